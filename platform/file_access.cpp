@@ -1,0 +1,93 @@
+#include "platform/file_access.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvt {
+namespace {
+
+constexpr uint64_t kChunk = 0x100000;
+
+class PosixFile final : public RandomAccessFile {
+public:
+    PosixFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~PosixFile() override { ::close(fd_); }
+    uint64_t size() const override { return size_; }
+
+    bool readAt(uint64_t offset, void* out, uint64_t n) const override {
+        auto* dst = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            const size_t want = static_cast<size_t>(std::min(n, kChunk));
+            const ssize_t got = ::pread(fd_, dst, want, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            dst += got;
+            offset += static_cast<uint64_t>(got);
+            n -= static_cast<uint64_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    uint64_t size_;
+};
+
+class DiskFiles final : public FileOpener {
+public:
+    std::unique_ptr<RandomAccessFile> open(const std::filesystem::path& path) const override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<PosixFile>(fd, static_cast<uint64_t>(st.st_size));
+    }
+};
+
+class MemoryFile final : public RandomAccessFile {
+public:
+    explicit MemoryFile(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t size() const override { return bytes_->size(); }
+    bool readAt(uint64_t offset, void* out, uint64_t n) const override {
+        if (offset > bytes_->size() || n > bytes_->size() - offset) return false;
+        if (n) std::memcpy(out, bytes_->data() + offset, static_cast<size_t>(n));
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+};
+
+}  // namespace
+
+const std::shared_ptr<const FileOpener>& diskFiles() {
+    static const std::shared_ptr<const FileOpener> disk = std::make_shared<DiskFiles>();
+    return disk;
+}
+
+void MemoryFiles::put(const std::filesystem::path& path, std::vector<uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    files_[path] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+void MemoryFiles::remove(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    files_.erase(path);
+}
+
+std::unique_ptr<RandomAccessFile> MemoryFiles::open(const std::filesystem::path& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return nullptr;
+    return std::make_unique<MemoryFile>(it->second);
+}
+
+}  // namespace qvt

@@ -1,0 +1,48 @@
+// Positioned reads of whole files, behind one small interface so that nothing above
+// platform/ sees the operating system. `diskFiles()` reads the real file system;
+// `MemoryFiles` serves byte vectors by path, for tests and fuzz targets.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qvt {
+
+// One open file. `readAt` names its absolute offset (no shared position), so several
+// threads may read one handle at once.
+class RandomAccessFile {
+public:
+    virtual ~RandomAccessFile() = default;
+    virtual uint64_t size() const = 0;
+    // Reads exactly n bytes at offset into out; false when the file ends first or a read
+    // fails.
+    virtual bool readAt(uint64_t offset, void* out, uint64_t n) const = 0;
+};
+
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+    // The file opened for reading, or null when it cannot be opened.
+    virtual std::unique_ptr<RandomAccessFile> open(const std::filesystem::path& path) const = 0;
+};
+
+// The real file system: POSIX pread in chunks of at most 1 MiB.
+const std::shared_ptr<const FileOpener>& diskFiles();
+
+// An in-memory file system. Open files keep the bytes they were opened with.
+class MemoryFiles : public FileOpener {
+public:
+    void put(const std::filesystem::path& path, std::vector<uint8_t> bytes);
+    void remove(const std::filesystem::path& path);
+    std::unique_ptr<RandomAccessFile> open(const std::filesystem::path& path) const override;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::filesystem::path, std::shared_ptr<const std::vector<uint8_t>>> files_;
+};
+
+}  // namespace qvt

@@ -1,0 +1,132 @@
+#include "res/byte_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qvt {
+namespace {
+
+std::string errorOf(auto&& f) {
+    try {
+        f();
+    } catch (const FormatError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(ByteReader, EmptyReaderRequiresZeroAndFailsOnFirstByte) {
+    ByteReader r(nullptr, 0);
+    EXPECT_EQ(r.require(0), 0u);
+    EXPECT_EQ(errorOf([&] { r.readU8(); }), "read past end at offset 0");
+}
+
+TEST(ByteReader, ShortReadNamesOffsetAndLeavesCursor) {
+    std::vector<uint8_t> bytes(8, 0);
+    ByteReader r(bytes);
+    r.seek(6);
+    EXPECT_EQ(errorOf([&] { r.readU32(); }), "read past end at offset 6");
+    EXPECT_EQ(r.offset, 6u);
+}
+
+TEST(ByteReader, ReadsLittleEndianValues) {
+    const std::vector<uint8_t> bytes{0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F};
+    ByteReader r(bytes);
+    EXPECT_EQ(r.readU8(), 0x01);
+    EXPECT_EQ(r.readU16(), 0x1234);
+    EXPECT_EQ(r.readU32(), 0x12345678u);
+    EXPECT_EQ(r.readF32(), 1.0f);
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST(ByteReader, SeekAndSkipBounds) {
+    std::vector<uint8_t> bytes(8, 0);
+    ByteReader r(bytes);
+    r.seek(8);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(errorOf([&] { r.seek(9); }), "seek past end");
+    r.seek(4);
+    EXPECT_EQ(errorOf([&] { r.skip(5); }), "read past end at offset 4");
+    r.skip(4);
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST(ByteReader, Strings) {
+    std::vector<uint8_t> fixed(64, 0);
+    fixed[0] = 'a', fixed[1] = 'b', fixed[2] = 'c', fixed[10] = 'x';
+    ByteReader f(fixed);
+    EXPECT_EQ(f.readFixedString(64), "abc");
+    EXPECT_EQ(f.offset, 64u);
+
+    const std::vector<uint8_t> c{'h', 'i', 0, 'n', 'o'};
+    ByteReader cr(c);
+    EXPECT_EQ(cr.readCString(), "hi");
+    EXPECT_EQ(cr.offset, 3u);
+    EXPECT_EQ(errorOf([&] { cr.readCString(); }), "unterminated string");
+    EXPECT_EQ(cr.offset, 3u);
+}
+
+TEST(ByteReader, VarStringLengths) {
+    std::vector<uint8_t> bytes{0x85, 0x01};
+    bytes.insert(bytes.end(), 133, 'z');
+    ByteReader r(bytes);
+    EXPECT_EQ(r.readVarString(), std::string(133, 'z'));
+    EXPECT_TRUE(r.atEnd());
+
+    const std::vector<uint8_t> sixBytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x00};
+    ByteReader six(sixBytes);
+    EXPECT_EQ(errorOf([&] { six.readVarString(); }), "bad string length");
+
+    // A five-byte length far beyond the data fails before anything is allocated.
+    const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 'a'};
+    ByteReader h(huge);
+    EXPECT_EQ(errorOf([&] { h.readVarString(); }), "read past end at offset 5");
+    EXPECT_EQ(h.offset, 0u);
+}
+
+TEST(ByteReader, CountLimit) {
+    const std::vector<uint8_t> ok{0x00, 0x00, 0x01, 0x00};
+    ByteReader r(ok);
+    EXPECT_EQ(r.readCount("slot"), 65536u);
+    const std::vector<uint8_t> bad{0x01, 0x00, 0x01, 0x00};
+    ByteReader b(bad);
+    EXPECT_EQ(errorOf([&] { b.readCount("TTAB motive"); }), "bad TTAB motive count");
+}
+
+TEST(ByteReader, ExpectTagNamesWhereTheTagBegan) {
+    const std::vector<uint8_t> bytes{0, 0, 'T', 'O', 'L', 'X'};
+    ByteReader r(bytes);
+    r.skip(2);
+    EXPECT_EQ(errorOf([&] { r.expectTag("TOLS", "SLOT"); }), "SLOT: missing 'TOLS' at offset 2");
+    const std::vector<uint8_t> good{'T', 'O', 'L', 'S'};
+    ByteReader g(good);
+    g.expectTag("TOLS", "SLOT");
+    EXPECT_TRUE(g.atEnd());
+}
+
+TEST(ByteReader, TrailingBytesAndPadding) {
+    struct Case {
+        std::vector<uint8_t> tail;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, "(no error)"},
+        {{0, 0, 0}, "(no error)"},
+        {{0xFF, 0xFF, 0xFF}, "(no error)"},
+        {{0x00, 0x01, 0x00}, "STR#: 3 trailing bytes"},
+    };
+    for (const Case& c : cases) {
+        ByteReader r(c.tail);
+        EXPECT_EQ(errorOf([&] { expectEndOrPadding(r, "STR#"); }), c.error);
+        if (c.error == "(no error)") {
+            EXPECT_TRUE(r.atEnd());
+        }
+    }
+    const std::vector<uint8_t> three{0, 0, 0};
+    ByteReader strict(three);
+    EXPECT_EQ(errorOf([&] { expectEnd(strict, "STR#"); }), "STR#: 3 trailing bytes");
+}
+
+}  // namespace
+}  // namespace qvt

@@ -1,0 +1,1 @@
+// Test builders shared by every suite live in this folder.
