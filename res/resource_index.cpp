@@ -220,6 +220,11 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
     work();
     for (std::thread& w : workers) w.join();
 
+    size_t total = map_.size();
+    for (const Slot& slot : slots)
+        if (slot.package) total += slot.package->entries().size();
+    map_.reserve(total);
+
     for (Slot& slot : slots) {
         if (slot.error) std::rethrow_exception(slot.error);
         DbpfPackage* package = slot.package.get();
