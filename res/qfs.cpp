@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace qvt {
 namespace {
@@ -17,74 +15,61 @@ constexpr size_t kMaxMatch = 1028;
 constexpr size_t kMaxLiteralRun = 112;
 // No opcode yields more than 257 output bytes per stream byte (a 4-byte copy of 1028).
 constexpr uint64_t kMaxExpansion = 257;
-// Up to this many key positions the hashed table is smaller than the flat one.
-constexpr size_t kHashedTableMaxKeys = size_t{1} << 21;
+// The decoder's fast path needs this much input (the longest opcode with its literals and
+// a block of over-read) and room in the output (the longest copy with block overshoot).
+constexpr size_t kFastInput = 1 + kMaxLiteralRun + 16;
+constexpr size_t kFastRoom = 3 + kMaxMatch + 16 + kMaxLiteralRun;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-// calloc'd so that the pages of a large table that are never touched are never zeroed.
-template <typename T>
-std::unique_ptr<T[], FreeDeleter> zeroedArray(size_t count) {
-    void* p = std::calloc(count, sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    return std::unique_ptr<T[], FreeDeleter>(static_cast<T*>(p));
-}
-
-// Slots hold position + 1, so that zeroed memory means "never seen".
-class FlatKeyTable {
+// The last position of every 3-byte key entered, as far as it can still matter: a key last
+// seen more than kMaxDistance back gives no match, exactly as one never seen, and stays so.
+// Positions are kept in generations of kMaxDistance, each in its own open-addressing table:
+// a key's last position is in the current generation's table or, failing that, the
+// previous one's; anything older is too far. So the tables stay small (at most half full,
+// as a generation has no more keys than positions) and cache-resident for any input size.
+class KeyTable {
 public:
-    FlatKeyTable() : slots_(zeroedArray<uint32_t>(size_t{1} << 24)) {}
+    explicit KeyTable(size_t positions) {
+        const size_t keys = std::min(positions, kMaxDistance);
+        capacity_ = std::bit_ceil(std::max<size_t>(keys * 2, 16));
+        shift_ = 32 - std::countr_zero(capacity_);
+        current_ = std::make_unique<Slot[]>(capacity_);
+        if (positions > kMaxDistance) previous_ = std::make_unique<Slot[]>(capacity_);
+    }
 
     // Records pos as the key's last position and returns the previous one + 1, or 0.
+    // Positions come in increasing order.
     uint32_t exchange(uint32_t key, uint32_t pos) {
-        const uint32_t previous = slots_[key];
-        slots_[key] = pos + 1;
-        return previous;
-    }
-
-private:
-    std::unique_ptr<uint32_t[], FreeDeleter> slots_;
-};
-
-// Open addressing sized to the input: at most half full, since no more keys can be
-// entered than there are positions.
-class HashedKeyTable {
-public:
-    explicit HashedKeyTable(size_t maxKeys) {
-        const size_t capacity = std::bit_ceil(std::max<size_t>(maxKeys * 2, 16));
-        mask_ = capacity - 1;
-        shift_ = 32 - std::countr_zero(capacity);
-        slots_ = zeroedArray<Slot>(capacity);
-    }
-
-    uint32_t exchange(uint32_t key, uint32_t pos) {
-        size_t i = (key * 0x9E3779B1u) >> shift_;
-        for (;;) {
-            Slot& slot = slots_[i];
-            if (slot.position == 0) {
-                slot.key = key;
-                slot.position = pos + 1;
-                return 0;
-            }
-            if (slot.key == key) {
-                const uint32_t previous = slot.position;
-                slot.position = pos + 1;
-                return previous;
-            }
-            i = (i + 1) & mask_;
+        while (pos >= generationEnd_) {
+            std::swap(current_, previous_);
+            std::fill_n(current_.get(), capacity_, Slot{});
+            generationEnd_ += kMaxDistance;
         }
+        Slot* slot = probe(current_.get(), key);
+        const uint32_t last = slot->position;
+        slot->key = key;
+        slot->position = pos + 1;
+        if (last != 0 || previous_ == nullptr) return last;
+        return probe(previous_.get(), key)->position;
     }
 
 private:
+    // Slots hold position + 1, so that zero means empty.
     struct Slot {
-        uint32_t key;
-        uint32_t position;
+        uint32_t key = 0;
+        uint32_t position = 0;
     };
-    std::unique_ptr<Slot[], FreeDeleter> slots_;
-    size_t mask_ = 0;
+
+    // The key's slot, or the empty one where it belongs.
+    Slot* probe(Slot* slots, uint32_t key) const {
+        size_t i = (key * 0x9E3779B1u) >> shift_;
+        while (slots[i].position != 0 && slots[i].key != key) i = (i + 1) & (capacity_ - 1);
+        return &slots[i];
+    }
+
+    std::unique_ptr<Slot[]> current_, previous_;
+    size_t capacity_ = 0;
     int shift_ = 0;
+    size_t generationEnd_ = kMaxDistance;
 };
 
 // The number of leading bytes of a and b that are equal, at most limit.
@@ -115,10 +100,159 @@ void writeHeader(uint8_t* out, size_t streamSize, size_t rawSize) {
     out[8] = static_cast<uint8_t>(rawSize);
 }
 
-template <typename Table>
-std::vector<uint8_t> compressWith(std::span<const uint8_t> input, Table& table) {
+// Copies count bytes from distance bytes back, repeating them when the distance is
+// shorter than the count. room is how many bytes may be written at out.
+inline void copyMatch(uint8_t* out, size_t distance, size_t count, size_t room) {
+    const uint8_t* from = out - distance;
+    if (distance >= 16 && room >= count + 16) {
+        // Whole 16-byte blocks: each reads only bytes already final, the overshoot past
+        // count is rewritten by later opcodes.
+        for (size_t i = 0; i < count; i += 16) std::memcpy(out + i, from + i, 16);
+    } else if (distance >= count) {
+        std::memcpy(out, from, count);
+    } else if (distance == 1) {
+        std::memset(out, *from, count);
+    } else {
+        // The copied span grows by whole periods, so each memcpy reads only bytes before
+        // its destination.
+        size_t done = std::min(distance, count);
+        std::memcpy(out, from, done);
+        while (done < count) {
+            const size_t chunk = std::min(count - done, distance + done);
+            std::memcpy(out + done, from, chunk);
+            done += chunk;
+        }
+    }
+}
+
+}  // namespace
+
+bool qfsIsStream(std::span<const uint8_t> bytes) {
+    return bytes.size() > 8 && bytes[4] == 0x10 && bytes[5] == 0xFB;
+}
+
+uint32_t qfsUncompressedSize(std::span<const uint8_t> bytes) {
+    if (!qfsIsStream(bytes)) throw QfsError("not a QFS stream");
+    return static_cast<uint32_t>(bytes[6]) << 16 | static_cast<uint32_t>(bytes[7]) << 8 | bytes[8];
+}
+
+std::vector<uint8_t> qfsDecompress(std::span<const uint8_t> bytes) {
+    const size_t declared = qfsUncompressedSize(bytes);
+    const uint8_t* ip = bytes.data() + kHeaderSize;
+    const uint8_t* const iend = bytes.data() + bytes.size();
+
+    // A size the stream cannot reach ends in an error anyway; don't let it size the buffer.
+    const uint64_t reachable = kMaxExpansion * (bytes.size() - kHeaderSize);
+    std::vector<uint8_t> out(static_cast<size_t>(std::min<uint64_t>(declared, reachable)));
+    // Kept in locals: the byte stores below could otherwise alias the vector's members.
+    uint8_t* base = out.data();
+    uint8_t* op = base;
+    uint8_t* bufEnd = base + out.size();
+
+    while (ip < iend) {
+        const size_t avail = static_cast<size_t>(iend - ip);
+        const uint8_t b0 = ip[0];
+
+        // Far from both ends no opcode can be cut short or overflow (the buffer never
+        // exceeds the declared size), so only the distance needs checking, and every copy
+        // may write whole blocks past its end.
+        if (avail >= kFastInput && static_cast<size_t>(bufEnd - op) >= kFastRoom && b0 < 0xFC) {
+            if (b0 >= 0xE0) {
+                const size_t run = ((b0 & 0x1Fu) + 1) * 4;
+                std::memcpy(op, ip + 1, kMaxLiteralRun);
+                op += run;
+                ip += 1 + run;
+                continue;
+            }
+            // All three copy forms decoded and one picked without branching: the form
+            // varies from opcode to opcode and would be mispredicted.
+            const uint32_t b1 = ip[1], b2 = ip[2], b3 = ip[3];
+            const bool shortForm = b0 < 0x80, longForm = b0 >= 0xC0;
+            const size_t literals = shortForm || longForm ? (b0 & 3u) : (b1 >> 6);
+            const size_t count = shortForm  ? ((b0 >> 2) & 7u) + 3
+                                 : longForm ? ((b0 & 0x0Cu) << 6) + b3 + 5
+                                            : (b0 & 0x3Fu) + 4;
+            const size_t distance = shortForm  ? ((b0 & 0x60u) << 3) + b1 + 1
+                                    : longForm ? ((b0 & 0x10u) << 12) + (b1 << 8) + b2 + 1
+                                               : ((b1 & 0x3Fu) << 8) + b2 + 1;
+            ip += shortForm ? 2 : longForm ? 4 : 3;
+            std::memcpy(op, ip, 4);
+            op += literals;
+            ip += literals;
+            if (distance > static_cast<size_t>(op - base)) throw QfsError("QFS back-reference out of range");
+            const uint8_t* from = op - distance;
+            if (distance >= 16) {
+                std::memcpy(op, from, 16);
+                for (size_t i = 16; i < count; i += 16) std::memcpy(op + i, from + i, 16);
+            } else if (distance >= 8) {
+                for (size_t i = 0; i < count; i += 8) std::memcpy(op + i, from + i, 8);
+            } else {
+                copyMatch(op, distance, count, count);
+            }
+            op += count;
+            continue;
+        }
+
+        size_t opSize, literals, count = 0, distance = 0;
+        bool stop = false;
+        if (b0 < 0x80) {
+            if (avail < 2) throw QfsError("QFS stream truncated");
+            opSize = 2;
+            literals = b0 & 3;
+            count = ((b0 >> 2) & 7) + 3;
+            distance = ((b0 & 0x60u) << 3) + ip[1] + 1;
+        } else if (b0 < 0xC0) {
+            if (avail < 3) throw QfsError("QFS stream truncated");
+            opSize = 3;
+            literals = ip[1] >> 6;
+            count = (b0 & 0x3F) + 4;
+            distance = ((ip[1] & 0x3Fu) << 8) + ip[2] + 1;
+        } else if (b0 < 0xE0) {
+            if (avail < 4) throw QfsError("QFS stream truncated");
+            opSize = 4;
+            literals = b0 & 3;
+            count = ((b0 & 0x0Cu) << 6) + ip[3] + 5;
+            distance = ((b0 & 0x10u) << 12) + (static_cast<size_t>(ip[1]) << 8) + ip[2] + 1;
+        } else if (b0 < 0xFC) {
+            opSize = 1;
+            literals = ((b0 & 0x1Fu) + 1) * 4;
+        } else {
+            opSize = 1;
+            literals = b0 & 3;
+            stop = true;
+        }
+        if (avail - opSize < literals) throw QfsError("QFS stream truncated");
+
+        // Every check before any write, in the order the bytes would be appended.
+        const size_t length = static_cast<size_t>(op - base);
+        const size_t afterLiterals = length + literals;
+        if (distance > afterLiterals) throw QfsError("QFS back-reference out of range");
+        const size_t total = afterLiterals + count;
+        if (total > declared) throw QfsError("QFS output overflow");
+        if (total > out.size()) {
+            out.resize(declared);
+            base = out.data();
+            op = base + length;
+            bufEnd = base + out.size();
+        }
+
+        const uint8_t* lp = ip + opSize;
+        if (literals != 0) std::memcpy(op, lp, literals);
+        if (count != 0) copyMatch(op + literals, distance, count, static_cast<size_t>(bufEnd - op) - literals);
+        op += literals + count;
+        ip = lp + literals;
+        if (stop) break;
+    }
+
+    if (static_cast<size_t>(op - base) != declared) throw QfsError("QFS size mismatch");
+    return out;
+}
+
+std::vector<uint8_t> qfsCompress(std::span<const uint8_t> input) {
+    if (input.size() > kMaxInput) throw QfsError("input too large for QFS");
     const uint8_t* src = input.data();
     const size_t size = input.size();
+    KeyTable table(size >= 3 ? size - 2 : 0);
     // Literal runs cost one byte per 112 and a match never costs more than it covers.
     std::vector<uint8_t> out(kHeaderSize + size + size / kMaxLiteralRun + 16);
     uint8_t* o = out.data() + kHeaderSize;
@@ -177,129 +311,4 @@ std::vector<uint8_t> compressWith(std::span<const uint8_t> input, Table& table) 
     return out;
 }
 
-// Copies count bytes from distance bytes back, repeating them when the distance is
-// shorter than the count. room is how many bytes may be written at out.
-inline void copyMatch(uint8_t* out, size_t distance, size_t count, size_t room) {
-    const uint8_t* from = out - distance;
-    if (distance >= 16 && room >= count + 16) {
-        // Whole 16-byte blocks: each reads only bytes already final, the overshoot past
-        // count is rewritten by later opcodes.
-        for (size_t i = 0; i < count; i += 16) std::memcpy(out + i, from + i, 16);
-    } else if (distance >= count) {
-        std::memcpy(out, from, count);
-    } else if (distance == 1) {
-        std::memset(out, *from, count);
-    } else {
-        // The copied span grows by whole periods, so each memcpy reads only bytes before
-        // its destination.
-        size_t done = std::min(distance, count);
-        std::memcpy(out, from, done);
-        while (done < count) {
-            const size_t chunk = std::min(count - done, distance + done);
-            std::memcpy(out + done, from, chunk);
-            done += chunk;
-        }
-    }
-}
-
-}  // namespace
-
-bool qfsIsStream(std::span<const uint8_t> bytes) {
-    return bytes.size() > 8 && bytes[4] == 0x10 && bytes[5] == 0xFB;
-}
-
-uint32_t qfsUncompressedSize(std::span<const uint8_t> bytes) {
-    if (!qfsIsStream(bytes)) throw QfsError("not a QFS stream");
-    return static_cast<uint32_t>(bytes[6]) << 16 | static_cast<uint32_t>(bytes[7]) << 8 | bytes[8];
-}
-
-std::vector<uint8_t> qfsDecompress(std::span<const uint8_t> bytes) {
-    const size_t declared = qfsUncompressedSize(bytes);
-    const uint8_t* ip = bytes.data() + kHeaderSize;
-    const uint8_t* const iend = bytes.data() + bytes.size();
-
-    // A size the stream cannot reach ends in an error anyway; don't let it size the buffer.
-    const uint64_t reachable = kMaxExpansion * (bytes.size() - kHeaderSize);
-    std::vector<uint8_t> out(static_cast<size_t>(std::min<uint64_t>(declared, reachable)));
-    size_t length = 0;
-
-    while (ip < iend) {
-        const size_t avail = static_cast<size_t>(iend - ip);
-        const uint8_t b0 = ip[0];
-        size_t opSize, literals, count = 0, distance = 0;
-        bool stop = false;
-        if (b0 < 0x80) {
-            if (avail < 2) throw QfsError("QFS stream truncated");
-            opSize = 2;
-            literals = b0 & 3;
-            count = ((b0 >> 2) & 7) + 3;
-            distance = ((b0 & 0x60u) << 3) + ip[1] + 1;
-        } else if (b0 < 0xC0) {
-            if (avail < 3) throw QfsError("QFS stream truncated");
-            opSize = 3;
-            literals = ip[1] >> 6;
-            count = (b0 & 0x3F) + 4;
-            distance = ((ip[1] & 0x3Fu) << 8) + ip[2] + 1;
-        } else if (b0 < 0xE0) {
-            if (avail < 4) throw QfsError("QFS stream truncated");
-            opSize = 4;
-            literals = b0 & 3;
-            count = ((b0 & 0x0Cu) << 6) + ip[3] + 5;
-            distance = ((b0 & 0x10u) << 12) + (static_cast<size_t>(ip[1]) << 8) + ip[2] + 1;
-        } else if (b0 < 0xFC) {
-            opSize = 1;
-            literals = ((b0 & 0x1Fu) + 1) * 4;
-        } else {
-            opSize = 1;
-            literals = b0 & 3;
-            stop = true;
-        }
-        if (avail - opSize < literals) throw QfsError("QFS stream truncated");
-
-        // Every check before any write, in the order the bytes would be appended.
-        const size_t afterLiterals = length + literals;
-        if (distance > afterLiterals) throw QfsError("QFS back-reference out of range");
-        const size_t total = afterLiterals + count;
-        if (total > declared) throw QfsError("QFS output overflow");
-        if (total > out.size()) out.resize(declared);
-
-        uint8_t* op = out.data() + length;
-        const uint8_t* lp = ip + opSize;
-        const size_t room = out.size() - length;
-        if (avail - opSize >= literals + 16 && room >= literals + 16) {
-            for (size_t i = 0; i < literals; i += 16) std::memcpy(op + i, lp + i, 16);
-        } else if (literals != 0) {
-            std::memcpy(op, lp, literals);
-        }
-        if (count != 0) copyMatch(op + literals, distance, count, room - literals);
-        length = total;
-        ip = lp + literals;
-        if (stop) break;
-    }
-
-    if (length != declared) throw QfsError("QFS size mismatch");
-    return out;
-}
-
-std::vector<uint8_t> qfsCompress(std::span<const uint8_t> bytes) {
-    return qfs_internal::compress(bytes, qfs_internal::KeyTable::automatic);
-}
-
-namespace qfs_internal {
-
-std::vector<uint8_t> compress(std::span<const uint8_t> bytes, KeyTable table) {
-    if (bytes.size() > kMaxInput) throw QfsError("input too large for QFS");
-    const size_t keys = bytes.size() >= 3 ? bytes.size() - 2 : 0;
-    if (table == KeyTable::automatic) {
-        table = keys <= kHashedTableMaxKeys ? KeyTable::hashed : KeyTable::flat;
-    }
-    if (table == KeyTable::flat) {
-        FlatKeyTable flat;
-        return compressWith(bytes, flat);
-    }
-    HashedKeyTable hashed(keys);
-    return compressWith(bytes, hashed);
-}
-
-}  // namespace qfs_internal
 }  // namespace qvt
