@@ -20,53 +20,56 @@ constexpr uint64_t kMaxExpansion = 257;
 constexpr size_t kFastInput = 1 + kMaxLiteralRun + 16;
 constexpr size_t kFastRoom = 3 + kMaxMatch + 16 + kMaxLiteralRun;
 
+inline uint32_t keyAt(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+}
+
 // The last position of every 3-byte key entered, as far as it can still matter: a key last
 // seen more than kMaxDistance back gives no match, exactly as one never seen, and stays so.
 // Positions are kept in generations of kMaxDistance, each in its own open-addressing table:
 // a key's last position is in the current generation's table or, failing that, the
-// previous one's; anything older is too far. So the tables stay small (at most half full,
-// as a generation has no more keys than positions) and cache-resident for any input size.
+// previous one's; anything older is too far. A generation has no more keys than
+// positions, so the tables stay at most a quarter full and small enough for the caches
+// whatever the input size. A slot holds only the position: its key is in the input there.
 class KeyTable {
 public:
-    explicit KeyTable(size_t positions) {
+    KeyTable(const uint8_t* input, size_t positions) : input_(input) {
         const size_t keys = std::min(positions, kMaxDistance);
-        capacity_ = std::bit_ceil(std::max<size_t>(keys * 2, 16));
+        capacity_ = std::bit_ceil(std::max<size_t>(keys * 4, 16));
         shift_ = 32 - std::countr_zero(capacity_);
-        current_ = std::make_unique<Slot[]>(capacity_);
-        if (positions > kMaxDistance) previous_ = std::make_unique<Slot[]>(capacity_);
+        current_ = std::make_unique<uint32_t[]>(capacity_);
+        if (positions > kMaxDistance) previous_ = std::make_unique<uint32_t[]>(capacity_);
     }
 
-    // Records pos as the key's last position and returns the previous one + 1, or 0.
-    // Positions come in increasing order.
-    uint32_t exchange(uint32_t key, uint32_t pos) {
+    // Records pos as the last position of the key there and returns the one before + 1,
+    // or 0. Positions come in increasing order.
+    uint32_t exchange(uint32_t pos) {
         while (pos >= generationEnd_) {
             std::swap(current_, previous_);
-            std::fill_n(current_.get(), capacity_, Slot{});
+            std::fill_n(current_.get(), capacity_, 0u);
             generationEnd_ += kMaxDistance;
         }
-        Slot* slot = probe(current_.get(), key);
-        const uint32_t last = slot->position;
-        slot->key = key;
-        slot->position = pos + 1;
+        const uint32_t key = keyAt(input_ + pos);
+        uint32_t* slot = probe(current_.get(), key);
+        const uint32_t last = *slot;
+        *slot = pos + 1;
         if (last != 0 || previous_ == nullptr) return last;
-        return probe(previous_.get(), key)->position;
+        return *probe(previous_.get(), key);
     }
 
 private:
-    // Slots hold position + 1, so that zero means empty.
-    struct Slot {
-        uint32_t key = 0;
-        uint32_t position = 0;
-    };
-
-    // The key's slot, or the empty one where it belongs.
-    Slot* probe(Slot* slots, uint32_t key) const {
-        size_t i = (key * 0x9E3779B1u) >> shift_;
-        while (slots[i].position != 0 && slots[i].key != key) i = (i + 1) & (capacity_ - 1);
+    // The key's slot, or the empty one where it belongs. Slots hold position + 1, so that
+    // zero means empty.
+    uint32_t* probe(uint32_t* slots, uint32_t key) const {
+        size_t i = home(key);
+        while (slots[i] != 0 && keyAt(input_ + slots[i] - 1) != key) i = (i + 1) & (capacity_ - 1);
         return &slots[i];
     }
 
-    std::unique_ptr<Slot[]> current_, previous_;
+    size_t home(uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
+
+    const uint8_t* input_;
+    std::unique_ptr<uint32_t[]> current_, previous_;
     size_t capacity_ = 0;
     int shift_ = 0;
     size_t generationEnd_ = kMaxDistance;
@@ -252,7 +255,7 @@ std::vector<uint8_t> qfsCompress(std::span<const uint8_t> input) {
     if (input.size() > kMaxInput) throw QfsError("input too large for QFS");
     const uint8_t* src = input.data();
     const size_t size = input.size();
-    KeyTable table(size >= 3 ? size - 2 : 0);
+    KeyTable table(src, size >= 3 ? size - 2 : 0);
     // Literal runs cost one byte per 112 and a match never costs more than it covers.
     std::vector<uint8_t> out(kHeaderSize + size + size / kMaxLiteralRun + 16);
     uint8_t* o = out.data() + kHeaderSize;
@@ -270,8 +273,7 @@ std::vector<uint8_t> qfsCompress(std::span<const uint8_t> input) {
 
     size_t p = 0;
     while (p + 3 <= size) {
-        const uint32_t key = src[p] | src[p + 1] << 8 | src[p + 2] << 16;
-        const uint32_t seen = table.exchange(key, static_cast<uint32_t>(p));
+        const uint32_t seen = table.exchange(static_cast<uint32_t>(p));
         if (seen != 0 && p - (seen - 1) <= kMaxDistance) {
             const size_t d = p - (seen - 1);
             const size_t n = matchLength(src + p, src + (seen - 1), std::min(size - p, kMaxMatch));
