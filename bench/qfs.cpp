@@ -1,7 +1,8 @@
 // QFS decompression beside zlib's uncompress (compress2 at the default level) and memcpy,
 // on the same synthetic data in the same run, in bytes of output per second. QFS and zlib
 // both allocate their output each time, as a package read does; memcpy writes into a
-// buffer kept from the start. The ratios are printed after the table.
+// buffer kept from the start. The ratios are printed after the table, in MB/s (10^6); the
+// table's rates count in 1024s.
 #include "res/qfs.h"
 
 #include <benchmark/benchmark.h>
@@ -136,6 +137,7 @@ void BM_Memcpy(benchmark::State& state, std::string kind) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.raw.size()));
+    state.counters["stored%"] = 100.0;
 }
 
 Bytes mixed() {
@@ -172,6 +174,8 @@ void BM_ZlibCompress(benchmark::State& state) {
 // Keeps every run's output rate by name so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;

@@ -167,8 +167,7 @@ std::vector<uint8_t> qfsDecompress(std::span<const uint8_t> bytes) {
                 ip += 1 + run;
                 continue;
             }
-            // All three copy forms decoded and one picked without branching: the form
-            // varies from opcode to opcode and would be mispredicted.
+            // The three copy forms; a literal run was handled above.
             const uint32_t b1 = ip[1], b2 = ip[2], b3 = ip[3];
             const bool shortForm = b0 < 0x80, longForm = b0 >= 0xC0;
             const size_t literals = shortForm || longForm ? (b0 & 3u) : (b1 >> 6);
