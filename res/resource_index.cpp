@@ -95,6 +95,22 @@ bool isPackageFile(const fs::path& p) {
     return ext == ".package";
 }
 
+// Runs work on the calling thread and on threads - 1 more, and joins them. When a thread
+// cannot be started the ones running (and the calling thread) finish the work.
+template <typename Work>
+void runOnThreads(unsigned threads, const Work& work) {
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& w : workers) w.join();
+}
+
 uint32_t crc24(std::string_view name) {
     uint32_t crc = 0xB704CE;
     for (const char ch : name) {
@@ -193,7 +209,11 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
     };
     std::vector<Slot> slots(paths.size());
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    unsigned threads = 0;
+    if (paths.size() >= kParallelFrom && !forceSerial.load()) {
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    }
+    runOnThreads(threads, [&] {
         for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
             try {
                 auto package = std::make_unique<DbpfPackage>(paths[i], files_);
@@ -203,43 +223,51 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
                 slots[i].error = std::current_exception();
             }
         }
-    };
+    });
 
-    unsigned threads = 0;
-    if (paths.size() >= kParallelFrom && !forceSerial.load()) {
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    // The first failure in path order fails the build; the index is never seen half-made.
+    size_t total = 0;
+    for (const Slot& slot : slots) {
+        if (slot.error) std::rethrow_exception(slot.error);
+        total += slot.package->entries().size();
     }
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads; the calling thread still finishes the list
+
+    // Every shard takes its keys from all packages in order, so the first entry of a key
+    // wins whichever thread merges it. One shard at a time also keeps a thread's inserts
+    // within a table an eighth the size, which is faster even on one thread.
+    std::array<size_t, kShards> shadowed{};
+    std::atomic<size_t> nextShard{0};
+    runOnThreads(threads, [&] {
+        for (size_t s; (s = nextShard.fetch_add(1, std::memory_order_relaxed)) < kShards;) {
+            auto& shard = shards_[s];
+            shard.reserve(shard.size() + total / kShards + total / (4 * kShards));
+            for (const Slot& slot : slots) {
+                for (const DbpfEntry& entry : slot.package->entries()) {
+                    if (entry.type == type::DIR) continue;
+                    const ResourceKey key = entry.key();
+                    if (shardOf(key) != s) continue;
+                    if (!shard.try_emplace(key, ResourceRef{slot.package.get(), &entry}).second) ++shadowed[s];
+                }
+            }
         }
-    }
-    work();
-    for (std::thread& w : workers) w.join();
-
-    size_t total = map_.size();
-    for (const Slot& slot : slots)
-        if (slot.package) total += slot.package->entries().size();
-    map_.reserve(total);
+    });
+    for (const size_t n : shadowed) shadowed_ += n;
 
     for (Slot& slot : slots) {
-        if (slot.error) std::rethrow_exception(slot.error);
-        DbpfPackage* package = slot.package.get();
-        for (const DbpfEntry& entry : package->entries()) {
-            if (entry.type == type::DIR) continue;
-            if (!map_.try_emplace(entry.key(), ResourceRef{package, &entry}).second) ++shadowed_;
-        }
-        owned_.insert(package);
+        owned_.insert(slot.package.get());
         packages_.push_back(std::move(slot.package));
     }
 }
 
+size_t ResourceIndex::shardOf(const ResourceKey& key) {
+    // The top bits of a second multiplication mix every bit of the key's hash.
+    return static_cast<size_t>((static_cast<uint64_t>(ResourceKeyHash()(key)) * 0x9E3779B97F4A7C15ull) >> 61);
+}
+
 std::optional<ResourceRef> ResourceIndex::find(const ResourceKey& key) const {
-    auto it = map_.find(key);
-    if (it != map_.end()) return it->second;
+    const auto& shard = shards_[shardOf(key)];
+    auto it = shard.find(key);
+    if (it != shard.end()) return it->second;
     if (parent_) return parent_->find(key);
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // Construction opens packages in parallel; everything else is for one thread at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -53,7 +54,10 @@ private:
 
     std::shared_ptr<const FileOpener> files_;
     std::vector<std::unique_ptr<DbpfPackage>> packages_;
-    std::unordered_map<ResourceKey, ResourceRef, ResourceKeyHash> map_;
+    // The merged map, split by key hash so that shards merge on separate threads.
+    static constexpr size_t kShards = 8;
+    static size_t shardOf(const ResourceKey& key);
+    std::array<std::unordered_map<ResourceKey, ResourceRef, ResourceKeyHash>, kShards> shards_;
     size_t shadowed_ = 0;
     std::unordered_set<const DbpfPackage*> owned_;
     // Packages whose files readEntry reopened, oldest first; at most 128 stay open.

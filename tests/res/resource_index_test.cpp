@@ -148,6 +148,7 @@ TEST_F(IndexOnDisk, BrokenPackageFailsTheBuildInPathOrder) {
     put("a.package", {{key(1), "a"}});
     putFile("c.package", "DBPX");
     putFile("b.package", std::string(96, '\0'));
+    for (int i = 0; i < 8; ++i) put("good" + std::to_string(i) + ".package", {{key(10 + i), "good"}});  // parallel
     try {
         const ResourceIndex index(root(), "English");
         FAIL() << "no error";
