@@ -25,7 +25,7 @@ class ResourceIndex;
 class DbpfPackage;
 struct Objd;
 struct Objf;
-struct Slot;
+struct SlotTable;
 struct Bcon;
 struct Ttab;
 struct StringTable;
@@ -50,10 +50,19 @@ struct CatalogObjd {
     uint16_t categoryMask = 0;
 };
 
-// OBJD words the code library reads (0 past the end).
+// OBJD word n, 0 past the end.
 uint16_t objdWord(const Objd& objd, size_t n);
+size_t objdWordCount(const Objd& objd);
 // Words 12 (low) and 13 (high); 0 with fewer than 13 words.
 uint32_t objdGuid(const Objd& objd);
+uint32_t objdVersion(const Objd& objd);
+const std::string& objdName(const Objd& objd);
+// OBJf entry n's function tree id, 0 past the end.
+uint16_t objfFunctionTree(const Objf& objf, size_t n);
+// SLOT entries of type 0 (container slots).
+int32_t slotContainerCount(const SlotTable& slot);
+size_t bconCount(const Bcon& constants);
+uint16_t bconValue(const Bcon& constants, size_t n);
 
 class CodeLibrary {
 public:
@@ -71,7 +80,7 @@ public:
     const Behavior* tree(uint32_t group, uint16_t instance);
     const Objd* objd(uint32_t group, uint16_t instance);
     const Objf* objf(uint32_t group, uint16_t instance);
-    const Slot* slot(uint32_t group, uint16_t instance);
+    const SlotTable* slot(uint32_t group, uint16_t instance);
     const StringTable* stringTable(uint32_t group, uint16_t instance);
     const Bcon* constants(uint32_t group, uint16_t instance);
     // A failing TTAB is reported once under "interactions (TTAB)" and stored as null.
@@ -82,7 +91,7 @@ public:
     void putTree(uint32_t group, uint16_t instance, Behavior tree);
     void putObjd(uint32_t group, uint16_t instance, Objd objd);
     void putObjf(uint32_t group, uint16_t instance, Objf objf);
-    void putSlot(uint32_t group, uint16_t instance, Slot slot);
+    void putSlot(uint32_t group, uint16_t instance, SlotTable slot);
     void putStringTable(uint32_t group, uint16_t instance, StringTable table);
     void putConstants(uint32_t group, uint16_t instance, Bcon constants);
 
@@ -116,7 +125,7 @@ private:
     Cache<Bcon> constants_;
     Cache<Objd> objds_;
     Cache<StringTable> stringTables_;
-    Cache<Slot> slots_;
+    Cache<SlotTable> slots_;
     Cache<Objf> objfs_;
     Cache<Ttab> interactionTables_;
     Cache<StringTable> interactionStrings_;

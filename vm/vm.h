@@ -224,6 +224,9 @@ public:
     void notifyUseReleased(Thread& thread);
     void dropRouteRequests(Object& object);
     void resetRoutingState(Object& person);
+    int16_t roomValue(int room, int index);
+    // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
+    int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
 
     // --- Members --------------------------------------------------------------------
     CodeLibrary& library;
@@ -265,12 +268,19 @@ public:
     std::map<int16_t, NeighborRecord> neighbors;
     std::map<RelationshipPair, std::vector<int16_t>> relationships;
     std::map<ObjectUseKey, std::vector<int16_t>> objectUses;
+    // Type attributes of operand scopes 36 and 37, one vector per definition.
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<int16_t>> typeAttributes;
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;
     std::map<int32_t, uint64_t> missingSoundCounts;
+
+private:
+    void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
+
+    int lowestFreeIdHint_ = 1;
 };
 
 // The phase of the day of an hour: 3 at 6, 0 from 7 to 17, 1 at 18, 2 otherwise.
