@@ -75,10 +75,18 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
 private:
-    // Members are filled by the implementation (see dbpf_package.cpp).
+    void readHeader();
+    void readIndex();
+    void readDirectory();
+    [[noreturn]] void fail(const std::string& message) const;
+    void readExactly(const RandomAccessFile& file, uint64_t offset, uint8_t* out, uint64_t n) const;
+    std::vector<uint8_t> readFrom(const RandomAccessFile& file, const DbpfEntry& entry) const;
+    std::vector<uint8_t> decode(const DbpfEntry& entry, std::vector<uint8_t> bytes) const;
+
     std::filesystem::path path_;
     std::shared_ptr<const FileOpener> files_;
     std::unique_ptr<RandomAccessFile> file_;
+    // Owned; installed once by compare-and-swap, freed by the destructor.
     mutable std::atomic<RandomAccessFile*> concurrentFile_{nullptr};
     uint64_t fileSize_ = 0;
     DbpfHeader header_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "res/dbpf_package.h"
@@ -54,6 +55,8 @@ private:
     std::vector<std::unique_ptr<DbpfPackage>> packages_;
     std::unordered_map<ResourceKey, ResourceRef, ResourceKeyHash> map_;
     size_t shadowed_ = 0;
+    std::unordered_set<const DbpfPackage*> owned_;
+    // Packages whose files readEntry reopened, oldest first; at most 128 stay open.
     mutable std::deque<DbpfPackage*> reopened_;
     const ResourceIndex* parent_ = nullptr;
     std::string locale_;

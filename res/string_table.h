@@ -17,6 +17,8 @@ struct StringTable {
         std::string text;
         std::string description;
         uint16_t group = 0;
+
+        bool operator==(const Entry&) const = default;
     };
 
     std::string name;
@@ -27,15 +29,23 @@ struct StringTable {
     // the index-th entry of any language, else "".
     std::string get(size_t index, uint8_t language) const;
     size_t countForLanguage(uint8_t language) const;
+
+    bool operator==(const StringTable&) const = default;
 };
 
+// Every STR# layout; throws FormatError ("STR#: ..." or the byte reader's messages).
 StringTable parseStringTable(std::span<const uint8_t> bytes);
 
-// QVT_LOCALE when set, non-empty and a single path component; else "Brazilian Portuguese".
+// QVT_LOCALE when set, non-empty and a single path component; else "Brazilian Portuguese"
+// (a value that is not one component is reported once under "locale"). Read on every call.
 std::string localeName();
 uint8_t languageCodeOf(std::string_view locale);
-// languageCodeOf(localeName()), or 35 when that is 0; computed once per run.
+// languageCodeOf(locale), or 35 when that is 0.
+uint8_t uiLanguageCodeFor(std::string_view locale);
+// uiLanguageCodeFor(localeName()), computed on first use and kept for the run.
 uint8_t uiLanguageCode();
+// root/Locale/locale/relative when it exists, else root/relative. Throws
+// std::filesystem::filesystem_error ("exists") when the test fails other than by absence.
 std::filesystem::path localizedPath(const std::filesystem::path& root, const std::filesystem::path& relative,
                                     std::string_view locale);
 

@@ -1,0 +1,35 @@
+// Writing whole files: a checked plain write (every write, the sync and the close are
+// checked) and an atomic replacement through a ".saving" temporary, so that a save is
+// never torn.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace qvt {
+
+enum class WriteStatus {
+    ok,
+    cannotCreate,  // the file could not be created or truncated
+    writeFailed,   // a write, the sync or the close failed
+};
+
+struct WriteResult {
+    WriteStatus status = WriteStatus::ok;
+    int error = 0;  // errno of the failing call; 0 on success
+
+    bool ok() const { return status == WriteStatus::ok; }
+};
+
+// Creates or truncates path and writes all the bytes, then syncs and closes the file.
+// A failure may leave a partial file behind.
+WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Writes target + ".saving" completely (synced), renames it over target and syncs the
+// folder. On any failure the temporary is removed and std::system_error is thrown with a
+// message naming the file; the target is then untouched unless the rename had already
+// happened (only the folder sync failed).
+void replaceFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+}  // namespace qvt

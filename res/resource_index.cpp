@@ -1,0 +1,297 @@
+#include "res/resource_index.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kNameGroup = 0x1C0532FA;
+constexpr size_t kReopenLimit = 128;
+constexpr size_t kParallelFrom = 8;
+constexpr unsigned kMaxThreads = 8;
+
+std::atomic<bool> forceSerial{false};
+
+// One UTF-8 sequence at s[i]: the code point and its length, or length 0 when the bytes
+// there do not start a well-formed sequence (overlong forms, surrogates, beyond U+10FFFF).
+std::pair<char32_t, size_t> decodeUtf8(const std::string& s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned b0 = byte(i);
+    if (b0 < 0x80) return {b0, 1};
+    size_t len;
+    char32_t cp;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return {0, 0};
+    }
+    if (s.size() - i < len) return {0, 0};
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned b = byte(i + k);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {0, 0};
+        cp = cp << 6 | (b & 0x3F);
+    }
+    return {cp, len};
+}
+
+// The component as UTF-16 code units; each byte that starts no valid sequence is U+FFFD.
+std::u16string utf16Of(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto [cp, len] = decodeUtf8(s, i);
+        if (len == 0) {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+using SortKey = std::vector<std::u16string>;
+
+SortKey sortKeyOf(const fs::path& p) {
+    SortKey key;
+    for (const fs::path& part : p) key.push_back(utf16Of(part.string()));
+    return key;
+}
+
+// Components compared in turn; a path that ends earlier sorts first, and within one
+// component a shorter prefix sorts first (its separator comes where the other has more).
+bool keyLess(const SortKey& a, const SortKey& b) { return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()); }
+
+bool isPackageFile(const fs::path& p) {
+    std::string ext = p.extension().string();
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".package";
+}
+
+uint32_t crc24(std::string_view name) {
+    uint32_t crc = 0xB704CE;
+    for (const char ch : name) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        crc ^= static_cast<uint32_t>(c) << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if (crc & 0x1000000) crc ^= 0x1864CFB;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+uint32_t crc32Mpeg2(std::string_view name) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (const char ch : name) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        crc ^= static_cast<uint32_t>(c) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+    }
+    return crc;
+}
+
+// A standard unsigned conversion of hexadecimal digits, limited to 32 bits.
+uint32_t parseGroup(std::string_view digits) {
+    const unsigned long long value = std::stoull(std::string(digits), nullptr, 16);
+    if (value > 0xFFFFFFFFull) throw std::out_of_range("stoul");
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+namespace index_internal {
+
+void setForceSerialOpening(bool serial) { forceSerial.store(serial); }
+
+bool pathLess(const fs::path& a, const fs::path& b) { return keyLess(sortKeyOf(a), sortKeyOf(b)); }
+
+}  // namespace index_internal
+
+uint32_t nameInstanceId(std::string_view name) { return crc24(name) | 0xFF000000; }
+uint32_t nameInstanceHighId(std::string_view name) { return crc32Mpeg2(name); }
+
+ResourceIndex::ResourceIndex(const fs::path& root, const std::string& locale, std::shared_ptr<const FileOpener> files)
+    : files_(std::move(files)) {
+    const fs::path localeDir = root / "Locale";
+    const bool hasLocale = fs::is_directory(localeDir);
+    if (hasLocale) locale_ = locale;
+
+    std::vector<fs::path> localized;
+    std::vector<fs::path> base;
+    const fs::recursive_directory_iterator end;
+    for (fs::recursive_directory_iterator it(root); it != end; ++it) {
+        const fs::directory_entry& entry = *it;
+        const fs::path& path = entry.path();
+        if (hasLocale && entry.is_directory()) {
+            if (path.parent_path() == localeDir && path.filename() != fs::path(locale_)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!entry.is_regular_file() || !isPackageFile(path)) continue;
+        bool isLocalized = false;
+        if (hasLocale) {
+            const fs::path rel = path.lexically_relative(localeDir);
+            isLocalized = !rel.empty() && *rel.begin() != "..";
+        }
+        (isLocalized ? localized : base).push_back(path);
+    }
+    openAndMerge(std::move(localized));
+    openAndMerge(std::move(base));
+}
+
+ResourceIndex::ResourceIndex(const std::vector<fs::path>& paths, const ResourceIndex* parent,
+                             std::shared_ptr<const FileOpener> files)
+    : files_(std::move(files)), parent_(parent) {
+    openAndMerge(paths);
+}
+
+void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
+    if (paths.empty()) return;
+    {
+        std::vector<std::pair<SortKey, size_t>> keys;
+        keys.reserve(paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) keys.emplace_back(sortKeyOf(paths[i]), i);
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+        std::vector<fs::path> sorted;
+        sorted.reserve(paths.size());
+        for (const auto& [key, i] : keys) sorted.push_back(std::move(paths[i]));
+        paths = std::move(sorted);
+    }
+
+    struct Slot {
+        std::unique_ptr<DbpfPackage> package;
+        std::exception_ptr error;
+    };
+    std::vector<Slot> slots(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
+            try {
+                auto package = std::make_unique<DbpfPackage>(paths[i], files_);
+                package->closeFile();  // reopened on demand
+                slots[i].package = std::move(package);
+            } catch (...) {
+                slots[i].error = std::current_exception();
+            }
+        }
+    };
+
+    unsigned threads = 0;
+    if (paths.size() >= kParallelFrom && !forceSerial.load()) {
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    }
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads; the calling thread still finishes the list
+        }
+    }
+    work();
+    for (std::thread& w : workers) w.join();
+
+    size_t total = map_.size();
+    for (const Slot& slot : slots)
+        if (slot.package) total += slot.package->entries().size();
+    map_.reserve(total);
+
+    for (Slot& slot : slots) {
+        if (slot.error) std::rethrow_exception(slot.error);
+        DbpfPackage* package = slot.package.get();
+        for (const DbpfEntry& entry : package->entries()) {
+            if (entry.type == type::DIR) continue;
+            if (!map_.try_emplace(entry.key(), ResourceRef{package, &entry}).second) ++shadowed_;
+        }
+        owned_.insert(package);
+        packages_.push_back(std::move(slot.package));
+    }
+}
+
+std::optional<ResourceRef> ResourceIndex::find(const ResourceKey& key) const {
+    auto it = map_.find(key);
+    if (it != map_.end()) return it->second;
+    if (parent_) return parent_->find(key);
+    return std::nullopt;
+}
+
+std::vector<uint8_t> ResourceIndex::readEntry(const ResourceRef& ref) const {
+    // A parent's package is tracked by the parent's own queue.
+    if (parent_ && !owned_.contains(ref.package)) return parent_->readEntry(ref);
+    if (!ref.package->isOpen()) {
+        if (reopened_.size() >= kReopenLimit) {
+            reopened_.front()->closeFile();
+            reopened_.pop_front();
+        }
+        reopened_.push_back(ref.package);
+    }
+    return ref.package->read(*ref.entry);
+}
+
+std::optional<std::vector<uint8_t>> ResourceIndex::load(const ResourceKey& key) const {
+    const std::optional<ResourceRef> ref = find(key);
+    if (!ref) return std::nullopt;
+    return readEntry(*ref);
+}
+
+std::vector<ResourceRef> ResourceIndex::entriesOfType(uint32_t type) const {
+    std::vector<ResourceRef> out;
+    for (const auto& package : packages_) {
+        for (const DbpfEntry& entry : package->entries()) {
+            if (entry.type == type) out.push_back({package.get(), &entry});
+        }
+    }
+    return out;
+}
+
+std::optional<ResourceRef> ResourceIndex::findByName(std::string_view name, uint32_t type) const {
+    uint32_t group = kNameGroup;
+    std::string_view hashed = name;
+    const size_t bang = name.find('!');
+    if (name.starts_with("##0x") && bang != std::string_view::npos) {
+        group = parseGroup(name.substr(4, bang - 4));
+        hashed = name.substr(bang + 1);
+    } else if (name.starts_with("#0x") && bang != std::string_view::npos) {
+        group = 0xFFFFFFFF;
+        hashed = name.substr(bang + 1);
+    }
+
+    ResourceKey key{type, group, nameInstanceId(hashed), nameInstanceHighId(hashed)};
+    if (auto ref = find(key)) return ref;
+    key.instanceHigh = 0;
+    if (auto ref = find(key)) return ref;
+    if (group == kNameGroup && !name.starts_with('#') && bang != std::string_view::npos && bang + 1 < name.size())
+        return findByName("#0xFFFFFFFF!" + std::string(name.substr(bang + 1)), type);
+    return std::nullopt;
+}
+
+}  // namespace qvt

@@ -1,0 +1,89 @@
+#include "res/text_config.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace qvt {
+namespace {
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::vector<float> parseNumberList(std::string_view inside) {
+    std::string copy(inside);
+    for (char& c : copy) {
+        if (c == ',') c = ' ';
+    }
+    std::vector<float> numbers;
+    const char* at = copy.c_str();
+    while (true) {
+        char* end = nullptr;
+        const float value = std::strtof(at, &end);
+        if (end == at) break;
+        numbers.push_back(value);
+        at = end;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+float ConfigToken::number() const {
+    if (kind == Kind::List) return numbers.empty() ? 0.0f : numbers.front();
+    return std::stof(text);
+}
+
+std::vector<float> ConfigToken::floats() const {
+    if (kind == Kind::List) return numbers;
+    return {std::stof(text)};
+}
+
+std::string readTextFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path.string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot open " + path.string());
+    return text;
+}
+
+std::vector<ConfigToken> tokenizeConfig(std::string_view line) {
+    std::vector<ConfigToken> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (isSpace(c)) {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '(') {
+            const size_t close = line.find(')', i);
+            if (close == std::string_view::npos) throw std::runtime_error("config: unterminated '('");
+            ConfigToken token;
+            token.kind = ConfigToken::Kind::List;
+            token.numbers = parseNumberList(line.substr(i + 1, close - i - 1));
+            tokens.push_back(std::move(token));
+            i = close + 1;
+        } else if (c == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string_view::npos) throw std::runtime_error("config: unterminated string");
+            tokens.push_back({ConfigToken::Kind::Text, std::string(line.substr(i + 1, close - i - 1)), {}});
+            i = close + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && !isSpace(line[end]) && line[end] != '(' && line[end] != '#') ++end;
+            tokens.push_back({ConfigToken::Kind::Text, std::string(line.substr(i, end - i)), {}});
+            i = end;
+        }
+    }
+    return tokens;
+}
+
+std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace qvt
