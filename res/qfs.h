@@ -23,13 +23,4 @@ std::vector<uint8_t> qfsDecompress(std::span<const uint8_t> bytes);
 // The whole stream, header included; "input too large for QFS" past 16777215 bytes.
 std::vector<uint8_t> qfsCompress(std::span<const uint8_t> bytes);
 
-namespace qfs_internal {
-
-// The compressor's table of the last position of each 3-byte key. Every choice yields the
-// same stream; automatic picks by input size. Exposed so tests can hold them to that.
-enum class KeyTable { automatic, hashed, flat };
-std::vector<uint8_t> compress(std::span<const uint8_t> bytes, KeyTable table);
-
-}  // namespace qfs_internal
-
 }  // namespace qvt

@@ -87,6 +87,18 @@ Bytes records(size_t n) {
     return b;
 }
 
+// Random bytes with short pieces copied from 100000 to 150000 bytes back, so that keys are
+// found in every age the compressor keeps, and some just too old.
+Bytes farCopies(size_t n, uint32_t seed) {
+    Bytes b = randomBytes(n, seed);
+    std::mt19937 rng(seed);
+    for (size_t at = 150000; at + 64 <= n; at += 200 + rng() % 800) {
+        const size_t from = at - 100000 - rng() % 50000;
+        std::copy_n(b.begin() + static_cast<ptrdiff_t>(from), 4 + rng() % 60, b.begin() + static_cast<ptrdiff_t>(at));
+    }
+    return b;
+}
+
 Bytes stream(uint32_t declared, const Bytes& body) {
     Bytes s{0, 0, 0, 0, 0x10, 0xFB, static_cast<uint8_t>(declared >> 16),
             static_cast<uint8_t>(declared >> 8), static_cast<uint8_t>(declared)};
@@ -337,6 +349,7 @@ std::vector<Input> inputs() {
         {"text", textLike(200000, 8)},
         {"long runs", longRuns(300000, 9)},
         {"records", records(100000)},
+        {"far copies", farCopies(700000, 10)},
     };
     Bytes mixed;
     for (const Input& in : all) mixed.insert(mixed.end(), in.bytes.begin(), in.bytes.end());
@@ -349,8 +362,6 @@ TEST(QfsRoundTrip, EveryKindOfInputComesBackAndMatchesTheRules) {
         SCOPED_TRACE(in.kind);
         const Bytes s = qfsCompress(in.bytes);
         EXPECT_EQ(s, referenceCompress(in.bytes));
-        EXPECT_EQ(s, qfs_internal::compress(in.bytes, qfs_internal::KeyTable::flat));
-        EXPECT_EQ(s, qfs_internal::compress(in.bytes, qfs_internal::KeyTable::hashed));
         EXPECT_EQ(s[0] | s[1] << 8 | s[2] << 16 | s[3] << 24, static_cast<int>(s.size()));
         ASSERT_TRUE(qfsIsStream(s));
         EXPECT_EQ(qfsUncompressedSize(s), in.bytes.size());

@@ -1,0 +1,236 @@
+#include "res/camera_config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <random>
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string errorOf(auto&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// A folder of its own for each test process, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("qvt_camera_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path write(const std::string& name, const std::string& text) const {
+        const fs::path file = path_ / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+private:
+    fs::path path_;
+};
+
+TEST(CameraConfig, PresetsAndTheirKeys) {
+    const auto list = parseCameraConfig(
+        "zoom 9 (1)\n"
+        "Camera Lot Live\n"
+        "ZOOM 2 (10 20 40)\n"
+        "fov (30 40)\n"
+        "pitch (10 20) (50 60)\n"
+        "clip 0.5 (100)\n"
+        "orientation 3.9 (0 90 180 270)\n"
+        "smoothing 3.9 -2\n"
+        "slope 0.25\n"
+        "wheel 2\n"
+        "setparam PivotHeight 1.5\n"
+        "pitch (30)\n"
+        "unknown 1 2 3\n"
+        "camera Build\n"
+        "smoothing 0 5\n",
+        ".");
+    ASSERT_EQ(list.size(), 2u);
+    const CameraConfig& lot = list[0];
+    EXPECT_EQ(lot.name, "Lot");
+    EXPECT_EQ(lot.mode, "Live");
+    EXPECT_EQ(lot.defaultZoom, 2);
+    EXPECT_EQ(lot.zoomLevels, (std::vector<float>{10, 20, 40}));
+    EXPECT_EQ(lot.fov, (std::vector<float>{30, 40}));
+    EXPECT_EQ(lot.pitchMin, (std::vector<float>{10, 20}));
+    EXPECT_EQ(lot.pitchMax, (std::vector<float>{50, 60}));
+    EXPECT_EQ(lot.clipNear, (std::vector<float>{0.5f}));
+    EXPECT_EQ(lot.clipFar, (std::vector<float>{100}));
+    EXPECT_EQ(lot.defaultHeading, 3);
+    EXPECT_EQ(lot.headings.size(), 4u);
+    EXPECT_EQ(lot.zoomSmoothing, 3);
+    EXPECT_EQ(lot.rotationSmoothing, 1);
+    EXPECT_EQ(lot.slope, 0.25f);
+    EXPECT_EQ(lot.wheel, 2.0f);
+    EXPECT_EQ(lot.param("pivotheight", 0), 1.5f);
+    EXPECT_EQ(lot.param("PIVOTHEIGHT", 0), 1.5f);
+    EXPECT_EQ(lot.param("never", -7), -7.0f);
+
+    const CameraConfig& build = list[1];
+    EXPECT_EQ(build.name, "Build");
+    EXPECT_EQ(build.mode, "");
+    EXPECT_EQ(build.zoomSmoothing, 1);
+    EXPECT_EQ(build.rotationSmoothing, 5);
+    EXPECT_EQ(build.wheel, 1.0f);
+
+    EXPECT_EQ(findCameraPreset(list, "lot"), &list[0]);
+    EXPECT_EQ(findCameraPreset(list, "none"), nullptr);
+}
+
+TEST(CameraConfig, RepeatedKeysReplaceAndTheFirstOfTwoNamesWins) {
+    const auto list = parseCameraConfig("camera A\nzoom 1 (1 2 3)\nzoom 4 (5)\ncamera a\n", ".");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].defaultZoom, 4);
+    EXPECT_EQ(list[0].zoomLevels, (std::vector<float>{5}));
+    EXPECT_EQ(findCameraPreset(list, "A"), &list[0]);
+}
+
+TEST(CameraConfig, MalformedNumberEndsTheLoad) {
+    EXPECT_THROW(parseCameraConfig("camera A\nslope abc\n", "."), std::invalid_argument);
+}
+
+// Values read from text never reach an integer conversion that overflows: NaN is 0, then
+// the value is clamped to the 32-bit range.
+TEST(CameraConfig, FloatToIntegerConversionsAreSafe) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* line;
+        int32_t zoom, heading, zoomSmoothing, rotationSmoothing;
+    };
+    const Case cases[] = {
+        {"zoom nan (1)", 0, 0, 1, 1},
+        {"zoom inf (1)", kMax, 0, 1, 1},
+        {"zoom -inf (1)", kMin, 0, 1, 1},
+        {"zoom 1e30 (1)", kMax, 0, 1, 1},
+        {"zoom -2.9 (1)", -2, 0, 1, 1},
+        {"orientation nan (1)", 0, 0, 1, 1},
+        {"orientation -1e30 (1)", 0, kMin, 1, 1},
+        {"smoothing nan 7", 0, 0, 1, 7},
+        {"smoothing 1e30 -inf", 0, 0, kMax, 1},
+        {"smoothing (nan) 2.5", 0, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto list = parseCameraConfig(std::string("camera A\n") + c.line, ".");
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].defaultZoom, c.zoom);
+        EXPECT_EQ(list[0].defaultHeading, c.heading);
+        EXPECT_EQ(list[0].zoomSmoothing, c.zoomSmoothing);
+        EXPECT_EQ(list[0].rotationSmoothing, c.rotationSmoothing);
+    }
+}
+
+TEST(CameraConfigDirectives, ConditionalBlocks) {
+    const auto list = parseCameraConfig(
+        "camera A\n"
+        "IF maxVersion() >= 2\n"
+        "wheel 2\n"
+        "endif\n"
+        "if MAXVERSION() >= 2\n"
+        "wheel 3\n"
+        "endif\n"
+        "if maxVersion() >= 4\n"
+        "  if maxVersion() >= 1\n"
+        "  wheel 4\n"
+        "  endif\n"
+        "slope 4\n"
+        "endif\n"
+        "endif\n"
+        "endif\n"
+        "version 9 whatever\n"
+        "if maxVersion() >= 3\n"
+        "slope 1\n",
+        ".");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].wheel, 2.0f);
+    EXPECT_EQ(list[0].slope, 1.0f);
+}
+
+TEST(CameraConfigDirectives, ConditionWithHugeNumberIsFalse) {
+    const auto list = parseCameraConfig("camera A\nif maxVersion() >= 99999999999999999999\nwheel 5\nendif\n", ".");
+    EXPECT_EQ(list.at(0).wheel, 1.0f);
+}
+
+TEST(CameraConfigDirectives, IncludesAddAtTheirPlace) {
+    TempFolder dir;
+    dir.write("sub/more.txt", "wheel 3\ncamera Inner\nif maxVersion() >= 9\n");
+    const fs::path main = dir.write("cameras.txt",
+                                    "camera Outer\n"
+                                    "include sub/more.txt\n"
+                                    "slope 2\n"
+                                    "sinclude absent.txt\n"
+                                    "if maxVersion() >= 9\n"
+                                    "include absent.txt\n"
+                                    "endif\n"
+                                    "camera Last");
+    const auto list = loadCameraConfig(main);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "Outer");
+    EXPECT_EQ(list[0].wheel, 3.0f);  // the included file's keys go to the open preset
+    EXPECT_EQ(list[1].name, "Inner");
+    EXPECT_EQ(list[1].slope, 2.0f);  // the included file's open block ended with it
+    EXPECT_EQ(list[2].name, "Last");
+
+    EXPECT_EQ(errorOf([&] { parseCameraConfig("include absent.txt", dir.path()); }),
+              "camera config: missing include " + (dir.path() / "absent.txt").string());
+    EXPECT_TRUE(parseCameraConfig("", dir.path()).empty());
+}
+
+TEST(CameraConfigDirectives, AFileMayBeIncludedAgainAfterItEnded) {
+    TempFolder dir;
+    dir.write("one.txt", "camera One\n");
+    const auto list = parseCameraConfig("include one.txt\ninclude one.txt\n", dir.path());
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(CameraConfigDirectives, IncludeLoopsFail) {
+    TempFolder dir;
+    const fs::path self = dir.write("self.txt", "camera A\ninclude self.txt\n");
+    EXPECT_EQ(errorOf([&] { loadCameraConfig(self); }), "camera config: include loop at " + self.string());
+
+    dir.write("a.txt", "include b.txt\n");
+    const fs::path b = dir.write("b.txt", "include ./a.txt\n");
+    EXPECT_EQ(errorOf([&] { parseCameraConfig("include a.txt", dir.path()); }),
+              "camera config: include loop at " + (dir.path() / "./a.txt").string());
+    (void)b;
+}
+
+TEST(CameraConfigDirectives, IncludesNestAtMostSixteenDeep) {
+    TempFolder dir;
+    // f0 includes f1 ... f15 includes f16: sixteen levels below f0.
+    for (int i = 0; i < 16; ++i) {
+        dir.write("f" + std::to_string(i) + ".txt", "include f" + std::to_string(i + 1) + ".txt\n");
+    }
+    dir.write("f16.txt", "camera Deep\n");
+    const auto list = loadCameraConfig(dir.path() / "f0.txt");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "Deep");
+
+    dir.write("f16.txt", "include f17.txt\n");
+    dir.write("f17.txt", "camera TooDeep\n");
+    EXPECT_EQ(errorOf([&] { loadCameraConfig(dir.path() / "f0.txt"); }),
+              "camera config: includes nested deeper than 16 at " + (dir.path() / "f17.txt").string());
+}
+
+}  // namespace
+}  // namespace qvt

@@ -1,0 +1,96 @@
+#include "res/text_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace qvt {
+namespace {
+
+using Kind = ConfigToken::Kind;
+
+std::string errorOf(auto&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(TokenizeConfig, WordsListsAndQuotedStrings) {
+    const auto tokens = tokenizeConfig("zoom 2 (10, 20 ,30)");
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].kind, Kind::Text);
+    EXPECT_EQ(tokens[0].text, "zoom");
+    EXPECT_EQ(tokens[1].text, "2");
+    EXPECT_EQ(tokens[2].kind, Kind::List);
+    EXPECT_EQ(tokens[2].numbers, (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(tokens[2].text, "");
+
+    const auto quoted = tokenizeConfig("name \"a b # c\"  # note");
+    ASSERT_EQ(quoted.size(), 2u);
+    EXPECT_EQ(quoted[1].kind, Kind::Text);
+    EXPECT_EQ(quoted[1].text, "a b # c");
+}
+
+TEST(TokenizeConfig, TokenBoundaries) {
+    struct Case {
+        std::string_view line;
+        std::vector<std::string> texts;  // "()" marks a list
+    };
+    const Case cases[] = {
+        {"key)value", {"key)value"}},
+        {"ab\"cd", {"ab\"cd"}},
+        {"size(1 2)", {"size", "()"}},
+        {"a#b", {"a"}},
+        {"  \t\r\n", {}},
+        {"# all comment", {}},
+        {"x\ny", {"x", "y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        const auto tokens = tokenizeConfig(c.line);
+        ASSERT_EQ(tokens.size(), c.texts.size());
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            EXPECT_EQ(tokens[i].kind == Kind::List ? "()" : tokens[i].text, c.texts[i]);
+        }
+    }
+}
+
+TEST(TokenizeConfig, ListsStopAtTheFirstNonNumber) {
+    const auto empty = tokenizeConfig("( )");
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0].numbers.empty());
+    EXPECT_EQ(empty[0].number(), 0.0f);
+    EXPECT_EQ(tokenizeConfig("(1 x 2)")[0].numbers, (std::vector<float>{1}));
+}
+
+TEST(TokenizeConfig, UnclosedTokensThrowEvenBeforeAComment) {
+    EXPECT_EQ(errorOf([] { tokenizeConfig("zoom (1 2 # later)"); }), "(no error)");
+    EXPECT_EQ(errorOf([] { tokenizeConfig("zoom (1 2 # note"); }), "config: unterminated '('");
+    EXPECT_EQ(errorOf([] { tokenizeConfig("name \"abc # note"); }), "config: unterminated string");
+}
+
+TEST(ConfigToken, NumbersOfTextAndLists) {
+    const ConfigToken text{Kind::Text, " 2.5xyz", {}};
+    EXPECT_EQ(text.number(), 2.5f);
+    EXPECT_EQ(text.floats(), (std::vector<float>{2.5f}));
+    const ConfigToken list{Kind::List, "", {3, 4}};
+    EXPECT_EQ(list.number(), 3.0f);
+    EXPECT_EQ(list.floats(), (std::vector<float>{3, 4}));
+    EXPECT_THROW((ConfigToken{Kind::Text, "abc", {}}.number()), std::invalid_argument);
+    EXPECT_THROW((ConfigToken{Kind::Text, "1e99", {}}.number()), std::out_of_range);
+    EXPECT_TRUE(std::isnan(ConfigToken{Kind::Text, "nan", {}}.number()));
+}
+
+TEST(TextConfig, LowerCaseAndMissingFile) {
+    EXPECT_EQ(toLower("MaxVersion() ABC"), "maxversion() abc");
+    EXPECT_EQ(toLower("\xC9t\xE9"), "\xC9t\xE9");  // bytes above 127 stay as they are
+    EXPECT_EQ(errorOf([] { readTextFile("/nonexistent/quolvet/cameras.txt"); }),
+              "cannot open /nonexistent/quolvet/cameras.txt");
+}
+
+}  // namespace
+}  // namespace qvt
