@@ -222,16 +222,14 @@ void VM::checkContainment() {
     size_t withGuid = 0;
     for (const auto& [id, object] : objects) {
         if (object->data[data::Container] != 0 && !containedObjects.contains(id)) {
-            std::printf("quolvet: object %d is in container %d but not in the containment index\n", id,
+            std::fprintf(stderr, "quolvet: object %d is in container %d but not in the containment index\n", id,
                         object->data[data::Container]);
-            std::fflush(stdout);
             std::abort();
         }
         const bool destination = object->destinationFlag || object->secondTemporaryFlag;
         if ((!object->timers.empty() && !timerObjects.contains(id)) ||
             (destination && !destinationObjects.contains(id))) {
-            std::printf("quolvet: object %d has timers or is a destination but is not listed\n", id);
-            std::fflush(stdout);
+            std::fprintf(stderr, "quolvet: object %d has timers or is a destination but is not listed\n", id);
             std::abort();
         }
         if (object->guid() != 0) ++withGuid;
@@ -239,8 +237,7 @@ void VM::checkContainment() {
     size_t listed = 0;
     for (const auto& [guid, ids] : guidMap) listed += ids.size();
     if (listed != withGuid) {
-        std::printf("quolvet: %zu objects listed by GUID, %zu with a GUID\n", listed, withGuid);
-        std::fflush(stdout);
+        std::fprintf(stderr, "quolvet: %zu objects listed by GUID, %zu with a GUID\n", listed, withGuid);
         std::abort();
     }
 }

@@ -61,11 +61,13 @@ TestLot& TestLot::objectType(uint32_t group, uint16_t instance, uint32_t guid, u
 
 std::vector<uint8_t> TestLot::package() const { return buildPackage(resources_); }
 
-LotVm TestLot::open() const {
+LotVm TestLot::open() const { return openPackage(package()); }
+
+LotVm openPackage(std::vector<uint8_t> package) {
     LotVm lot;
     lot.files = std::make_shared<MemoryFiles>();
     const std::filesystem::path path = "/lot/test.package";
-    putPackage(*lot.files, path, resources_);
+    lot.files->put(path, std::move(package));
     lot.index = std::make_unique<ResourceIndex>(std::vector<std::filesystem::path>{path}, nullptr, lot.files);
     lot.library = std::make_unique<vm::CodeLibrary>(lot.index.get());
     lot.vm = std::make_unique<vm::VM>(*lot.library);

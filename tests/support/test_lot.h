@@ -34,6 +34,9 @@ struct LotVm {
     std::unique_ptr<vm::VM> vm;
 };
 
+// A VM over the given package bytes (for packages laid out by hand).
+LotVm openPackage(std::vector<uint8_t> package);
+
 class TestLot {
 public:
     TestLot& tree(uint32_t group, uint16_t id, const BhavAssembler& tree);
