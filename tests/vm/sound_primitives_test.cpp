@@ -96,7 +96,7 @@ TEST(PlayStopSoundEvent, PlainSoundIsQueuedAndNotRemembered) {
     s.run(kPlayStop, soundOperand(0, 0));
     s.run(kPlayStop, soundOperand(0, 0));
     EXPECT_EQ(s.takeEvents(), (Events{play(s.self->id, "door_open", false, 0), play(s.self->id, "door_open", false, 0)}));
-    EXPECT_TRUE(s.vm().loopedSounds[s.self->id].empty());
+    EXPECT_EQ(s.vm().loopedSounds.count(s.self->id), 0u);
 }
 
 TEST(PlayStopSoundEvent, LoopedSoundStartsOnceUntilStopped) {
