@@ -27,9 +27,45 @@ struct Context {
     // The cell of a writable scope (0 to 50), or null for the other scopes.
     int16_t* dataPointer(uint8_t scope, uint16_t value);
     // The operand's value as the unsigned 16-bit pattern of the signed word.
-    uint16_t evaluate(uint8_t scope, uint16_t value);
+    uint16_t evaluate(uint8_t scope, uint16_t value) {
+        // Literals, temps, params and locals in range are read here; everything else, and
+        // every failure, in the general path.
+        switch (scope) {
+            case 7: return value;
+            case 8:
+                if (value < 8) return static_cast<uint16_t>(thread.temps[value]);
+                break;
+            case 9:
+                if (value < frame.params.size()) return static_cast<uint16_t>(frame.params[value]);
+                break;
+            case 25:
+                if (value < frame.locals.size()) return static_cast<uint16_t>(frame.locals[value]);
+                break;
+            default: break;
+        }
+        return evaluateOperand(scope, value);
+    }
     // Stores the low 16 bits of word.
-    void writeOperand(uint8_t scope, uint16_t value, int32_t word);
+    void writeOperand(uint8_t scope, uint16_t value, int32_t word) {
+        switch (scope) {
+            case 8:
+                if (value < 8) {
+                    thread.temps[value] = static_cast<int16_t>(word);
+                    return;
+                }
+                break;
+            case 25:
+                if (value < frame.locals.size()) {
+                    frame.locals[value] = static_cast<int16_t>(word);
+                    return;
+                }
+                break;
+            default: break;
+        }
+        writeOperandSlow(scope, value, word);
+    }
+    uint16_t evaluateOperand(uint8_t scope, uint16_t value);
+    void writeOperandSlow(uint8_t scope, uint16_t value, int32_t word);
 
     // Plain VMError "thread object N does not exist" / "stack object N does not exist".
     Object& threadObject();

@@ -75,6 +75,10 @@ void VM::callTree(Thread& thread, int16_t codeOwner, uint16_t treeId, std::span<
 
 bool VM::takeBranch(Thread& thread, BranchTarget target) {
     for (;;) {
+        if (thread.frames.empty()) {
+            reportError(thread, "thread has no frames");
+            return false;
+        }
         const uint8_t kind = target.kind();
         if (kind == BranchTarget::Goto) {
             Frame& top = thread.frames.back();
@@ -159,9 +163,20 @@ void VM::runThread(Thread& thread, uint32_t budget) {
                 Context context{*this, thread, frame, in};
                 const PrimitiveFunction function = primitives.function(opcode);
                 const Exit exit = function ? function(context) : (*handler)(context);
+                if (exit <= Exit::False) {
+                    const BranchTarget target = exit == Exit::True ? in.trueTarget : in.falseTarget;
+                    // The top frame, not `frame`: a handler may have changed the stack.
+                    if (target.kind() == BranchTarget::Goto && !thread.frames.empty()) {
+                        Frame& top = thread.frames.back();
+                        top.instructionIndex = target.node();
+                        top.instructionState = 0;
+                    } else {
+                        takeBranch(thread, target);
+                    }
+                    --remaining;
+                    continue;
+                }
                 switch (exit) {
-                    case Exit::True: takeBranch(thread, in.trueTarget); break;
-                    case Exit::False: takeBranch(thread, in.falseTarget); break;
                     case Exit::Error:
                         reportError(thread, "primitive " + primitiveName(opcode) + " returned error");
                         return;

@@ -205,13 +205,8 @@ int16_t* Context::dataPointer(uint8_t scope, uint16_t value) {
     }
 }
 
-uint16_t Context::evaluate(uint8_t scope, uint16_t value) {
-    // The common scopes first, without the general switch.
-    switch (scope) {
-        case 7: return value;
-        case 8: return static_cast<uint16_t>(tempElement(thread.temps, signedValue(value), "temp"));
-        default: break;
-    }
+uint16_t Context::evaluateOperand(uint8_t scope, uint16_t value) {
+    if (scope == 7) return value;
     if (const int16_t* cell = dataPointer(scope, value)) return static_cast<uint16_t>(*cell);
     const int index = signedValue(value);
     switch (scope) {
@@ -286,12 +281,8 @@ uint16_t Context::evaluate(uint8_t scope, uint16_t value) {
     }
 }
 
-void Context::writeOperand(uint8_t scope, uint16_t value, int32_t word) {
+void Context::writeOperandSlow(uint8_t scope, uint16_t value, int32_t word) {
     const auto stored = static_cast<int16_t>(word);
-    if (scope == 8) {
-        tempElement(thread.temps, signedValue(value), "temp") = stored;
-        return;
-    }
     if (int16_t* cell = dataPointer(scope, value)) {
         *cell = stored;
         if ((scope == 3 || scope == 4) && value == data::Container && stored != 0) {
