@@ -84,14 +84,13 @@ Exit playStopSoundEvent(Context& context) {
         return Exit::True;
     }
 
-    std::set<std::string>& looped = vm.loopedSounds[objectId];
     if (flags & kStop) {
-        looped.erase(name);
+        vm.loopedSounds[objectId].erase(name);
         vm.queueSoundEvent({SoundEvent::Stop, objectId, std::move(name), false, 1.0f, flags});
         return Exit::True;
     }
     if ((flags & kLooped) || loopsByName(name)) {
-        if (!looped.insert(name).second) return Exit::True;
+        if (!vm.loopedSounds[objectId].insert(name).second) return Exit::True;
         vm.queueSoundEvent({SoundEvent::Play, objectId, std::move(name), true, 1.0f, flags});
         return Exit::True;
     }
