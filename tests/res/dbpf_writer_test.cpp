@@ -224,8 +224,8 @@ TEST(DbpfWriter, AddEntryOfAnUndecodableDuplicateNamesTheKey) {
     const std::string expected =
         "cannot decompress duplicate resource 0x4F424A44 (OBJD) group 0x7FD46CD0 instance 0x00000001 "
         "instance-high 0x00000000 to 100 bytes";
-    std::vector<uint8_t> truncated = qfsCompress(text(100));
-    truncated.resize(truncated.size() - 5);
+    const std::vector<uint8_t> whole = qfsCompress(text(100));
+    const std::vector<uint8_t> truncated(whole.begin(), whole.end() - 5);
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"not a stream", test::bytesOf("plain bytes, not QFS")},
         {"wrong size", qfsCompress(repeated(99))},
