@@ -69,9 +69,13 @@ const T* cachedGet(const ResourceIndex* index, Cache& cache, uint32_t type, uint
     return result;
 }
 
+// A replaced record stays alive: frames and objects may still point at it.
 template <typename T, typename Cache>
-void putRecord(Cache& cache, uint32_t group, uint16_t instance, T record) {
-    cache.insert_or_assign(cacheKey(group, instance), std::make_unique<const T>(std::move(record)));
+void putRecord(Cache& cache, std::vector<std::shared_ptr<const void>>& retired, uint32_t group, uint16_t instance,
+               T record) {
+    std::unique_ptr<const T>& slot = cache[cacheKey(group, instance)];
+    if (slot) retired.emplace_back(std::move(slot));
+    slot = std::make_unique<const T>(std::move(record));
 }
 
 }  // namespace
@@ -119,21 +123,21 @@ const Ttab* CodeLibrary::interactionTable(uint32_t group, uint16_t instance) {
 
 void CodeLibrary::putTree(uint32_t group, uint16_t instance, Behavior tree) {
     treeNames_[group].insert_or_assign(tree.name, instance);
-    putRecord(trees_, group, instance, std::move(tree));
+    putRecord(trees_, retired_, group, instance, std::move(tree));
 }
 void CodeLibrary::putObjd(uint32_t group, uint16_t instance, Objd objd) {
     indexObjd(group, instance, objd);
-    putRecord(objds_, group, instance, std::move(objd));
+    putRecord(objds_, retired_, group, instance, std::move(objd));
 }
-void CodeLibrary::putObjf(uint32_t group, uint16_t instance, Objf objf) { putRecord(objfs_, group, instance, std::move(objf)); }
+void CodeLibrary::putObjf(uint32_t group, uint16_t instance, Objf objf) { putRecord(objfs_, retired_, group, instance, std::move(objf)); }
 void CodeLibrary::putSlot(uint32_t group, uint16_t instance, SlotTable slot) {
-    putRecord(slots_, group, instance, std::move(slot));
+    putRecord(slots_, retired_, group, instance, std::move(slot));
 }
 void CodeLibrary::putStringTable(uint32_t group, uint16_t instance, StringTable table) {
-    putRecord(stringTables_, group, instance, std::move(table));
+    putRecord(stringTables_, retired_, group, instance, std::move(table));
 }
 void CodeLibrary::putConstants(uint32_t group, uint16_t instance, Bcon constants) {
-    putRecord(constants_, group, instance, std::move(constants));
+    putRecord(constants_, retired_, group, instance, std::move(constants));
 }
 
 void CodeLibrary::indexObjds() {

@@ -129,6 +129,7 @@ private:
     Cache<Objf> objfs_;
     Cache<Ttab> interactionTables_;
     Cache<StringTable> interactionStrings_;
+    std::vector<std::shared_ptr<const void>> retired_;
     std::vector<CatalogObjd> catalog_;
     std::map<std::pair<uint32_t, uint16_t>, uint16_t> multiTileLeads_;
     std::map<std::pair<uint32_t, uint16_t>, std::vector<uint16_t>> multiTileParts_;

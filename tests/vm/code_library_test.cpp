@@ -173,3 +173,18 @@ TEST(CodeLibrary, CharacterFilesAreAskedOncePerGuid) {
 
 }  // namespace
 }  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+TEST(CodeLibrary, ReplacedRecordsOutliveTheirReplacement) {
+    CodeLibrary library;
+    library.putTree(kLotGroup, 0x1000, BhavAssembler("Old").behavior());
+    const Behavior* old = library.tree(kLotGroup, 0x1000);
+    library.putTree(kLotGroup, 0x1000, BhavAssembler("New").behavior());
+    EXPECT_EQ(library.tree(kLotGroup, 0x1000)->name, "New");
+    EXPECT_EQ(old->name, "Old");  // a frame still running it reads valid memory
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
