@@ -1,0 +1,78 @@
+// Runs a fuzzed behaviour tree as the Main tree of two objects (one of them a person) in a
+// small VM, for a few ticks at a small budget. The input is two header bytes (arguments,
+// locals) and then 23-byte instruction records of format 0x8009; go-to targets past the
+// end wrap into the tree, so that most inputs make a runnable tree.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "res/object_definition.h"
+#include "vm/code_library.h"
+#include "vm/vm.h"
+
+namespace {
+
+constexpr uint32_t kGroup = 0x7F8E0001;
+constexpr uint16_t kTree = 0x1000;
+
+qvt::BranchTarget target(uint16_t raw, size_t count) {
+    switch (raw) {
+        case 0xFFFC: return qvt::BranchTarget::make(qvt::BranchTarget::Error);
+        case 0xFFFD: return qvt::BranchTarget::make(qvt::BranchTarget::ReturnTrue);
+        case 0xFFFE: return qvt::BranchTarget::make(qvt::BranchTarget::ReturnFalse);
+        default: return qvt::BranchTarget::go(static_cast<uint16_t>(raw % count));
+    }
+}
+
+qvt::Objd definition(uint16_t type) {
+    qvt::Objd objd;
+    objd.name = type == 2 ? "person" : "object";
+    objd.version = 138;
+    objd.words.assign(80, 0);
+    objd.words[7] = type;
+    objd.words[12] = 0x1234;
+    objd.words[56] = 8;
+    objd.words[57] = 2;
+    return objd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    constexpr size_t kRecord = 23;
+    if (size < 2 + kRecord) return 0;
+    const size_t count = std::min<size_t>((size - 2) / kRecord, 256);
+    qvt::Behavior tree;
+    tree.name = "fuzzed";
+    tree.format = 0x8009;
+    tree.argumentCount = data[0] % 9;
+    tree.localsCount = data[1] % 9;
+    tree.instructions.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = data + 2 + i * kRecord;
+        qvt::Behavior::Instruction& in = tree.instructions[i];
+        in.opcode = qvt::loadU16(p);
+        in.trueTarget = target(qvt::loadU16(p + 2), count);
+        in.falseTarget = target(qvt::loadU16(p + 4), count);
+        in.nodeVersion = p[6];
+        std::memcpy(in.operand.data(), p + 7, 16);
+    }
+
+    qvt::vm::CodeLibrary library;
+    library.putTree(kGroup, kTree, tree);
+    library.putObjd(kGroup, 1, definition(4));
+    library.putObjd(kGroup, 2, definition(2));
+    qvt::Objf objf;
+    objf.entries = {{0, 0}, {0, kTree}};
+    library.putObjf(kGroup, 1, objf);
+    library.putObjf(kGroup, 2, objf);
+
+    qvt::vm::VM vm(library);
+    vm.instructionBudget = 2000;
+    vm.createObject(kGroup, 1);
+    vm.createObject(kGroup, 2);
+    vm.startMainThread(1);
+    vm.startMainThread(2);
+    for (int i = 0; i < 3; ++i) vm.tick();
+    return 0;
+}

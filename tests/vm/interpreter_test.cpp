@@ -1,0 +1,348 @@
+#include "vm_fixture.h"
+
+namespace qvt::vm::testing {
+namespace {
+
+struct Running {
+    LotVm lot;
+    Object* object = nullptr;
+    Thread thread;
+
+    explicit Running(const TestLot& fixture, uint16_t tree = kMainTree) : lot(fixture.open()) {
+        object = &lot.vm->createObject(kLotGroup, kObjectType);
+        thread = lot.vm->makeThread(object->id, tree, {}, 0, 0);
+    }
+    VM& vm() { return *lot.vm; }
+    void run(uint32_t budget = kInstructionBudget) { vm().runThread(thread, budget); }
+};
+
+TEST(Interpreter, TreeComputingWithExpressionOverAPackage) {
+    // temp 0 = 1; loop: temp 1 += temp 0, temp 0 += 1, while temp 0 < 11; result in local 0.
+    BhavAssembler main("Main");
+    main.locals(1);
+    main.expression(Operand::temp(0), op::Assign, Operand::literal(1));
+    main.label("loop").expression(Operand::temp(1), op::Add, Operand::temp(0));
+    main.expression(Operand::temp(0), op::IncrementLess, Operand::literal(11), Target::label("loop"), Target::next());
+    main.expression(Operand::local(0), op::Assign, Operand::temp(1));
+    main.expression(Operand::local(0), op::Equal, Operand::literal(55), Target::returnTrue(), Target::returnFalse());
+    Running r(lotWithMain(main));
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Finished) << r.thread.errorText;
+    EXPECT_EQ(r.thread.finalResult, 1);
+    EXPECT_EQ(r.thread.temps[1], 55);
+    EXPECT_EQ(r.thread.instructionCount, 1 + 10 * 2 + 2u);
+}
+
+TEST(Interpreter, ImmediateReturnFinishesInOneInstruction) {
+    BhavAssembler main("Main");
+    main.expression(Operand::temp(0), op::Equal, Operand::literal(0), Target::returnTrue(), Target::returnFalse());
+    Running r(lotWithMain(main));
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Finished);
+    EXPECT_EQ(r.thread.finalResult, 1);
+    EXPECT_EQ(r.thread.instructionCount, 1u);
+    EXPECT_TRUE(r.thread.frames.empty());
+}
+
+TEST(Interpreter, EndlessRecursionOverflowsAtTheThousandAndSecondFrame) {
+    BhavAssembler main("Main");
+    main.call(kMainTree, {}, Target::returnTrue(), Target::returnTrue());
+    Running r(lotWithMain(main));
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Error);
+    EXPECT_EQ(firstLine(r.thread.errorText), "Stack overflow. (stack overflow: max stack depth exceeded)");
+    EXPECT_EQ(r.thread.frames.size(), kMaxFrames);
+    // The trace names the 8 innermost frames and counts the rest.
+    EXPECT_NE(r.thread.errorText.find("\n  at 0x7F8E0001/0x1000 \"Main\" #0"), std::string::npos);
+    EXPECT_NE(r.thread.errorText.find("\n  ... 993 more frames"), std::string::npos);
+}
+
+TEST(Interpreter, LoopSpendsTheBudget) {
+    BhavAssembler main("Main");
+    main.label("top").expression(Operand::temp(0), op::Add, Operand::literal(1), Target::label("top"), Target::error());
+    Running r(lotWithMain(main));
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Error);
+    EXPECT_EQ(firstLine(r.thread.errorText), "instruction budget exhausted (100000)");
+    EXPECT_EQ(r.thread.instructionCount, 100000u);
+    EXPECT_EQ(r.thread.temps[0], static_cast<int16_t>(100000));
+}
+
+TEST(Interpreter, YieldStopsAndRunsTheSameInstructionAgain) {
+    BhavAssembler main("Main");
+    main.expression(Operand::temp(0), op::Add, Operand::literal(1));
+    main.instruction(kTestOpcode, {}, Target::returnTrue(), Target::returnFalse());
+    Running r(lotWithMain(main));
+    int calls = 0;
+    r.vm().registerPrimitive(kTestOpcode, [&](Context&) { return ++calls < 3 ? Exit::Yield : Exit::True; });
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Running);
+    EXPECT_EQ(r.thread.frames.back().instructionIndex, 1);
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Running);
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Finished);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(r.thread.temps[0], 1);
+    EXPECT_EQ(r.lot.vm->runSerial, 3u);
+    EXPECT_EQ(r.thread.lastRunSerial, 3u);
+}
+
+TEST(Interpreter, ExitTwoAndErrorBranchFail) {
+    BhavAssembler main("Main");
+    main.instruction(kTestOpcode, {}, Target::error(), Target::returnFalse());
+    {
+        Running r(lotWithMain(main));
+        r.vm().registerPrimitive(kTestOpcode, [](Context&) { return Exit::True; });
+        r.run();
+        EXPECT_EQ(r.thread.errorText, "error branch taken\n  at 0x7F8E0001/0x1000 \"Main\" #0");
+    }
+    {
+        Running r(lotWithMain(main));
+        r.vm().registerPrimitive(kTestOpcode, [](Context&) { return Exit::Error; });
+        r.run();
+        EXPECT_EQ(firstLine(r.thread.errorText), "primitive prim_0x3C returned error");
+    }
+    {
+        Running r(lotWithMain(main));
+        r.vm().registerPrimitive(kTestOpcode, [](Context&) -> Exit { throw std::out_of_range("library failure"); });
+        r.run();
+        EXPECT_EQ(r.thread.state, ThreadState::Error);
+        EXPECT_EQ(firstLine(r.thread.errorText), "library failure");
+    }
+}
+
+TEST(Interpreter, TreeCallArguments) {
+    // The callee copies its params 0..3 into temps 4..7 and returns false.
+    BhavAssembler callee("Callee");
+    callee.arguments(2);
+    for (int i = 0; i < 4; ++i) callee.expression(Operand::temp(4 + i), op::Assign, Operand::param(i));
+    callee.expression(Operand::temp(0), op::Equal, Operand::literal(-1), Target::returnTrue(), Target::returnFalse());
+
+    struct Case {
+        const char* name;
+        std::function<void(BhavAssembler&)> call;
+        std::array<int16_t, 4> expected;
+        size_t params;
+    };
+    const Case cases[] = {
+        {"literal words", [](BhavAssembler& a) { a.call(0x1001, {7, -2, 9, 11, 5}, Target::returnTrue(), Target::label("f")); },
+         {7, -2, 9, 11}, 4},
+        {"temps", [](BhavAssembler& a) { a.callWithTemps(0x1001, Target::returnTrue(), Target::label("f")); },
+         {10, 20, 30, 40}, 4},
+        {"operands", [](BhavAssembler& a) {
+             a.callWithOperands(0x1001, {Operand::temp(2), Operand::literal(77), Operand::literal(5)},
+                                Target::returnTrue(), Target::label("f"));
+         },
+         {30, 77, 0, 0}, 4},
+    };
+    for (const Case& c : cases) {
+        BhavAssembler main("Main");
+        main.expression(Operand::temp(0), op::Assign, Operand::literal(10));
+        main.expression(Operand::temp(1), op::Assign, Operand::literal(20));
+        main.expression(Operand::temp(2), op::Assign, Operand::literal(30));
+        main.expression(Operand::temp(3), op::Assign, Operand::literal(40));
+        c.call(main);
+        main.label("f").expression(Operand::temp(0), op::Equal, Operand::temp(0), Target::returnFalse(), Target::returnFalse());
+        TestLot lot = lotWithMain(main);
+        lot.tree(kLotGroup, 0x1001, callee);
+        Running r(lot);
+        size_t seenParams = 0;
+        r.vm().instructionObserver = [&](Thread& thread, Frame& frame, const Behavior::Instruction&) {
+            if (frame.treeId == 0x1001 && frame.instructionIndex == 0) seenParams = thread.frames.back().params.size();
+        };
+        r.run();
+        EXPECT_EQ(r.thread.state, ThreadState::Finished) << c.name << ": " << r.thread.errorText;
+        EXPECT_EQ(r.thread.finalResult, 0) << c.name;  // took the call's false branch
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r.thread.temps[4 + i], c.expected[i]) << c.name << " " << i;
+        EXPECT_EQ(seenParams, c.params) << c.name;
+    }
+}
+
+TEST(Interpreter, CallFailures) {
+    {
+        BhavAssembler main("Main");
+        main.call(0x1005, {}, Target::returnTrue(), Target::returnTrue());
+        Running r(lotWithMain(main));
+        r.run();
+        EXPECT_EQ(firstLine(r.thread.errorText), "Bad gosub tree number. (tree 0x1005 not found)");
+    }
+    {
+        BhavAssembler main("Main");
+        main.call(0x1001, {}, Target::returnTrue(), Target::returnTrue());
+        TestLot lot = lotWithMain(main);
+        lot.tree(kLotGroup, 0x1001, BhavAssembler("Empty"));
+        Running r(lot);
+        r.run();
+        EXPECT_EQ(firstLine(r.thread.errorText), "Stack overflow. (tree 0x1001 has no instructions)");
+    }
+    {
+        // A semi-global call from an object whose group has no semi-global group.
+        BhavAssembler main("Main");
+        main.call(0x2001, {}, Target::returnTrue(), Target::returnTrue());
+        Running r(lotWithMain(main));
+        r.run();
+        EXPECT_EQ(firstLine(r.thread.errorText), "Bad gosub tree number. (tree 0x2001 not found)");
+    }
+    {
+        // A thread made on a missing tree is a failed thread, not an exception.
+        Running r(lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue())), 0x1234);
+        EXPECT_EQ(r.thread.state, ThreadState::Error);
+        EXPECT_EQ(r.thread.errorText, "Bad gosub tree number. (tree 0x1234 not found)");
+    }
+}
+
+TEST(Interpreter, UnimplementedOpcodes) {
+    for (uint16_t opcode : {52, 200}) {
+        BhavAssembler main("Main");
+        main.instruction(opcode, {}, Target::returnTrue(), Target::returnTrue());
+        Running r(lotWithMain(main));
+        r.run();
+        const std::string expected = opcode == 52 ? "Primitive not supported for this type of object. (opcode 0x34)"
+                                                  : "primitive 0xC8 (prim_0xC8) not implemented";
+        EXPECT_EQ(firstLine(r.thread.errorText), expected);
+        EXPECT_EQ(r.vm().unimplementedCounts.count(opcode), opcode == 200 ? 1u : 0u);
+    }
+}
+
+TEST(Interpreter, ReturnsBranchInTheCallerAndHonourForcedResults) {
+    BhavAssembler callee("Callee");
+    callee.instruction(kTestOpcode, {}, Target::returnTrue(), Target::returnFalse());
+    BhavAssembler main("Main");
+    main.call(0x1001, {}, Target::next(), Target::returnFalse());
+    main.expression(Operand::temp(0), op::Assign, Operand::literal(1), Target::returnTrue(), Target::error());
+    TestLot lot = lotWithMain(main);
+    lot.tree(kLotGroup, 0x1001, callee);
+    {
+        Running r(lot);
+        r.vm().registerPrimitive(kTestOpcode, [](Context&) { return Exit::True; });
+        r.run();
+        EXPECT_EQ(r.thread.finalResult, 1);
+        EXPECT_EQ(r.thread.temps[0], 1);
+    }
+    {
+        Running r(lot);
+        r.vm().registerPrimitive(kTestOpcode, [](Context& c) {
+            c.frame.forcedResultFlag = 1;
+            c.frame.forcedResultValue = 0;
+            return Exit::True;
+        });
+        r.run();
+        EXPECT_EQ(r.thread.finalResult, 0);
+        EXPECT_EQ(r.thread.temps[0], 0);
+    }
+    {
+        // A frame returning into the thread leaves its result pending and the call runs again.
+        Running r(lot);
+        r.vm().registerPrimitive(kTestOpcode, [](Context& c) {
+            c.frame.resultToThread = 1;
+            return Exit::False;
+        });
+        r.vm().runThread(r.thread, 2);
+        EXPECT_EQ(r.thread.pendingResultFlag, 1);
+        EXPECT_EQ(r.thread.pendingResult, 0);
+        EXPECT_EQ(r.thread.frames.size(), 1u);
+        EXPECT_EQ(r.thread.frames.back().instructionIndex, 0);
+    }
+}
+
+TEST(Interpreter, PushedTreeRunsWithoutBranching) {
+    BhavAssembler callee("Callee");
+    callee.expression(Operand::temp(1), op::Assign, Operand::literal(9), Target::returnTrue(), Target::error());
+    BhavAssembler main("Main");
+    main.instruction(kTestOpcode, {}, Target::returnTrue(), Target::returnFalse());
+    TestLot lot = lotWithMain(main);
+    lot.tree(kLotGroup, 0x1001, callee);
+    Running r(lot);
+    r.vm().registerPrimitive(kTestOpcode, [](Context& c) {
+        if (c.thread.temps[1] == 9) return Exit::False;
+        c.vm.callTree(c.thread, c.frame.codeOwner, 0x1001, {});
+        return Exit::Pushed;
+    });
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Finished);
+    // The callee returned true to the pushing instruction, which took its true branch.
+    EXPECT_EQ(r.thread.finalResult, 1);
+    EXPECT_EQ(r.thread.temps[1], 9);
+}
+
+TEST(Interpreter, RemovedOrReplacedObjectOrphansItsThread) {
+    BhavAssembler main("Main");
+    main.instruction(kTestOpcode, {}, Target::next(), Target::next());
+    main.expression(Operand::temp(0), op::Assign, Operand::literal(1), Target::returnTrue(), Target::returnTrue());
+    Running r(lotWithMain(main));
+    const int16_t id = r.object->id;
+    r.vm().registerPrimitive(kTestOpcode, [id](Context& c) {
+        c.vm.removeObject(id);
+        return Exit::True;
+    });
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Orphaned);
+    EXPECT_TRUE(r.thread.errorText.empty());
+    EXPECT_EQ(r.thread.temps[0], 0);
+
+    // The id reused by another object: the old thread does not run on it.
+    Thread old = r.vm().makeThread(id, kMainTree, {}, 0, 0);
+    EXPECT_EQ(old.state, ThreadState::Error);  // no object under the id
+    Object& again = r.vm().createObject(kLotGroup, kObjectType);
+    EXPECT_EQ(again.id, id);
+    r.thread.state = ThreadState::Running;
+    r.run();
+    EXPECT_EQ(r.thread.state, ThreadState::Orphaned);
+}
+
+TEST(Interpreter, TraceNamesEightFramesInnermostFirst) {
+    for (int depth : {8, 9}) {
+        BhavAssembler main("Main");
+        main.expression(Operand::temp(0), op::Add, Operand::literal(1));
+        main.expression(Operand::temp(0), op::Less, Operand::literal(static_cast<int16_t>(depth)), Target::next(),
+                        Target::label("fail"));
+        main.call(kMainTree, {}, Target::returnTrue(), Target::returnTrue());
+        main.label("fail").instruction(2, {}, Target::error(), Target::error());
+        Running r(lotWithMain(main));
+        r.run();
+        ASSERT_EQ(r.thread.frames.size(), static_cast<size_t>(depth));
+        size_t lines = 0;
+        for (size_t at = 0; (at = r.thread.errorText.find("\n  at ", at)) != std::string::npos; ++at) ++lines;
+        EXPECT_EQ(lines, 8u);
+        EXPECT_EQ(r.thread.errorText.find("more frames") != std::string::npos, depth == 9);
+        if (depth == 9) {
+            EXPECT_NE(r.thread.errorText.find("\n  ... 1 more frames"), std::string::npos);
+        }
+        EXPECT_EQ(r.thread.errorText.substr(0, 51), "error branch taken\n  at 0x7F8E0001/0x1000 \"Main\" #3");
+    }
+}
+
+TEST(Interpreter, MainThreadAndFunctionsRunFromTheObjectFunctions) {
+    BhavAssembler main("Main");
+    main.expression(Operand::temp(0), op::Assign, Operand::param(0), Target::returnTrue(), Target::error());
+    TestLot lot = lotWithMain(main);
+    lot.tree(kLotGroup, 0x1001, BhavAssembler("Cleanup").expression(Operand::temp(0), op::Assign, Operand::param(1),
+                                                                     Target::returnFalse(), Target::error()));
+    lot.functions(kLotGroup, 0x81, {0, 0, 0, 0x1001});
+    lot.objd(kLotGroup, 0x81, test::ObjdBuilder().name("second").wordCount(64));
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    Object& a = vm.createObject(kLotGroup, kObjectType);
+    Object& b = vm.createObject(kLotGroup, 0x81);
+    EXPECT_TRUE(vm.startMainThread(a.id));
+    EXPECT_FALSE(vm.startMainThread(b.id));
+    EXPECT_FALSE(vm.startMainThread(99));
+    ASSERT_NE(vm.mainThread(a.id), nullptr);
+    EXPECT_EQ(vm.mainThread(a.id)->serial, 1u);
+    EXPECT_EQ(vm.functionTree(a, 1), kMainTree);
+    EXPECT_EQ(vm.functionTree(b, 3), 0x1001);
+    EXPECT_EQ(vm.functionTree(b, 4), 0);
+
+    const int16_t args[] = {4, 5};
+    std::optional<Thread> run = vm.runFunctionNow(b.id, 3, 1000, args, a.id);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->state, ThreadState::Finished);
+    EXPECT_EQ(run->finalResult, 0);
+    EXPECT_EQ(run->temps[0], 5);
+    EXPECT_FALSE(vm.runFunctionNow(a.id, 3, 1000));
+    EXPECT_EQ(errorOf([&] { vm.runFunctionNow(77, 0, 1); }), "object 77 does not exist");
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing

@@ -1,0 +1,220 @@
+#include "vm_fixture.h"
+
+#include "platform/environment.h"
+#include "res/object_definition.h"
+#include "res/warn_once.h"
+
+namespace qvt::vm::testing {
+namespace {
+
+using test::ObjdBuilder;
+
+LotVm emptyVm() {
+    return lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue())).open();
+}
+
+TEST(Clock, NewVmStartsAtEightOnDayOne) {
+    LotVm l = emptyVm();
+    const Clock& c = l.vm->clock;
+    EXPECT_EQ(c.hour, 8);
+    EXPECT_EQ(c.minute, 0);
+    EXPECT_EQ(c.day, 1);
+    EXPECT_EQ(c.month, 1);
+    EXPECT_EQ(c.year, 1);
+    EXPECT_EQ(c.tickCount, 0u);
+}
+
+TEST(Clock, MinutesHoursAndADay) {
+    LotVm l = emptyVm();
+    VM& vm = *l.vm;
+    for (int i = 0; i < 15; ++i) vm.tick();
+    EXPECT_EQ(vm.globals[global::Second], 30);
+    for (int i = 0; i < 15; ++i) vm.tick();
+    EXPECT_EQ(vm.clock.minute, 1);
+    EXPECT_EQ(vm.clock.hour, 8);
+    EXPECT_EQ(vm.globals[global::Minute], 1);
+    EXPECT_EQ(vm.globals[global::Second], 0);
+    EXPECT_EQ(vm.globals[global::TimeOfDay], 0);
+    for (int i = 30; i < 30 * 60 * 16; ++i) vm.tick();
+    EXPECT_EQ(vm.clock.hour, 0);
+    EXPECT_EQ(vm.clock.minute, 0);
+    EXPECT_EQ(vm.clock.day, 2);
+    EXPECT_EQ(vm.globals[global::DayCounter], 1);
+    EXPECT_EQ(vm.globals[global::DayOfWeek], 1);
+    EXPECT_EQ(vm.globals[global::Hour], 0);
+    EXPECT_EQ(vm.globals[global::DayOfMonth], 2);
+    EXPECT_EQ(vm.globals[global::TimeOfDay], 2);
+    EXPECT_EQ(vm.clock.tickCount, 30u * 60 * 16);
+    EXPECT_EQ(vm.clock.completedTicks, 30u * 60 * 16);
+}
+
+TEST(Clock, MonthsHaveThirtyDays) {
+    LotVm l = emptyVm();
+    VM& vm = *l.vm;
+    vm.clock.hour = 23;
+    vm.clock.minute = 59;
+    vm.clock.tick = 29;
+    vm.clock.day = 30;
+    vm.clock.month = 12;
+    vm.tick();
+    EXPECT_EQ(vm.clock.day, 1);
+    EXPECT_EQ(vm.clock.month, 1);
+    EXPECT_EQ(vm.clock.year, 2);
+    EXPECT_EQ(vm.globals[global::MonthEnded], 30);
+    EXPECT_EQ(timeOfDay(6), 3);
+    EXPECT_EQ(timeOfDay(17), 0);
+    EXPECT_EQ(timeOfDay(18), 1);
+    EXPECT_EQ(timeOfDay(5), 2);
+}
+
+TEST(Tick, FinishedMainThreadRestartsInTheSameTick) {
+    BhavAssembler main("Main");
+    main.expression(Operand::global(20), op::Add, Operand::literal(1), Target::returnTrue(), Target::error());
+    LotVm l = lotWithMain(main).open();
+    VM& vm = *l.vm;
+    Object& object = vm.createObject(kLotGroup, kObjectType);
+    ASSERT_TRUE(vm.startMainThread(object.id));
+    vm.tick();
+    EXPECT_EQ(vm.globals[20], 1);
+    EXPECT_EQ(vm.mainThread(object.id)->state, ThreadState::Finished);
+    vm.tick();
+    EXPECT_EQ(vm.globals[20], 2);
+    EXPECT_EQ(vm.mainThread(object.id)->instructionCount, 2u);
+    EXPECT_EQ(vm.mainThread(object.id)->serial, 2u);
+}
+
+TEST(Tick, FailingThreadReportsOnceAndIsReset) {
+    resetReportOnceForTesting();
+    BhavAssembler main("Main");
+    main.expression(Operand::global(20), op::Add, Operand::literal(1));
+    main.expression(Operand::temp(9), op::Assign, Operand::literal(1), Target::returnTrue(), Target::returnTrue());
+    LotVm l = lotWithMain(main).open();
+    VM& vm = *l.vm;
+    Object& object = vm.createObject(kLotGroup, kObjectType);
+    ASSERT_TRUE(vm.startMainThread(object.id));
+    ::testing::internal::CaptureStderr();
+    vm.tick();
+    vm.tick();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "quolvet: Loomtalk error (Temporary reference out of range. (temp 9) at 0x7F8E0001/0x1000 \"Main\" #1): "
+              "object 1 (object 128) reset\n");
+    const ErrorLogEntry& log = vm.errorLog[object.id];
+    EXPECT_EQ(log.count, 2u);
+    EXPECT_EQ(log.firstText, "Temporary reference out of range. (temp 9)\n  at 0x7F8E0001/0x1000 \"Main\" #1");
+    EXPECT_EQ(log.tick, 2u);
+    // Reset replaced the thread: it runs from the start at each tick.
+    EXPECT_EQ(vm.globals[20], 2);
+    EXPECT_EQ(vm.mainThread(object.id)->state, ThreadState::Running);
+    EXPECT_EQ(vm.mainThread(object.id)->instructionCount, 4u);
+}
+
+TEST(Tick, WithoutResetOnErrorAFailedThreadStays) {
+    BhavAssembler main("Main");
+    main.expression(Operand::global(20), op::Add, Operand::literal(1));
+    main.instruction(2, {}, Target::error(), Target::error());
+    LotVm l = lotWithMain(main).open();
+    VM& vm = *l.vm;
+    vm.resetOnError = false;
+    Object& object = vm.createObject(kLotGroup, kObjectType);
+    ASSERT_TRUE(vm.startMainThread(object.id));
+    vm.tick();
+    vm.tick();
+    EXPECT_EQ(vm.globals[20], 1);
+    EXPECT_EQ(vm.mainThread(object.id)->state, ThreadState::Error);
+    EXPECT_TRUE(vm.errorLog.empty());
+}
+
+TEST(Tick, ResetReloadsObjectDataAndRunsInit) {
+    // Init writes 5 into global 21; OBJf has no cleanup entry.
+    BhavAssembler main("Main");
+    main.instruction(2, {}, Target::error(), Target::error());
+    TestLot lot;
+    lot.tree(kLotGroup, kMainTree, main);
+    lot.tree(kLotGroup, 0x1001,
+             BhavAssembler("Init").expression(Operand::global(21), op::Add, Operand::literal(5), Target::returnTrue(),
+                                              Target::error()));
+    lot.objectType(kLotGroup, kObjectType, kObjectGuid, kMainTree, 0x1001);
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    Object& object = vm.createObject(kLotGroup, kObjectType);
+    object.data[data::Container] = 7;
+    object.data[5] = 9;
+    object.data[data::Facing] = 3;
+    Thread& thread = (vm.startMainThread(object.id), *vm.mainThread(object.id));
+    ::testing::internal::CaptureStderr();
+    vm.tick();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(object.data[5], 0);
+    EXPECT_EQ(object.data[data::Facing], 3);
+    EXPECT_EQ(object.data[data::Container], 7);
+    EXPECT_EQ(object.data[57], 255);
+    EXPECT_EQ(object.data[75], 255);
+    EXPECT_TRUE(vm.containedObjects.contains(object.id));
+    EXPECT_EQ(vm.globals[21], 5);
+    EXPECT_EQ(thread.state, ThreadState::Running);
+}
+
+TEST(Tick, ContainedObjectsFollowTheirOutermostContainer) {
+    LotVm l = emptyVm();
+    VM& vm = *l.vm;
+    Object& table = vm.createObject(kLotGroup, kObjectType);
+    Object& tray = vm.createObject(kLotGroup, kObjectType);
+    Object& cup = vm.createObject(kLotGroup, kObjectType);
+    Object& loose = vm.createObject(kLotGroup, kObjectType);
+    table.x = 3.5f;
+    table.y = 4.25f;
+    table.level = 2;
+    table.altitude = 1.5f;
+    table.data[data::Facing] = 6;
+    table.data[data::RoomNumber] = 9;
+    tray.data[data::Container] = table.id;
+    cup.data[data::Container] = tray.id;
+    loose.data[data::Container] = 0;
+    for (Object* o : {&tray, &cup, &loose}) vm.containedObjects.insert(o->id);
+    vm.syncContainedPositions();
+    for (Object* o : {&tray, &cup}) {
+        EXPECT_EQ(o->x, 3.5f);
+        EXPECT_EQ(o->y, 4.25f);
+        EXPECT_EQ(o->level, 2);
+        EXPECT_EQ(o->altitude, 1.5f);
+        EXPECT_EQ(o->data[data::Facing], 6);
+        EXPECT_EQ(o->data[data::RoomNumber], 9);
+    }
+    EXPECT_FALSE(vm.containedObjects.contains(loose.id));
+    EXPECT_EQ(loose.x, 0.0f);
+    // A self-containing object is left where it is; a cycle stops after eight steps.
+    tray.data[data::Container] = cup.id;
+    table.x = 8;
+    tray.x = cup.x = 1;
+    vm.syncContainedPositions();
+    EXPECT_NE(cup.x, 8.0f);
+}
+
+TEST(Tick, RecordDiagnostics) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            env::ScopedOverride records("QVT_DEBUG_RECORDS", "1");
+            env::ScopedOverride at("QVT_DEBUG_RECORDS_AT", "2");
+            TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+            lot.objd(kLotGroup, 0x82, ObjdBuilder().name("Tavi").wordCount(64).word(objd_word::Type, 2));
+            LotVm l = lot.open();
+            VM& vm = *l.vm;
+            Object& person = vm.createObject(kLotGroup, 0x82);
+            Object& chair = vm.createObject(kLotGroup, kObjectType);
+            Thread t = vm.makeThread(person.id, kMainTree, {}, 0, 0);
+            vm.noteObjectUse(t, chair.id, 0);
+            chair.data[data::InUseCount] = 3;
+            vm.tick();
+            vm.tick();
+            vm.tick();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "t1 records: object 2 \\(object 128\\) data 62 = 3, 1 records\n"
+        "t2 record: 1 -> 2 \\(object 128\\) depth 1\n$");
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing

@@ -1,0 +1,81 @@
+#include "vm_fixture.h"
+
+#include "platform/environment.h"
+#include "res/object_definition.h"
+
+namespace qvt::vm::testing {
+namespace {
+
+LotVm emptyVm() {
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.objd(kLotGroup, 0x82, test::ObjdBuilder().name("Tavi").wordCount(64).word(objd_word::Type, 2));
+    return lot.open();
+}
+
+TEST(VmConstruction, CreatePlacementFollowsThePresenceOfTheSwitch) {
+    {
+        env::ScopedOverride unset("QVT_NO_CREATE_PLACEMENT", std::nullopt);
+        EXPECT_TRUE(emptyVm().vm->createPlacement);
+    }
+    {
+        env::ScopedOverride empty("QVT_NO_CREATE_PLACEMENT", "");
+        EXPECT_FALSE(emptyVm().vm->createPlacement);
+    }
+    LotVm l = emptyVm();
+    EXPECT_TRUE(l.vm->resetOnError);
+    EXPECT_TRUE(l.vm->timedDialogs);
+    EXPECT_EQ(l.vm->instructionBudget, 100000u);
+    EXPECT_EQ(l.vm->globals, (std::array<int16_t, 54>{}));
+}
+
+TEST(VmConstruction, TwoVmsDrawTheSameNumbers) {
+    LotVm a = emptyVm();
+    LotVm b = emptyVm();
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.vm->random(), b.vm->random());
+    std::mt19937 reference(20786);
+    EXPECT_EQ(emptyVm().vm->random(), reference());
+}
+
+TEST(Relationships, KeysAndClearing) {
+    LotVm l = emptyVm();
+    VM& vm = *l.vm;
+    Object& chair = vm.createObject(kLotGroup, kObjectType);
+    Object& tavi = vm.createObject(kLotGroup, 0x82);
+    EXPECT_EQ(vm.relationshipKey(tavi.id), (RelationshipKey{0, tavi.id}));
+    tavi.personData().data[person::NeighborId] = 40;
+    EXPECT_EQ(vm.relationshipKey(tavi.id), (RelationshipKey{1, 40}));
+    EXPECT_EQ(vm.relationshipKey(chair.id), (RelationshipKey{0, chair.id}));
+    EXPECT_EQ(errorOf([&] { vm.relationshipKey(9); }), "object 9 does not exist");
+
+    const RelationshipKey a{1, 40};
+    const RelationshipKey b{0, chair.id};
+    vm.relationships[{a, b}] = {1, 2};
+    vm.relationships[{b, a}] = {3};
+    vm.relationships[{a, a}] = {4};
+    vm.clearRelationship(chair.id, tavi.id);
+    EXPECT_EQ(vm.relationships.size(), 1u);
+    EXPECT_EQ(vm.relationships.count({a, a}), 1u);
+}
+
+TEST(Neighbors, IdForGuidFindsOrAddsAfterTheLargest) {
+    LotVm l = emptyVm();
+    VM& vm = *l.vm;
+    EXPECT_EQ(vm.neighborIdForGuid(0xAB), 1);
+    vm.neighbors[7].guid = 0xCD;
+    EXPECT_EQ(vm.neighborIdForGuid(0xCD), 7);
+    EXPECT_EQ(vm.neighborIdForGuid(0xAB), 1);
+    EXPECT_EQ(vm.neighborIdForGuid(0xEF), 8);
+    EXPECT_EQ(vm.neighbors[8].guid, 0xEFu);
+}
+
+TEST(Sound, QueueKeepsTheNewestEvents) {
+    LotVm l = emptyVm();
+    VM& vm = *l.vm;
+    for (int i = 0; i < 257; ++i) vm.queueSoundEvent({SoundEvent::Play, static_cast<int16_t>(i), "s", false, 1.0f, 0});
+    EXPECT_EQ(vm.soundEvents.size(), kSoundEventLimit);
+    EXPECT_EQ(vm.soundEvents.front().objectId, 1);
+    EXPECT_EQ(vm.soundEvents.back().objectId, 256);
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing

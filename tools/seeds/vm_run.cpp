@@ -1,0 +1,60 @@
+// Seeds of the VM run target: assembled trees, their 76-byte header replaced by the two
+// bytes (arguments, locals) that the target reads.
+#include <algorithm>
+
+#include "tests/support/bhav_assembler.h"
+#include "tools/seeds/seeds.h"
+
+using qvt::test::BhavAssembler;
+using qvt::test::Operand;
+using qvt::test::Target;
+namespace op = qvt::test::op;
+
+namespace {
+
+std::vector<uint8_t> runInput(const BhavAssembler& tree, uint8_t arguments, uint8_t locals) {
+    const std::vector<uint8_t> bytes = tree.build();
+    std::vector<uint8_t> input(2 + bytes.size() - 76);
+    input[0] = arguments;
+    input[1] = locals;
+    std::copy(bytes.begin() + 76, bytes.end(), input.begin() + 2);
+    return input;
+}
+
+}  // namespace
+
+QVT_FUZZ_SEEDS(vm_run) {
+    qvt::seeds::Seeds seeds;
+    {
+        BhavAssembler a;
+        a.label("top").expression(Operand::temp(0), op::IncrementLess, Operand::literal(50), Target::label("top"),
+                                  Target::next());
+        a.expression(Operand::local(0), op::Assign, Operand::temp(0));
+        a.expression(Operand::objectData(20), op::Add, Operand::local(0));
+        a.expression(Operand::global(30), op::Divide, Operand::temp(1), Target::returnTrue(), Target::returnFalse());
+        seeds.push_back(runInput(a, 0, 1));
+    }
+    {
+        BhavAssembler a;
+        a.call(0x1000, {1, 2, 3, 4}, Target::returnTrue(), Target::returnFalse());
+        seeds.push_back(runInput(a, 4, 0));
+    }
+    {
+        BhavAssembler a;
+        qvt::test::OperandBytes sleep{};
+        a.expression(Operand::param(0), op::Assign, Operand::literal(2));
+        a.instruction(0, sleep, Target::next(), Target::error());
+        qvt::test::OperandBytes random{};
+        random[2] = 8;
+        random[4] = 10;
+        random[6] = 7;
+        a.instruction(8, random, Target::node(0), Target::error());
+        seeds.push_back(runInput(a, 1, 0));
+    }
+    {
+        BhavAssembler a;
+        a.callWithOperands(0x1000, {Operand::temp(0), Operand{26, 0x0101}}, Target::returnTrue(), Target::error());
+        seeds.push_back(runInput(a, 2, 2));
+    }
+    return seeds;
+}

@@ -1,0 +1,177 @@
+// Object: one object or Tavi of the lot inside the VM, found by its 16-bit id, with the
+// person record of a Tavi; ObjectIdSet, the id sets the VM keeps beside its object table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vm/interaction_entry.h"
+
+namespace qvt {
+struct Objd;
+}
+
+namespace qvt::vm {
+
+// Object data words with a fixed meaning.
+namespace data {
+inline constexpr int Facing = 1;
+inline constexpr int Container = 2;
+inline constexpr int ContainerSlot = 3;
+inline constexpr int Flags = 8;
+inline constexpr int ObjectId = 11;
+inline constexpr int MultiTileLead = 19;
+inline constexpr int CreatedMinute = 21;
+inline constexpr int CreatedHour = 24;
+inline constexpr int RoomNumber = 29;
+inline constexpr int CreatedYear = 45;
+inline constexpr int CreatedMonth = 46;
+inline constexpr int CreatedDay = 47;
+inline constexpr int LastSnapFailure = 52;
+inline constexpr int InUseCount = 62;
+inline constexpr int SemiAttributeCount = 79;
+}  // namespace data
+
+// Person data words with a fixed meaning.
+namespace person {
+inline constexpr int OutfitKind = 8;
+inline constexpr int NeighborId = 31;
+inline constexpr int LifeStage = 58;
+inline constexpr int FamilyId = 61;
+inline constexpr int Flags = 68;
+}  // namespace person
+
+// One link of a person's thread to an object it uses.
+struct ObjectUseLink {
+    int16_t object = 0;
+    uint16_t frameDepth = 0;
+    uint32_t flag = 0;
+    uint64_t threadSerial = 0;
+};
+
+struct ObjectTimer {
+    uint16_t id = 0;
+    uint16_t tree = 0;
+    uint32_t remaining = 0;
+    uint32_t interval = 0;
+    uint8_t mode = 0;
+    int16_t creator = 0;
+    std::array<int16_t, 8> args{};
+};
+
+struct ObjectArray {
+    std::vector<int16_t> words;
+    int16_t iterator = -1;
+};
+
+// The temporary token of operand scopes 39 and 40.
+struct TemporaryToken {
+    uint8_t inventoryKind = 0;  // 0 to 3
+    uint16_t word1 = 0;
+    uint8_t flag = 0;
+    uint16_t word3 = 0;
+    std::array<int16_t, 4> words{};  // fields 4 to 7
+    int16_t propertyIndex = 0;
+    std::vector<int16_t> properties;
+};
+
+struct PersonRecord {
+    std::array<int16_t, 170> data{};
+    std::array<int16_t, 16> motives{};
+    // Links in the order made (the person's record list).
+    std::vector<ObjectUseLink> useLinks;
+    // The interaction queue: entries after activeIndex wait.
+    std::vector<InteractionEntry> queue;
+    int activeIndex = -1;
+    std::vector<InteractionEntry> nested;  // pushed interactions
+    std::optional<InteractionEntry> currentNested;
+    InteractionEntry idle;  // the current record while idle
+    int16_t idleId = 0;
+    int16_t useMark = 1;
+    int16_t nestedUseMark = 0;
+    uint32_t needsUpdate = 0;
+
+    // The queue entry at the active index, or the idle record when idle; null when the
+    // index is out of range.
+    InteractionEntry* currentInteraction();
+};
+
+class Object {
+public:
+    int16_t id = 0;
+    uint64_t creationSerial = 0;
+    int64_t orderKey = 0;
+    int64_t secondOrderKey = 0;
+    uint32_t group = 0;
+    uint32_t semiGlobalGroup = 0;
+    const Objd* definition = nullptr;
+    uint16_t instance = 0;
+    std::vector<int16_t> attributes;
+    std::vector<int16_t> semiAttributes;
+    std::array<int16_t, 88> data{};
+    float x = 0;
+    float y = 0;
+    int32_t level = 0;
+    float altitude = 0;
+    uint32_t position5 = 0;
+    int32_t containerSlotCount = 0;
+    uint16_t word47 = 0;
+    std::vector<ObjectArray> arrays;
+    std::unique_ptr<PersonRecord> person;
+    TemporaryToken token;
+    std::vector<ObjectTimer> timers;
+    // Set by Notify the Stack Object out of Idle; Sleep of a non-person reads and clears it.
+    bool wakeFlag = false;
+    // The GUID a restored saved lot stored in the object; 0 otherwise.
+    uint32_t substituteGuid = 0;
+    bool destinationFlag = false;
+    bool secondTemporaryFlag = false;
+    bool holdFlag = false;
+
+    bool isPerson() const { return person != nullptr; }
+    // Plain VMError "object N is not a person".
+    PersonRecord& personData();
+    const PersonRecord& personData() const;
+    // Identity token of the threads made for this object.
+    uintptr_t identity() const { return static_cast<uintptr_t>(creationSerial); }
+    // The definition's name, empty without one.
+    std::string name() const;
+    // The definition's GUID (words 12 and 13), 0 without one.
+    uint32_t guid() const;
+    // OBJD word n, 0 past the end or without a definition.
+    uint16_t definitionWord(size_t n) const;
+    // Array n; VMError(108, "array <n> of <count>").
+    ObjectArray& array(int n);
+    // Definition field n: 0 and 1 the halves of the leading 32-bit value, n >= 2 word n - 2
+    // (0 past the end); "object <id> has no definition", "definition field <n> out of range".
+    int16_t definitionField(int n) const;
+
+    // Refresh of the person-data words that mirror the interaction queue.
+    void refreshCurrentInteraction();
+    void refreshActiveInteractionId();
+};
+
+// Ids kept as a sorted vector with a presence byte per id.
+class ObjectIdSet {
+public:
+    bool contains(int16_t id) const {
+        return id >= 0 && static_cast<size_t>(id) < present_.size() && present_[static_cast<size_t>(id)];
+    }
+    // True when the id was not there.
+    bool insert(int16_t id);
+    bool erase(int16_t id);
+    void clear();
+    const std::vector<int16_t>& ids() const { return ids_; }
+    size_t size() const { return ids_.size(); }
+    bool empty() const { return ids_.empty(); }
+
+private:
+    std::vector<int16_t> ids_;
+    std::vector<uint8_t> present_;
+};
+
+}  // namespace qvt::vm

@@ -1,0 +1,171 @@
+// Object use links (which objects a person's threads are using), the unique-id counter,
+// linked-interaction removal, and the memory of which resident used which object.
+#include <algorithm>
+#include <limits>
+
+#include "vm/code_library.h"
+#include "vm/vm.h"
+
+namespace qvt::vm {
+namespace {
+
+PersonRecord* personOf(VM& vm, int16_t id) {
+    Object* object = vm.objectById(id);
+    return object && object->person ? object->person.get() : nullptr;
+}
+
+void lowerUseCount(VM& vm, int16_t id) {
+    if (Object* used = vm.objectById(id)) --used->data[data::InUseCount];
+}
+
+void setUseTarget(PersonRecord& person, int16_t object) {
+    if (InteractionEntry* current = person.currentInteraction()) current->useTarget = object;
+}
+
+}  // namespace
+
+void VM::noteObjectUse(Thread& thread, int16_t objectId, uint32_t flag) {
+    PersonRecord* person = personOf(*this, thread.objectId);
+    Object* used = objectById(objectId);
+    if (!person || !used) return;
+    if (flag) setUseTarget(*person, objectId);
+    person->useLinks.push_back({objectId, static_cast<uint16_t>(thread.frames.size()), flag, thread.serial});
+    ++used->data[data::InUseCount];
+}
+
+void VM::releaseFrameUse(Thread& thread) {
+    PersonRecord* person = personOf(*this, thread.objectId);
+    if (!person || person->useLinks.empty()) return;
+    const ObjectUseLink newest = person->useLinks.back();
+    if (newest.threadSerial != thread.serial) return;
+    const size_t n = thread.frames.size();
+    if (newest.frameDepth == n + 1) {
+        lowerUseCount(*this, newest.object);
+        for (const ObjectUseLink& link : person->useLinks) {
+            if (link.flag) setUseTarget(*person, link.object);
+        }
+        person->useLinks.pop_back();
+    } else if (newest.frameDepth > n + 1) {
+        lowerUseCount(*this, newest.object);
+        person->useLinks.pop_back();
+    }
+}
+
+void VM::popFramesTo(Thread& thread, size_t depth) {
+    while (thread.frames.size() > depth) {
+        thread.frames.pop_back();
+        releaseFrameUse(thread);
+    }
+}
+
+void VM::releaseThreadUses(Thread& thread) {
+    PersonRecord* person = personOf(*this, thread.objectId);
+    if (!person) return;
+    std::vector<ObjectUseLink>& links = person->useLinks;
+    for (size_t i = links.size(); i-- > 0;) {
+        if (links[i].threadSerial == thread.serial) {
+            lowerUseCount(*this, links[i].object);
+            links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void VM::releaseAllUses(int16_t personId, bool notify) {
+    for (;;) {
+        PersonRecord* person = personOf(*this, personId);
+        if (!person || person->useLinks.empty()) break;
+        const ObjectUseLink link = person->useLinks.back();
+        person->useLinks.pop_back();
+        lowerUseCount(*this, link.object);
+        if (notify) {
+            refreshReleasedObject(link.object);
+            if (!isPendingRemoval(link.object)) {
+                if (Thread* thread = mainThread(link.object)) notifyUseReleased(*thread);
+            }
+        }
+    }
+    if (PersonRecord* person = personOf(*this, personId)) person->needsUpdate = 1;
+}
+
+bool isUsingObject(const Object& person, int16_t objectId) {
+    if (!person.person) return false;
+    const std::vector<ObjectUseLink>& links = person.person->useLinks;
+    return std::any_of(links.begin(), links.end(), [&](const ObjectUseLink& l) { return l.object == objectId; });
+}
+
+int16_t groupUseCount(const VM& vm, const Object& object) {
+    const int16_t group = object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
+    int64_t sum = 0;
+    for (const Object* other : vm.objectTable) {
+        if (!other) continue;
+        const int16_t otherGroup = other->data[data::MultiTileLead] != 0 ? other->data[data::MultiTileLead] : other->id;
+        if (other->id == object.id || otherGroup == group) sum += other->data[data::InUseCount];
+    }
+    return static_cast<int16_t>(std::clamp<int64_t>(sum, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
+}
+
+uint16_t VM::nextUniqueId() {
+    if (uniqueIdCounter == 0) {
+        uniqueIdCounter = 2;
+        return 1;
+    }
+    return uniqueIdCounter++;
+}
+
+void VM::removeLinkedInteractions(int16_t /*start*/, const InteractionEntry& entry) {
+    uint16_t linked = entry.linkId;
+    for (int step = 0; step < 16; ++step) {
+        if (linked == 0 || linked == entry.uniqueId) return;
+        Object* owner = nullptr;
+        std::optional<InteractionEntry> found;
+        for (const auto& [id, object] : objects) {
+            if (!object->person) continue;
+            for (const InteractionEntry& e : object->person->queue) {
+                if (e.uniqueId == linked) {
+                    found = e;
+                    break;
+                }
+            }
+            if (!found) {
+                for (const InteractionEntry& e : object->person->nested) {
+                    if (e.uniqueId == linked) {
+                        found = e;
+                        break;
+                    }
+                }
+            }
+            if (found) {
+                owner = object.get();
+                break;
+            }
+        }
+        if (!found) return;
+        PersonRecord& person = *owner->person;
+        std::erase_if(person.nested, [&](const InteractionEntry& e) { return e.uniqueId == linked; });
+        for (size_t i = person.queue.size(); i-- > 0;) {
+            if (static_cast<int>(i) <= person.activeIndex) break;
+            if (person.queue[i].uniqueId == linked) person.queue.erase(person.queue.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        owner->refreshCurrentInteraction();
+        owner->refreshActiveInteractionId();
+        linked = found->linkId;
+    }
+}
+
+void VM::recordObjectUse(int16_t personId, int16_t objectId) {
+    Object* personObject = objectById(personId);
+    Object* object = objectById(objectId);
+    if (!personObject || !object || !personObject->person || object->person) return;
+    const int16_t neighborId = personObject->person->data[person::NeighborId];
+    if (neighborId == 0 || personObject->person->data[person::FamilyId] != globals[global::LotFamily]) return;
+    const int16_t leadId = object->data[data::MultiTileLead];
+    Object* lead = leadId != 0 && objectById(leadId) ? objectById(leadId) : object;
+    // Byte 46 of the field words: bit 0 of word 23.
+    if (!lead->definition || objdWordCount(*lead->definition) < 24 || !(objdWord(*lead->definition, 23) & 1)) return;
+    std::vector<int16_t>& words = objectUses[{0, lead->id, 0, neighborId}];
+    if (words.size() < 2) words.resize(2, 0);
+    if (words[1] < 100) ++words[1];
+}
+
+}  // namespace qvt::vm

@@ -1,0 +1,53 @@
+// Services of subsystems that are not built yet, as the VM core calls them: each does
+// nothing (or answers the neutral value) until its subsystem provides it and removes its
+// stand-in here.
+#include "vm/vm.h"
+
+namespace qvt::vm {
+
+// Dialogs.
+int VM::expireTimedDialogs(double /*elapsedSeconds*/) { return 0; }
+
+// Motives and environment scores.
+void VM::motiveStep() {}
+int16_t VM::roomValue(int /*room*/, int /*index*/) { return 0; }
+void VM::roomChangeRefresh() {}
+
+// Interactions, autonomy and wants.
+void VM::wantsUpdate() {}
+void VM::onInteractionThreadDone(Thread& /*thread*/) {}
+void VM::interactionReturnHook(Thread& /*thread*/) {}
+void VM::interactionContinueStep(Thread& /*thread*/, bool /*result*/) {}
+void VM::cancelQueuedInteraction(int16_t /*personId*/, const InteractionEntry& /*entry*/) {}
+bool VM::mayReleaseUsesAfterError(Object& /*person*/) { return true; }
+void VM::refreshReleasedObject(int16_t /*objectId*/) {}
+void VM::notifyUseReleased(Thread& /*thread*/) {}
+void Object::refreshCurrentInteraction() {}
+void Object::refreshActiveInteractionId() {}
+
+// Routing.
+void VM::routingUpdate() {}
+void VM::dropRouteRequests(Object& /*object*/) {}
+void VM::resetRoutingState(Object& /*person*/) {}
+
+// Animation.
+void VM::animationUpdate() {}
+void VM::animationPostStep() {}
+
+// Removal and destination objects.
+void VM::sweepObjects() {}
+void VM::releasePendingUses() { removeDestinationObjects(); }
+void VM::removeDestinationObjects() {}
+
+// Placement: the new-day step.
+void VM::newDayStep() {}
+
+// Record lists: their compaction is specified nowhere; nothing to do.
+void VM::compactRecordList(Object& /*person*/, bool /*daily*/) {}
+
+// Neighborhood data.
+int16_t VM::neighborData(int16_t /*neighborId*/, const NeighborRecord& /*record*/, int field) {
+    throw VMError("neighbor data " + std::to_string(field) + " not implemented");
+}
+
+}  // namespace qvt::vm

@@ -1,0 +1,295 @@
+// VM: the virtual machine of one lot. It owns the lot's objects, one main thread per
+// object, the primitive handlers, the game clock and the globals of the behaviour
+// language, and runs the threads tick by tick under an instruction budget.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vm/behavior.h"
+#include "vm/context.h"
+#include "vm/object.h"
+#include "vm/primitive_map.h"
+#include "vm/sound_event.h"
+#include "vm/thread.h"
+#include "vm/vm_error.h"
+
+namespace qvt {
+struct Bcon;
+}
+
+namespace qvt::vm {
+
+class CodeLibrary;
+
+inline constexpr uint32_t kInstructionBudget = 100000;
+inline constexpr size_t kMaxFrames = 1001;
+inline constexpr size_t kSoundEventLimit = 256;
+inline constexpr int kGlobalCount = 54;
+
+// VM globals with a fixed meaning.
+namespace global {
+inline constexpr int Hour = 0;
+inline constexpr int DayOfMonth = 1;
+inline constexpr int ActiveTavi = 3;
+inline constexpr int TimeOfDay = 4;
+inline constexpr int Minute = 5;
+inline constexpr int Second = 6;
+inline constexpr int Month = 7;
+inline constexpr int Year = 8;
+inline constexpr int LotFamily = 9;
+inline constexpr int LotId = 10;
+inline constexpr int FundsLow = 13;
+inline constexpr int FundsHigh = 14;
+inline constexpr int GameSpeed = 16;
+inline constexpr int Paused = 17;
+inline constexpr int DayCounter = 28;
+inline constexpr int MonthEnded = 29;
+inline constexpr int DayOfWeek = 34;
+}  // namespace global
+
+using InstructionObserver = std::function<void(Thread&, Frame&, const Behavior::Instruction&)>;
+
+struct ErrorLogEntry {
+    uint64_t count = 0;
+    std::string firstText;
+    std::string lastText;
+    uint64_t tick = 0;
+};
+
+struct Clock {
+    int32_t ticksPerMinute = 30;
+    double tickRate = 30.0;
+    int32_t tick = 0;  // within the minute
+    int32_t minute = 0;
+    int32_t hour = 8;
+    int32_t day = 1;
+    int32_t month = 1;
+    int32_t year = 1;
+    uint64_t tickCount = 0;
+    uint64_t completedTicks = 0;
+};
+
+// A side of a relationship: kind 1 for a neighbor id, kind 0 for an object id.
+struct RelationshipKey {
+    uint8_t kind = 0;
+    int16_t id = 0;
+    friend auto operator<=>(const RelationshipKey&, const RelationshipKey&) = default;
+};
+using RelationshipPair = std::pair<RelationshipKey, RelationshipKey>;
+
+// A Tavi of the neighborhood, on the lot or not.
+struct NeighborRecord {
+    uint32_t guid = 0;
+    int16_t neighborId = 0;
+    std::array<int16_t, 170> personData{};
+    int16_t storedWord = 0;  // neighbor field 6
+    uint16_t value = 0;
+    int16_t familyLot = 0;
+    std::vector<uint32_t> entries;
+    std::string firstName;
+    std::string lastName;
+    std::vector<int32_t> values;
+};
+
+// Key of the object-use memory: the object and the neighbor who used it.
+struct ObjectUseKey {
+    uint8_t kind = 0;
+    int16_t objectId = 0;
+    uint8_t secondKind = 0;
+    int16_t neighborId = 0;
+    friend auto operator<=>(const ObjectUseKey&, const ObjectUseKey&) = default;
+};
+
+class VM {
+public:
+    // Builds the members, seeds the generator and installs the primitives.
+    explicit VM(CodeLibrary& library);
+    ~VM();
+    VM(const VM&) = delete;
+    VM& operator=(const VM&) = delete;
+
+    static std::string errorText(uint16_t code) { return vm::errorText(code); }
+
+    // --- Objects --------------------------------------------------------------------
+    Object* objectById(int id) const {
+        return id > 0 && static_cast<size_t>(id) < objectTable.size() ? objectTable[static_cast<size_t>(id)]
+                                                                       : nullptr;
+    }
+    // A zeroed object under the requested id (> 0) or the lowest free one.
+    Object& allocateObjectId(int16_t requestedId, uint32_t group, size_t attributeCount);
+    // One object of one OBJD, no parts; VMError "OBJD <g>/<i> not found".
+    Object& createObject(uint32_t group, uint16_t instance, int16_t requestedId = 0);
+    // Every part of a multi-tile master, or the OBJD alone; the lead.
+    Object& instantiateObjd(uint32_t group, uint16_t instance);
+    // Null when no definition has the GUID.
+    Object* instantiateByGuid(uint32_t guid);
+    // Runs the Init function of the object and of the other parts of its group, then
+    // starts their main threads; `excluded` is a sorted vector of ids left out.
+    void runInits(int16_t id, std::span<const int16_t> excluded = {});
+    // Removes the object from every VM table.
+    void removeObject(int16_t id);
+    int16_t objectInContainerSlot(int16_t container, int16_t slot);
+    bool isPendingRemoval(int16_t id) const { return pendingRemoval.count(id) != 0; }
+    // The consistency check; a no-op unless QVT_CHECK_CONTAINED is set.
+    void checkContainment();
+    // The lead definition: the multi-tile master's when there is one, else its own.
+    const Objd* leadDefinition(const Object& object);
+    Object* personByNeighborId(int16_t neighborId) const;
+
+    // --- Threads --------------------------------------------------------------------
+    void reportError(Thread& thread, std::string_view message);
+    // (group, tree), or (0, null).
+    std::pair<uint32_t, const Behavior*> findTree(const Object& object, uint16_t treeId);
+    void callTree(Thread& thread, int16_t codeOwner, uint16_t treeId, std::span<const int16_t> args);
+    bool takeBranch(Thread& thread, BranchTarget target);
+    void runThread(Thread& thread, uint32_t budget);
+    Thread makeThread(int16_t objectId, uint16_t treeId, std::span<const int16_t> args, int16_t stackObject,
+                      int16_t codeOwner);
+    bool startMainThread(int16_t objectId);
+    std::optional<Thread> runFunctionNow(int16_t objectId, int functionIndex, int rounds,
+                                         std::span<const int16_t> args = {}, int16_t stackObject = 0);
+    // The tree id of OBJf entry n of the object, 0 when none.
+    uint16_t functionTree(const Object& object, int n);
+    Thread* mainThread(int16_t objectId) {
+        auto it = threads.find(objectId);
+        return it == threads.end() ? nullptr : &it->second;
+    }
+
+    // --- Primitives -----------------------------------------------------------------
+    // Replaces any handler there; std::out_of_range for an opcode above 255.
+    void registerPrimitive(uint16_t opcode, PrimitiveHandler handler);
+
+    // --- Constants and neighbors ----------------------------------------------------
+    const Bcon& constantTable(const Object& object, int kind, int index);
+    const Bcon& constantTableById(const Object& object, int id);
+    RelationshipKey relationshipKey(int16_t objectId) const;
+    void clearRelationship(int16_t a, int16_t b);
+    int16_t neighborIdForGuid(uint32_t guid);
+
+    // --- Object use links and memory ------------------------------------------------
+    void noteObjectUse(Thread& thread, int16_t objectId, uint32_t flag);
+    void releaseFrameUse(Thread& thread);
+    void popFramesTo(Thread& thread, size_t depth);
+    void releaseThreadUses(Thread& thread);
+    void releaseAllUses(int16_t personId, bool notify);
+    uint16_t nextUniqueId();
+    void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
+    void recordObjectUse(int16_t personId, int16_t objectId);
+
+    // --- Sound ----------------------------------------------------------------------
+    // Appends, dropping the oldest first when kSoundEventLimit are waiting.
+    void queueSoundEvent(SoundEvent event);
+
+    // --- The tick -------------------------------------------------------------------
+    void tick();
+    void refreshClockGlobals();
+    void afterRun(int16_t objectId, Thread& thread);
+    void resetObject(int16_t objectId, Thread& thread, bool afterError);
+    void syncContainedPositions();
+
+    // Services of other subsystems that the VM core calls; they do nothing until their
+    // subsystem provides them.
+    int expireTimedDialogs(double elapsedSeconds);
+    void motiveStep();
+    void wantsUpdate();
+    void routingUpdate();
+    void animationUpdate();
+    void animationPostStep();
+    void sweepObjects();
+    void releasePendingUses();
+    void removeDestinationObjects();
+    void roomChangeRefresh();
+    void newDayStep();
+    void compactRecordList(Object& person, bool daily);
+    void onInteractionThreadDone(Thread& thread);
+    void interactionReturnHook(Thread& thread);
+    void interactionContinueStep(Thread& thread, bool result);
+    void cancelQueuedInteraction(int16_t personId, const InteractionEntry& entry);
+    bool mayReleaseUsesAfterError(Object& person);
+    void refreshReleasedObject(int16_t objectId);
+    void notifyUseReleased(Thread& thread);
+    void dropRouteRequests(Object& object);
+    void resetRoutingState(Object& person);
+    int16_t roomValue(int room, int index);
+    // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
+    int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
+
+    // --- Members --------------------------------------------------------------------
+    CodeLibrary& library;
+    // Owned objects by ascending id, and the table indexed by id.
+    std::map<int16_t, std::unique_ptr<Object>> objects;
+    std::vector<Object*> objectTable;
+    size_t objectCount = 0;
+    uint64_t creationSerial = 0;
+    int64_t orderCounter = 0;
+    std::map<int64_t, int16_t> orderMap;
+    std::map<uint32_t, std::vector<int16_t>> guidMap;
+    uint64_t objectTableChanges = 0;
+    int initDepth = 0;
+    std::vector<Thread> pendingInitResults;
+
+    std::map<int16_t, Thread> threads;
+    uint64_t threadSerial = 0;
+    uint64_t runSerial = 0;
+    uint32_t instructionBudget = kInstructionBudget;
+    bool createPlacement = true;
+    bool resetOnError = true;
+    bool timedDialogs = true;
+    InstructionObserver instructionObserver;
+    PrimitiveMap primitives;
+    std::map<uint16_t, uint64_t> unimplementedCounts;
+    std::map<int, uint64_t> unknownScopeCounts;
+    std::map<int16_t, ErrorLogEntry> errorLog;
+    std::set<int16_t> objectsBeingReset;
+
+    ObjectIdSet containedObjects;
+    ObjectIdSet timerObjects;
+    ObjectIdSet destinationObjects;
+    std::set<int16_t> pendingRemoval;
+    std::vector<int16_t> removalList;
+
+    Clock clock;
+    std::array<int16_t, kGlobalCount> globals{};
+    std::array<int16_t, 16> neighborhoodData{};
+    std::map<int16_t, NeighborRecord> neighbors;
+    std::map<RelationshipPair, std::vector<int16_t>> relationships;
+    std::map<ObjectUseKey, std::vector<int16_t>> objectUses;
+    // Type attributes of operand scopes 36 and 37, one vector per definition.
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<int16_t>> typeAttributes;
+    uint16_t uniqueIdCounter = 0;
+    std::mt19937 random{20786};
+
+    std::deque<SoundEvent> soundEvents;
+    std::map<int16_t, std::set<std::string>> loopedSounds;
+    std::map<int32_t, uint64_t> missingSoundCounts;
+
+private:
+    void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
+
+    int lowestFreeIdHint_ = 1;
+};
+
+// The phase of the day of an hour: 3 at 6, 0 from 7 to 17, 1 at 18, 2 otherwise.
+int timeOfDay(int hour);
+// "0x%08X/0x%04X \"name\"" of the frame's group, tree id and tree name.
+std::string describeFrame(const Frame& frame);
+// Whether one of the person's links names the object.
+bool isUsingObject(const Object& person, int16_t objectId);
+// In-use counts of the object and every part of its multi-tile group, saturated.
+int16_t groupUseCount(const VM& vm, const Object& object);
+
+}  // namespace qvt::vm
