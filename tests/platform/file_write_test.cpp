@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "tests/support/package_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string systemErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::system_error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 TEST(WriteFileBytes, CreatesThenTruncatesAndWritesAll) {
@@ -72,7 +64,7 @@ TEST(ReplaceFileAtomically, ReplacesTargetAndLeavesNoTemporary) {
 TEST(ReplaceFileAtomically, MissingFolderThrowsNamingTheTemporary) {
     test::TempDir dir;
     const fs::path target = dir / "missing" / "save.package";
-    EXPECT_EQ(systemErrorOf([&] { replaceFileAtomically(target, test::bytesOf("x")); }).rfind(
+    EXPECT_EQ(test::errorText<std::system_error>([&] { replaceFileAtomically(target, test::bytesOf("x")); }).rfind(
                   "cannot create " + target.string() + ".saving", 0),
               0u);
     EXPECT_FALSE(fs::exists(target));
@@ -83,7 +75,7 @@ TEST(ReplaceFileAtomically, FailedRenameRemovesTemporaryAndKeepsTarget) {
     // A non-empty folder as the target: the rename fails after the temporary is written.
     const fs::path target = dir / "occupied";
     fs::create_directories(target / "child");
-    EXPECT_EQ(systemErrorOf([&] { replaceFileAtomically(target, test::bytesOf("x")); }).rfind(
+    EXPECT_EQ(test::errorText<std::system_error>([&] { replaceFileAtomically(target, test::bytesOf("x")); }).rfind(
                   "cannot replace " + target.string(), 0),
               0u);
     EXPECT_FALSE(fs::exists(dir / "occupied.saving"));

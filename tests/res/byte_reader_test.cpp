@@ -3,30 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
 
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 TEST(ByteReader, EmptyReaderRequiresZeroAndFailsOnFirstByte) {
     ByteReader r(nullptr, 0);
     EXPECT_EQ(r.require(0), 0u);
-    EXPECT_EQ(errorOf([&] { r.readU8(); }), "read past end at offset 0");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.readU8(); }), "read past end at offset 0");
 }
 
 TEST(ByteReader, ShortReadNamesOffsetAndLeavesCursor) {
     std::vector<uint8_t> bytes(8, 0);
     ByteReader r(bytes);
     r.seek(6);
-    EXPECT_EQ(errorOf([&] { r.readU32(); }), "read past end at offset 6");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.readU32(); }), "read past end at offset 6");
     EXPECT_EQ(r.offset, 6u);
 }
 
@@ -45,9 +37,9 @@ TEST(ByteReader, SeekAndSkipBounds) {
     ByteReader r(bytes);
     r.seek(8);
     EXPECT_TRUE(r.atEnd());
-    EXPECT_EQ(errorOf([&] { r.seek(9); }), "seek past end");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.seek(9); }), "seek past end");
     r.seek(4);
-    EXPECT_EQ(errorOf([&] { r.skip(5); }), "read past end at offset 4");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.skip(5); }), "read past end at offset 4");
     r.skip(4);
     EXPECT_TRUE(r.atEnd());
 }
@@ -63,7 +55,7 @@ TEST(ByteReader, Strings) {
     ByteReader cr(c);
     EXPECT_EQ(cr.readCString(), "hi");
     EXPECT_EQ(cr.offset, 3u);
-    EXPECT_EQ(errorOf([&] { cr.readCString(); }), "unterminated string");
+    EXPECT_EQ(test::errorText<FormatError>([&] { cr.readCString(); }), "unterminated string");
     EXPECT_EQ(cr.offset, 3u);
 }
 
@@ -76,12 +68,12 @@ TEST(ByteReader, VarStringLengths) {
 
     const std::vector<uint8_t> sixBytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x00};
     ByteReader six(sixBytes);
-    EXPECT_EQ(errorOf([&] { six.readVarString(); }), "bad string length");
+    EXPECT_EQ(test::errorText<FormatError>([&] { six.readVarString(); }), "bad string length");
 
     // A five-byte length far beyond the data fails before anything is allocated.
     const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 'a'};
     ByteReader h(huge);
-    EXPECT_EQ(errorOf([&] { h.readVarString(); }), "read past end at offset 5");
+    EXPECT_EQ(test::errorText<FormatError>([&] { h.readVarString(); }), "read past end at offset 5");
     EXPECT_EQ(h.offset, 0u);
 }
 
@@ -91,14 +83,14 @@ TEST(ByteReader, CountLimit) {
     EXPECT_EQ(r.readCount("slot"), 65536u);
     const std::vector<uint8_t> bad{0x01, 0x00, 0x01, 0x00};
     ByteReader b(bad);
-    EXPECT_EQ(errorOf([&] { b.readCount("TTAB motive"); }), "bad TTAB motive count");
+    EXPECT_EQ(test::errorText<FormatError>([&] { b.readCount("TTAB motive"); }), "bad TTAB motive count");
 }
 
 TEST(ByteReader, ExpectTagNamesWhereTheTagBegan) {
     const std::vector<uint8_t> bytes{0, 0, 'T', 'O', 'L', 'X'};
     ByteReader r(bytes);
     r.skip(2);
-    EXPECT_EQ(errorOf([&] { r.expectTag("TOLS", "SLOT"); }), "SLOT: missing 'TOLS' at offset 2");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.expectTag("TOLS", "SLOT"); }), "SLOT: missing 'TOLS' at offset 2");
     const std::vector<uint8_t> good{'T', 'O', 'L', 'S'};
     ByteReader g(good);
     g.expectTag("TOLS", "SLOT");
@@ -118,14 +110,14 @@ TEST(ByteReader, TrailingBytesAndPadding) {
     };
     for (const Case& c : cases) {
         ByteReader r(c.tail);
-        EXPECT_EQ(errorOf([&] { expectEndOrPadding(r, "STR#"); }), c.error);
+        EXPECT_EQ(test::errorText<FormatError>([&] { expectEndOrPadding(r, "STR#"); }), c.error);
         if (c.error == "(no error)") {
             EXPECT_TRUE(r.atEnd());
         }
     }
     const std::vector<uint8_t> three{0, 0, 0};
     ByteReader strict(three);
-    EXPECT_EQ(errorOf([&] { expectEnd(strict, "STR#"); }), "STR#: 3 trailing bytes");
+    EXPECT_EQ(test::errorText<FormatError>([&] { expectEnd(strict, "STR#"); }), "STR#: 3 trailing bytes");
 }
 
 }  // namespace

@@ -5,46 +5,13 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include "tests/support/error_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace qvt {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-// A folder of its own for each test process, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("qvt_camera_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path write(const std::string& name, const std::string& text) const {
-        const fs::path file = path_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-private:
-    fs::path path_;
-};
 
 TEST(CameraConfig, PresetsAndTheirKeys) {
     const auto list = parseCameraConfig(
@@ -172,7 +139,7 @@ TEST(CameraConfigDirectives, ConditionWithHugeNumberIsFalse) {
 }
 
 TEST(CameraConfigDirectives, IncludesAddAtTheirPlace) {
-    TempFolder dir;
+    test::TempDir dir("qvt-camera");
     dir.write("sub/more.txt", "wheel 3\ncamera Inner\nif maxVersion() >= 9\n");
     const fs::path main = dir.write("cameras.txt",
                                     "camera Outer\n"
@@ -191,32 +158,32 @@ TEST(CameraConfigDirectives, IncludesAddAtTheirPlace) {
     EXPECT_EQ(list[1].slope, 2.0f);  // the included file's open block ended with it
     EXPECT_EQ(list[2].name, "Last");
 
-    EXPECT_EQ(errorOf([&] { parseCameraConfig("include absent.txt", dir.path()); }),
+    EXPECT_EQ(test::errorText([&] { parseCameraConfig("include absent.txt", dir.path()); }),
               "camera config: missing include " + (dir.path() / "absent.txt").string());
     EXPECT_TRUE(parseCameraConfig("", dir.path()).empty());
 }
 
 TEST(CameraConfigDirectives, AFileMayBeIncludedAgainAfterItEnded) {
-    TempFolder dir;
+    test::TempDir dir("qvt-camera");
     dir.write("one.txt", "camera One\n");
     const auto list = parseCameraConfig("include one.txt\ninclude one.txt\n", dir.path());
     EXPECT_EQ(list.size(), 2u);
 }
 
 TEST(CameraConfigDirectives, IncludeLoopsFail) {
-    TempFolder dir;
+    test::TempDir dir("qvt-camera");
     const fs::path self = dir.write("self.txt", "camera A\ninclude self.txt\n");
-    EXPECT_EQ(errorOf([&] { loadCameraConfig(self); }), "camera config: include loop at " + self.string());
+    EXPECT_EQ(test::errorText([&] { loadCameraConfig(self); }), "camera config: include loop at " + self.string());
 
     dir.write("a.txt", "include b.txt\n");
     const fs::path b = dir.write("b.txt", "include ./a.txt\n");
-    EXPECT_EQ(errorOf([&] { parseCameraConfig("include a.txt", dir.path()); }),
+    EXPECT_EQ(test::errorText([&] { parseCameraConfig("include a.txt", dir.path()); }),
               "camera config: include loop at " + (dir.path() / "./a.txt").string());
     (void)b;
 }
 
 TEST(CameraConfigDirectives, IncludesNestAtMostSixteenDeep) {
-    TempFolder dir;
+    test::TempDir dir("qvt-camera");
     // f0 includes f1 ... f15 includes f16: sixteen levels below f0.
     for (int i = 0; i < 16; ++i) {
         dir.write("f" + std::to_string(i) + ".txt", "include f" + std::to_string(i + 1) + ".txt\n");
@@ -228,7 +195,7 @@ TEST(CameraConfigDirectives, IncludesNestAtMostSixteenDeep) {
 
     dir.write("f16.txt", "include f17.txt\n");
     dir.write("f17.txt", "camera TooDeep\n");
-    EXPECT_EQ(errorOf([&] { loadCameraConfig(dir.path() / "f0.txt"); }),
+    EXPECT_EQ(test::errorText([&] { loadCameraConfig(dir.path() / "f0.txt"); }),
               "camera config: includes nested deeper than 16 at " + (dir.path() / "f17.txt").string());
 }
 

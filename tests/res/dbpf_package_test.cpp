@@ -8,6 +8,7 @@
 
 #include "res/qfs.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
@@ -20,15 +21,6 @@ const ResourceKey kB{type::BHAV, 0x7FD46CD0, 0x1001, 0};
 const ResourceKey kC{type::STR, 0x7FD46CD0, 0x81, 0};
 const ResourceKey kDir{type::DIR, 0xE86B1EEF, 0x286B1F03, 0};
 
-std::string dbpfErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const DbpfError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 struct Fixture {
     std::shared_ptr<MemoryFiles> files = std::make_shared<MemoryFiles>();
     const fs::path path = "data/test.package";
@@ -39,7 +31,7 @@ struct Fixture {
     }
     std::string openError(std::vector<uint8_t> bytes) {
         files->put(path, std::move(bytes));
-        return dbpfErrorOf([&] { DbpfPackage p(path, files); });
+        return test::errorText<DbpfError>([&] { DbpfPackage p(path, files); });
     }
 };
 
@@ -101,7 +93,7 @@ TEST(DbpfPackage, MalformedHeadersAndIndexesFailWithPathAndReason) {
     }
 
     Fixture f;
-    EXPECT_EQ(dbpfErrorOf([&] { DbpfPackage p("nowhere.package", f.files); }), "cannot open nowhere.package");
+    EXPECT_EQ(test::errorText<DbpfError>([&] { DbpfPackage p("nowhere.package", f.files); }), "cannot open nowhere.package");
 }
 
 TEST(DbpfPackage, ReadsHeaderFieldsAndEntries) {
@@ -208,8 +200,8 @@ TEST(DbpfPackage, DecompressedSizeMustMatchDir) {
     DbpfPackage p = f.open(
         test::buildRawPackage({{kA, qfsCompress(std::vector<uint8_t>(80, 7))}, {kDir, test::dirBytes({{kA, 81}})}}));
     const std::string expected = f.path.string() + ": decompressed size differs from DIR";
-    EXPECT_EQ(dbpfErrorOf([&] { p.read(*p.find(kA)); }), expected);
-    EXPECT_EQ(dbpfErrorOf([&] { p.readConcurrent(*p.find(kA)); }), expected);
+    EXPECT_EQ(test::errorText<DbpfError>([&] { p.read(*p.find(kA)); }), expected);
+    EXPECT_EQ(test::errorText<DbpfError>([&] { p.readConcurrent(*p.find(kA)); }), expected);
 }
 
 TEST(DbpfPackage, ClosedPackageReopensAndRemovedFileFails) {
@@ -222,8 +214,8 @@ TEST(DbpfPackage, ClosedPackageReopensAndRemovedFileFails) {
 
     p.closeFile();
     f.files->remove(f.path);
-    EXPECT_EQ(dbpfErrorOf([&] { p.readRaw(*p.find(kA)); }), "cannot reopen " + f.path.string());
-    EXPECT_EQ(dbpfErrorOf([&] { p.readConcurrent(*p.find(kA)); }), "cannot reopen " + f.path.string());
+    EXPECT_EQ(test::errorText<DbpfError>([&] { p.readRaw(*p.find(kA)); }), "cannot reopen " + f.path.string());
+    EXPECT_EQ(test::errorText<DbpfError>([&] { p.readConcurrent(*p.find(kA)); }), "cannot reopen " + f.path.string());
     // An empty entry needs no file at all.
     EXPECT_TRUE(p.read(*p.find(kB)).empty());
     // The failure leaves the package usable once the file is back.
@@ -243,7 +235,7 @@ TEST(DbpfPackage, DiskFileShrunkAfterOpeningIsShortRead) {
     EXPECT_EQ(p.read(*p.find(kA)), test::noiseBytes(3 << 20, 5));  // several 1 MiB chunks
     p.closeFile();
     fs::resize_file(path, 1000);
-    EXPECT_EQ(dbpfErrorOf([&] { p.read(*p.find(kA)); }), path.string() + ": short read");
+    EXPECT_EQ(test::errorText<DbpfError>([&] { p.read(*p.find(kA)); }), path.string() + ": short read");
 }
 
 TEST(DbpfPackage, ConcurrentReadsShareOneSecondHandle) {

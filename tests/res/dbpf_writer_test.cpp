@@ -5,6 +5,7 @@
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
@@ -16,15 +17,6 @@ const ResourceKey kA{type::OBJD, 0x7FD46CD0, 1, 0};
 const ResourceKey kB{type::BHAV, 0x7FD46CD0, 0x1001, 0};
 const ResourceKey kWide{type::TXTR, 0x1C0532FA, 0xFF123456, 5};
 const ResourceKey kDir{type::DIR, 0xE86B1EEF, 0x286B1F03, 0};
-
-std::string dbpfErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const DbpfError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::vector<uint8_t> repeated(size_t n, uint8_t value = 'a') { return std::vector<uint8_t>(n, value); }
 
@@ -234,7 +226,7 @@ TEST(DbpfWriter, AddEntryOfAnUndecodableDuplicateNamesTheKey) {
     for (const auto& [name, bytes] : cases) {
         DbpfWriter w;
         w.add(kA, test::bytesOf("first"), false);
-        EXPECT_EQ(dbpfErrorOf([&] { w.addEntry(kA, bytes, 100, true); }), expected) << name;
+        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kA, bytes, 100, true); }), expected) << name;
         EXPECT_EQ(w.entries().size(), 1u) << name;
     }
 }
@@ -275,7 +267,7 @@ TEST(DbpfWriter, PackageSizeLimitIsComputedIn64Bits) {
         {"dir fits", {kMax - 96 - 41}, 1, false, true},
     };
     for (const Case& c : cases) {
-        const std::string error = dbpfErrorOf([&] { planLayout(c.sizes, c.dir, c.wide); });
+        const std::string error = test::errorText<DbpfError>([&] { planLayout(c.sizes, c.dir, c.wide); });
         EXPECT_EQ(error, c.fits ? "(no error)" : "package larger than 4 GiB") << c.name;
     }
     const writer_internal::Layout layout = planLayout(std::vector<uint64_t>{kMax - 96 - 20}, 0, false);
@@ -288,9 +280,9 @@ TEST(DbpfWriter, WriteToReportsCreateAndWriteFailures) {
     DbpfWriter w;
     w.add(kA, test::bytesOf("x"));
     const fs::path missing = dir / "missing" / "out.package";
-    EXPECT_EQ(dbpfErrorOf([&] { w.writeTo(missing); }), "cannot create " + missing.string());
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(missing); }), "cannot create " + missing.string());
     if (fs::exists("/dev/full")) {
-        EXPECT_EQ(dbpfErrorOf([&] { w.writeTo("/dev/full"); }), "/dev/full: write failed");
+        EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo("/dev/full"); }), "/dev/full: write failed");
     }
 
     // Writing replaces what was there.

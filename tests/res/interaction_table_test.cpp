@@ -4,18 +4,10 @@
 
 #include "res/byte_writer.h"
 #include "tests/support/interaction_table_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TtabEntry fullEntry(size_t motiveTables) {
     TtabEntry e;
@@ -100,13 +92,13 @@ TEST(Ttab, EmptyAndShortForms) {
 
     std::vector<uint8_t> oldLayout = test::buildShortTtab("t", 72);
     oldLayout[64] = 1;
-    EXPECT_EQ(errorOf([&] { parseTtab(oldLayout); }), "TTAB: Tavis 1 layout tables are not supported");
+    EXPECT_EQ(test::errorText([&] { parseTtab(oldLayout); }), "TTAB: Tavis 1 layout tables are not supported");
 }
 
 TEST(Ttab, VersionsOutsideTheRangeFail) {
-    EXPECT_EQ(errorOf([] { parseTtab(test::buildTtab(tableOf(62, fullEntry(1)))); }),
+    EXPECT_EQ(test::errorText([] { parseTtab(test::buildTtab(tableOf(62, fullEntry(1)))); }),
               "TTAB: unsupported version 0x3E");
-    EXPECT_EQ(errorOf([] { parseTtab(test::buildTtab(tableOf(79, fullEntry(7)))); }),
+    EXPECT_EQ(test::errorText([] { parseTtab(test::buildTtab(tableOf(79, fullEntry(7)))); }),
               "TTAB: unsupported version 0x4F");
 }
 
@@ -117,7 +109,7 @@ TEST(Ttab, MotiveCountAboveTheLimitFails) {
     bytes[83] = 0x00;
     bytes[84] = 0x01;
     bytes[85] = 0x00;
-    EXPECT_EQ(errorOf([&] { parseTtab(bytes); }), "bad TTAB motive count");
+    EXPECT_EQ(test::errorText([&] { parseTtab(bytes); }), "bad TTAB motive count");
 }
 
 TEST(Ttab, TrailingText) {
@@ -138,14 +130,14 @@ TEST(Ttab, TrailingText) {
     blocked.insert(blocked.end(), {1, 0, 0, 0, 0, 0});
     appendU8(blocked, 4);
     appendBytes(blocked, "menu");
-    EXPECT_EQ(errorOf([&] { parseTtab(blocked); }),
+    EXPECT_EQ(test::errorText([&] { parseTtab(blocked); }),
               "TTAB: " + std::to_string(blocked.size() - entriesEnd) + " trailing bytes");
 }
 
 TEST(Ttab, CutEntryFails) {
     std::vector<uint8_t> bytes = test::buildTtab(tableOf(70, fullEntry(7)));
     bytes.resize(85);
-    EXPECT_EQ(errorOf([&] { parseTtab(bytes); }), "read past end at offset 82");
+    EXPECT_EQ(test::errorText([&] { parseTtab(bytes); }), "read past end at offset 82");
 }
 
 }  // namespace

@@ -4,20 +4,12 @@
 
 #include "res/byte_reader.h"
 #include "tests/support/object_definition_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
 
 using test::ObjdBuilder;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(Objd, ReadsNameVersionWordsAndU32Title) {
     ObjdBuilder builder;
@@ -56,11 +48,11 @@ TEST(Objd, Errors) {
     std::vector<uint8_t> controlTitle = ObjdBuilder().title("").build();
     controlTitle.resize(68);
     controlTitle.insert(controlTitle.end(), {0x03, 0x01, 'A', 'B'});
-    EXPECT_EQ(errorOf([&] { parseObjd(controlTitle); }), "OBJD: cannot locate the title");
+    EXPECT_EQ(test::errorText([&] { parseObjd(controlTitle); }), "OBJD: cannot locate the title");
 
     std::vector<uint8_t> noVersion(66, 0);
-    EXPECT_EQ(errorOf([&] { parseObjd(noVersion); }), "read past end at offset 64");
-    EXPECT_EQ(errorOf([&] { parseObjd(std::vector<uint8_t>(68, 0)); }), "OBJD: cannot locate the title");
+    EXPECT_EQ(test::errorText([&] { parseObjd(noVersion); }), "read past end at offset 64");
+    EXPECT_EQ(test::errorText([&] { parseObjd(std::vector<uint8_t>(68, 0)); }), "OBJD: cannot locate the title");
 }
 
 // The field numberings used across the engine, pinned against each other on one record:
@@ -158,23 +150,23 @@ TEST(Objf, Errors) {
     objf.entries = {{1, 2}, {3, 4}};
     std::vector<uint8_t> extra = test::buildObjf(objf);
     extra.push_back(0);
-    EXPECT_EQ(errorOf([&] { parseObjf(extra); }), "OBJf: 1 trailing bytes");
+    EXPECT_EQ(test::errorText([&] { parseObjf(extra); }), "OBJf: 1 trailing bytes");
 
-    EXPECT_EQ(errorOf([&] { parseObjf(std::vector<uint8_t>(67, 0)); }), "OBJf: missing 'fJBO'");
-    EXPECT_EQ(errorOf([&] { parseObjf(std::vector<uint8_t>(100, 0)); }), "OBJf: missing 'fJBO'");
+    EXPECT_EQ(test::errorText([&] { parseObjf(std::vector<uint8_t>(67, 0)); }), "OBJf: missing 'fJBO'");
+    EXPECT_EQ(test::errorText([&] { parseObjf(std::vector<uint8_t>(100, 0)); }), "OBJf: missing 'fJBO'");
 
     std::vector<uint8_t> early(64, 0);
     early.insert(early.end(), {'f', 'J', 'B', 'O', 0, 0, 0, 0, 0, 0, 0, 0});  // tag at 64
-    EXPECT_EQ(errorOf([&] { parseObjf(early); }), "OBJf: missing 'fJBO'");
+    EXPECT_EQ(test::errorText([&] { parseObjf(early); }), "OBJf: missing 'fJBO'");
 
     std::vector<uint8_t> hugeCount = test::buildObjf(Objf{});
     hugeCount[76] = 0x01;
     hugeCount[78] = 0x01;  // 65537
-    EXPECT_EQ(errorOf([&] { parseObjf(hugeCount); }), "bad OBJf function count");
+    EXPECT_EQ(test::errorText([&] { parseObjf(hugeCount); }), "bad OBJf function count");
 
     std::vector<uint8_t> shortEntries = test::buildObjf(objf);
     shortEntries.resize(shortEntries.size() - 2);
-    EXPECT_EQ(errorOf([&] { parseObjf(shortEntries); }), "read past end at offset 80");
+    EXPECT_EQ(test::errorText([&] { parseObjf(shortEntries); }), "read past end at offset 80");
 }
 
 TEST(Objf, FunctionNames) {

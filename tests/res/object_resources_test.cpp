@@ -5,18 +5,10 @@
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
 #include "tests/support/object_resource_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(Bcon, CountWordCarriesTheFlag) {
     Bcon bcon;
@@ -33,9 +25,9 @@ TEST(Bcon, CountWordCarriesTheFlag) {
     bytes.insert(bytes.end(), {0, 0, 0});
     EXPECT_EQ(parseBcon(bytes).constants.size(), 2u);
     bytes.back() = 1;
-    EXPECT_EQ(errorOf([&] { parseBcon(bytes); }), "BCON: 3 trailing bytes");
+    EXPECT_EQ(test::errorText([&] { parseBcon(bytes); }), "BCON: 3 trailing bytes");
     bytes.resize(67);
-    EXPECT_EQ(errorOf([&] { parseBcon(bytes); }), "read past end at offset 66");
+    EXPECT_EQ(test::errorText([&] { parseBcon(bytes); }), "read past end at offset 66");
 }
 
 TEST(Glob, BothNameForms) {
@@ -51,15 +43,15 @@ TEST(Glob, BothNameForms) {
 }
 
 TEST(Glob, Errors) {
-    EXPECT_EQ(errorOf([] { parseGlob(std::vector<uint8_t>(64, 0)); }), "unterminated string");
+    EXPECT_EQ(test::errorText([] { parseGlob(std::vector<uint8_t>(64, 0)); }), "unterminated string");
     std::vector<uint8_t> unterminated(64, 0);
     appendBytes(unterminated, "Hello");
-    EXPECT_EQ(errorOf([&] { parseGlob(unterminated); }), "unterminated string");
+    EXPECT_EQ(test::errorText([&] { parseGlob(unterminated); }), "unterminated string");
     Glob glob;
     glob.semiGlobalName = "Lib";
     std::vector<uint8_t> trailing = test::buildGlob(glob);
     trailing.insert(trailing.end(), {1, 2});
-    EXPECT_EQ(errorOf([&] { parseGlob(trailing); }), "GLOB: 2 trailing bytes");
+    EXPECT_EQ(test::errorText([&] { parseGlob(trailing); }), "GLOB: 2 trailing bytes");
 }
 
 TEST(Fcns, DescriptionsFromVersion75) {
@@ -125,25 +117,25 @@ TEST(Tprp, ReadsNamesFlagsAndWords) {
 TEST(Tprp, Errors) {
     std::vector<uint8_t> tag = test::buildTprp(sampleTprp());
     tag[67] = 'X';
-    EXPECT_EQ(errorOf([&] { parseTprp(tag); }), "TPRP: missing 'PRPT' at offset 64");
+    EXPECT_EQ(test::errorText([&] { parseTprp(tag); }), "TPRP: missing 'PRPT' at offset 64");
 
     std::vector<uint8_t> params = test::buildTprp(sampleTprp());
     params[76] = 0x01;
     params[78] = 0x01;
-    EXPECT_EQ(errorOf([&] { parseTprp(params); }), "bad TPRP param count");
+    EXPECT_EQ(test::errorText([&] { parseTprp(params); }), "bad TPRP param count");
 
     std::vector<uint8_t> locals = test::buildTprp(sampleTprp());
     locals[80] = 0x01;
     locals[82] = 0x01;
-    EXPECT_EQ(errorOf([&] { parseTprp(locals); }), "bad TPRP local count");
+    EXPECT_EQ(test::errorText([&] { parseTprp(locals); }), "bad TPRP local count");
 
     std::vector<uint8_t> trailing = test::buildTprp(sampleTprp());
     trailing.push_back(0);
-    EXPECT_EQ(errorOf([&] { parseTprp(trailing); }), "TPRP: 1 trailing bytes");
+    EXPECT_EQ(test::errorText([&] { parseTprp(trailing); }), "TPRP: 1 trailing bytes");
 
     std::vector<uint8_t> cut = test::buildTprp(sampleTprp());
     cut.resize(cut.size() - 1);
-    EXPECT_EQ(errorOf([&] { parseTprp(cut); }), "read past end at offset " + std::to_string(cut.size() - 3));
+    EXPECT_EQ(test::errorText([&] { parseTprp(cut); }), "read past end at offset " + std::to_string(cut.size() - 3));
 }
 
 }  // namespace

@@ -5,20 +5,12 @@
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
 #include "tests/support/property_set_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
 
 using test::PropertySetBuilder;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 PropertySet readText(std::string_view text) {
     return readPropertySet(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -50,10 +42,10 @@ TEST(PropertySetBinary, CountsAndEmptySets) {
     std::vector<uint8_t> trailing = PropertySetBuilder().uint32("a", 1).build();
     trailing.insert(trailing.end(), {1, 2, 3});  // bytes after the last item are ignored
     EXPECT_EQ(readPropertySet(trailing).size(), 1u);
-    EXPECT_EQ(errorOf([] { readPropertySet(PropertySetBuilder().count(65537).build()); }),
+    EXPECT_EQ(test::errorText<FormatError>([] { readPropertySet(PropertySetBuilder().count(65537).build()); }),
               "property set: bad item count");
     // 65536 passes the count check and fails only at the first missing item.
-    EXPECT_EQ(errorOf([] { readPropertySet(PropertySetBuilder().count(65536).build()); }),
+    EXPECT_EQ(test::errorText<FormatError>([] { readPropertySet(PropertySetBuilder().count(65536).build()); }),
               "read past end at offset 10");
 }
 
@@ -71,19 +63,19 @@ TEST(PropertySetBinary, CutItemsNameTheOffsetOfWhatIsMissing) {
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<long>(c.size));
-        EXPECT_EQ(errorOf([&] { readPropertySet(cut); }), c.message) << c.size;
+        EXPECT_EQ(test::errorText<FormatError>([&] { readPropertySet(cut); }), c.message) << c.size;
     }
-    EXPECT_EQ(errorOf([] { readPropertySet(PropertySetBuilder().count(1).build()); }), "read past end at offset 10");
+    EXPECT_EQ(test::errorText<FormatError>([] { readPropertySet(PropertySetBuilder().count(1).build()); }), "read past end at offset 10");
     std::vector<uint8_t> noCount;
     appendU32(noCount, kPropertySetMagic);
-    EXPECT_EQ(errorOf([&] { readPropertySet(noCount); }), "read past end at offset 4");
+    EXPECT_EQ(test::errorText<FormatError>([&] { readPropertySet(noCount); }), "read past end at offset 4");
 }
 
 TEST(PropertySetBinary, UnknownValueType) {
     const std::vector<uint8_t> bytes = PropertySetBuilder().raw(0x1, "odd", {0, 0, 0, 0}).build();
-    EXPECT_EQ(errorOf([&] { readPropertySet(bytes); }), "property set: unknown value type 0x1 for odd");
+    EXPECT_EQ(test::errorText<FormatError>([&] { readPropertySet(bytes); }), "property set: unknown value type 0x1 for odd");
     const std::vector<uint8_t> wide = PropertySetBuilder().raw(0xDEADBEEF, "k", {}).build();
-    EXPECT_EQ(errorOf([&] { readPropertySet(wide); }), "property set: unknown value type 0xDEADBEEF for k");
+    EXPECT_EQ(test::errorText<FormatError>([&] { readPropertySet(wide); }), "property set: unknown value type 0xDEADBEEF for k");
 }
 
 TEST(PropertySetXml, ReadsKeyedElementsOnly) {

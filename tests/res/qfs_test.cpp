@@ -9,20 +9,12 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const QfsError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -323,7 +315,7 @@ TEST(QfsCompress, RejectedMatchesStillRecordTheirPosition) {
 
 TEST(QfsCompress, InputPastTheLimitIsRefused) {
     const Bytes in(16777216, 0);
-    EXPECT_EQ(errorOf([&] { qfsCompress(in); }), "input too large for QFS");
+    EXPECT_EQ(test::errorText<QfsError>([&] { qfsCompress(in); }), "input too large for QFS");
 }
 
 struct Input {
@@ -399,8 +391,8 @@ TEST(QfsDecompress, HeaderChecks) {
     wrongMagic[5] = 0xFA;
     for (const Bytes& bad : {eight, wrongMagic, Bytes{}}) {
         EXPECT_FALSE(qfsIsStream(bad));
-        EXPECT_EQ(errorOf([&] { qfsUncompressedSize(bad); }), "not a QFS stream");
-        EXPECT_EQ(errorOf([&] { qfsDecompress(bad); }), "not a QFS stream");
+        EXPECT_EQ(test::errorText<QfsError>([&] { qfsUncompressedSize(bad); }), "not a QFS stream");
+        EXPECT_EQ(test::errorText<QfsError>([&] { qfsDecompress(bad); }), "not a QFS stream");
     }
 }
 
@@ -429,7 +421,7 @@ TEST(QfsDecompress, MalformedStreamsFailWithTheirMessage) {
         {"size no body can reach", stream(0xFFFFFF, {0xFC}), "QFS size mismatch"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(errorOf([&] { qfsDecompress(c.stream); }), c.error) << c.what;
+        EXPECT_EQ(test::errorText<QfsError>([&] { qfsDecompress(c.stream); }), c.error) << c.what;
     }
 }
 

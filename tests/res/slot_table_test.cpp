@@ -6,18 +6,10 @@
 
 #include "res/byte_reader.h"
 #include "tests/support/slot_table_builder.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // Every member set to a value of its own, floats exact in sixteenths.
 SlotEntry distinctEntry() {
@@ -145,25 +137,25 @@ TEST(Slot, MemberEighteenOfOlderVersionsComesFromTheFlags) {
 }
 
 TEST(Slot, Errors) {
-    EXPECT_EQ(errorOf([] { parseSlot(test::buildSlot(tableOf(0, {}))); }), "SLOT: version 0 not supported");
-    EXPECT_EQ(errorOf([] { parseSlot(test::buildSlot(tableOf(72, {}))); }), "SLOT: version 72 not supported");
+    EXPECT_EQ(test::errorText([] { parseSlot(test::buildSlot(tableOf(0, {}))); }), "SLOT: version 0 not supported");
+    EXPECT_EQ(test::errorText([] { parseSlot(test::buildSlot(tableOf(72, {}))); }), "SLOT: version 72 not supported");
 
     std::vector<uint8_t> hugeCount = test::buildSlot(tableOf(8, {}));
     hugeCount[76] = 0x01;
     hugeCount[78] = 0x01;
-    EXPECT_EQ(errorOf([&] { parseSlot(hugeCount); }), "bad slot count");
+    EXPECT_EQ(test::errorText([&] { parseSlot(hugeCount); }), "bad slot count");
 
     std::vector<uint8_t> cut = test::buildSlot(tableOf(8, {SlotEntry{}}));
     cut.pop_back();
-    EXPECT_EQ(errorOf([&] { parseSlot(cut); }), "read past end at offset 80");
+    EXPECT_EQ(test::errorText([&] { parseSlot(cut); }), "read past end at offset 80");
 
     std::vector<uint8_t> padded = test::buildSlot(tableOf(8, {SlotEntry{}}));
     padded.insert(padded.end(), {0xFF, 0xFF});
     EXPECT_EQ(parseSlot(padded).entries.size(), 1u);
     padded.push_back(0);
-    EXPECT_EQ(errorOf([&] { parseSlot(padded); }), "SLOT: 3 trailing bytes");
+    EXPECT_EQ(test::errorText([&] { parseSlot(padded); }), "SLOT: 3 trailing bytes");
 
-    EXPECT_EQ(errorOf([] { parseSlot(std::vector<uint8_t>(70, 0)); }), "read past end at offset 68");
+    EXPECT_EQ(test::errorText([] { parseSlot(std::vector<uint8_t>(70, 0)); }), "read past end at offset 68");
 }
 
 TEST(Slot, MemberBitsCoverEveryMemberOnce) {

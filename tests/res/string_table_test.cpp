@@ -10,6 +10,7 @@
 #include <fstream>
 #include <ostream>
 #include <unistd.h>
+#include "tests/support/temp_dir.h"
 
 namespace qvt {
 
@@ -220,18 +221,12 @@ TEST(Locale, UiLanguageCodeIsKeptForTheRun) {
 
 class LocalizedPath : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("qvt_localized_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "Locale" / "English" / "ui");
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { fs::create_directories(root / "Locale" / "English" / "ui"); }
 
     static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
-    fs::path root;
+    test::TempDir dir{"qvt-localized"};
+    fs::path root = dir.path();
 };
 
 TEST_F(LocalizedPath, PrefersTheLocaleFolder) {

@@ -4,20 +4,12 @@
 
 #include <cmath>
 #include <stdexcept>
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
 
 using Kind = ConfigToken::Kind;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(TokenizeConfig, WordsListsAndQuotedStrings) {
     const auto tokens = tokenizeConfig("zoom 2 (10, 20 ,30)");
@@ -68,9 +60,9 @@ TEST(TokenizeConfig, ListsStopAtTheFirstNonNumber) {
 }
 
 TEST(TokenizeConfig, UnclosedTokensThrowEvenBeforeAComment) {
-    EXPECT_EQ(errorOf([] { tokenizeConfig("zoom (1 2 # later)"); }), "(no error)");
-    EXPECT_EQ(errorOf([] { tokenizeConfig("zoom (1 2 # note"); }), "config: unterminated '('");
-    EXPECT_EQ(errorOf([] { tokenizeConfig("name \"abc # note"); }), "config: unterminated string");
+    EXPECT_EQ(test::errorText([] { tokenizeConfig("zoom (1 2 # later)"); }), "(no error)");
+    EXPECT_EQ(test::errorText([] { tokenizeConfig("zoom (1 2 # note"); }), "config: unterminated '('");
+    EXPECT_EQ(test::errorText([] { tokenizeConfig("name \"abc # note"); }), "config: unterminated string");
 }
 
 TEST(ConfigToken, NumbersOfTextAndLists) {
@@ -88,7 +80,7 @@ TEST(ConfigToken, NumbersOfTextAndLists) {
 TEST(TextConfig, LowerCaseAndMissingFile) {
     EXPECT_EQ(toLower("MaxVersion() ABC"), "maxversion() abc");
     EXPECT_EQ(toLower("\xC9t\xE9"), "\xC9t\xE9");  // bytes above 127 stay as they are
-    EXPECT_EQ(errorOf([] { readTextFile("/nonexistent/quolvet/cameras.txt"); }),
+    EXPECT_EQ(test::errorText([] { readTextFile("/nonexistent/quolvet/cameras.txt"); }),
               "cannot open /nonexistent/quolvet/cameras.txt");
 }
 

@@ -1,8 +1,5 @@
 #include "tests/support/package_builder.h"
 
-#include <atomic>
-#include <chrono>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -101,27 +98,6 @@ std::vector<uint8_t> noiseBytes(size_t n, uint32_t seed) {
         b = static_cast<uint8_t>(x);
     }
     return out;
-}
-
-TempDir::TempDir(std::string_view prefix) {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path base = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = base / (std::string(prefix) + "-" + std::to_string(random()) + "-" +
-                                           std::to_string(now) + "-" + std::to_string(counter++));
-        if (fs::create_directory(candidate)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("TempDir: cannot create a unique folder under " + base.string());
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
 }
 
 }  // namespace qvt::test

@@ -11,6 +11,7 @@
 
 #include "platform/file_access.h"
 #include "res/resource_key.h"
+#include "tests/support/temp_dir.h"
 
 namespace qvt::test {
 
@@ -49,21 +50,5 @@ uint32_t loadU32At(const std::vector<uint8_t>& bytes, size_t offset);
 std::vector<uint8_t> bytesOf(std::string_view text);
 // n bytes of a repeating, non-compressible-looking pattern seeded by seed.
 std::vector<uint8_t> noiseBytes(size_t n, uint32_t seed);
-
-// A fresh, uniquely named folder under the system's temporary folder, removed with its
-// contents on destruction.
-class TempDir {
-public:
-    explicit TempDir(std::string_view prefix = "qvt-test");
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace qvt::test

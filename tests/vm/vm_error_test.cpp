@@ -5,18 +5,10 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "tests/support/error_text.h"
 
 namespace qvt::vm {
 namespace {
-
-std::string messageOf(auto&& f) {
-    try {
-        f();
-    } catch (const VMError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(VMErrorText, KnownAndUnknownCodes) {
     const std::pair<uint16_t, const char*> cases[] = {
@@ -63,14 +55,14 @@ TEST(CheckedAccess, OutOfRangeMessages) {
     std::vector<int16_t> params(4);
     std::vector<int16_t> attributes(3);
     std::vector<int16_t> typeAttributes(2);
-    EXPECT_EQ(messageOf([&] { checkedElement(globals, 54, "global"); }), "global 54 out of range (54)");
-    EXPECT_EQ(messageOf([&] { checkedElement(globals, -1, "global"); }), "global -1 out of range (54)");
-    EXPECT_EQ(messageOf([&] { tempElement(temps, 8, "temp"); }), "Temporary reference out of range. (temp 8)");
-    EXPECT_EQ(messageOf([&] { tempElement(temps, -1, "temp"); }), "Temporary reference out of range. (temp -1)");
-    EXPECT_EQ(messageOf([&] { checkedVectorElement(params, 4, "param"); }), "param 4 out of range (4)");
-    EXPECT_EQ(messageOf([&] { attributeElement(attributes, 3, "attribute"); }),
+    EXPECT_EQ(test::errorText<VMError>([&] { checkedElement(globals, 54, "global"); }), "global 54 out of range (54)");
+    EXPECT_EQ(test::errorText<VMError>([&] { checkedElement(globals, -1, "global"); }), "global -1 out of range (54)");
+    EXPECT_EQ(test::errorText<VMError>([&] { tempElement(temps, 8, "temp"); }), "Temporary reference out of range. (temp 8)");
+    EXPECT_EQ(test::errorText<VMError>([&] { tempElement(temps, -1, "temp"); }), "Temporary reference out of range. (temp -1)");
+    EXPECT_EQ(test::errorText<VMError>([&] { checkedVectorElement(params, 4, "param"); }), "param 4 out of range (4)");
+    EXPECT_EQ(test::errorText<VMError>([&] { attributeElement(attributes, 3, "attribute"); }),
               "Attribute number out of range. (attribute 3 of 3)");
-    EXPECT_EQ(messageOf([&] { checkedTypeAttribute(typeAttributes, 3, "type attribute"); }),
+    EXPECT_EQ(test::errorText<VMError>([&] { checkedTypeAttribute(typeAttributes, 3, "type attribute"); }),
               "Unrecognized error condition : 64 (type attribute 3 of 2)");
     globals[53] = 7;
     EXPECT_EQ(checkedElement(globals, 53, "global"), 7);
