@@ -77,6 +77,8 @@ Object& VM::allocateObjectId(int16_t requestedId, uint32_t group, size_t attribu
 Object& VM::createObject(uint32_t group, uint16_t instance, int16_t requestedId) {
     const Objd* objd = library.objd(group, instance);
     if (!objd) throw VMError("OBJD " + objdLabel(group, instance) + " not found");
+    // Read before allocating: a broken SLOT must not leave a half-made object behind.
+    const SlotTable* slots = library.slot(group, objdWord(*objd, 18));
     Object& object = allocateObjectId(requestedId, group, std::max<size_t>(8, objdWord(*objd, 56)));
     object.arrays.resize(std::min<size_t>(256, objdWord(*objd, 57)));
     object.definition = objd;
@@ -85,7 +87,7 @@ Object& VM::createObject(uint32_t group, uint16_t instance, int16_t requestedId)
         std::vector<int16_t>& ids = guidMap[guid];
         ids.insert(std::upper_bound(ids.begin(), ids.end(), object.id), object.id);
     }
-    if (const SlotTable* slots = library.slot(group, objdWord(*objd, 18))) object.containerSlotCount = slotContainerCount(*slots);
+    if (slots) object.containerSlotCount = slotContainerCount(*slots);
     object.word47 = objdWord(*objd, 47);
     if (objdWord(*objd, 7) == 2) object.person = std::make_unique<PersonRecord>();
     return object;

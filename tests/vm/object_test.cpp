@@ -1,6 +1,7 @@
 #include "vm_fixture.h"
 
 #include "platform/environment.h"
+#include "res/byte_reader.h"
 #include "res/object_definition.h"
 
 namespace qvt::vm::testing {
@@ -114,6 +115,59 @@ TEST(Objects, MultiTileLeadChoice) {
     LotVm empty = noParts.open();
     EXPECT_EQ(errorOf([&] { empty.vm->instantiateObjd(kLotGroup, kMaster); }),
               "multi-tile OBJD 0x7F8E0001/0x90 has no parts");
+}
+
+TEST(Objects, MultiTileLeadFallsBackWhenTheChosenPartHasNoMain) {
+    struct PartSpec {
+        uint16_t subIndex;
+        bool marked;
+        int16_t word6;
+        bool main;
+    };
+    struct Case {
+        const char* what;
+        std::vector<PartSpec> parts;
+        uint16_t lead;  // index into parts
+    };
+    const std::vector<Case> cases = {
+        {"sub-index 0 leads", {{1, false, 0, true}, {0, false, 0, true}, {2, false, 0, true}}, 1},
+        {"mark beats sub-index 0", {{0, false, 0, true}, {1, true, 0, true}}, 1},
+        {"no Main: negative word 6", {{1, true, 0, false}, {2, false, 0, true}, {3, false, -1, false}}, 2},
+        {"no Main: first with Main", {{1, true, 0, false}, {2, false, 0, false}, {3, false, 0, true}}, 2},
+        {"nobody has Main: the choice stays", {{1, false, 0, false}, {0, false, 0, false}}, 1},
+    };
+    for (const Case& c : cases) {
+        TestLot lot;
+        lot.tree(kLotGroup, kMainTree, BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+        lot.objd(kLotGroup, kMaster, ObjdBuilder().wordCount(64).word(8, 7).word(9, 0xFFFF));
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            const PartSpec& p = c.parts[i];
+            const auto instance = static_cast<uint16_t>(kMaster + 1 + i);
+            ObjdBuilder part;
+            part.wordCount(64).word(8, 7).word(9, p.subIndex).word(6, static_cast<uint16_t>(p.word6));
+            if (p.marked) part.word(61, 1);
+            lot.objd(kLotGroup, instance, part);
+            lot.functions(kLotGroup, instance, {0, static_cast<uint16_t>(p.main ? kMainTree : 0)});
+        }
+        LotVm l = lot.open();
+        const Object& lead = l.vm->instantiateObjd(kLotGroup, kMaster);
+        EXPECT_EQ(lead.instance, kMaster + 1 + c.lead) << c.what;
+        EXPECT_EQ(lead.id, 1) << c.what;
+        EXPECT_EQ(l.vm->objects.size(), c.parts.size()) << c.what;
+    }
+}
+
+TEST(Objects, BrokenSlotTableLeavesNoObject) {
+    TestLot lot;
+    lot.objd(kLotGroup, 0x84, ObjdBuilder().name("Shelf").wordCount(64).guid(0x5).word(18, 0x200));
+    lot.resource({type::SLOT, kLotGroup, 0x200, 0}, {1, 2, 3});
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    EXPECT_THROW(vm.createObject(kLotGroup, 0x84), FormatError);
+    EXPECT_TRUE(vm.objects.empty());
+    EXPECT_EQ(vm.objectCount, 0u);
+    EXPECT_TRUE(vm.guidMap.empty());
+    EXPECT_TRUE(vm.orderMap.empty());
 }
 
 TEST(Objects, InitsRunOnTheGroupAndStartMainThreads) {

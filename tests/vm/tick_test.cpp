@@ -155,6 +155,84 @@ TEST(Tick, ResetReloadsObjectDataAndRunsInit) {
     EXPECT_EQ(thread.state, ThreadState::Running);
 }
 
+TEST(Tick, ResetOfAPersonReleasesUsesAndEmptiesItsQueue) {
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.objectType(kLotGroup, 0x82, 0x99, kMainTree, 0, 2);
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    Object& tavi = vm.createObject(kLotGroup, 0x82);
+    Object& partner = vm.createObject(kLotGroup, 0x82);
+    Object& chair = vm.createObject(kLotGroup, kObjectType);
+    Thread thread = vm.makeThread(tavi.id, kMainTree, {}, 0, 0);
+    thread.instructionCount = 17;
+    vm.noteObjectUse(thread, chair.id, 0);
+    InteractionEntry linked;
+    linked.uniqueId = 9;
+    partner.personData().queue = {linked};
+    InteractionEntry active;
+    active.uniqueId = 1;
+    active.linkId = 9;
+    InteractionEntry waiting;
+    waiting.uniqueId = 2;
+    tavi.personData().queue = {active, waiting};
+    tavi.personData().activeIndex = 0;
+    tavi.data[34] = 5;
+    const uint64_t serial = thread.serial;
+    vm.resetObject(tavi.id, thread, false);
+    EXPECT_EQ(chair.data[data::InUseCount], 0);
+    EXPECT_TRUE(tavi.personData().useLinks.empty());
+    EXPECT_TRUE(tavi.personData().queue.empty());
+    EXPECT_EQ(tavi.personData().activeIndex, -1);
+    EXPECT_TRUE(partner.personData().queue.empty());  // the active entry's link went with it
+    EXPECT_EQ(tavi.data[34], 0);
+    EXPECT_EQ(thread.state, ThreadState::Running);
+    EXPECT_GT(thread.serial, serial);
+    EXPECT_EQ(thread.instructionCount, 17u);
+    EXPECT_TRUE(vm.objectsBeingReset.empty());
+}
+
+TEST(Tick, ResetRunsCleanupOrInitOrNothing) {
+    // Init adds 1 to global 21, cleanup 1 to global 22.
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.tree(kLotGroup, 0x1001,
+             BhavAssembler("Init").expression(Operand::global(21), op::Add, Operand::literal(1), Target::returnTrue(),
+                                              Target::error()));
+    lot.tree(kLotGroup, 0x1002,
+             BhavAssembler("Cleanup").expression(Operand::global(22), op::Add, Operand::literal(1), Target::returnTrue(),
+                                                 Target::error()));
+    lot.objd(kLotGroup, 0x84, ObjdBuilder().wordCount(64));
+    lot.functions(kLotGroup, 0x84, {0x1001, kMainTree, 0, 0x1002});
+    lot.objd(kLotGroup, 0x85, ObjdBuilder().wordCount(64).word(8, 3).word(9, 1));  // a multi-tile part
+    lot.functions(kLotGroup, 0x85, {0x1001, kMainTree});
+    lot.objd(kLotGroup, 0x86, ObjdBuilder().wordCount(64));
+    lot.functions(kLotGroup, 0x86, {0x1001});
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+
+    Object& withCleanup = vm.createObject(kLotGroup, 0x84);
+    withCleanup.data[5] = 9;
+    Thread thread = vm.makeThread(withCleanup.id, kMainTree, {}, 0, 0);
+    vm.resetObject(withCleanup.id, thread, true);
+    EXPECT_EQ(withCleanup.data[5], 9);
+    EXPECT_EQ(vm.globals[22], 1);
+    EXPECT_EQ(vm.globals[21], 0);
+
+    Object& part = vm.createObject(kLotGroup, 0x85);
+    part.data[5] = 9;
+    vm.resetObject(part.id, thread, true);
+    EXPECT_EQ(part.data[5], 0);
+    EXPECT_EQ(part.data[57], 255);
+    EXPECT_EQ(vm.globals[21], 0);
+
+    Object& noMain = vm.createObject(kLotGroup, 0x86);
+    noMain.data[5] = 9;
+    thread.state = ThreadState::Error;
+    vm.resetObject(noMain.id, thread, true);
+    EXPECT_EQ(noMain.data[5], 9);
+    EXPECT_EQ(thread.state, ThreadState::Error);
+    EXPECT_EQ(vm.globals[21], 0);
+}
+
 TEST(Tick, ContainedObjectsFollowTheirOutermostContainer) {
     LotVm l = emptyVm();
     VM& vm = *l.vm;
@@ -172,7 +250,9 @@ TEST(Tick, ContainedObjectsFollowTheirOutermostContainer) {
     cup.data[data::Container] = tray.id;
     loose.data[data::Container] = 0;
     for (Object* o : {&tray, &cup, &loose}) vm.containedObjects.insert(o->id);
+    vm.containedObjects.insert(50);  // no such object
     vm.syncContainedPositions();
+    EXPECT_FALSE(vm.containedObjects.contains(50));
     for (Object* o : {&tray, &cup}) {
         EXPECT_EQ(o->x, 3.5f);
         EXPECT_EQ(o->y, 4.25f);

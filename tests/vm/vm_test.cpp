@@ -2,6 +2,8 @@
 
 #include "platform/environment.h"
 #include "res/object_definition.h"
+#include "res/object_resources.h"
+#include "res/resource_index.h"
 
 namespace qvt::vm::testing {
 namespace {
@@ -55,6 +57,28 @@ TEST(Relationships, KeysAndClearing) {
     vm.clearRelationship(chair.id, tavi.id);
     EXPECT_EQ(vm.relationships.size(), 1u);
     EXPECT_EQ(vm.relationships.count({a, a}), 1u);
+}
+
+TEST(VmConstruction, ConstantTablesByKindAndId) {
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.constants(kLotGroup, 0x1005, {7}).constants(kGlobalGroup, 0x102, {9});
+    lot.objectType(kLotGroup + 1, kObjectType, 1, kMainTree);
+    lot.glob(kLotGroup + 1, 1, "Lib");
+    const uint32_t semiGlobal = (nameInstanceId("Lib") & 0xFFFFFF) | 0x7F000000;
+    lot.constants(semiGlobal, 0x2003, {8});
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    const Object& own = vm.createObject(kLotGroup, kObjectType);
+    const Object& withLib = vm.createObject(kLotGroup + 1, kObjectType);
+    EXPECT_EQ(vm.constantTableById(own, 5).constants, std::vector<uint16_t>{7});
+    EXPECT_EQ(vm.constantTableById(withLib, 64 + 3).constants, std::vector<uint16_t>{8});
+    EXPECT_EQ(vm.constantTableById(own, 128 + 2).constants, std::vector<uint16_t>{9});
+    EXPECT_EQ(vm.constantTable(withLib, 1, 3).constants, std::vector<uint16_t>{8});
+    EXPECT_EQ(errorOf([&] { vm.constantTableById(own, 6); }), "BCON 0x7F8E0001/0x1006 not found");
+    EXPECT_EQ(errorOf([&] { vm.constantTableById(own, 64 + 3); }), "BCON 0x0/0x2003 not found");
+    EXPECT_EQ(errorOf([&] { vm.constantTableById(withLib, 127); }),
+              "BCON " + hexString(semiGlobal) + "/0x203F not found");
+    EXPECT_EQ(errorOf([&] { vm.constantTableById(own, 128 + 3); }), "BCON 0x7FD46CD0/0x103 not found");
 }
 
 TEST(Neighbors, IdForGuidFindsOrAddsAfterTheLargest) {
