@@ -281,6 +281,9 @@ TEST(DbpfPackage, MovesCarryBothHandles) {
     EXPECT_FALSE(a.isOpen());
     EXPECT_TRUE(b.isOpen());
     EXPECT_EQ(b.readConcurrent(*b.find(kA)), test::bytesOf("hello"));
+    // The source has no file left; reading through it is an error, not a crash.
+    EXPECT_NE(test::errorText<DbpfError>([&] { a.readRaw(*b.find(kA)); }), "(no error)");
+    EXPECT_NE(test::errorText<DbpfError>([&] { a.readConcurrent(*b.find(kA)); }), "(no error)");
 
     DbpfPackage c("other.package", f.files);
     c.readConcurrent(*c.find(kB));
