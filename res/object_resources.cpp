@@ -52,6 +52,13 @@ Glob parseGlob(std::span<const uint8_t> bytes) {
     return glob;
 }
 
+float Fcns::value(std::string_view entryName, float fallback) const {
+    for (const FcnsEntry& entry : entries) {
+        if (entry.name == entryName) return entry.valueAsFloat();
+    }
+    return fallback;
+}
+
 Fcns parseFcns(std::span<const uint8_t> bytes) {
     ByteReader reader(bytes);
     Fcns fcns;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvt {
@@ -39,6 +40,9 @@ struct Fcns {
     std::string name;
     uint32_t version = 0;
     std::vector<FcnsEntry> entries;  // descriptions from version 75
+
+    // The float of the first entry with exactly that name, else the fallback.
+    float value(std::string_view entryName, float fallback) const;
 };
 
 struct Tprp {

@@ -43,7 +43,14 @@ std::vector<float> ConfigToken::floats() const {
 std::string readTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A folder opens as a stream on some systems and fails on the first read, which the
+    // stream buffer reports by throwing.
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        throw std::runtime_error("cannot open " + path.string());
+    }
     if (in.bad()) throw std::runtime_error("cannot open " + path.string());
     return text;
 }

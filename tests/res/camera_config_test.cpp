@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <limits>
-#include <random>
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
 

@@ -71,6 +71,17 @@ TEST(Fcns, DescriptionsFromVersion75) {
     }
 }
 
+TEST(Fcns, ValueByName) {
+    Fcns fcns;
+    fcns.version = 75;
+    fcns.entries = {{"new family start hour", 0x41100000, ""}, {"size", 0x40000000, ""}, {"size", 0x40400000, ""}};
+    const Fcns read = parseFcns(test::buildFcns(fcns));
+    EXPECT_EQ(read.value("new family start hour", 7.0f), 9.0f);
+    EXPECT_EQ(read.value("size", 0.0f), 2.0f);  // the first of two
+    EXPECT_EQ(read.value("Size", 7.0f), 7.0f);
+    EXPECT_EQ(read.value("missing", 7.0f), 7.0f);
+}
+
 TEST(Fcns, CountLimitIsARuntimeError) {
     Fcns fcns;
     std::vector<uint8_t> bytes = test::buildFcns(fcns);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include "tests/support/error_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace qvt {
 namespace {
@@ -82,6 +83,14 @@ TEST(TextConfig, LowerCaseAndMissingFile) {
     EXPECT_EQ(toLower("\xC9t\xE9"), "\xC9t\xE9");  // bytes above 127 stay as they are
     EXPECT_EQ(test::errorText([] { readTextFile("/nonexistent/quolvet/cameras.txt"); }),
               "cannot open /nonexistent/quolvet/cameras.txt");
+}
+
+TEST(TextConfig, ReadsFilesWholeAndRefusesFolders) {
+    test::TempDir dir("qvt-text");
+    const std::string bytes("a\r\nb\0c\n", 7);
+    EXPECT_EQ(readTextFile(dir.write("t.txt", bytes)), bytes);
+    EXPECT_EQ(readTextFile(dir.write("empty.txt", "")), "");
+    EXPECT_EQ(test::errorText([&] { readTextFile(dir.path()); }), "cannot open " + dir.path().string());
 }
 
 }  // namespace

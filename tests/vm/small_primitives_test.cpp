@@ -217,8 +217,8 @@ TEST(Tutorial, TakesTheFirstBranch) {
 constexpr uint16_t kPlainType = 0x81;  // GUID kPlainGuid, alternative GUID kAlternativeGuid
 constexpr uint32_t kPlainGuid = 0x0A0B0C0D;
 constexpr uint32_t kAlternativeGuid = 0x51525354;
-constexpr uint16_t kMaster = 0x90, kPart = 0x91, kShortPart = 0x92;
-constexpr uint32_t kMasterGuid = 0xAAAA0001, kPartGuid = 0xAAAA0002;
+constexpr uint16_t kMaster = 0x90, kPart = 0x91, kShortPart = 0x92, kSecondMaster = 0x93;
+constexpr uint32_t kMasterGuid = 0xAAAA0001, kPartGuid = 0xAAAA0002, kSecondMasterGuid = 0xAAAA0003;
 constexpr uint32_t kNobodyGuid = 0x0BAD0BAD;
 constexpr uint32_t kSubstituteMarker = 0x4C7CAB2B;
 
@@ -235,6 +235,9 @@ TestLot objectTypeLot() {
     lot.objd(kLotGroup, kPart, test::ObjdBuilder().name("part").wordCount(64).guid(kPartGuid).word(8, 0x20).word(9, 0));
     // Word 9 missing counts as a part too.
     lot.objd(kLotGroup, kShortPart, test::ObjdBuilder().name("short part").wordCount(9).word(8, 0x20));
+    // A second master of the same group id: the first listed is the recorded master.
+    lot.objd(kLotGroup, kSecondMaster,
+             test::ObjdBuilder().name("second master").wordCount(64).guid(kSecondMasterGuid).word(8, 0x20).word(9, 0xFFFF));
     return lot;
 }
 
@@ -273,6 +276,8 @@ TEST(TestObjectType, ComparesTheObjectsGuidOrAlternativeGuid) {
     EXPECT_EQ(t.branch(kAlternativeGuid, plain, 0), 1);
     EXPECT_EQ(t.branch(kAlternativeGuid, plain, kAlternative), 0);
     EXPECT_EQ(t.branch(kPlainGuid, plain, kAlternative), 1);
+    // Words 68 and 69 past the end of a definition read as 0.
+    EXPECT_EQ(t.branch(0, Operand::literal(t.create(kPart)), kAlternative), 0);
     // The thread object's own type.
     EXPECT_EQ(t.branch(kObjectGuid, Operand::literal(t.self->id), 0), 0);
     // No object under the id.
@@ -286,9 +291,12 @@ TEST(TestObjectType, PartOfAMultiTileObjectMatchesItsMaster) {
     EXPECT_EQ(t.branch(kPartGuid, part, 0), 0);
     EXPECT_EQ(t.branch(kMasterGuid, part, 0), 0);
     EXPECT_EQ(t.branch(kPlainGuid, part, 0), 1);
-    // The master itself is not compared with a master.
     Operand master = Operand::literal(t.create(kMaster));
     EXPECT_EQ(t.branch(kMasterGuid, master, 0), 0);
+    // A master (word 9 is -1) is not compared with the group's recorded master.
+    Operand secondMaster = Operand::literal(t.create(kSecondMaster));
+    EXPECT_EQ(t.branch(kSecondMasterGuid, secondMaster, 0), 0);
+    EXPECT_EQ(t.branch(kMasterGuid, secondMaster, 0), 1);
     // A part whose definition ends before word 9 still finds its master.
     Operand shortPart = Operand::literal(t.create(kShortPart));
     EXPECT_EQ(t.branch(kMasterGuid, shortPart, 0), 0);

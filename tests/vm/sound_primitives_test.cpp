@@ -161,6 +161,29 @@ TEST(PlayStopSoundEvent, FramesCodeGroupAnswersWhenTheOwnersTableHasNothing) {
     EXPECT_TRUE(s.takeEvents().empty());
 }
 
+TEST(PlayStopSoundEvent, NamesComeFromTheCodeOwnersGroup) {
+    // The thread object's group names sound 0 "door_open"; the code owner's group "bell".
+    constexpr uint32_t kOwnerGroup = 0x7F8E0003;
+    BhavAssembler idle("Main");
+    idle.instruction(10, {}, Target::returnTrue(), Target::returnTrue());
+    TestLot fixture = lotWithMain(idle);
+    fixture.strings(kLotGroup, kSoundNames, test::StringTableBuilder().add("door_open"));
+    fixture.objectType(kOwnerGroup, 0x81, 0x5151, 0);
+    fixture.strings(kOwnerGroup, kSoundNames, test::StringTableBuilder().add("bell"));
+    BhavAssembler tree("sound");
+    tree.instruction(kPlayStop, soundOperand(0, 0), Target::returnTrue(), Target::returnFalse());
+    fixture.tree(kGlobalGroup, kGlobalTree, tree);
+    LotVm lot = fixture.open();
+    VM& vm = *lot.vm;
+    int16_t me = vm.createObject(kLotGroup, kObjectType).id;
+    int16_t owner = vm.createObject(kOwnerGroup, 0x81).id;
+    Thread thread = vm.makeThread(me, kGlobalTree, {}, 0, owner);
+    vm.runThread(thread, kInstructionBudget);
+    ASSERT_EQ(thread.state, ThreadState::Finished) << thread.errorText;
+    EXPECT_EQ(std::vector<SoundEvent>(vm.soundEvents.begin(), vm.soundEvents.end()),
+              (Events{play(me, "bell", false, 0)}));
+}
+
 TEST(PlayStopSoundEvent, UnnamedSoundsAreCountedAndQueueNothing) {
     SoundLot s;
     s.run(kPlayStop, soundOperand(50, 0));
@@ -225,7 +248,9 @@ TEST(ObjectSoundNames, LeavesPlaceholderNamesAndMissingPositionsEmpty) {
     idle.instruction(10, {}, Target::returnTrue(), Target::returnTrue());
     TestLot fixture = lotWithMain(idle);
     fixture.objectType(kLotGroup, 0x81, 0x5151, kMainTree);
-    fixture.strings(kLotGroup, 0x94, test::StringTableBuilder().add("walk").add("destination").add("source"));
+    // Past the three English names, the Portuguese one is not taken.
+    fixture.strings(kLotGroup, 0x94,
+                    test::StringTableBuilder().add("walk").add("destination").add("source").add("andar", 35));
     fixture.objectType(0x7F8E0002, 0x82, 0x5252, 0);
     fixture.strings(0x7F8E0002, 0x94,
                     test::StringTableBuilder().add("dest").add("step").add("run").add("jump").add("fifth"));
