@@ -16,8 +16,8 @@ std::optional<std::string> value(std::string_view name);
 bool isSet(std::string_view name);
 // The value when it is set and not empty.
 std::optional<std::string> nonEmpty(std::string_view name);
-// The value parsed as a whole decimal number (leading sign allowed); none when unset or
-// not a number.
+// The value parsed as a decimal number as strtoll reads it (leading white space and a sign
+// allowed), with nothing after the digits; none when unset, out of range or not a number.
 std::optional<long long> number(std::string_view name);
 
 // For tests: while alive, the variable reads as `value` (or as unset when none), in this

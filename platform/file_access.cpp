@@ -41,7 +41,9 @@ private:
 class DiskFiles final : public FileOpener {
 public:
     std::unique_ptr<RandomAccessFile> open(const std::filesystem::path& path) const override {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that opening a FIFO by that name returns at once (and is refused
+        // below) instead of waiting for a writer; regular files ignore the flag.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return nullptr;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

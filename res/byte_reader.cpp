@@ -47,8 +47,9 @@ std::string ByteReader::readVarString() {
             throw FormatError("bad string length");
         }
         if (offset >= size) {
+            const uint64_t at = offset;
             offset = start;
-            throwPastEnd();
+            throw FormatError("read past end at offset " + std::to_string(at));
         }
         const uint8_t byte = data[offset++];
         length |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);

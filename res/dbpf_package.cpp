@@ -26,7 +26,7 @@ DbpfPackage::~DbpfPackage() { delete concurrentFile_.load(std::memory_order_acqu
 
 DbpfPackage::DbpfPackage(DbpfPackage&& other) noexcept
     : path_(std::move(other.path_)),
-      files_(std::move(other.files_)),
+      files_(other.files_),  // shared, so a moved-from package fails to reopen cleanly
       file_(std::move(other.file_)),
       concurrentFile_(other.concurrentFile_.exchange(nullptr, std::memory_order_acq_rel)),
       fileSize_(other.fileSize_),
@@ -39,7 +39,7 @@ DbpfPackage& DbpfPackage::operator=(DbpfPackage&& other) noexcept {
     delete concurrentFile_.exchange(other.concurrentFile_.exchange(nullptr, std::memory_order_acq_rel),
                                     std::memory_order_acq_rel);
     path_ = std::move(other.path_);
-    files_ = std::move(other.files_);
+    files_ = other.files_;
     file_ = std::move(other.file_);
     fileSize_ = other.fileSize_;
     header_ = other.header_;

@@ -29,7 +29,8 @@ TEST(Environment, Numbers) {
         const char* text;
         std::optional<long long> n;
     };
-    const Case cases[] = {{"12", 12}, {"-3", -3}, {"", std::nullopt}, {"4x", std::nullopt}, {"x", std::nullopt}};
+    const Case cases[] = {{"12", 12}, {"-3", -3}, {"", std::nullopt}, {"4x", std::nullopt}, {"x", std::nullopt},
+                          {" 7", 7}, {"7 ", std::nullopt}, {"99999999999999999999", std::nullopt}};
     for (const Case& c : cases) {
         ScopedOverride o("QVT_TEST_NUMBER", c.text);
         EXPECT_EQ(number("QVT_TEST_NUMBER"), c.n) << c.text;

@@ -75,6 +75,13 @@ TEST(ByteReader, VarStringLengths) {
     ByteReader h(huge);
     EXPECT_EQ(test::errorText<FormatError>([&] { h.readVarString(); }), "read past end at offset 5");
     EXPECT_EQ(h.offset, 0u);
+
+    // Length bytes that run out name the offset of the missing one, as a byte read would.
+    const std::vector<uint8_t> cut{'x', 0x85};
+    ByteReader c(cut);
+    c.skip(1);
+    EXPECT_EQ(test::errorText<FormatError>([&] { c.readVarString(); }), "read past end at offset 2");
+    EXPECT_EQ(c.offset, 1u);
 }
 
 TEST(ByteReader, CountLimit) {

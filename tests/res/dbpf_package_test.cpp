@@ -67,6 +67,14 @@ TEST(DbpfPackage, MalformedHeadersAndIndexesFailWithPathAndReason) {
     auto indexVersion = good;
     test::storeU32(indexVersion, 32, 6);
     cases.push_back({"index major 6", indexVersion, ": unsupported index version 6"});
+    // The header checks run in order: magic, then major version, then index version.
+    auto allWrong = badMagic;
+    test::storeU32(allWrong, 4, 2);
+    test::storeU32(allWrong, 32, 6);
+    cases.push_back({"magic checked first", allWrong, ": bad magic"});
+    auto bothVersions = version;
+    test::storeU32(bothVersions, 32, 6);
+    cases.push_back({"major before index version", bothVersions, ": unsupported DBPF version 2"});
     auto entrySize = good;
     test::storeU32(entrySize, 36, 4);
     test::storeU32(entrySize, 44, 100);
@@ -273,6 +281,9 @@ TEST(DbpfPackage, MovesCarryBothHandles) {
     EXPECT_FALSE(a.isOpen());
     EXPECT_TRUE(b.isOpen());
     EXPECT_EQ(b.readConcurrent(*b.find(kA)), test::bytesOf("hello"));
+    // The source has no file left; reading through it is an error, not a crash.
+    EXPECT_NE(test::errorText<DbpfError>([&] { a.readRaw(*b.find(kA)); }), "(no error)");
+    EXPECT_NE(test::errorText<DbpfError>([&] { a.readConcurrent(*b.find(kA)); }), "(no error)");
 
     DbpfPackage c("other.package", f.files);
     c.readConcurrent(*c.find(kB));

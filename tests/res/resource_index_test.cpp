@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -212,7 +214,7 @@ private:
 };
 
 std::string memoryName(size_t i) {
-    char name[32];
+    char name[48];
     std::snprintf(name, sizeof name, "mem/p%03zu.package", i);
     return name;
 }
@@ -239,6 +241,43 @@ TEST(ResourceIndex, SevenPackagesOpenOnTheCallingThread) {
     const ResourceIndex serial(memoryPackages(*memory, 40), nullptr, forced);
     EXPECT_EQ(serial.packageCount(), 40u);
     EXPECT_EQ(forced->threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+// Holds each open until a second thread has opened something too (or a few seconds have
+// passed), so that a build that can use several threads visibly does.
+class MeetingFiles : public FileOpener {
+public:
+    explicit MeetingFiles(std::shared_ptr<const FileOpener> inner) : inner_(std::move(inner)) {}
+    std::unique_ptr<RandomAccessFile> open(const fs::path& path) const override {
+        std::unique_lock lock(mutex_);
+        threads_.insert(std::this_thread::get_id());
+        met_.notify_all();
+        met_.wait_for(lock, std::chrono::seconds(5), [&] { return threads_.size() >= 2; });
+        return inner_->open(path);
+    }
+    size_t threadCount() const {
+        std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+
+private:
+    std::shared_ptr<const FileOpener> inner_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable met_;
+    mutable std::set<std::thread::id> threads_;
+};
+
+TEST(ResourceIndex, EightPackagesOpenOnUpToEightThreads) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2) GTEST_SKIP() << "one processor";
+    auto memory = std::make_shared<MemoryFiles>();
+    for (const size_t count : {size_t{8}, size_t{40}}) {
+        auto meeting = std::make_shared<MeetingFiles>(memory);
+        const ResourceIndex index(memoryPackages(*memory, count), nullptr, meeting);
+        EXPECT_EQ(index.packageCount(), count);
+        EXPECT_GE(meeting->threadCount(), 2u) << count;
+        EXPECT_LE(meeting->threadCount(), std::min(cores, 8u)) << count;
+    }
 }
 
 TEST(ResourceIndex, ExplicitPathsAreSortedAndFallBackToTheParent) {
@@ -310,7 +349,8 @@ TEST(ResourceIndex, FindByNameHashesGroupsAndFallbacks) {
     EXPECT_EQ(found("##0x7FD46CD0!global"), "(none)");  // that group only
     EXPECT_EQ(found("#0x12!global"), "global");         // digits not read
     EXPECT_EQ(found("#0x12!tree"), "(none)");
-    EXPECT_EQ(found("#foo!global"), "hash-name");       // whole name, no fallback
+    EXPECT_EQ(found("#foo!global"), "hash-name");       // whole name
+    EXPECT_EQ(found("#bar!global"), "(none)");          // a "#" name has no fallback
     EXPECT_EQ(index.findByName("x", type::OBJD), std::nullopt);
 
     EXPECT_THROW(index.findByName("##0x!foo", T), std::invalid_argument);

@@ -37,6 +37,7 @@ fs::path TempDir::write(const fs::path& relative, std::string_view text) const {
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
     if (!out) throw std::runtime_error("TempDir: cannot write " + file.string());
     return file;
 }
