@@ -2,6 +2,7 @@
 // small VM, for a few ticks at a small budget. The input is two header bytes (arguments,
 // locals) and then 23-byte instruction records of format 0x8009; go-to targets past the
 // end wrap into the tree, so that most inputs make a runnable tree.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

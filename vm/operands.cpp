@@ -60,7 +60,7 @@ uint16_t constantValue(VM& vm, const Object& owner, int kind, int table, int ent
     return bconValue(*constants, static_cast<size_t>(entry));
 }
 
-uint16_t tokenField(const TemporaryToken& token, int field) {
+uint16_t tokenField(TemporaryToken& token, int field) {
     switch (field) {
         case 0: return token.inventoryKind;
         case 1: return token.word1;
@@ -71,10 +71,9 @@ uint16_t tokenField(const TemporaryToken& token, int field) {
         case 6:
         case 7: return static_cast<uint16_t>(token.words[static_cast<size_t>(field - 4)]);
         case 8: return static_cast<uint16_t>(token.propertyIndex);
-        case 9: {
-            std::vector<int16_t>& properties = const_cast<std::vector<int16_t>&>(token.properties);
-            return static_cast<uint16_t>(checkedVectorElement(properties, token.propertyIndex, "temporary token property"));
-        }
+        case 9:
+            return static_cast<uint16_t>(
+                checkedVectorElement(token.properties, token.propertyIndex, "temporary token property"));
         default: throw VMError("temporary token field " + std::to_string(field) + " out of range");
     }
 }

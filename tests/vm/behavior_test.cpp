@@ -22,14 +22,17 @@ std::string parseError(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(BehaviorParse, HeaderAndInstructionsOfEachRecordSize) {
-    for (uint16_t format : {0x8000, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009}) {
+    for (uint16_t format = 0x8000; format <= 0x8009; ++format) {
         test::OperandBytes operand{};
         for (size_t i = 0; i < (format <= 0x8002 ? 8u : 16u); ++i) operand[i] = static_cast<uint8_t>(i + 1);
-        BhavAssembler a("Main", static_cast<uint16_t>(format));
+        BhavAssembler a("Main", format);
         a.arguments(3).locals(2).treeType(1).headerFlag(4).treeVersion(0x01020304);
         a.label("top").instruction(0x0102, operand, Target::next(), Target::error(), format >= 0x8005 ? 9 : 0);
         a.instruction(2, {}, Target::returnTrue(), Target::label("top"));
-        const Behavior tree = parseBehavior(a.build());
+        const std::vector<uint8_t> bytes = a.build();
+        const size_t record = format <= 0x8002 ? 12 : format <= 0x8004 ? 20 : format <= 0x8006 ? 21 : 23;
+        EXPECT_EQ(bytes.size(), 76 + 2 * record) << std::hex << format;
+        const Behavior tree = parseBehavior(bytes);
         EXPECT_EQ(tree.name, "Main");
         EXPECT_EQ(tree.format, format);
         EXPECT_EQ(tree.argumentCount, 3);

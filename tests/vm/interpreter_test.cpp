@@ -26,11 +26,14 @@ TEST(Interpreter, TreeComputingWithExpressionOverAPackage) {
     main.expression(Operand::local(0), op::Assign, Operand::temp(1));
     main.expression(Operand::local(0), op::Equal, Operand::literal(55), Target::returnTrue(), Target::returnFalse());
     Running r(lotWithMain(main));
+    uint64_t observed = 0;
+    r.vm().instructionObserver = [&](Thread&, Frame&, const Behavior::Instruction&) { ++observed; };
     r.run();
     EXPECT_EQ(r.thread.state, ThreadState::Finished) << r.thread.errorText;
     EXPECT_EQ(r.thread.finalResult, 1);
     EXPECT_EQ(r.thread.temps[1], 55);
     EXPECT_EQ(r.thread.instructionCount, 1 + 10 * 2 + 2u);
+    EXPECT_EQ(observed, r.thread.instructionCount);
 }
 
 TEST(Interpreter, ImmediateReturnFinishesInOneInstruction) {
@@ -193,16 +196,65 @@ TEST(Interpreter, CallFailures) {
 }
 
 TEST(Interpreter, UnimplementedOpcodes) {
-    for (uint16_t opcode : {52, 200}) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {52, "Primitive not supported for this type of object. (opcode 0x34)"},
+        {126, "Primitive not supported for this type of object. (opcode 0x7E)"},
+        {127, "primitive 0x7F (prim_0x7F) not implemented"},
+        {200, "primitive 0xC8 (prim_0xC8) not implemented"},
+        {255, "primitive 0xFF (prim_0xFF) not implemented"},
+    };
+    for (const auto& [opcode, expected] : cases) {
         BhavAssembler main("Main");
         main.instruction(opcode, {}, Target::returnTrue(), Target::returnTrue());
         Running r(lotWithMain(main));
         r.run();
-        const std::string expected = opcode == 52 ? "Primitive not supported for this type of object. (opcode 0x34)"
-                                                  : "primitive 0xC8 (prim_0xC8) not implemented";
         EXPECT_EQ(firstLine(r.thread.errorText), expected);
-        EXPECT_EQ(r.vm().unimplementedCounts.count(opcode), opcode == 200 ? 1u : 0u);
+        EXPECT_EQ(r.vm().unimplementedCounts.count(opcode), opcode >= 127 ? 1u : 0u) << opcode;
     }
+}
+
+TEST(Interpreter, TreeIdRangesPickTheGroupAndFramesInheritTheStackObject) {
+    BhavAssembler main("Main");
+    main.expression(Operand::stackObjectId(), op::Assign, Operand::literal(7));
+    main.call(0x0100, {}, Target::returnTrue(), Target::returnTrue());
+    TestLot fixture = lotWithMain(main);
+    fixture.glob(kLotGroup, 1, "Semi");
+    Running r(fixture);
+    const uint32_t semi = r.lot.library->semiGlobalGroup(kLotGroup);
+    ASSERT_NE(semi, 0u);
+    // The same ids in the other groups: the range alone decides where a tree comes from.
+    auto named = [](const char* name) {
+        return BhavAssembler(name).instruction(2, {}, Target::error(), Target::error()).behavior();
+    };
+    for (uint32_t group : {kGlobalGroup, kLotGroup, semi}) {
+        const std::string suffix = group == kGlobalGroup ? "g" : group == kLotGroup ? "p" : "s";
+        for (uint16_t id : {0x00FF, 0x0100, 0x0FFF, 0x1FFF, 0x2000, 0xFFFF}) {
+            r.lot.library->putTree(group, id, named((hexString(id) + suffix).c_str()));
+        }
+    }
+    r.lot.library->putTree(kGlobalGroup, 0x0100,
+                           BhavAssembler("Global").call(0x2000, {}, Target::returnTrue(), Target::returnTrue()).behavior());
+    const std::tuple<uint16_t, uint32_t, const char*> cases[] = {
+        {0x00FF, 0, nullptr},          {0x0FFF, kGlobalGroup, "0xFFFg"}, {0x1000, kLotGroup, "Main"},
+        {0x1FFF, kLotGroup, "0x1FFFp"}, {0x2000, semi, "0x2000s"},        {0xFFFF, semi, "0xFFFFs"},
+    };
+    for (const auto& [id, group, name] : cases) {
+        const auto [foundGroup, tree] = r.vm().findTree(*r.object, id);
+        EXPECT_EQ(foundGroup, group) << id;
+        EXPECT_EQ(tree ? tree->name : "(none)", name ? name : "(none)") << id;
+    }
+
+    std::vector<int16_t> stackObjects;
+    r.vm().instructionObserver = [&](Thread&, Frame& frame, const Behavior::Instruction&) {
+        stackObjects.push_back(frame.stackObject);
+    };
+    r.run();
+    char semiText[16];
+    std::snprintf(semiText, sizeof semiText, "0x%08X", semi);
+    EXPECT_EQ(r.thread.errorText, "error branch taken\n  at " + std::string(semiText) +
+                                      "/0x2000 \"0x2000s\" #0\n  at 0x7FD46CD0/0x0100 \"Global\" #0\n"
+                                      "  at 0x7F8E0001/0x1000 \"Main\" #1");
+    EXPECT_EQ(stackObjects, (std::vector<int16_t>{0, 7, 7, 7}));
 }
 
 TEST(Interpreter, ReturnsBranchInTheCallerAndHonourForcedResults) {

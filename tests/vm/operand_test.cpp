@@ -103,20 +103,29 @@ TEST_F(Operands, ScopeErrors) {
         {false, 39, 10, "temporary token field 10 out of range"},
         {false, 39, 9, "temporary token property 0 out of range (0)"},
         {false, 21, 0xFFFF, "definition field -1 out of range"},
+        {false, 27, 0, "Illegal owner field in data reference. (data owner 0x1B)"},
+        // Indirect scopes: a failing inner read names the inner scope.
+        {false, 11, 8, "Temporary reference out of range. (temp 8)"},
+        {false, 11, 7, "Temporary reference out of range. (temp[temp] 8)"},
+        {false, 17, 8, "Temporary reference out of range. (temp 8)"},
+        {false, 22, 4, "param 4 out of range (4)"},
+        {false, 50, 0, "Attribute number out of range. (stack object semi-attribute[param] 0 of 0)"},
+        {false, 48, 7, "Slot number out of range. (slot 8 of object 1)"},
         {true, 34, 1, "Expression attempting to write in a read-only area. (neighborhood data 1)"},
         {true, 33, 1, "Job data not found. (job data 1)"},
         {true, 26, 0, "data owner 0x1A is read-only"},
-        {true, 7, 0, "data owner 0x7 is read-only"},
-        {true, 51, 0, "data owner 0x33 is read-only"},
         {true, 61, 0, "Illegal owner field in data reference. (data owner 0x3D)"},
         {true, 39, 0, "(no error)"},
     };
+    thread.temps[7] = 8;
     for (const Case& c : cases) {
         const std::string got = c.write ? writeError(c.scope, c.value) : evalError(c.scope, c.value);
         EXPECT_EQ(got, c.message) << (c.write ? "write " : "read ") << int(c.scope) << "/" << c.value;
     }
-    EXPECT_EQ(vm().unknownScopeCounts[60], 1u);
-    EXPECT_EQ(vm().unknownScopeCounts[61], 1u);
+    for (uint8_t scope : {7, 16, 20, 21, 23, 24, 26, 35, 38, 47, 48, 49, 51}) {
+        EXPECT_EQ(writeError(scope, 0), "data owner " + hexString(scope) + " is read-only");
+    }
+    EXPECT_EQ(vm().unknownScopeCounts, (std::map<int, uint64_t>{{27, 1}, {60, 1}, {61, 1}}));
     EXPECT_EQ(errorOf([&] { context().writeOperand(39, 0, 4); }),
               "temporary token: inventory kind 4 out of range");
 }
