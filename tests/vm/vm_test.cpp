@@ -4,6 +4,7 @@
 #include "res/object_definition.h"
 #include "res/object_resources.h"
 #include "res/resource_index.h"
+#include "tests/support/error_text.h"
 
 namespace qvt::vm::testing {
 namespace {
@@ -90,6 +91,10 @@ TEST(Neighbors, IdForGuidFindsOrAddsAfterTheLargest) {
     EXPECT_EQ(vm.neighborIdForGuid(0xAB), 1);
     EXPECT_EQ(vm.neighborIdForGuid(0xEF), 8);
     EXPECT_EQ(vm.neighbors[8].guid, 0xEFu);
+
+    vm.neighbors[32767].guid = 0x12;
+    EXPECT_EQ(test::errorText<VMError>([&] { vm.neighborIdForGuid(0x34); }), "no neighbor id left for GUID 0x34");
+    EXPECT_EQ(vm.neighbors.size(), 4u);
 }
 
 TEST(Sound, QueueKeepsTheNewestEvents) {
