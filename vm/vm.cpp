@@ -34,6 +34,9 @@ int timeOfDay(int hour) {
 // --- Objects ------------------------------------------------------------------------
 
 Object& VM::allocateObjectId(int16_t requestedId, uint32_t group, size_t attributeCount) {
+    // Read before choosing the id: a broken GLOB or STR# must not skip an id or spend a serial.
+    const uint32_t semiGlobalGroup = library.semiGlobalGroup(group);
+    const size_t semiAttributeCount = semiGlobalGroup != 0 ? library.attributeLabelCount(semiGlobalGroup) : 0;
     int id = 0;
     if (requestedId > 0) {
         if (objects.count(requestedId)) throw VMError("object " + std::to_string(requestedId) + " already exists");
@@ -52,9 +55,9 @@ Object& VM::allocateObjectId(int16_t requestedId, uint32_t group, size_t attribu
     object.orderKey = --orderCounter;
     object.secondOrderKey = static_cast<int64_t>(object.creationSerial + (uint64_t{1} << 40));
     object.group = group;
-    object.semiGlobalGroup = library.semiGlobalGroup(group);
+    object.semiGlobalGroup = semiGlobalGroup;
     object.attributes.assign(attributeCount, 0);
-    if (object.semiGlobalGroup != 0) object.semiAttributes.assign(library.attributeLabelCount(object.semiGlobalGroup), 0);
+    object.semiAttributes.assign(semiAttributeCount, 0);
     object.data[data::ContainerSlot] = -1;
     object.data[data::ObjectId] = object.id;
     object.data[data::MultiTileLead] = object.id;

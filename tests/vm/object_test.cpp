@@ -170,6 +170,21 @@ TEST(Objects, BrokenSlotTableLeavesNoObject) {
     EXPECT_TRUE(vm.orderMap.empty());
 }
 
+TEST(Objects, BrokenSemiGlobalTablesLeaveNoTrace) {
+    // A failed allocation must not skip its id or spend the serial and order counters.
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.objectType(kLotGroup + 1, kObjectType, 7, kMainTree);
+    lot.resource({type::GLOB, kLotGroup + 1, 1, 0}, {1, 2, 3});
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    EXPECT_THROW(vm.createObject(kLotGroup + 1, kObjectType), FormatError);
+    EXPECT_TRUE(vm.objects.empty());
+    const Object& object = vm.createObject(kLotGroup, kObjectType);
+    EXPECT_EQ(object.id, 1);
+    EXPECT_EQ(object.creationSerial, 1u);
+    EXPECT_EQ(object.orderKey, -1);
+}
+
 TEST(Objects, InitsRunOnTheGroupAndStartMainThreads) {
     // Init counts its runs in global 20; Main sets global 21.
     TestLot lot = multiTileLot(0, 0x1001);
