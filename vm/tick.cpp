@@ -193,6 +193,14 @@ void VM::resetObject(int16_t objectId, Thread& thread, bool afterError) {
         if (!object) return;
         object->data[34] = 0;
     }
+    // An immediate run that cannot even read its tree fails like a run that fails inside:
+    // the reset ignores it, and the tick goes on with the other objects.
+    auto runNow = [&](int function) {
+        try {
+            runFunctionNow(objectId, function, 1000);
+        } catch (const std::exception&) {
+        }
+    };
     const bool cleanup = functionTree(*object, 3) != 0;
     if (!object->person && object->definition && !cleanup) {
         static constexpr int kKept[] = {1, 2, 3, 11, 19, 21, 24, 29, 41, 45, 46, 47, 55, 67, 79, 80, 81};
@@ -203,9 +211,9 @@ void VM::resetObject(int16_t objectId, Thread& thread, bool afterError) {
         if (object->data[data::Container] != 0) containedObjects.insert(objectId);
         // Byte 16 of the field words is word 8, the multi-tile master id.
         const Objd& objd = *object->definition;
-        if (objdWordCount(objd) * 2 <= 17 || objdWord(objd, 8) == 0) runFunctionNow(objectId, 0, 1000);
+        if (objdWordCount(objd) * 2 <= 17 || objdWord(objd, 8) == 0) runNow(0);
     } else if (cleanup) {
-        runFunctionNow(objectId, 3, 1000);
+        runNow(3);
     }
 }
 

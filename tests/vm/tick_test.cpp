@@ -155,6 +155,29 @@ TEST(Tick, ResetReloadsObjectDataAndRunsInit) {
     EXPECT_EQ(thread.state, ThreadState::Running);
 }
 
+TEST(Tick, ABrokenInitTreeFailsTheResetNotTheTick) {
+    // Main fails; the Init tree that the reset runs is not a readable BHAV.
+    BhavAssembler main("Main");
+    main.expression(Operand::global(20), op::Add, Operand::literal(1), Target::error(), Target::error());
+    TestLot lot = lotWithMain(main);
+    lot.resource({type::BHAV, kLotGroup, 0x1001, 0}, {1, 2, 3});
+    lot.objectType(kLotGroup, 0x84, 5, kMainTree, 0x1001);
+    lot.objectType(kLotGroup, 0x85, 6, kMainTree);
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    const Object& broken = vm.createObject(kLotGroup, 0x84);
+    const Object& later = vm.createObject(kLotGroup, 0x85);
+    ASSERT_TRUE(vm.startMainThread(broken.id));
+    ASSERT_TRUE(vm.startMainThread(later.id));
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(vm.tick());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(vm.globals[20], 2);  // the next object ran too
+    EXPECT_EQ(vm.clock.completedTicks, 1u);
+    EXPECT_EQ(vm.mainThread(broken.id)->state, ThreadState::Running);
+    EXPECT_TRUE(vm.objectsBeingReset.empty());
+}
+
 TEST(Tick, ResetOfAPersonReleasesUsesAndEmptiesItsQueue) {
     TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
     lot.objectType(kLotGroup, 0x82, 0x99, kMainTree, 0, 2);
