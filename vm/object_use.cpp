@@ -114,9 +114,11 @@ uint16_t VM::nextUniqueId() {
 }
 
 void VM::removeLinkedInteractions(int16_t /*start*/, const InteractionEntry& entry) {
+    // The entry may live in a queue that the removals below shift: keep what is read of it.
+    const uint16_t self = entry.uniqueId;
     uint16_t linked = entry.linkId;
     for (int step = 0; step < 16; ++step) {
-        if (linked == 0 || linked == entry.uniqueId) return;
+        if (linked == 0 || linked == self) return;
         Object* owner = nullptr;
         std::optional<InteractionEntry> found;
         for (const auto& [id, object] : objects) {

@@ -142,6 +142,22 @@ TEST_F(ObjectUse, LinkedInteractionsAreRemovedAtMostSixteen) {
     EXPECT_EQ(queue.queue.size(), 4u);
 }
 
+TEST_F(ObjectUse, LinkedRemovalOfAnEntryInTheQueueItEdits) {
+    // 7 -> 8 -> 7: removing 7 moves the entry 8 that was passed by reference; the chain
+    // must still stop at 8 itself.
+    PersonRecord& record = person->personData();
+    for (auto [id, link] : {std::pair<uint16_t, uint16_t>{7, 8}, {8, 7}, {9, 0}}) {
+        InteractionEntry e;
+        e.uniqueId = id;
+        e.linkId = link;
+        record.queue.push_back(e);
+    }
+    vm().removeLinkedInteractions(person->id, record.queue[1]);
+    ASSERT_EQ(record.queue.size(), 2u);
+    EXPECT_EQ(record.queue[0].uniqueId, 8);
+    EXPECT_EQ(record.queue[1].uniqueId, 9);
+}
+
 TEST_F(ObjectUse, MemoryOfResidentsUses) {
     Object& fridge = vm().createObject(kLotGroup, kCountedType);
     Object& part = vm().createObject(kLotGroup, kObjectType);
