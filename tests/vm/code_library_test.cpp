@@ -149,8 +149,39 @@ TEST(CodeLibrary, InstalledPackageGroupReplacesAndIsReadOnce) {
     EXPECT_EQ(library.treeByName(group, "Own"), 0x1000);
     EXPECT_NE(library.tree(group, 0x1000), nullptr);
     EXPECT_EQ(library.semiGlobalGroup(group), 0u);
-    std::filesystem::remove(path);
+    const Behavior* own = library.tree(group, 0x1000);
     EXPECT_EQ(library.installPackageGroup(group, package), (std::vector<uint16_t>{0x40}));
+    EXPECT_EQ(library.tree(group, 0x1000), own);  // not read and put again
+}
+
+TEST(CodeLibrary, FallbackIsAskedOncePerUnknownGuidAndNeverForZero) {
+    CodeLibrary library;
+    std::vector<uint32_t> asked;
+    library.setGuidFallback([&](CodeLibrary&, uint32_t guid) -> std::optional<ObjdRef> {
+        asked.push_back(guid);
+        return guid == 0x51 ? std::optional<ObjdRef>(ObjdRef{1, 2}) : std::nullopt;
+    });
+    EXPECT_FALSE(library.findObjdByGuid(0));
+    EXPECT_FALSE(library.findObjdByGuid(0x50));
+    EXPECT_FALSE(library.findObjdByGuid(0x50));
+    EXPECT_EQ(library.findObjdByGuid(0x51), (ObjdRef{1, 2}));
+    EXPECT_FALSE(library.findObjdByGuid(0x51));  // it installed nothing
+    EXPECT_EQ(asked, (std::vector<uint32_t>{0x50, 0x51}));
+}
+
+TEST(CodeLibrary, AnEmptyCharacterFolderIsScannedAgain) {
+    CodeLibrary library;
+    test::TempDir dir;
+    test::writePackage(dir / "Broken.package", {});
+    std::filesystem::resize_file(dir / "Broken.package", 10);
+    const auto pathOf = useCharacterFiles(library, dir.path());
+    resetReportOnceForTesting();
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(pathOf(0x5001).empty());
+    ::testing::internal::GetCapturedStderr();
+    test::writePackage(dir / "Tavi_Two.package",
+                       {{objdKey(kPrivateGroup, 0x80), ObjdBuilder().name("Two").wordCount(64).guid(0x5001).build()}});
+    EXPECT_EQ(pathOf(0x5001), dir / "Tavi_Two.package");
 }
 
 TEST(CodeLibrary, CharacterFilesAreAskedOncePerGuid) {
