@@ -164,8 +164,7 @@ void CodeLibrary::indexObjd(uint32_t group, uint16_t instance, const Objd& objd)
     guidIndex_.try_emplace(guid, ref);
     nameIndex_.try_emplace(objd.name, ref);
     if (objd.word(objd_word::Type) == 7 && objd.words.size() >= 41 && objd.word(objd_word::CategoryMask) != 0) {
-        const bool listed = std::any_of(catalog_.begin(), catalog_.end(), [&](const CatalogObjd& c) { return c.guid == guid; });
-        if (!listed) {
+        if (catalogGuids_.insert(guid).second) {
             catalog_.push_back({group, instance, guid, objd.word(objd_word::CatalogFlag) != 0,
                                 objd.word(objd_word::CategoryMask)});
         }

@@ -131,6 +131,7 @@ private:
     Cache<StringTable> interactionStrings_;
     std::vector<std::shared_ptr<const void>> retired_;
     std::vector<CatalogObjd> catalog_;
+    std::unordered_set<uint32_t> catalogGuids_;  // the GUIDs in catalog_
     std::map<std::pair<uint32_t, uint16_t>, uint16_t> multiTileLeads_;
     std::map<std::pair<uint32_t, uint16_t>, std::vector<uint16_t>> multiTileParts_;
     std::unordered_map<std::string, ObjdRef> nameIndex_;
