@@ -103,6 +103,7 @@ BhavAssembler& BhavAssembler::call(uint16_t tree, std::initializer_list<int16_t>
     if (std::all_of(bytes.begin(), bytes.begin() + 8, [](uint8_t b) { return b == 0xFF; })) {
         throw std::invalid_argument("eight 0xFF bytes would pass the temps");
     }
+    if (bytes[12] & 1) throw std::invalid_argument("an odd word 6 would evaluate operands instead");
     return instruction(tree, bytes, std::move(onTrue), std::move(onFalse));
 }
 

@@ -99,7 +99,8 @@ public:
     // Expression (opcode 2): left := / ? right.
     BhavAssembler& expression(Operand left, uint8_t operation, Operand right, Target onTrue = Target::next(),
                               Target onFalse = Target::next());
-    // A tree call passing literal words (at most 8).
+    // A tree call passing literal words (at most 8; word 6 even, as its bit 0 would ask for
+    // evaluated operands).
     BhavAssembler& call(uint16_t tree, std::initializer_list<int16_t> words = {}, Target onTrue = Target::next(),
                         Target onFalse = Target::next());
     // A tree call passing the caller's temps.

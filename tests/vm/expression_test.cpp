@@ -100,6 +100,14 @@ TEST_F(ExpressionTest, Failures) {
               "Temporary reference out of range. (temp 8)");
     EXPECT_EQ(errorOf([&] { runRaw(test::expressionOperand(Operand::temp(0), 99, Operand{60, 0})); }),
               "Illegal owner field in data reference. (data owner 0x3C)");
+    // Flag operators read L before they check the flag number.
+    const std::pair<uint8_t, int16_t> leftFirst[] = {{op::FlagTest, 17}, {op::SetFlag, -1}, {op::ClearFlag, 17}};
+    for (const auto& [operation, right] : leftFirst) {
+        thread.temps[1] = right;
+        EXPECT_EQ(errorOf([&] { runRaw(test::expressionOperand(Operand::temp(8), operation, Operand::temp(1))); }),
+                  "Temporary reference out of range. (temp 8)")
+            << int(operation);
+    }
     // Flag operators with R = 0 still write L back: a read-only left operand fails.
     EXPECT_EQ(errorOf([&] { runRaw(test::expressionOperand(Operand::literal(3), op::SetFlag, Operand::literal(0))); }),
               "data owner 0x7 is read-only");

@@ -162,6 +162,50 @@ TEST(Interpreter, TreeCallArguments) {
     }
 }
 
+TEST(Interpreter, TreeCallPassesBetweenFourAndEightWords) {
+    // The callee records how many params it got and its params 0 and 5 in temps 5 to 7.
+    struct Case {
+        uint8_t calleeArguments;
+        bool operands;
+        size_t params;
+        int16_t param0;
+        int16_t param5;
+    };
+    const Case cases[] = {
+        {6, false, 6, 1, 6},    // six literal words
+        {10, false, 10, 1, 6},  // eight words, then zeros up to the callee's count
+        {10, true, 10, 0, 0},   // above 8 arguments nothing is evaluated
+        {0, true, 4, 0, 0},     // no arguments: nothing is evaluated, 4 words passed
+    };
+    for (const Case& c : cases) {
+        BhavAssembler callee("Callee");
+        callee.arguments(c.calleeArguments);
+        callee.expression(Operand::temp(6), op::Assign, Operand::param(0));
+        callee.expression(Operand::temp(7), op::Assign, Operand::param(c.params > 5 ? 5 : 0), Target::returnTrue(),
+                          Target::error());
+        BhavAssembler main("Main");
+        if (c.operands) {
+            main.callWithOperands(0x1001, {Operand::literal(9), Operand::literal(9)}, Target::returnTrue(),
+                                  Target::error());
+        } else {
+            main.call(0x1001, {1, 2, 3, 4, 5, 6, 8, 8}, Target::returnTrue(), Target::error());
+        }
+        TestLot lot = lotWithMain(main);
+        lot.tree(kLotGroup, 0x1001, callee);
+        Running r(lot);
+        size_t seen = 0;
+        r.vm().instructionObserver = [&](Thread& thread, Frame& frame, const Behavior::Instruction&) {
+            if (frame.treeId == 0x1001) seen = thread.frames.back().params.size();
+        };
+        r.run();
+        const std::string name = std::to_string(c.calleeArguments) + (c.operands ? " operands" : " words");
+        EXPECT_EQ(r.thread.state, ThreadState::Finished) << name << ": " << r.thread.errorText;
+        EXPECT_EQ(seen, c.params) << name;
+        EXPECT_EQ(r.thread.temps[6], c.param0) << name;
+        EXPECT_EQ(r.thread.temps[7], c.params > 5 ? c.param5 : c.param0) << name;
+    }
+}
+
 TEST(Interpreter, CallFailures) {
     {
         BhavAssembler main("Main");
@@ -296,6 +340,24 @@ TEST(Interpreter, ReturnsBranchInTheCallerAndHonourForcedResults) {
         EXPECT_EQ(r.thread.frames.size(), 1u);
         EXPECT_EQ(r.thread.frames.back().instructionIndex, 0);
     }
+}
+
+TEST(Interpreter, AReturnChainUnwindsSeveralFramesInOneInstruction) {
+    // Inner returns true; the middle call's true branch returns true, the outer call's true
+    // branch returns false: the thread ends on the third instruction it runs.
+    BhavAssembler inner("Inner");
+    inner.expression(Operand::temp(0), op::Equal, Operand::temp(0), Target::returnTrue(), Target::error());
+    BhavAssembler middle("Middle");
+    middle.call(0x1002, {}, Target::returnTrue(), Target::error());
+    BhavAssembler main("Main");
+    main.call(0x1001, {}, Target::returnFalse(), Target::error());
+    TestLot lot = lotWithMain(main);
+    lot.tree(kLotGroup, 0x1001, middle).tree(kLotGroup, 0x1002, inner);
+    Running r(lot);
+    r.vm().runThread(r.thread, 3);
+    EXPECT_EQ(r.thread.state, ThreadState::Finished) << r.thread.errorText;
+    EXPECT_EQ(r.thread.finalResult, 0);
+    EXPECT_EQ(r.thread.instructionCount, 3u);
 }
 
 TEST(Interpreter, PushedTreeRunsWithoutBranching) {

@@ -94,6 +94,8 @@ TEST_F(Operands, ScopeErrors) {
         {false, 26, 5 << 7, "Invalid constant. (BCON 0x7F8E0001/0x1005 not found)"},
         {false, 47, 0x6000, "Invalid constant. (constant [temp] 0x6000)"},
         {false, 23, 8, "Bad room value requested. (room value 8)"},
+        {false, 23, 0xFFFF, "Bad room value requested. (room value -1)"},
+        {false, 47, (2 << 13) | (2 << 3) | 7, "Invalid constant. (entry 8 of 2)"},
         {false, 41, 0, "Bad Object Array (array 0 of 0)"},
         {false, 16, 0, "Slot number out of range. (slot 0 of object 2)"},
         {false, 20, 0xFFFF, "Slot number out of range. (slot -1 of object 1)"},
@@ -154,6 +156,8 @@ TEST_F(Operands, StackObjectTempsComeFromItsMainThread) {
     context().writeOperand(10, 0, object->id);
     thread.temps[4] = 6;
     EXPECT_EQ(context().evaluate(13, 4), 6);
+    context().writeOperand(10, 0, 99);
+    EXPECT_EQ(evalError(13, 0), "stack object 99 does not exist");
 }
 
 TEST_F(Operands, ContainerWordFillsTheContainedSet) {
