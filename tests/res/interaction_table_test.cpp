@@ -102,6 +102,10 @@ TEST(Ttab, VersionsOutsideTheRangeFail) {
               "TTAB: unsupported version 0x3E");
     EXPECT_EQ(test::errorText([] { parseTtab(test::buildTtab(tableOf(79, fullEntry(7)))); }),
               "TTAB: unsupported version 0x4F");
+    // The version is checked before the second header word is read.
+    std::vector<uint8_t> cut = test::buildTtab(tableOf(62, fullEntry(1)));
+    cut.resize(72);
+    EXPECT_EQ(test::errorText([&] { parseTtab(cut); }), "TTAB: unsupported version 0x3E");
 }
 
 TEST(Ttab, MotiveCountAboveTheLimitFails) {
