@@ -2,9 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <stdexcept>
+
+#include "platform/file_access.h"
 
 namespace qvt {
 namespace {
@@ -41,18 +42,15 @@ std::vector<float> ConfigToken::floats() const {
 }
 
 std::string readTextFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
-    // A folder opens as a stream on some systems and fails on the first read, which the
-    // stream buffer reports by throwing.
+    // Only regular files: a folder, a FIFO (which would block until a writer came) or a
+    // device such as /dev/zero (which never ends) cannot be opened as a text.
+    const std::unique_ptr<RandomAccessFile> file = diskFiles()->open(path);
     std::string text;
-    try {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        throw std::runtime_error("cannot open " + path.string());
+    if (file) {
+        text.resize(static_cast<size_t>(file->size()));
+        if (file->readAt(0, text.data(), text.size())) return text;
     }
-    if (in.bad()) throw std::runtime_error("cannot open " + path.string());
-    return text;
+    throw std::runtime_error("cannot open " + path.string());
 }
 
 std::vector<ConfigToken> tokenizeConfig(std::string_view line) {

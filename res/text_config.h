@@ -22,7 +22,8 @@ struct ConfigToken {
     std::vector<float> floats() const;
 };
 
-// The whole file, bytes unchanged; "cannot open <path>" when it cannot be read.
+// The whole of a regular file, bytes unchanged; "cannot open <path>" for anything else
+// (a missing file, a folder, a FIFO, a device) or a failed read.
 std::string readTextFile(const std::filesystem::path& path);
 
 // One line; a line feed inside is white space. "config: unterminated string",

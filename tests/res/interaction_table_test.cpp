@@ -49,10 +49,11 @@ TEST(Ttab, EntryFieldsFollowTheVersion) {
         bool h, i, j, kl;
     };
     const Case cases[] = {
-        {67, 1, 32, false, false, false, false},  {68, 7, 56, false, false, false, false},
-        {69, 7, 58, true, false, false, false},   {70, 7, 62, true, true, false, false},
-        {74, 7, 66, true, true, true, false},     {76, 7, 74, true, true, true, true},
-        {78, 7, 74, true, true, true, true},
+        {63, 1, 32, false, false, false, false},  {67, 1, 32, false, false, false, false},
+        {68, 7, 56, false, false, false, false},  {69, 7, 58, true, false, false, false},
+        {70, 7, 62, true, true, false, false},    {73, 7, 62, true, true, false, false},
+        {74, 7, 66, true, true, true, false},     {75, 7, 66, true, true, true, false},
+        {76, 7, 74, true, true, true, true},      {78, 7, 74, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -71,6 +72,7 @@ TEST(Ttab, EntryFieldsFollowTheVersion) {
         EXPECT_EQ(e.h, c.h ? 0x11 : 0);
         EXPECT_EQ(e.i, c.i ? 0x12u : 0u);
         EXPECT_EQ(e.j, c.j ? 0x13u : 0u);
+        EXPECT_EQ(e.k, c.kl ? 0x14u : 0u);
         EXPECT_EQ(e.l, c.kl ? 0x15u : 0u);
         ASSERT_EQ(e.motives.size(), c.motiveTables);
         ASSERT_EQ(e.motives[0].size(), 2u);
@@ -100,6 +102,10 @@ TEST(Ttab, VersionsOutsideTheRangeFail) {
               "TTAB: unsupported version 0x3E");
     EXPECT_EQ(test::errorText([] { parseTtab(test::buildTtab(tableOf(79, fullEntry(7)))); }),
               "TTAB: unsupported version 0x4F");
+    // The version is checked before the second header word is read.
+    std::vector<uint8_t> cut = test::buildTtab(tableOf(62, fullEntry(1)));
+    cut.resize(72);
+    EXPECT_EQ(test::errorText([&] { parseTtab(cut); }), "TTAB: unsupported version 0x3E");
 }
 
 TEST(Ttab, MotiveCountAboveTheLimitFails) {

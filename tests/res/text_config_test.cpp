@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
@@ -91,6 +92,12 @@ TEST(TextConfig, ReadsFilesWholeAndRefusesFolders) {
     EXPECT_EQ(readTextFile(dir.write("t.txt", bytes)), bytes);
     EXPECT_EQ(readTextFile(dir.write("empty.txt", "")), "");
     EXPECT_EQ(test::errorText([&] { readTextFile(dir.path()); }), "cannot open " + dir.path().string());
+}
+
+// A device never ends (or blocks, like a FIFO); reading it whole would not return.
+TEST(TextConfig, RefusesFilesThatAreNotRegular) {
+    if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+    EXPECT_EQ(test::errorText([] { readTextFile("/dev/zero"); }), "cannot open /dev/zero");
 }
 
 }  // namespace
