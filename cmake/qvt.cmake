@@ -5,6 +5,7 @@ function(qvt_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QVT_LIBRARIES ${name})
 endfunction()
 
 # qvt_test_suite(NAME DEPS...): one GoogleTest program from every .cpp of the calling
