@@ -1,6 +1,8 @@
 #include "tests/support/neighborhood_builder.h"
 
 #include <cstdio>
+#include <fstream>
+#include <stdexcept>
 
 #include "res/byte_writer.h"
 #include "res/dbpf_writer.h"
@@ -9,6 +11,19 @@
 
 namespace qvt::test {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Fixtures need no sync: a plain write keeps folders of hundreds of packages quick.
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
 
 hood::NgbhRecord sampleNgbh() {
     hood::NgbhRecord r;
@@ -233,7 +248,16 @@ NeighborhoodBuilder& NeighborhoodBuilder::lotFile(std::string fileName, std::vec
 }
 
 NeighborhoodBuilder& NeighborhoodBuilder::character(std::string fileName, const CharacterSpec& spec) {
-    characterFiles_[std::move(fileName)] = characterResources(spec);
+    return characterFile(std::move(fileName), characterResources(spec));
+}
+
+NeighborhoodBuilder& NeighborhoodBuilder::characterFile(std::string fileName, std::vector<PackageResource> resources) {
+    characterFiles_[std::move(fileName)] = std::move(resources);
+    return *this;
+}
+
+NeighborhoodBuilder& NeighborhoodBuilder::file(fs::path relative, std::vector<uint8_t> bytes) {
+    otherFiles_[std::move(relative)] = std::move(bytes);
     return *this;
 }
 
@@ -241,9 +265,11 @@ std::vector<uint8_t> NeighborhoodBuilder::buildPackage() const { return test::bu
 
 fs::path NeighborhoodBuilder::write(const fs::path& parent) const {
     const fs::path folder = parent / name_;
-    writePackage(folder / packageFileName(), resources_);
-    for (const auto& [file, resources] : lotFiles_) writePackage(folder / "Lots" / file, resources);
-    for (const auto& [file, resources] : characterFiles_) writePackage(folder / "Characters" / file, resources);
+    writeFile(folder / packageFileName(), buildPackage());
+    for (const auto& [file, resources] : lotFiles_) writeFile(folder / "Lots" / file, test::buildPackage(resources));
+    for (const auto& [file, resources] : characterFiles_)
+        writeFile(folder / "Characters" / file, test::buildPackage(resources));
+    for (const auto& [relative, bytes] : otherFiles_) writeFile(folder / relative, bytes);
     return folder;
 }
 

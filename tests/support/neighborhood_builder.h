@@ -92,6 +92,9 @@ public:
     NeighborhoodBuilder& lotPackage(uint32_t lotId, std::vector<PackageResource> resources = {});
     NeighborhoodBuilder& lotFile(std::string fileName, std::vector<PackageResource> resources = {});
     NeighborhoodBuilder& character(std::string fileName, const CharacterSpec& spec);
+    NeighborhoodBuilder& characterFile(std::string fileName, std::vector<PackageResource> resources);
+    // Any other file of the folder, by its path inside it.
+    NeighborhoodBuilder& file(std::filesystem::path relative, std::vector<uint8_t> bytes);
 
     const std::vector<PackageResource>& packageResources() const { return resources_; }
     std::vector<uint8_t> buildPackage() const;
@@ -103,6 +106,7 @@ private:
     std::vector<PackageResource> resources_;
     std::map<std::string, std::vector<PackageResource>> lotFiles_;
     std::map<std::string, std::vector<PackageResource>> characterFiles_;
+    std::map<std::filesystem::path, std::vector<uint8_t>> otherFiles_;
 };
 
 }  // namespace qvt::test
