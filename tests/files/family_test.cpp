@@ -12,11 +12,7 @@
 namespace qvt::hood {
 namespace {
 
-std::vector<uint8_t> words(std::initializer_list<uint32_t> values) {
-    std::vector<uint8_t> out;
-    for (const uint32_t v : values) appendU32(out, v);
-    return out;
-}
+using test::wordBytes;
 
 TEST(Fami, WriterAndReaderAgree) {
     for (const FamilyRecord& record : {test::sampleFamily(3, {0xA, 0xB}, 12), test::sampleFamily(9)}) {
@@ -31,7 +27,7 @@ TEST(Fami, Errors) {
     // 44 bytes: a member count of 3 leaves 8 bytes, too few; of 2 it passes the count check
     // and the trailing word is missing.
     const auto withCount = [](uint32_t count) {
-        std::vector<uint8_t> out = words({kFamiType, kFamiVersion, 0, 0, 0, 0, 0, 0, count});
+        std::vector<uint8_t> out = wordBytes({kFamiType, kFamiVersion, 0, 0, 0, 0, 0, 0, count});
         out.resize(44, 0);
         return out;
     };
@@ -43,9 +39,9 @@ TEST(Fami, Errors) {
     };
     const Case cases[] = {
         {{0x49, 0x4D, 0x41}, "read past end at offset 0"},
-        {words({0x4E474248, kFamiVersion}), "FAMI: bad magic"},
-        {words({kFamiType, 0x4F}), "FAMI: unsupported version 0x4F"},
-        {words({kFamiType, kFamiVersion, 1, 2}), "read past end at offset 16"},
+        {wordBytes({0x4E474248, kFamiVersion}), "FAMI: bad magic"},
+        {wordBytes({kFamiType, 0x4F}), "FAMI: unsupported version 0x4F"},
+        {wordBytes({kFamiType, kFamiVersion, 1, 2}), "read past end at offset 16"},
         {withCount(3), "FAMI members: bad count 3"},
         {withCount(2), "read past end at offset 44"},
         {extra, "FAMI: 1 trailing bytes"},
@@ -72,8 +68,8 @@ TEST(FamilyTies, Errors) {
     };
     const Case cases[] = {
         {{1, 0}, "read past end at offset 0"},
-        {words({2, 0}), "family ties: unsupported version 2"},
-        {words({1, 1, 0}), "family ties: bad count 1"},
+        {wordBytes({2, 0}), "family ties: unsupported version 2"},
+        {wordBytes({1, 1, 0}), "family ties: bad count 1"},
         {tooManyTies, "family ties of a Tavi: bad count 2"},
         {test::familyTiesBytes({1, {{5, 0, {{5, 6}}}}}), "family ties: unknown type 5"},
         {test::familyTiesBytes({1, {{5, 0, {{0xFFFFFFFF, 6}}}}}), "family ties: unknown type 4294967295"},

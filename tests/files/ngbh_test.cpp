@@ -12,16 +12,12 @@
 namespace qvt::hood {
 namespace {
 
-std::vector<uint8_t> words(std::initializer_list<uint32_t> values) {
-    std::vector<uint8_t> out;
-    for (const uint32_t v : values) appendU32(out, v);
-    return out;
-}
+using test::wordBytes;
 
 // The bytes of an NGBH whose terrain type is "T", up to and including the three slot
 // lists, each slot list and token list empty.
 std::vector<uint8_t> emptyNgbhWithoutFlag() {
-    std::vector<uint8_t> out = words({kNgbhType, kNgbhVersion, 0, 128, 128, 1});
+    std::vector<uint8_t> out = wordBytes({kNgbhType, kNgbhVersion, 0, 128, 128, 1});
     out.push_back('T');
     out.resize(out.size() + 32, 0);
     for (int list = 0; list < 5; ++list) appendU32(out, 0);
@@ -59,17 +55,17 @@ TEST(Ngbh, Errors) {
     std::vector<uint8_t> extraByte = noFlag;
     extraByte.insert(extraByte.end(), {0, 0});
     // A global token list claiming 2 tokens where 10 bytes of a token and the rest remain.
-    std::vector<uint8_t> manyTokens = words({kNgbhType, kNgbhVersion, 0, 0, 0, 0});
+    std::vector<uint8_t> manyTokens = wordBytes({kNgbhType, kNgbhVersion, 0, 0, 0, 0});
     manyTokens.resize(manyTokens.size() + 32, 0);
     appendU32(manyTokens, 2);
     manyTokens.resize(manyTokens.size() + 19, 0);
-    std::vector<uint8_t> tokenData = words({kNgbhType, kNgbhVersion, 0, 0, 0, 0});
+    std::vector<uint8_t> tokenData = wordBytes({kNgbhType, kNgbhVersion, 0, 0, 0, 0});
     tokenData.resize(tokenData.size() + 32, 0);
     for (const uint32_t w : {1u, 0x1234u}) appendU32(tokenData, w);
     appendU16(tokenData, 0);
     appendU32(tokenData, 3);  // 3 data words in 4 bytes
     tokenData.resize(tokenData.size() + 4, 0);
-    std::vector<uint8_t> slots = words({kNgbhType, kNgbhVersion, 0, 0, 0, 0});
+    std::vector<uint8_t> slots = wordBytes({kNgbhType, kNgbhVersion, 0, 0, 0, 0});
     slots.resize(slots.size() + 32, 0);
     for (const uint32_t w : {0u, 0u, 2u, 1u, 0u, 0u, 0u, 0u}) appendU32(slots, w);  // 2 slots, bytes for 1 and a bit
 
@@ -79,11 +75,11 @@ TEST(Ngbh, Errors) {
     };
     const Case cases[] = {
         {{0x48, 0x42, 0x47}, "read past end at offset 0"},
-        {words({0x46414D49}), "NGBH: bad magic"},
-        {words({kNgbhType, 0x70}), "NGBH: unsupported version 0x70"},
-        {words({kNgbhType, 10}), "NGBH: unsupported version 0xA"},
-        {words({kNgbhType}), "read past end at offset 4"},
-        {words({kNgbhType, kNgbhVersion, 0, 0, 0, 5, 0}), "bad string length 5"},  // one byte short
+        {wordBytes({0x46414D49}), "NGBH: bad magic"},
+        {wordBytes({kNgbhType, 0x70}), "NGBH: unsupported version 0x70"},
+        {wordBytes({kNgbhType, 10}), "NGBH: unsupported version 0xA"},
+        {wordBytes({kNgbhType}), "read past end at offset 4"},
+        {wordBytes({kNgbhType, kNgbhVersion, 0, 0, 0, 5, 0}), "bad string length 5"},  // one byte short
         {manyTokens, "NGBH tokens: bad count 2"},
         {tokenData, "NGBH token data: bad count 3"},
         {slots, "NGBH slots: bad count 2"},
@@ -131,7 +127,7 @@ TEST(Nid, Errors) {
     };
     const Case cases[] = {
         {{1, 0, 0}, "read past end at offset 0"},
-        {words({4, 5, 0}), "bad string length 5"},
+        {wordBytes({4, 5, 0}), "bad string length 5"},
         {fourAsFive, "read past end at offset 13"},
         {fourWithMore, "NID: 1 trailing bytes"},
     };

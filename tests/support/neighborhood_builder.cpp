@@ -108,6 +108,12 @@ hood::Relationship sampleRelationship(int16_t from, int16_t to, std::vector<int3
     return r;
 }
 
+std::vector<uint8_t> wordBytes(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> out;
+    for (const uint32_t word : words) appendU32(out, word);
+    return out;
+}
+
 std::vector<uint8_t> nidBytes(const hood::NidRecord& nid) {
     std::vector<uint8_t> out;
     appendU32(out, nid.version);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ hood::PersonBlock samplePerson(uint16_t neighborId, uint32_t guid, uint16_t fami
 // Base version 8 (every base field) unless asked otherwise.
 hood::LotInfo sampleLotInfo(uint32_t lotId, uint16_t baseVersion = 8);
 hood::Relationship sampleRelationship(int16_t from, int16_t to, std::vector<int32_t> values = {10, -20, 30});
+
+// Little-endian u32 words, the shape of most record fields.
+std::vector<uint8_t> wordBytes(std::initializer_list<uint32_t> words);
 
 std::vector<uint8_t> nidBytes(const hood::NidRecord& nid);
 std::vector<uint8_t> familyTiesBytes(const hood::FamilyTies& ties);
