@@ -51,7 +51,20 @@ std::vector<fs::path> packagesIn(const fs::path& folder) {
     return paths;
 }
 
+// Lists come sorted from the package as a rule; sorting them again would only move them.
+template <typename List, typename Less>
+void sortOnce(List& list, Less less) {
+    if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
+}
+
 void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
+    size_t descriptions = 0, relationships = 0;
+    for (const DbpfEntry& entry : package.entries()) {
+        descriptions += entry.type == kSdscType;
+        relationships += entry.type == kSrelType;
+    }
+    hood.descriptions.reserve(descriptions);
+    hood.relationships.reserve(relationships);
     for (const DbpfEntry& entry : package.entries()) {
         const uint32_t instance = entry.instance;
         switch (entry.type) {
@@ -126,8 +139,8 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
 }
 
 void joinDescriptions(Neighborhood& hood, LoadState& state) {
-    std::stable_sort(hood.descriptions.begin(), hood.descriptions.end(),
-                     [](const TaviDescription& a, const TaviDescription& b) { return a.neighborId < b.neighborId; });
+    sortOnce(hood.descriptions,
+             [](const TaviDescription& a, const TaviDescription& b) { return a.neighborId < b.neighborId; });
     state.descriptionByGuid.reserve(hood.descriptions.size());
     for (size_t i = 0; i < hood.descriptions.size(); ++i) {
         TaviDescription& description = hood.descriptions[i];
@@ -158,12 +171,11 @@ void joinFamilies(Neighborhood& hood, LoadState& state) {
         }
         if (const auto bin = state.bins.find(id); bin != state.bins.end()) family.binObjects = bin->second;
     }
-    std::stable_sort(hood.families.begin(), hood.families.end(),
-                     [](const Family& a, const Family& b) { return a.id < b.id; });
+    sortOnce(hood.families, [](const Family& a, const Family& b) { return a.id < b.id; });
 }
 
 void joinLots(Neighborhood& hood, const LoadState& state, const fs::path& folder) {
-    std::stable_sort(hood.lots.begin(), hood.lots.end(), [](const Lot& a, const Lot& b) { return a.id < b.id; });
+    sortOnce(hood.lots, [](const Lot& a, const Lot& b) { return a.id < b.id; });
     std::map<int32_t, fs::path> packages;
     for (fs::path& path : packagesIn(folder / "Lots")) {
         const int32_t id = lotIdFromFileName(path.stem().string());
@@ -234,7 +246,7 @@ Neighborhood loadNeighborhoodPackage(const fs::path& where, bool readCharacters,
     joinDescriptions(hood, state);
     joinFamilies(hood, state);
     joinLots(hood, state, folder);
-    std::stable_sort(hood.relationships.begin(), hood.relationships.end(), [](const Relationship& a, const Relationship& b) {
+    sortOnce(hood.relationships, [](const Relationship& a, const Relationship& b) {
         return std::pair(static_cast<uint16_t>(a.from), static_cast<uint16_t>(a.to)) <
                std::pair(static_cast<uint16_t>(b.from), static_cast<uint16_t>(b.to));
     });
