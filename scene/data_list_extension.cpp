@@ -46,28 +46,18 @@ void writeItems(std::vector<uint8_t>& out, const std::vector<DataListItem>& item
 
 DataListExtension readDataListExtension(ByteReader& reader) {
     DataListExtension list;
-    list.version = reader.readU32();
-    SgResourceHeader header = readSgResourceHeader(reader);
-    list.resourceId = header.resourceId;
-    list.resourceVersion = header.resourceVersion;
-    list.name = std::move(header.resourceName);
+    block_io::readBlockStart(reader, list, &DataListExtension::name);
     readItems(reader, list.items, 1);
     return list;
 }
 
 DataListExtension parseDataListExtensionBlock(std::span<const uint8_t> body) {
-    return block_io::naming(kBlock, [&] {
-        ByteReader reader(body.data(), body.size());
-        DataListExtension list = readDataListExtension(reader);
-        expectEnd(reader, kBlock);
-        return list;
-    });
+    return block_io::readWhole(body, kBlock, readDataListExtension);
 }
 
 std::vector<uint8_t> writeDataListExtensionBlock(const DataListExtension& list) {
     std::vector<uint8_t> out;
-    appendU32(out, list.version);
-    writeSgResourceHeader(out, {list.resourceId, list.resourceVersion, list.name});
+    block_io::writeBlockStart(out, list, &DataListExtension::name);
     writeItems(out, list.items, 1);
     return out;
 }

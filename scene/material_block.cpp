@@ -6,11 +6,7 @@ namespace qvt {
 
 MaterialDefinition readMaterialDefinition(ByteReader& reader) {
     MaterialDefinition material;
-    material.version = reader.readU32();
-    SgResourceHeader header = readSgResourceHeader(reader);
-    material.resourceId = header.resourceId;
-    material.resourceVersion = header.resourceVersion;
-    material.resourceName = std::move(header.resourceName);
+    block_io::readBlockStart(reader, material, &MaterialDefinition::resourceName);
     material.description = reader.readVarString();
     material.type = reader.readVarString();
     const uint32_t properties = block_io::readCount(reader, 2, "property");
@@ -28,12 +24,7 @@ MaterialDefinition readMaterialDefinition(ByteReader& reader) {
 }
 
 MaterialDefinition loadMaterialDefinition(std::span<const uint8_t> body) {
-    return block_io::naming("cMaterialDefinition", [&] {
-        ByteReader reader(body.data(), body.size());
-        MaterialDefinition material = readMaterialDefinition(reader);
-        expectEnd(reader, "cMaterialDefinition");
-        return material;
-    });
+    return block_io::readWhole(body, "cMaterialDefinition", readMaterialDefinition);
 }
 
 std::string baseTextureName(const MaterialDefinition& material) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "res/byte_reader.h"
+#include "res/byte_writer.h"
 
 namespace qvt {
 
@@ -25,6 +27,23 @@ void writeSgResourceHeader(std::vector<uint8_t>& out, const SgResourceHeader& he
 
 namespace block_io {
 
+// The start the block bodies share, u32 version then the cSGResource header, into a
+// record's `version`, `resourceId`, `resourceVersion` and the name member given.
+template <typename Record>
+void readBlockStart(ByteReader& reader, Record& record, std::string Record::*name) {
+    record.version = reader.readU32();
+    SgResourceHeader header = readSgResourceHeader(reader);
+    record.resourceId = header.resourceId;
+    record.resourceVersion = header.resourceVersion;
+    record.*name = std::move(header.resourceName);
+}
+
+template <typename Record>
+void writeBlockStart(std::vector<uint8_t>& out, const Record& record, const std::string Record::*name) {
+    appendU32(out, record.version);
+    writeSgResourceHeader(out, {record.resourceId, record.resourceVersion, record.*name});
+}
+
 // A u32 count of records of at least `leastBytes` each, refused ("<what> count N past
 // the data") before anything is allocated when the bytes left cannot hold them.
 uint32_t readCount(ByteReader& reader, uint64_t leastBytes, std::string_view what);
@@ -40,6 +59,18 @@ decltype(auto) naming(std::string_view what, F&& f) {
         if (message.size() > what.size() && message.starts_with(what) && message.substr(what.size(), 2) == ": ") throw;
         throw FormatError(std::string(what) + ": " + std::string(message));
     }
+}
+
+// A record read by `read` from the whole of `body`: bytes left over are refused as
+// "<what>: N trailing bytes", and every error names the block.
+template <typename Read>
+auto readWhole(std::span<const uint8_t> body, std::string_view what, Read&& read) {
+    return naming(what, [&] {
+        ByteReader reader(body.data(), body.size());
+        auto record = read(reader);
+        expectEnd(reader, what);
+        return record;
+    });
 }
 
 }  // namespace block_io

@@ -12,11 +12,7 @@ constexpr std::string_view kBlock = "cTransformNode";
 
 TransformNode readTransformNode(ByteReader& reader) {
     TransformNode node;
-    node.version = reader.readU32();
-    SgResourceHeader header = readSgResourceHeader(reader);
-    node.resourceId = header.resourceId;
-    node.resourceVersion = header.resourceVersion;
-    node.name = std::move(header.resourceName);
+    block_io::readBlockStart(reader, node, &TransformNode::name);
     Quat& q = node.placement.rotation;
     simd_float3& t = node.placement.translation;
     for (float* f : {&q.x, &q.y, &q.z, &q.w, &t.x, &t.y, &t.z}) *f = reader.readF32();
@@ -27,18 +23,12 @@ TransformNode readTransformNode(ByteReader& reader) {
 }
 
 TransformNode parseTransformNodeBlock(std::span<const uint8_t> body) {
-    return block_io::naming(kBlock, [&] {
-        ByteReader reader(body.data(), body.size());
-        TransformNode node = readTransformNode(reader);
-        expectEnd(reader, kBlock);
-        return node;
-    });
+    return block_io::readWhole(body, kBlock, readTransformNode);
 }
 
 std::vector<uint8_t> writeTransformNodeBlock(const TransformNode& node) {
     std::vector<uint8_t> out;
-    appendU32(out, node.version);
-    writeSgResourceHeader(out, {node.resourceId, node.resourceVersion, node.name});
+    block_io::writeBlockStart(out, node, &TransformNode::name);
     const Quat& q = node.placement.rotation;
     const simd_float3& t = node.placement.translation;
     for (const float f : {q.x, q.y, q.z, q.w, t.x, t.y, t.z}) appendF32(out, f);

@@ -53,12 +53,7 @@ Txtr readTxtr(ByteReader& reader) {
 }  // namespace
 
 Txtr parseTxtr(std::span<const uint8_t> bytes) {
-    return block_io::naming("TXTR", [&] {
-        ByteReader reader(bytes.data(), bytes.size());
-        Txtr texture = readTxtr(reader);
-        expectEnd(reader, "TXTR");
-        return texture;
-    });
+    return block_io::readWhole(bytes, "TXTR", readTxtr);
 }
 
 std::vector<uint8_t> writeTxtr(const Txtr& texture) {

@@ -20,6 +20,21 @@ DataListExtension nested(int depth) {
     return list;
 }
 
+// A body laid out by hand: the version and the header, then what the test appends.
+std::vector<uint8_t> bodyStart(std::string_view name, uint32_t version = 1, uint32_t id = 0, uint32_t resourceVersion = 0) {
+    std::vector<uint8_t> out;
+    appendU32(out, version);
+    writeSgResourceHeader(out, {id, resourceVersion, std::string(name)});
+    return out;
+}
+
+// An item's kind, name and child count; its children and bytes follow.
+void appendItemHead(std::vector<uint8_t>& out, uint8_t kind, std::string_view name, uint32_t children) {
+    appendU8(out, kind);
+    writeVarString(out, name);
+    appendU32(out, children);
+}
+
 TEST(DataListExtension, RoundTripsTheFootprintLayout) {
     // An array per footprint; in it, a 32-byte bitmap per tile offset named "(x,y)", and
     // items of other kinds or sizes that readers skip but the block still carries.
@@ -37,16 +52,10 @@ TEST(DataListExtension, RoundTripsTheFootprintLayout) {
     EXPECT_EQ(parseDataListExtensionBlock(body), list);
 
     // The layout to the byte: version, header, then the first item's kind and name.
-    std::vector<uint8_t> start;
+    std::vector<uint8_t> start = bodyStart("footprint", 3, 0x11, 2);
     appendU32(start, 3);
-    writeSgResourceHeader(start, {0x11, 2, "footprint"});
-    appendU32(start, 3);
-    appendU8(start, 7);
-    writeVarString(start, "0");
-    appendU32(start, 2);
-    appendU8(start, 9);
-    writeVarString(start, "(0,0)");
-    appendU32(start, 0);
+    appendItemHead(start, 7, "0", 2);
+    appendItemHead(start, 9, "(0,0)", 0);
     appendU32(start, 32);
     ASSERT_GE(body.size(), start.size() + 32);
     EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.begin() + static_cast<ptrdiff_t>(start.size())), start);
@@ -61,31 +70,19 @@ TEST(DataListExtension, RefusesTrailingBytesDeepNestingAndLongCounts) {
     EXPECT_EQ(parseDataListExtensionBlock(writeDataListExtensionBlock(nested(32))), nested(32));
     EXPECT_EQ(test::errorText<FormatError>([&] { writeDataListExtensionBlock(nested(33)); }), "cDataListExtension: nested deeper than 32");
     // The same list laid out by hand: the reader stops at the limit too.
-    std::vector<uint8_t> deep;
+    std::vector<uint8_t> deep = bodyStart("deep");
     appendU32(deep, 1);
-    writeSgResourceHeader(deep, {0, 0, "deep"});
-    for (int i = 0; i < 33; ++i) {
-        appendU32(deep, 1);
-        appendU8(deep, 7);
-        writeVarString(deep, "");
-    }
-    appendU32(deep, 0);
-    for (int i = 0; i < 33; ++i) appendU32(deep, 0);
+    for (int i = 0; i < 32; ++i) appendItemHead(deep, 7, "", 1);
+    deep.resize(deep.size() + 33 * 10, 0);  // room enough for the items still to come
     EXPECT_EQ(test::errorText<FormatError>([&] { parseDataListExtensionBlock(deep); }), "cDataListExtension: nested deeper than 32");
 
-    std::vector<uint8_t> manyItems;
-    appendU32(manyItems, 1);
-    writeSgResourceHeader(manyItems, {0, 0, "x"});
+    std::vector<uint8_t> manyItems = bodyStart("x");
     appendU32(manyItems, 3);  // three items need at least 30 bytes
     manyItems.resize(manyItems.size() + 29, 0);
     EXPECT_EQ(test::errorText<FormatError>([&] { parseDataListExtensionBlock(manyItems); }), "cDataListExtension: item count 3 past the data");
-    std::vector<uint8_t> longBytes;
+    std::vector<uint8_t> longBytes = bodyStart("x");
     appendU32(longBytes, 1);
-    writeSgResourceHeader(longBytes, {0, 0, "x"});
-    appendU32(longBytes, 1);
-    appendU8(longBytes, 9);
-    writeVarString(longBytes, "b");
-    appendU32(longBytes, 0);
+    appendItemHead(longBytes, 9, "b", 0);
     appendU32(longBytes, 0xFFFFFFFF);
     EXPECT_EQ(test::errorText<FormatError>([&] { parseDataListExtensionBlock(longBytes); }), "cDataListExtension: byte count 4294967295 past the data");
 }
