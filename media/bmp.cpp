@@ -132,12 +132,17 @@ Color paletteColor(const std::vector<Color>& palette, uint32_t index) {
     return index < palette.size() ? palette[index] : kOpaqueBlack;
 }
 
+uint64_t strideOf(const Header& h) { return (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 31) / 32 * 4; }
+
+// The bytes of uncompressed rows; the last row may go without its padding.
+uint64_t uncompressedBytes(const Header& h, int64_t height) {
+    return strideOf(h) * static_cast<uint64_t>(height - 1) + (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 7) / 8;
+}
+
 void decodeUncompressed(ByteReader& r, const Header& h, const std::vector<Color>& palette, RgbaImage& image, Rows& rows) {
-    const uint64_t rowBytes = (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 7) / 8;
-    const uint64_t stride = (static_cast<uint64_t>(h.width) * h.bitsPerPixel + 31) / 32 * 4;
+    const uint64_t stride = strideOf(h);
     const int64_t height = image.height;
-    // The last row may go without its padding.
-    r.require(stride * static_cast<uint64_t>(height - 1) + rowBytes);
+    r.require(uncompressedBytes(h, height));
 
     const bool masked = h.compression == bitFields || h.compression == alphaBitFields;
     uint32_t masks[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
@@ -224,10 +229,14 @@ RgbaImage decodeBmp(std::span<const uint8_t> bytes) {
     const std::vector<Color> palette = readPalette(r, h, pixelOffset);
 
     const int64_t height = h.height < 0 ? -h.height : h.height;
+    const bool rle = h.compression == rle8 || h.compression == rle4;
+    checkImageSize(h.width, height);
+    r.seek(pixelOffset);
+    // RLE can skip whole rows in a few bytes, so only plain rows are known to need data.
+    if (!rle) r.require(uncompressedBytes(h, height));
     RgbaImage image = allocateImage(h.width, height);
     Rows rows(image, h.height < 0);
-    r.seek(pixelOffset);
-    if (h.compression == rle8 || h.compression == rle4) {
+    if (rle) {
         decodeRle(r, h, palette, image, rows);
     } else {
         decodeUncompressed(r, h, palette, image, rows);

@@ -10,10 +10,14 @@
 namespace qvt {
 namespace image_internal {
 
-RgbaImage allocateImage(int64_t width, int64_t height) {
+void checkImageSize(int64_t width, int64_t height) {
     if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
         throw FormatError("too large");
     }
+}
+
+RgbaImage allocateImage(int64_t width, int64_t height) {
+    checkImageSize(width, height);
     RgbaImage image;
     image.width = static_cast<int32_t>(width);
     image.height = static_cast<int32_t>(height);

@@ -16,8 +16,9 @@ RgbaImage decodeBmp(std::span<const uint8_t> bytes);
 RgbaImage decodeTga(std::span<const uint8_t> bytes);
 RgbaImage decodePng(std::span<const uint8_t> bytes);
 
-// Throws FormatError "too large" past the image limits; else an image of that size with
-// its pixels zeroed (transparent black).
+// Throws FormatError "too large" past the image limits.
+void checkImageSize(int64_t width, int64_t height);
+// After checkImageSize, an image of that size with its pixels zeroed (transparent black).
 RgbaImage allocateImage(int64_t width, int64_t height);
 
 // For 32-bit sources whose fourth byte may be unused padding: when every alpha of the

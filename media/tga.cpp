@@ -94,8 +94,10 @@ RgbaImage decodeTga(std::span<const uint8_t> bytes) {
         r.skip(uint64_t{h.mapLength} * entryBytes);
     }
 
-    RgbaImage image = allocateImage(h.width, h.height);
     const uint32_t pixelBytes = (h.pixelBits + 7u) / 8;
+    checkImageSize(h.width, h.height);
+    if (!h.rle()) r.require(uint64_t{h.width} * h.height * pixelBytes);
+    RgbaImage image = allocateImage(h.width, h.height);
     const uint8_t type = h.baseType();
     auto color = [&](const uint8_t* p) -> Color {
         switch (type) {
