@@ -96,7 +96,10 @@ RgbaImage decodeTga(std::span<const uint8_t> bytes) {
 
     const uint32_t pixelBytes = (h.pixelBits + 7u) / 8;
     checkImageSize(h.width, h.height);
-    if (!h.rle()) r.require(uint64_t{h.width} * h.height * pixelBytes);
+    const uint64_t total = uint64_t{h.width} * h.height;
+    if (!h.rle()) r.require(total * pixelBytes);
+    // A packet of 1 + pixelBytes bytes gives at most 128 pixels.
+    if (h.rle() && total > r.remaining() / (1 + pixelBytes) * 128 + 128) throw FormatError("truncated");
     RgbaImage image = allocateImage(h.width, h.height);
     const uint8_t type = h.baseType();
     auto color = [&](const uint8_t* p) -> Color {
@@ -113,7 +116,7 @@ RgbaImage decodeTga(std::span<const uint8_t> bytes) {
 
     const bool topDown = h.descriptor & 0x20;
     const bool rightToLeft = h.descriptor & 0x10;
-    const uint64_t width = h.width, height = h.height, total = width * height;
+    const uint64_t width = h.width, height = h.height;
     auto store = [&](uint64_t i, const Color& c) {
         const uint64_t fileRow = i / width, fileColumn = i % width;
         const uint64_t y = topDown ? fileRow : height - 1 - fileRow;
