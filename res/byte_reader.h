@@ -43,6 +43,12 @@ struct ByteReader {
         if (n > size - offset) throwPastEnd();
         return offset;
     }
+    // As require, for count elements of elementSize bytes each, the product taken without
+    // overflow: a count from a file is checked before it sizes an allocation.
+    uint64_t requireArray(uint64_t count, uint64_t elementSize) const {
+        if (elementSize != 0 && count > (size - offset) / elementSize) throwPastEnd();
+        return offset;
+    }
     void seek(uint64_t pos);
     void skip(uint64_t n);
 
