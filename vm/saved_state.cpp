@@ -8,6 +8,7 @@
 #include "files/relationship.h"
 #include "res/byte_writer.h"
 #include "res/hex_string.h"
+#include "res/qfs.h"
 #include "res/object_block.h"
 #include "vm/choreography_request.h"
 
@@ -57,7 +58,7 @@ const char* tagName(uint32_t tag) {
     }
 }
 
-// Faults of the content and of fetching it alike.
+// Faults of the content and of fetching it (a damaged or badly compressed entry) alike.
 template <typename Read, typename Fail>
 void containing(Read&& read, Fail&& fail) {
     try {
@@ -65,6 +66,8 @@ void containing(Read&& read, Fail&& fail) {
     } catch (const FormatError& e) {
         fail(e.what());
     } catch (const DbpfError& e) {
+        fail(e.what());
+    } catch (const QfsError& e) {
         fail(e.what());
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "res/byte_writer.h"
+#include "res/qfs.h"
 #include "tests/support/error_text.h"
 #include "tests/support/saved_state_builder.h"
 
@@ -196,6 +197,29 @@ TEST(SavedState, Containment) {
         SCOPED_TRACE(c.what);
         c.check(read, resources);
     }
+}
+
+TEST(SavedState, ABodyThePackageCannotDecompressIsOneObjectsFault) {
+    const test::SavedLotFixture f = test::savedLotFixture();
+    std::vector<test::RawEntry> entries;
+    std::vector<test::DirRecord> dir;
+    for (const PackageResource& r : f.resources) {
+        std::vector<uint8_t> bytes = r.bytes;
+        if (r.key.type == kPersonStateType) {
+            bytes = qfsCompress(bytes);
+            bytes.resize(bytes.size() / 2);
+            dir.push_back({r.key, static_cast<uint32_t>(r.bytes.size())});
+        }
+        entries.push_back({r.key, std::move(bytes)});
+    }
+    entries.push_back({{type::DIR, 0xE86B1EEF, 0x286B1F03, 0}, test::dirBytes(dir)});
+    auto files = std::make_shared<MemoryFiles>();
+    files->put("lot.package", test::buildRawPackage(entries));
+    DbpfPackage package("lot.package", files);
+    const LotObjects read = readLotObjectStates(package);
+    EXPECT_EQ(read.warnings, std::vector<std::string>{"object 5: QFS stream truncated"});
+    EXPECT_EQ(read.find(5), nullptr);
+    EXPECT_EQ(read.objects.size(), 2u);
 }
 
 TEST(SavedState, FaultsThatEndTheRead) {
