@@ -141,31 +141,13 @@ private:
         WallGraph g;
         g.version = readBlockHeader(r, kWallGraphType, "cWallGraph");
         for (int32_t& h : g.header) h = r.readI32();
-        const uint32_t vertexCount = r.readU32();
-        r.requireArray(vertexCount, 16);
-        g.vertices.reserve(vertexCount);
-        for (uint32_t i = 0; i < vertexCount; ++i) {
-            WallGraph::Vertex v;
-            v.id = r.readU32();
-            v.x = r.readF32();
-            v.y = r.readF32();
-            v.level = r.readI32();
-            g.vertices.push_back(v);
-        }
-        const uint32_t valueCount = r.readU32();
-        readValues<int32_t>(r, valueCount, 1, &g.values);
-        const uint32_t itemCount = r.readU32();
-        r.requireArray(itemCount, 20);
-        g.items.reserve(itemCount);
-        for (uint32_t i = 0; i < itemCount; ++i) {
-            WallGraph::Item item;
-            item.id = r.readU32();
-            item.firstVertex = r.readU32();
-            item.firstValue = r.readI32();
-            item.secondVertex = r.readU32();
-            item.secondValue = r.readI32();
-            g.items.push_back(item);
-        }
+        g.vertices = r.readRecords(r.readU32(), 16, [](ByteReader& r) {
+            return WallGraph::Vertex{r.readU32(), r.readF32(), r.readF32(), r.readI32()};
+        });
+        g.values = r.readRecords(r.readU32(), 4, [](ByteReader& r) { return r.readI32(); });
+        g.items = r.readRecords(r.readU32(), 20, [](ByteReader& r) {
+            return WallGraph::Item{r.readU32(), r.readU32(), r.readI32(), r.readU32(), r.readI32()};
+        });
         return g;
     }
 
@@ -344,14 +326,8 @@ private:
     void readFencePosts(ByteReader& r) {
         readBlockHeader(r, kFencePostType, "cFencePostLayer");
         const uint32_t count = r.readU32();
-        for (uint32_t i = 0; i < count; ++i) {
-            FencePost post;
-            post.level = r.readI32();
-            post.x = r.readF32();
-            post.y = r.readF32();
-            post.fenceGuid = r.readU32();
-            lot_.fencePosts.push_back(post);
-        }
+        for (uint32_t i = 0; i < count; ++i)
+            lot_.fencePosts.push_back(FencePost{r.readI32(), r.readF32(), r.readF32(), r.readU32()});
     }
 
     void readRoofs(ByteReader& r) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvt {
 
@@ -48,6 +49,16 @@ struct ByteReader {
     uint64_t requireArray(uint64_t count, uint64_t elementSize) const {
         if (elementSize != 0 && count > (size - offset) / elementSize) throwPastEnd();
         return offset;
+    }
+    // count records of at least minSize bytes each, read by readOne(*this), with the count
+    // checked against the bytes left before anything is reserved.
+    template <typename ReadOne>
+    auto readRecords(uint64_t count, uint64_t minSize, ReadOne&& readOne) {
+        requireArray(count, minSize);
+        std::vector<decltype(readOne(*this))> records;
+        records.reserve(count);
+        for (uint64_t i = 0; i < count; ++i) records.push_back(readOne(*this));
+        return records;
     }
     void seek(uint64_t pos);
     void skip(uint64_t n);

@@ -274,11 +274,7 @@ size_t personDataCount(uint32_t v) {
 }
 
 std::vector<uint16_t> readShorts(ByteReader& reader, uint64_t count) {
-    reader.requireArray(count, 2);
-    std::vector<uint16_t> values;
-    values.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) values.push_back(reader.readU16());
-    return values;
+    return reader.readRecords(count, 2, [](ByteReader& r) { return r.readU16(); });
 }
 
 std::vector<uint8_t> encodeRelationshipKeys(const std::vector<uint32_t>& keys) {
@@ -401,24 +397,12 @@ void readPersonState(ByteReader& r, uint32_t v, ObjectSavedState& s) {
     s.activeInteraction = readSavedInteraction(r, v);
     s.secondInteraction = readSavedInteraction(r, v);
     s.queue = readSavedInteractions(r, v);
-    const uint32_t links = r.readU32();
-    r.requireArray(links, 7);
-    for (uint32_t i = 0; i < links; ++i) {
-        SavedUseLink link;
-        link.objectId = r.readI16();
-        link.frameDepth = r.readU32();
-        link.flag = r.readU8();
-        s.useLinks.push_back(link);
-    }
-    const uint32_t triples = r.readU32();
-    r.requireArray(triples, 12);
-    for (uint32_t i = 0; i < triples; ++i) {
-        SavedTriple triple;
-        triple.value = r.readI32();
-        triple.first = r.readF32();
-        triple.second = r.readF32();
-        s.personTriples.push_back(triple);
-    }
+    s.useLinks = r.readRecords(r.readU32(), 7, [](ByteReader& r) {
+        return SavedUseLink{r.readI16(), r.readU32(), r.readU8()};
+    });
+    s.personTriples = r.readRecords(r.readU32(), 12, [](ByteReader& r) {
+        return SavedTriple{r.readI32(), r.readF32(), r.readF32()};
+    });
     if (v > 154) s.personShortA = r.readU16();
     if (v > 157) s.personShortB = r.readU16();
     if (r.readU32() != 0) s.pendingInteraction = readSavedInteraction(r, v);

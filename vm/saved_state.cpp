@@ -39,11 +39,7 @@ void appendRaw(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint32_t> readWords(ByteReader& r, uint64_t count) {
-    r.requireArray(count, 4);
-    std::vector<uint32_t> words;
-    words.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) words.push_back(r.readU32());
-    return words;
+    return r.readRecords(count, 4, [](ByteReader& r) { return r.readU32(); });
 }
 
 void appendWords(std::vector<uint8_t>& out, const std::vector<uint32_t>& words) {
@@ -120,12 +116,9 @@ private:
         lot_.moduleWord = r.readU32();
         lot_.stateVersion = r.readU32();
         if (r.readU32() != kObjectModuleType) throw FormatError("object module without its \"ObjM\" tag");
-        const uint32_t count = r.readU32();
-        r.requireArray(count, 8);
-        for (uint32_t i = 0; i < count; ++i) {
-            ModulePair pair;
-            pair.objectId = r.readU32();
-            pair.saveTypeIndex = r.readU32();
+        const std::vector<ModulePair> pairs =
+            r.readRecords(r.readU32(), 8, [](ByteReader& r) { return ModulePair{r.readU32(), r.readU32()}; });
+        for (const ModulePair& pair : pairs) {
             lot_.pairs.push_back(pair);
             lot_.saveTypeOfObject[static_cast<int16_t>(pair.objectId)] = static_cast<int16_t>(pair.saveTypeIndex);
         }

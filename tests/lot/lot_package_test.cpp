@@ -2,7 +2,6 @@
 // read through both readers.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,7 @@ TEST(LotPackage, HouseAndSavedStateOfOnePackage) {
 
     std::vector<test::PackageResource> resources = saved.resources;
     resources.insert(resources.end(), house.resources.begin(), house.resources.end());
-    auto files = std::make_shared<MemoryFiles>();
-    test::putPackage(*files, "Lots/N001_Lot1.package", resources);
-    DbpfPackage package("Lots/N001_Lot1.package", files);
+    DbpfPackage package = test::memoryPackage(resources);
 
     const Lot lot = readLot(package);
     const LotObjects state = readLotObjectStates(package);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,9 +22,7 @@ using test::BlockFault;
 using test::PackageResource;
 
 Lot readResources(const std::vector<PackageResource>& resources) {
-    auto files = std::make_shared<MemoryFiles>();
-    test::putPackage(*files, "lot.package", resources);
-    DbpfPackage package("lot.package", files);
+    DbpfPackage package = test::memoryPackage(resources);
     return readLot(package);
 }
 

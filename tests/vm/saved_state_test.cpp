@@ -21,9 +21,7 @@ using namespace saved;
 using test::PackageResource;
 
 LotObjects readResources(const std::vector<PackageResource>& resources) {
-    auto files = std::make_shared<MemoryFiles>();
-    test::putPackage(*files, "lot.package", resources);
-    DbpfPackage package("lot.package", files);
+    DbpfPackage package = test::memoryPackage(resources);
     return readLotObjectStates(package);
 }
 
@@ -268,9 +266,7 @@ TEST(SavedState, SaveTypeTablesMerge) {
     EXPECT_EQ(read.saveTypes.at(3).name, "Lamp");
     EXPECT_EQ(read.saveTypePrefix, second.saveTypePrefix);
 
-    auto files = std::make_shared<MemoryFiles>();
-    test::putPackage(*files, "lot.package", resources);
-    DbpfPackage package("lot.package", files);
+    DbpfPackage package = test::memoryPackage(resources);
     const std::map<uint32_t, SaveType> byGuid = saveTypesByGuid(package);
     EXPECT_EQ(byGuid.size(), 4u);
     EXPECT_EQ(byGuid.at(0xA0000001).name, "Chair");  // the first of a GUID wins
@@ -288,16 +284,13 @@ TEST(SavedState, SaveTypesByGuidSkipsTablesItCannotUse) {
     cut.resize(76 + 30);  // inside the first entry's name
     resources.push_back({{kSaveTypeTableType, 0, 1, 0}, tooOld});
     resources.push_back({{kSaveTypeTableType, 0, 2, 0}, cut});
-    auto files = std::make_shared<MemoryFiles>();
-    test::putPackage(*files, "lot.package", resources);
-    DbpfPackage package("lot.package", files);
+    DbpfPackage package = test::memoryPackage(resources);
     EXPECT_TRUE(saveTypesByGuid(package).empty());
 
     std::vector<uint8_t> headerOnly(70);
     test::storeU32(headerOnly, 64, kSaveTypeTableType);  // the tag, then half a version
     resources.push_back({{kSaveTypeTableType, 0, 3, 0}, headerOnly});
-    test::putPackage(*files, "short.package", resources);
-    DbpfPackage shortPackage("short.package", files);
+    DbpfPackage shortPackage = test::memoryPackage(resources);
     EXPECT_EQ(test::errorText<FormatError>([&] { saveTypesByGuid(shortPackage); }), "read past end at offset 68");
 }
 
