@@ -112,7 +112,8 @@ struct LotObjects {
     std::string moduleText;
     std::vector<uint8_t> moduleTail;
     // The module read through its text. When clear, moduleTail holds every byte after the
-    // pairs and the writer writes them back unchanged after the pairs.
+    // pairs and the writer writes them back unchanged after the pairs; a save then leaves
+    // firstList as it is, since the words it would lengthen were never read.
     bool moduleRead = false;
 
     std::array<uint8_t, 64> groupsHeader{};
@@ -165,6 +166,17 @@ struct LotObjects {
     std::vector<uint8_t> saveTypeTableBytes() const;
 
     friend bool operator==(const LotObjects&, const LotObjects&) = default;
+};
+
+// The state a lot save writes, with what its capture counted and met.
+struct LotObjectsUpdate {
+    LotObjects state;
+    uint64_t updated = 0;         // records as read, reused and refreshed
+    uint64_t added = 0;           // objects given a fresh record
+    uint64_t gone = 0;            // records as read not written back
+    uint64_t keptAsRead = 0;      // records as read written back unchanged
+    uint64_t saveTypesAdded = 0;  // save-type entries added or rebuilt
+    std::vector<std::string> saveWarnings;
 };
 
 // Throws FormatError: "object module without its \"ObjM\" tag", "simulator state without

@@ -248,6 +248,16 @@ TEST(SavedStateRecords, ConstructionCopyAndMove) {
     EXPECT_EQ(tavi.headWord, moved.headWord);
     EXPECT_EQ(tavi.motives, moved.motives);
 
+    LotObjectsUpdate update;
+    EXPECT_TRUE(update.state == LotObjects{});
+    EXPECT_EQ(update.updated + update.added + update.gone + update.keptAsRead + update.saveTypesAdded, 0u);
+    update.state = state;
+    update.saveWarnings = {"w"};
+    const LotObjectsUpdate movedUpdate = std::move(update);
+    EXPECT_TRUE(movedUpdate.state == before);
+    EXPECT_TRUE(update.state.objects.empty());
+    EXPECT_TRUE(update.saveWarnings.empty());
+
     ObjectSavedState target = state.objects[0];
     target = std::move(moved);
     EXPECT_TRUE(target.hasPendingInteraction());
