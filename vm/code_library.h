@@ -103,6 +103,8 @@ public:
     std::vector<CatalogObjd> catalogObjds(uint16_t mask);
     uint32_t semiGlobalGroup(uint32_t group);
     size_t attributeLabelCount(uint32_t group);
+    // Entries of language 1 in STR# 256 of the group, 0 without it.
+    size_t englishStringCount(uint32_t group) { return attributeLabelCount(group); }
 
     // Reads the package's private-group resources under `group`, once per group; the
     // OBJD instances installed.
