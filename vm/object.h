@@ -133,6 +133,8 @@ public:
     bool holdFlag = false;
 
     bool isPerson() const { return person != nullptr; }
+    // Whether the object is an obstacle for people in the path planner.
+    bool plannerBlocking() const;
     // Plain VMError "object N is not a person".
     PersonRecord& personData();
     const PersonRecord& personData() const;

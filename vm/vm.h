@@ -19,13 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "scene/model_source.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/footprint.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
 #include "vm/vm_error.h"
+#include "vm/walk_map.h"
 
 namespace qvt {
 struct Bcon;
@@ -150,6 +153,37 @@ public:
     const Objd* leadDefinition(const Object& object);
     Object* personByNeighborId(int16_t neighborId) const;
 
+    // --- Footprints, occupancy and standing tests (footprint.cpp, occupancy.cpp,
+    // standing.cpp) ------------------------------------------------------------------
+    // Null when the definition's model data could not be read.
+    const ModelFootprints* modelFootprints(const Object& object);
+    // Snapped to the cell grid, as every consumer uses them.
+    std::vector<FootprintRect> objectFootprint(const Object& object);
+    std::vector<FootprintRect> objectFootprintRects(const Object& object);
+    // The footprint named by the number's decimal text, at the lead's position and facing.
+    std::optional<std::vector<FootprintRect>> objectFootprintShape(const Object& object, int footprintNumber);
+    bool conformsToCeiling(const Object& object);
+    // Objects in the world, not contained, on the tile; in table order.
+    std::vector<int16_t> objectsOnTile(TilePos tile) const;
+    // (2r+1)^2 lists, the one of offset (dx, dy) at (dx + r)(2r + 1) + (dy + r).
+    std::vector<std::vector<int16_t>> objectsAroundTile(TilePos tile, int r) const;
+    // objectsOnTile, each followed at once by its contents, depth first, by slot.
+    std::vector<int16_t> objectsOnTileWithContents(TilePos tile) const;
+    // Every person in table order, rebuilt when the object table changed.
+    const std::vector<int16_t>& persons();
+    // The walk map; VMError "no world (positions need a lot)" without one.
+    const WalkMap& world() const;
+    // The groups of `ignored` are left out of both standing tests.
+    bool canStandAt(float x, float y, int level, std::span<const int16_t> ignored = {});
+    bool tileCanStand(TilePos tile, std::span<const int16_t> ignored = {});
+    bool runIntersectionTest(const Object& object, int16_t otherId);
+    bool mayIntersect(const Object& a, const Object& b);
+    float clearance(float x, float y, int level) const;
+    // 0 outside the map, 1 blocked by a footprint, 2 another room, 3 no straight walk from
+    // the origin, 4 too near a wall, 5 not walkable, 6 another person there, 7 acceptable.
+    int evaluateGoal(const Object* target, TilePos origin, float x, float y, int level, bool allowOtherRoom,
+                     int16_t personId, float& penalty);
+
     // --- Threads --------------------------------------------------------------------
     void reportError(Thread& thread, std::string_view message);
     // (group, tree), or (0, null).
@@ -273,14 +307,24 @@ public:
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
 
+    // The lot's walk map, none until a lot is loaded; the model data of the objects.
+    std::optional<WalkMap> walkMap;
+    ModelSource modelSource;
+
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;
     std::map<int32_t, uint64_t> missingSoundCounts;
 
 private:
+    std::vector<int16_t> ignoredGroups(std::span<const int16_t> ignored) const;
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
 
     int lowestFreeIdHint_ = 1;
+    struct PersonCache {
+        std::vector<int16_t> ids;
+        uint64_t changes = UINT64_MAX;
+        size_t count = 0;
+    } personCache_;
 };
 
 // The phase of the day of an hour: 3 at 6, 0 from 7 to 17, 1 at 18, 2 otherwise.
