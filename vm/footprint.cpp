@@ -143,10 +143,10 @@ std::optional<std::pair<int, int>> parseTileOffsetName(std::string_view name) {
 ModelFootprints readFootprintList(const DataListExtension& list) {
     ModelFootprints model;
     for (const DataListItem& item : list.items) {
-        if (item.kind != data_list_kind::Array) continue;
+        if (item.kind != DataListItem::array) continue;
         TileMasks& masks = model.footprints[item.name];
         for (const DataListItem& child : item.children) {
-            if (child.kind != data_list_kind::Binary || child.bytes.size() != 32) continue;
+            if (child.kind != DataListItem::binary || child.bytes.size() != 32) continue;
             const std::optional<std::pair<int, int>> offset = parseTileOffsetName(child.name);
             if (!offset) continue;
             masks[*offset] = reduceFootprintBitmap(std::span<const uint8_t, 32>(child.bytes.data(), 32));

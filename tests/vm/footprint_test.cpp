@@ -60,17 +60,18 @@ TEST(FootprintNames, OnlyTwoCommaSeparatedIntegersNameATile) {
 }
 
 DataListItem binary(std::string name, std::vector<uint8_t> bytes) {
-    return {data_list_kind::Binary, std::move(name), {}, std::move(bytes)};
+    return {DataListItem::binary, std::move(name), {}, std::move(bytes)};
 }
 
 DataListExtension footprintList() {
-    DataListExtension list{"footprint", {}};
-    DataListItem one{data_list_kind::Array, "1", {}, {}};
+    DataListExtension list;
+    list.name = "footprint";
+    DataListItem one{DataListItem::array, "1", {}, {}};
     one.children = {binary("(0,0)", bitmapWith(0, 0x03)), binary("(1,0)", std::vector<uint8_t>(31, 0xFF)),
                     binary("(1,0)", std::vector<uint8_t>(33, 0xFF)), binary("(0;1)", bitmapWith(0, 1)),
                     binary("(0,1)", bitmapWith(0, 1)), binary("(0,1)", bitmapWith(4, 1)),
-                    {data_list_kind::Array, "(2,2)", {}, bitmapWith(0, 1)}};
-    DataListItem two{data_list_kind::Array, "2", {}, {}};
+                    {DataListItem::array, "(2,2)", {}, bitmapWith(0, 1)}};
+    DataListItem two{DataListItem::array, "2", {}, {}};
     two.children = {binary("(0,0)", std::vector<uint8_t>(32, 0xFF))};
     list.items = {binary("stray", bitmapWith(0, 1)), one, two};
     return list;
@@ -228,7 +229,9 @@ TEST_F(Footprints, APostTransNodeMakesTheModelConformToTheCeiling) {
     const Object& sofa = place(kModelType, 1, 1);
     const Object& crate = place(kPlainType, 1, 1);
     const Object& tavi = place(kPersonType, 1, 1);
-    blocks.transformNodes = {{"pre_trans"}, {"post_trans"}};
+    blocks.transformNodes.resize(2);
+    blocks.transformNodes[0].name = "pre_trans";
+    blocks.transformNodes[1].name = "post_trans";
     EXPECT_TRUE(vm().conformsToCeiling(sofa));
     EXPECT_FALSE(vm().conformsToCeiling(crate));
     EXPECT_FALSE(vm().conformsToCeiling(tavi));
