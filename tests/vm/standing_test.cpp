@@ -199,7 +199,9 @@ TEST_F(World, GoalCodesNameTheFirstTestACandidateFails) {
                           Case{8.5f, 6.5f, origin, 7, 10}}) {
         float penalty = -1;
         EXPECT_EQ(goal(c.x, c.y, c.origin, &penalty, tavi.id), c.code) << c.x << "," << c.y;
-        if (c.code == 7) EXPECT_EQ(penalty, c.penalty) << c.x << "," << c.y;
+        if (c.code == 7) {
+            EXPECT_EQ(penalty, c.penalty) << c.x << "," << c.y;
+        }
     }
     float penalty = -1;
     EXPECT_EQ(goal(8.5f, 1.5f, origin, &penalty, tavi.id, nullptr, true), 7);
