@@ -8,11 +8,6 @@ namespace qvt::vm {
 // Dialogs.
 int VM::expireTimedDialogs(double /*elapsedSeconds*/) { return 0; }
 
-// Motives and environment scores.
-void VM::motiveStep() {}
-int16_t VM::roomValue(int /*room*/, int /*index*/) { return 0; }
-void VM::roomChangeRefresh() {}
-
 // Interactions, autonomy and wants.
 void VM::wantsUpdate() {}
 void VM::onInteractionThreadDone(Thread& /*thread*/) {}

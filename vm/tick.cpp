@@ -90,7 +90,7 @@ void VM::tick() {
     ++clock.tickCount;
     if (timedDialogs) expireTimedDialogs(static_cast<double>(clock.tickCount) / clock.tickRate);
 
-    motiveStep();
+    updateMotivesAndEnvironment();
     wantsUpdate();
     routingUpdate();
     animationUpdate();
@@ -120,7 +120,7 @@ void VM::tick() {
     sweepObjects();
     releasePendingUses();
     syncContainedPositions();
-    roomChangeRefresh();
+    refreshRoomChanges();
     ++clock.completedTicks;
     recordDiagnostics(*this);
 }

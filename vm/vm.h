@@ -22,6 +22,7 @@
 #include "scene/model_source.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/environment.h"
 #include "vm/footprint.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
@@ -184,6 +185,27 @@ public:
     int evaluateGoal(const Object* target, TilePos origin, float x, float y, int level, bool allowOtherRoom,
                      int16_t personId, float& penalty);
 
+    // --- Motives and environment (motives.cpp, environment.cpp, room_changes.cpp) -----
+    // The tick's first pre-run service: motive changes every tick, the periodic step with
+    // the environment score every 60 ticks.
+    void updateMotivesAndEnvironment();
+    void settleMotives(Object& person, std::optional<float> environment);
+    std::map<int32_t, EnvironmentCell> environmentCells();
+    float environmentScore(const Object& person, const std::map<int32_t, EnvironmentCell>& cells);
+    float environmentScoreOf(const Object& person);
+    void printEnvironmentLine(const Object& person, float score);
+    // The room values of operand scope 23; VMError(41) above 7.
+    int16_t roomValue(int room, int index);
+    // Outdoors (room 0 or below), or a room whose outside flag is set.
+    bool roomIsFlagged(int room) const;
+    // The tick's last post-run service: objects whose room changed run OBJf entry 7.
+    void refreshRoomChanges();
+    void refreshObjectRoom(int16_t id);
+    // The object, then its contents breadth first, at most 64 objects.
+    void refreshWithContents(int16_t id);
+    // Position, level, altitude -1000 and the room of the walk map; then the room refresh.
+    void placeObjectAt(Object& object, float x, float y, int level);
+
     // --- Threads --------------------------------------------------------------------
     void reportError(Thread& thread, std::string_view message);
     // (group, tree), or (0, null).
@@ -238,7 +260,6 @@ public:
     // Services of other subsystems that the VM core calls; they do nothing until their
     // subsystem provides them.
     int expireTimedDialogs(double elapsedSeconds);
-    void motiveStep();
     void wantsUpdate();
     void routingUpdate();
     void animationUpdate();
@@ -246,7 +267,6 @@ public:
     void sweepObjects();
     void releasePendingUses();
     void removeDestinationObjects();
-    void roomChangeRefresh();
     void newDayStep();
     void compactRecordList(Object& person, bool daily);
     void onInteractionThreadDone(Thread& thread);
@@ -258,7 +278,6 @@ public:
     void notifyUseReleased(Thread& thread);
     void dropRouteRequests(Object& object);
     void resetRoutingState(Object& person);
-    int16_t roomValue(int room, int index);
     // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
     int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
 
@@ -310,12 +329,17 @@ public:
     // The lot's walk map, none until a lot is loaded; the model data of the objects.
     std::optional<WalkMap> walkMap;
     ModelSource modelSource;
+    // The environment's wall and floor sums by key, built when a lot loads; the room table.
+    std::map<int32_t, RoomBaseScore> roomBaseScores;
+    bool environmentReady = false;
+    std::map<int, RoomRecord> roomTable;
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;
     std::map<int32_t, uint64_t> missingSoundCounts;
 
 private:
+    std::optional<float> lightLevelAt(int level, float x, float y) const;
     std::vector<int16_t> ignoredGroups(std::span<const int16_t> ignored) const;
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
 
