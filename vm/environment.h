@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "vm/context.h"
+
 namespace qvt::vm {
 
 // A room id + 65536, or for outdoors (room 0) the 5 by 5 tile cell x + 256 y; -1 none.
@@ -33,5 +35,8 @@ struct RoomRecord {
     std::array<uint16_t, 8> values{};
     uint8_t known = 0;
 };
+
+// Opcode 22.
+Exit turnBodyTowards(Context& context);
 
 }  // namespace qvt::vm

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "vm/context.h"
+
 namespace qvt::vm {
 
 class VM;
@@ -59,6 +61,10 @@ int lifeStageIndex(int code);
 // and rebuilt when a text changes.
 const std::vector<MotiveCurve>& moodCurves(VM& vm, int lifeStage);
 float moodOf(VM& vm, Object& person);
+
+// Opcodes 29 and 33.
+Exit setMotiveChange(Context& context);
+Exit findFiveWorstMotives(Context& context);
 
 // Test-only: forgets the process-wide curve caches.
 void resetCurveCachesForTesting();
