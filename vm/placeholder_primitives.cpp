@@ -40,7 +40,6 @@ void installInteractionPrimitives(VM& vm) {
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
 void installAppearancePrimitives(VM& vm) { placeholders(vm, {111, 121, 124}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
-void installMessagePrimitive(VM& vm) { placeholders(vm, {119}); }
 void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
 void installAgePrimitives(VM& vm) { placeholders(vm, {117, 120}); }
 void installCharacterPrimitive(VM& vm) { placeholders(vm, {19}); }

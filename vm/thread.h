@@ -56,6 +56,8 @@ struct Thread {
     uint64_t instructionCount = 0;
     uint64_t lastRunSerial = 0;
     uint8_t interactionFlag = 0;
+    // Handed down by Run Tree by Name to the one-tick runs it makes.
+    uint64_t inheritedValue = 0;
     // Check-tree arrays of persons (operand scopes 29, 12 and 28).
     std::array<int16_t, 16> checkTreeMinimum{};
     std::array<int16_t, 16> checkTreeRange{};
