@@ -21,7 +21,6 @@ void Object::refreshCurrentInteraction() {}
 void Object::refreshActiveInteractionId() {}
 
 // Routing.
-void VM::routingUpdate() {}
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
 

@@ -261,6 +261,7 @@ public:
     // subsystem provides them.
     int expireTimedDialogs(double elapsedSeconds);
     void wantsUpdate();
+    // The routing unit's pre-run service: the object timers for now.
     void routingUpdate();
     void animationUpdate();
     void animationPostStep();
@@ -307,6 +308,8 @@ public:
     std::map<uint16_t, uint64_t> unimplementedCounts;
     std::map<int, uint64_t> unknownScopeCounts;
     std::map<int16_t, ErrorLogEntry> errorLog;
+    // Timer threads that ended in an error, oldest first (timers.h).
+    std::deque<Thread> failedTimerThreads;
     std::set<int16_t> objectsBeingReset;
 
     ObjectIdSet containedObjects;
