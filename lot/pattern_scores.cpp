@@ -75,7 +75,11 @@ void readPatternScript(const std::filesystem::path& path, std::string_view keywo
     } catch (const std::exception&) {
         return;
     }
-    std::istringstream lines(text);
+    readPatternScriptText(text, keyword, map);
+}
+
+void readPatternScriptText(std::string_view text, std::string_view keyword, PatternScoreMap& map) {
+    std::istringstream lines{std::string(text)};
     std::string current;
     for (std::string line; std::getline(lines, line);) {
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);

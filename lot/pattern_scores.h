@@ -42,6 +42,8 @@ const PatternScores& patternScoresFor(const ResourceIndex& index);
 PatternScores loadPatternScores(const ResourceIndex& index);
 // One script into one map; a file that cannot be opened adds nothing.
 void readPatternScript(const std::filesystem::path& path, std::string_view keyword, PatternScoreMap& map);
+// The same over the script's text.
+void readPatternScriptText(std::string_view text, std::string_view keyword, PatternScoreMap& map);
 // The first folder named "Res" above a package that holds a pattern property set; empty
 // when there is none.
 std::filesystem::path findResFolder(const ResourceIndex& index);
