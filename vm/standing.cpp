@@ -79,17 +79,16 @@ bool VM::canStandAt(float x, float y, int level, std::span<const int16_t> ignore
     if (!map.isWalkable(tile)) return false;
     const std::vector<int16_t> groups = ignoredGroups(ignored);
     const FootprintRect box = personBox(nullptr, x, y);
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int16_t id : objectsOnTile({tile.x + dx, tile.y + dy, level})) {
-                const Object* object = objectById(id);
-                if (!object || !object->plannerBlocking() ||
-                    std::binary_search(groups.begin(), groups.end(), groupIdOf(*object))) {
-                    continue;
-                }
-                for (const FootprintRect& rect : objectFootprint(*object)) {
-                    if (overlaps(box, rect)) return false;
-                }
+    // One pass over the table for the nine tiles, in the order of nine single-tile queries.
+    for (const std::vector<int16_t>& ids : objectsAroundTile(tile, 1)) {
+        for (int16_t id : ids) {
+            const Object* object = objectById(id);
+            if (!object || !object->plannerBlocking() ||
+                std::binary_search(groups.begin(), groups.end(), groupIdOf(*object))) {
+                continue;
+            }
+            for (const FootprintRect& rect : objectFootprint(*object)) {
+                if (overlaps(box, rect)) return false;
             }
         }
     }
@@ -160,17 +159,15 @@ int VM::evaluateGoal(const Object* target, TilePos origin, float x, float y, int
     const int16_t targetGroup = target ? groupIdOf(*target) : 0;
     const int16_t targetId = target ? target->id : 0;
     const FootprintRect box = personBox(objectById(personId), x, y);
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int16_t id : objectsOnTile({tile.x + dx, tile.y + dy, level})) {
-                const Object* object = objectById(id);
-                if (!object || (target && groupIdOf(*object) == targetGroup) || !object->plannerBlocking()) continue;
-                for (const FootprintRect& rect : objectFootprint(*object)) {
-                    if (!overlaps(box, rect)) continue;
-                    const Object* person = objectById(personId);
-                    if (!person || !mayIntersect(*object, *person)) return 1;
-                    break;
-                }
+    for (const std::vector<int16_t>& ids : objectsAroundTile(tile, 1)) {
+        for (int16_t id : ids) {
+            const Object* object = objectById(id);
+            if (!object || (target && groupIdOf(*object) == targetGroup) || !object->plannerBlocking()) continue;
+            for (const FootprintRect& rect : objectFootprint(*object)) {
+                if (!overlaps(box, rect)) continue;
+                const Object* person = objectById(personId);
+                if (!person || !mayIntersect(*object, *person)) return 1;
+                break;
             }
         }
     }
