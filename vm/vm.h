@@ -26,6 +26,7 @@
 #include "vm/footprint.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
+#include "vm/route_goals.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
 #include "vm/vm_error.h"
@@ -33,6 +34,7 @@
 
 namespace qvt {
 struct Bcon;
+struct SlotEntry;
 }
 
 namespace qvt::vm {
@@ -184,6 +186,9 @@ public:
     // the origin, 4 too near a wall, 5 not walkable, 6 another person there, 7 acceptable.
     int evaluateGoal(const Object* target, TilePos origin, float x, float y, int level, bool allowOtherRoom,
                      int16_t personId, float& penalty);
+    // The slot's point turned with the target, then its sit goals nearest first; with
+    // `check`, only candidates that evaluateGoal accepts from the target's tile.
+    RouteGoals routeGoals(const SlotEntry& entry, const Object& target, bool check, int16_t personId);
 
     // --- Motives and environment (motives.cpp, environment.cpp, room_changes.cpp) -----
     // The tick's first pre-run service: motive changes every tick, the periodic step with

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "res/object_definition.h"
+#include "res/slot_table.h"
 #include "vm_fixture.h"
 
 namespace qvt::vm::testing {
@@ -211,6 +212,50 @@ TEST_F(World, GoalCodesNameTheFirstTestACandidateFails) {
     place(kOverlapper, 4.5f, 2.5f);
     EXPECT_EQ(goal(4.5f, 2.5f, {4, 2, 1}, nullptr, tavi.id), 7);
     EXPECT_EQ(goal(4.5f, 2.5f, {4, 2, 1}, nullptr, 0), 1);  // no person: nothing to ask
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+TEST_F(World, RouteGoalsTurnTheSlotPointWithTheTargetAndFillTheSitCone) {
+    Object& target = place(kBlock, 5.5f, 5.5f);
+    target.data[data::Flags] = 0x04;  // not an obstacle
+    SlotEntry slot;
+    slot.type = 3;
+    slot.x = 1.0f;
+    slot.facing = -3;
+    target.data[data::Facing] = 2;
+    RouteGoals goals = vm().routeGoals(slot, target, true, 0);
+    ASSERT_EQ(goals.goals.size(), 1u);
+    EXPECT_EQ(goals.goals[0].tile, (TilePos{6, 5, 1}));
+    EXPECT_EQ(goals.goals[0].facing, -1);
+    EXPECT_FALSE(goals.firstOnTargetTile);
+    target.data[data::Facing] = 4;  // a quarter turn: (1, 0) -> (0, -1)
+    goals = vm().routeGoals(slot, target, true, 0);
+    ASSERT_EQ(goals.goals.size(), 1u);
+    EXPECT_EQ(goals.goals[0].tile, (TilePos{5, 4, 1}));
+
+    // A slot facing 2 (toward +y): the person stands on the -y side, nearest first.
+    target.data[data::Facing] = 2;
+    slot.x = 0;
+    slot.facing = 2;
+    slot.minProximity = 1.0f;
+    slot.maxProximity = 1.5f;
+    slot.optimalProximity = 1.0f;
+    slot.proximityStep = 0.5f;
+    goals = vm().routeGoals(slot, target, true, 0);
+    ASSERT_EQ(goals.goals.size(), 7u);
+    EXPECT_TRUE(goals.firstOnTargetTile);
+    EXPECT_NEAR(goals.goals[1].x, 5.5f, 1e-4);
+    EXPECT_NEAR(goals.goals[1].y, 4.5f, 1e-4);
+    EXPECT_EQ(goals.goals[1].facing, 2);
+    EXPECT_FLOAT_EQ(goals.goals[4].score, 0.5f);
+    map().addWall(1, 0, 5, 10, 5, false);  // a wall between the target and the cone
+    EXPECT_EQ(vm().routeGoals(slot, target, true, 0).goals.size(), 1u);
+    EXPECT_EQ(vm().routeGoals(slot, target, false, 0).goals.size(), 7u);
 }
 
 }  // namespace
