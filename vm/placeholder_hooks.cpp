@@ -28,10 +28,8 @@ void VM::resetRoutingState(Object& /*person*/) {}
 void VM::animationUpdate() {}
 void VM::animationPostStep() {}
 
-// Removal and destination objects.
-void VM::sweepObjects() {}
+// The release of pending uses is the destination sweep (removal.cpp) for now.
 void VM::releasePendingUses() { removeDestinationObjects(); }
-void VM::removeDestinationObjects() {}
 
 // Placement: the new-day step.
 void VM::newDayStep() {}

@@ -150,6 +150,15 @@ public:
     void removeObject(int16_t id);
     int16_t objectInContainerSlot(int16_t container, int16_t slot);
     bool isPendingRemoval(int16_t id) const { return pendingRemoval.count(id) != 0; }
+    // --- Removal and destination objects (removal.cpp) --------------------------------
+    // Puts the object and its contents in the pending set and the object in the removal
+    // list; false when it is gone, already pending, or inside a container that is.
+    bool scheduleRemoval(int16_t id);
+    // A destination object at a free spot near (x, y), or 0.
+    int16_t createObjectAt(int16_t nearId, float x, float y, int level);
+    void markDestination(Object& object);
+    // Clears a destination's hold and sweeps.
+    void settleObject(int16_t id);
     // The consistency check; a no-op unless QVT_CHECK_CONTAINED is set.
     void checkContainment();
     // The lead definition: the multi-tile master's when there is one, else its own.
@@ -348,6 +357,7 @@ public:
 
 private:
     std::optional<float> lightLevelAt(int level, float x, float y) const;
+    std::optional<std::pair<float, float>> destinationSpot(int16_t nearId, float x, float y, int level);
     std::vector<int16_t> ignoredGroups(std::span<const int16_t> ignored) const;
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
 
