@@ -86,6 +86,14 @@ void VM::sweepObjects() {
     for (int16_t id : order) removeObject(id);
 }
 
+void VM::forgetUsesOf(int16_t id) {
+    for (size_t i = 0; i < objectTable.size(); ++i) {
+        Object* person = objectTable[i];
+        if (!person || !person->person || person->id == id) continue;
+        std::erase_if(person->person->useLinks, [id](const ObjectUseLink& link) { return link.object == id; });
+    }
+}
+
 void VM::markDestination(Object& object) {
     if (object.destinationFlag || object.secondTemporaryFlag) destinationObjects.insert(object.id);
 }

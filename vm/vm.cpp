@@ -177,6 +177,7 @@ void VM::runInits(int16_t id, std::span<const int16_t> excluded) {
 void VM::removeObject(int16_t id) {
     Object* object = objectById(id);
     if (!object) return;
+    forgetUsesOf(id);
     if (object->person) {
         for (const ObjectUseLink& link : object->person->useLinks) {
             Object* used = objectById(link.object);

@@ -159,6 +159,9 @@ public:
     void markDestination(Object& object);
     // Clears a destination's hold and sweeps.
     void settleObject(int16_t id);
+    // Drops every other person's links to the object: once its id is reused, releasing
+    // them would lower the new object's in-use count.
+    void forgetUsesOf(int16_t id);
     // The consistency check; a no-op unless QVT_CHECK_CONTAINED is set.
     void checkContainment();
     // The lead definition: the multi-tile master's when there is one, else its own.
