@@ -83,7 +83,10 @@ void VM::sweepObjects() {
     }
     removalList.clear();
     pendingRemoval.clear();
-    for (int16_t id : order) removeObject(id);
+    for (int16_t id : order) {
+        removeObject(id);
+        threads.erase(id);
+    }
 }
 
 void VM::forgetUsesOf(int16_t id) {
@@ -124,7 +127,10 @@ void VM::removeDestinationObjects() {
         }
         if (!named) collected.push_back(id);
     }
-    for (int16_t id : collected) removeObject(id);
+    for (int16_t id : collected) {
+        removeObject(id);
+        threads.erase(id);
+    }
 }
 
 std::optional<std::pair<float, float>> VM::destinationSpot(int16_t nearId, float x, float y, int level) {
