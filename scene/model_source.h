@@ -1,6 +1,6 @@
-// ModelSource: what the VM asks of the scenegraph by model name. Its two queries answer
-// nothing until readers are plugged in (the RCOL container and model loaders); tests plug
-// in readers of their own.
+// ModelSource: what the VM asks of the scenegraph by model name. The blocks come from the
+// model's "_cres" container in a resource index (rcolBlockReader); the meshes answer
+// nothing until a model loader is plugged in. Tests may plug in readers of their own.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,8 @@
 #include "scene/model_blocks.h"
 
 namespace qvt {
+
+class ResourceIndex;
 
 // The blocks of a model's "_cres" container that the VM reads, each kind in file order.
 struct ModelBlocks {
@@ -42,5 +44,10 @@ private:
     BlockReader blockReader_;
     MeshReader meshReader_;
 };
+
+// Finds name + "_cres" (type CRES) by name in the index and reads its data lists and
+// transform nodes; throws the container's and the blocks' FormatErrors. The index must
+// outlive the reader.
+ModelSource::BlockReader rcolBlockReader(const ResourceIndex& index);
 
 }  // namespace qvt

@@ -241,3 +241,58 @@ TEST_F(Footprints, APostTransNodeMakesTheModelConformToTheCeiling) {
 
 }  // namespace
 }  // namespace qvt::vm::testing
+
+#include "res/resource_index.h"
+#include "scene/rcol.h"
+
+namespace qvt::vm::testing {
+namespace {
+
+// A package of the project's writers: the definition, its model-name table and the
+// model's "_cres" with a footprint data list and a "post_trans" node.
+LotVm modelLot(std::vector<uint8_t> cres) {
+    TestLot lot;
+    lot.objd(kLotGroup, kModelType, ObjdBuilder().name("sofa").wordCount(80));
+    lot.strings(kLotGroup, 0x85, StringTableBuilder().add("sofa"));
+    lot.resource({type::CRES, 0x1C0532FA, nameInstanceId("sofa_cres"), nameInstanceHighId("sofa_cres")},
+                 std::move(cres));
+    return lot.open();
+}
+
+std::vector<uint8_t> sofaCres() {
+    DataListExtension list;
+    list.name = "footprint";
+    list.items = {{DataListItem::array, "1", {binary("(0,0)", bitmapWith(0, 0x03))}, {}}};
+    TransformNode node;
+    node.name = "post_trans";
+    const std::vector<uint8_t> listBody = writeDataListExtensionBlock(list);
+    const std::vector<uint8_t> nodeBody = writeTransformNodeBlock(node);
+    const std::vector<RcolBlock> blocks = {{"cTransformNode", kTransformNodeTypeId, nodeBody},
+                                           {"cDataListExtension", kDataListExtensionTypeId, listBody}};
+    return writeRcol({}, blocks);
+}
+
+TEST(ModelFootprintsFromPackages, TheModelsContainerGivesTheFootprintAndTheCeilingNode) {
+    resetFootprintCachesForTesting();
+    LotVm l = modelLot(sofaCres());
+    Object& sofa = l.vm->createObject(kLotGroup, kModelType);
+    sofa.x = 3.0f;
+    sofa.y = 4.0f;
+    sofa.data[data::Facing] = 2;
+    const std::vector<FootprintRect> rects = l.vm->objectFootprint(sofa);
+    ASSERT_EQ(rects.size(), 1u);
+    expectNear(rects[0], {2.51f, 3.51f, 2.615f, 3.615f});
+    EXPECT_TRUE(l.vm->conformsToCeiling(sofa));
+}
+
+TEST(ModelFootprintsFromPackages, ABrokenContainerFallsBackToThePlainSquare) {
+    resetFootprintCachesForTesting();
+    LotVm l = modelLot({1, 2, 3, 4});
+    Object& sofa = l.vm->createObject(kLotGroup, kModelType);
+    EXPECT_EQ(l.vm->modelFootprints(sofa), nullptr);
+    EXPECT_EQ(l.vm->objectFootprintRects(sofa), (std::vector<FootprintRect>{simpleFootprint(sofa)}));
+    EXPECT_FALSE(l.vm->conformsToCeiling(sofa));
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
