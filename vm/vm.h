@@ -34,6 +34,7 @@
 
 namespace qvt {
 struct Bcon;
+struct Lot;
 struct SlotEntry;
 }
 
@@ -206,6 +207,9 @@ public:
     // The tick's first pre-run service: motive changes every tick, the periodic step with
     // the environment score every 60 ticks.
     void updateMotivesAndEnvironment();
+    // The wall and floor sums of every room and outdoor cell from the house model, with
+    // the pattern catalogues of the library's index; the environment is ready after it.
+    void buildRoomBaseScores(const Lot& lot);
     void settleMotives(Object& person, std::optional<float> environment);
     std::map<int32_t, EnvironmentCell> environmentCells();
     float environmentScore(const Object& person, const std::map<int32_t, EnvironmentCell>& cells);
