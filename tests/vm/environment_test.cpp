@@ -215,3 +215,69 @@ TEST_F(Environment, TurnBodyTowardsFacesByMode) {
 
 }  // namespace
 }  // namespace qvt::vm::testing
+
+#include "lot/lot.h"
+#include "lot/pattern_scores.h"
+#include "res/resource_writers.h"
+
+namespace qvt::vm::testing {
+namespace {
+
+TEST(RoomBase, WallSidesAndFloorTilesAddTheirCataloguedPatterns) {
+    TestLot package;
+    package.resource({kPatternPropertySetType, 1, 1, 0},
+                     writePropertySetXml(PropertySet{{"type", "floor"}, {"guid", "255"}, {"cost", "46"}, {"crapscore", "2"}}));
+    package.resource({kPatternPropertySetType, 1, 2, 0},
+                     writePropertySetXml(PropertySet{{"type", "wall"}, {"guid", "26"}, {"cost", "14"},
+                                                     {"nicenessmultiplier", "2"}, {"crapscore", "1"}}));
+    LotVm l = package.open();
+
+    Lot lot;
+    lot.width = 4;
+    lot.height = 4;
+    lot.levelCount = 1;
+    lot.rooms.assign(4 * 16, 0);
+    lot.floorQuarters.assign(4 * 16, 0);
+    for (uint32_t x = 0; x < 2; ++x) {
+        for (uint32_t y = 0; y < 4; ++y) {
+            for (int q = 0; q < 4; ++q) lot.rooms[4 * (x * 4 + y) + q] = 3;
+        }
+    }
+    lot.rooms[4 * (3 * 4 + 3)] = 5;  // one quarter of tile (3, 3) in room 5, one in room 6
+    lot.rooms[4 * (3 * 4 + 3) + 2] = 6;
+    lot.floorQuarters[4 * 0 + 1] = 5;  // tile (0, 0): its second quarter is the first present
+    lot.floorQuarters[4 * 1 + 0] = 9;  // tile (0, 1): a pattern without a name
+    lot.floorPatternNames = {{5, "FF"}};
+    lot.wallPatternNames = {{7, "1a"}};
+    LotWall wall;
+    wall.x1 = 2;
+    wall.y1 = 0;
+    wall.x2 = 2;
+    wall.y2 = 4;
+    wall.room1 = 3;
+    wall.pattern1 = 7;
+    wall.room2 = 0;  // outdoors: the cell of the point beside the wall
+    wall.pattern2 = 7;
+    lot.walls = {wall};
+    wall.pattern1 = 8;  // not in the names: adds nothing
+    wall.pattern2 = 0xFFFF;
+    lot.walls.push_back(wall);
+
+    VM& vm = *l.vm;
+    vm.buildRoomBaseScores(lot);
+    EXPECT_TRUE(vm.environmentReady);
+    const RoomBaseScore& room = vm.roomBaseScores.at(65539);
+    EXPECT_FLOAT_EQ(room.floorTiles, 8);
+    EXPECT_FLOAT_EQ(room.floorValue, 46);
+    EXPECT_FLOAT_EQ(room.floorPenalty, 2);
+    EXPECT_FLOAT_EQ(room.wallSides, 1);
+    EXPECT_FLOAT_EQ(room.wallValue, 28);
+    EXPECT_FLOAT_EQ(room.wallPenalty, 1);
+    EXPECT_FLOAT_EQ(vm.roomBaseScores.at(0).wallSides, 1);
+    EXPECT_FLOAT_EQ(vm.roomBaseScores.at(65541).floorTiles, 1);
+    EXPECT_FLOAT_EQ(vm.roomBaseScores.at(65542).floorTiles, 1);
+    EXPECT_EQ(vm.roomBaseScores.size(), 4u);
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
