@@ -94,9 +94,10 @@ TEST_F(World, ThePersonListFollowsTheObjectTable) {
     EXPECT_EQ(&vm().persons(), &before);  // not rebuilt while nothing changed
     const Object& other = place(kTavi, 2, 2);
     EXPECT_EQ(vm().persons(), (std::vector<int16_t>{tavi.id, other.id}));
-    vm().removeObject(tavi.id);
+    const int16_t taviId = tavi.id;
+    vm().removeObject(taviId);
     EXPECT_EQ(vm().persons(), (std::vector<int16_t>{other.id}));
-    EXPECT_EQ(vm().objectById(tavi.id), nullptr);
+    EXPECT_EQ(vm().objectById(taviId), nullptr);
 }
 
 TEST_F(World, StandingNeedsAWorld) {
