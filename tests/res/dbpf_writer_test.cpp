@@ -226,7 +226,8 @@ TEST(DbpfWriter, AddEntryOfAnUndecodableDuplicateNamesTheKey) {
     for (const auto& [name, bytes] : cases) {
         DbpfWriter w;
         w.add(kA, test::bytesOf("first"), false);
-        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kA, bytes, 100, true); }), expected) << name;
+        const std::vector<uint8_t>& stored = bytes;
+        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kA, stored, 100, true); }), expected) << name;
         EXPECT_EQ(w.entries().size(), 1u) << name;
     }
 }
