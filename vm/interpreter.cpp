@@ -139,20 +139,8 @@ bool VM::takeBranch(Thread& thread, BranchTarget target) {
 void VM::runThread(Thread& thread, uint32_t budget) {
     const RunScope run(*this);
     thread.lastRunSerial = ++runSerial;
-    // A main thread that a handler replaces or erases is retired: the run stops there, and
-    // the branch of that handler's instruction goes nowhere.
-    const int16_t id = thread.objectId;
-    const uint64_t serial = thread.serial;
-    const bool mapped = mainThread(id) == &thread;
-    uint64_t seenChanges = threadMapChanges_;
-    const auto retired = [&] {
-        if (!mapped || seenChanges == threadMapChanges_) return false;
-        seenChanges = threadMapChanges_;
-        return threadWithSerial(id, serial) == nullptr;
-    };
     uint32_t remaining = budget;
     while (thread.state == ThreadState::Running) {
-        if (retired()) return;
         if (remaining == 0) {
             reportError(thread, "instruction budget exhausted (" + std::to_string(budget) + ")");
             return;
@@ -186,7 +174,9 @@ void VM::runThread(Thread& thread, uint32_t budget) {
                 Context context{*this, thread, frame, in};
                 const PrimitiveFunction function = primitives.function(opcode);
                 const Exit exit = function ? function(context) : (*handler)(context);
-                if (retired()) return;
+                // A handler that replaced or erased this (main) thread retired it: the run
+                // stops, and the instruction's branch goes nowhere.
+                if (thread.retired) return;
                 if (exit <= Exit::False) {
                     const BranchTarget target = exit == Exit::True ? in.trueTarget : in.falseTarget;
                     // The top frame, not `frame`: a handler may have changed the stack.
@@ -195,7 +185,8 @@ void VM::runThread(Thread& thread, uint32_t budget) {
                         top.instructionIndex = target.node();
                         top.instructionState = 0;
                     } else {
-                        takeBranch(thread, target);
+                        takeBranch(thread, target);  // its return hooks may retire the thread too
+                        if (thread.retired) return;
                     }
                     --remaining;
                     continue;
@@ -271,11 +262,11 @@ bool VM::startMainThread(int16_t objectId) {
 
 Thread& VM::setMainThread(int16_t objectId, Thread thread) {
     auto owned = std::make_unique<Thread>(std::move(thread));
+    owned->retired = false;
     Thread& stored = *owned;
     auto [it, inserted] = threads.try_emplace(objectId);
     if (!inserted) retire(std::move(it->second));
     it->second = std::move(owned);
-    ++threadMapChanges_;
     return stored;
 }
 
@@ -284,11 +275,12 @@ void VM::eraseMainThread(int16_t objectId) {
     if (it == threads.end()) return;
     retire(std::move(it->second));
     threads.erase(it);
-    ++threadMapChanges_;
 }
 
 void VM::retire(std::unique_ptr<Thread> thread) {
-    if (runInProgress()) retiredThreads_.push_back(std::move(thread));
+    if (!runInProgress()) return;
+    thread->retired = true;
+    retiredThreads_.push_back(std::move(thread));
 }
 
 void VM::releaseRetired() {

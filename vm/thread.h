@@ -123,6 +123,9 @@ struct Thread {
     uint64_t instructionCount = 0;
     uint64_t lastRunSerial = 0;
     uint8_t interactionFlag = 0;
+    // Set when the VM replaced or erased this thread in its thread map during a run: the
+    // run that holds it stops (vm/vm.h, Lifetimes).
+    bool retired = false;
     // Check-tree arrays of persons (operand scopes 29, 12 and 28).
     std::array<int16_t, 16> checkTreeMinimum{};
     std::array<int16_t, 16> checkTreeRange{};

@@ -121,11 +121,12 @@ struct ObjectUseKey {
 // removed only through removeObject. What they replace or remove while a run is in
 // progress is retired: it stays alive and unmoved, so references held to it (a handler's
 // Context, a run's thread, an Object&) stay valid, until no run is in progress; then it is
-// freed. Retired things are never used again by the VM: a run that holds a main thread
-// finds it again by id after each handler and goes on only while the map holds the same
-// serial there (threadWithSerial); otherwise it stops without touching the thread. Other
-// holders do the same after any call that may run trees or hooks, and find objects again
-// by id (objectById), which no longer knows a removed one.
+// freed. Retired things are never used again by the VM: a retired thread is marked
+// (Thread::retired), and the run that holds it stops right after the handler or return
+// hook that retired it, without taking that instruction's branch. Other holders of a main
+// thread find it again by id after any call that may run trees or hooks, and go on only
+// while it has the serial they knew (threadWithSerial); objects are found again by id
+// (objectById), which no longer knows a removed one.
 class VM {
 public:
     // A run in progress for as long as it lives; nested scopes count.
@@ -333,7 +334,6 @@ private:
 
     int lowestFreeIdHint_ = 1;
     int runDepth_ = 0;
-    uint64_t threadMapChanges_ = 0;  // raised by every replacement or erasure of a main thread
     std::vector<std::unique_ptr<Thread>> retiredThreads_;
     std::vector<std::unique_ptr<Object>> retiredObjects_;
 };
