@@ -5,7 +5,7 @@
 // defaultServices() into VM::services when it is built. The program fills that record at
 // start-up, each layer through an installer of its own (placement::installVmServices and
 // the like); a test fills one VM's record, or the process-wide one and then calls
-// resetDefaultServices().
+// resetDefaultServices(). The record is not locked: fill it on the thread that builds VMs.
 #pragma once
 
 #include <cstdint>
