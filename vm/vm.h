@@ -126,7 +126,9 @@ struct ObjectUseKey {
 // hook that retired it, without taking that instruction's branch. Other holders of a main
 // thread find it again by id after any call that may run trees or hooks, and go on only
 // while it has the serial they knew (threadWithSerial); objects are found again by id
-// (objectById), which no longer knows a removed one.
+// (objectById), which no longer knows a removed one. Within a thread, a frame keeps its
+// address while it is on the stack (FrameStack): a handler may push calls and go on using
+// its Context::frame.
 class VM {
 public:
     // A run in progress for as long as it lives; nested scopes count.
