@@ -1,6 +1,9 @@
 // Building the game's ResourceIndex over 500 synthetic packages of 2000 small entries each,
 // with parallel opening and with serial opening forced, in one run; prints the ratio, and
 // the time that tearing the index down takes beside the time that building it takes.
+// Nearly all of the teardown is the C library handing the memory back to the system: with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
+// it falls below a millisecond (and the builds lose their page faults too).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
