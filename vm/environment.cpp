@@ -113,7 +113,10 @@ std::map<int32_t, EnvironmentCell> VM::environmentCells() {
     return cells;
 }
 
-std::optional<float> VM::lightLevelAt(int /*level*/, float /*x*/, float /*y*/) const { return std::nullopt; }
+std::optional<float> VM::lightLevelAt(int level, float x, float y) const {
+    if (!services.lightQuery) return std::nullopt;
+    return services.lightQuery(level, x, y);
+}
 
 float VM::environmentScore(const Object& person, const std::map<int32_t, EnvironmentCell>& cells) {
     const bool inWorld = person.x >= 0 && person.y >= 0;

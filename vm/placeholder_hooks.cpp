@@ -31,9 +31,6 @@ void VM::animationPostStep() {}
 // The release of pending uses is the destination sweep (removal.cpp) for now.
 void VM::releasePendingUses() { removeDestinationObjects(); }
 
-// Placement: the new-day step.
-void VM::newDayStep() {}
-
 // Record lists: their compaction is specified nowhere; nothing to do.
 void VM::compactRecordList(Object& /*person*/, bool /*daily*/) {}
 

@@ -83,10 +83,7 @@ void VM::sweepObjects() {
     }
     removalList.clear();
     pendingRemoval.clear();
-    for (int16_t id : order) {
-        removeObject(id);
-        threads.erase(id);
-    }
+    for (int16_t id : order) removeObject(id);
 }
 
 void VM::forgetUsesOf(int16_t id) {
@@ -127,10 +124,7 @@ void VM::removeDestinationObjects() {
         }
         if (!named) collected.push_back(id);
     }
-    for (int16_t id : collected) {
-        removeObject(id);
-        threads.erase(id);
-    }
+    for (int16_t id : collected) removeObject(id);
 }
 
 std::optional<std::pair<float, float>> VM::destinationSpot(int16_t nearId, float x, float y, int level) {
