@@ -156,3 +156,104 @@ TEST_F(Removal, ADestinationMovesOffAnObstacleToAFreeCellNearby) {
 
 }  // namespace
 }  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+constexpr uint16_t kCountingMain = 0x1001;  // global 40 += 1 each run
+constexpr uint16_t kRemoverMain = 0x1002;   // the test opcode, then global 41 += 1
+constexpr uint16_t kSelfRemoverMain = 0x1003;
+
+// A lot ticked with objects that remove others, or themselves, in the middle of a run.
+class RemovalInATick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestLot lot;
+        BhavAssembler counting("counting");
+        counting.arguments(1)
+            .label("top")
+            .expression(Operand::global(40), op::Add, Operand::literal(1))
+            .expression(Operand::param(0), op::Assign, Operand::literal(1))
+            .instruction(0, {}, Target::label("top"), Target::label("top"));
+        lot.tree(kLotGroup, kCountingMain, counting);
+        lot.tree(kLotGroup, kRemoverMain,
+                 BhavAssembler("remover")
+                     .instruction(kTestOpcode)
+                     .expression(Operand::global(41), op::Add, Operand::literal(1), Target::returnTrue(),
+                                 Target::returnTrue()));
+        lot.tree(kLotGroup, kSelfRemoverMain,
+                 BhavAssembler("self remover")
+                     .instruction(18, removeBytes(0), Target::next(), Target::next())
+                     .expression(Operand::global(42), op::Add, Operand::literal(1), Target::returnTrue(),
+                                 Target::returnTrue()));
+        lot.objectType(kLotGroup, 0x90, 0x9001, kCountingMain);
+        lot.objectType(kLotGroup, 0x91, 0x9002, kRemoverMain);
+        lot.objectType(kLotGroup, 0x92, 0x9003, kSelfRemoverMain);
+        l = lot.open();
+    }
+    VM& vm() { return *l.vm; }
+    int16_t make(uint16_t type) {
+        const int16_t id = vm().createObject(kLotGroup, type).id;
+        vm().startMainThread(id);
+        return id;
+    }
+    int16_t global(int i) const { return l.vm->globals[static_cast<size_t>(i)]; }
+
+    LotVm l;
+};
+
+TEST_F(RemovalInATick, AnObjectRemovedDuringARunLosesItsThreadAtOnceAndItsIdMayBeReused) {
+    const int16_t remover = make(0x91);
+    const int16_t victim = make(0x90);
+    bool reuse = false;
+    vm().registerPrimitive(kTestOpcode, [&](Context& c) {
+        c.vm.removeObject(victim);
+        if (reuse) c.vm.createObject(kLotGroup, 0x90, victim);
+        return Exit::True;
+    });
+    vm().tick();
+    EXPECT_EQ(global(41), 1);  // the remover went on
+    EXPECT_EQ(global(40), 0);  // the victim's thread, later in the table, never ran
+    EXPECT_EQ(vm().objectById(victim), nullptr);
+    EXPECT_EQ(vm().mainThread(victim), nullptr);
+
+    // The id is free at once: a new object under it in the same run has no thread of the old.
+    const int16_t again = make(0x90);
+    EXPECT_EQ(again, victim);
+    reuse = true;
+    vm().tick();  // the remover's main tree finished and starts again: removes and reuses
+    ASSERT_NE(vm().objectById(victim), nullptr);
+    EXPECT_EQ(vm().mainThread(victim), nullptr);
+    EXPECT_EQ(global(40), 0);
+    EXPECT_EQ(global(41), 2);
+    EXPECT_TRUE(vm().errorLog.empty());
+    (void)remover;
+}
+
+TEST_F(RemovalInATick, AnObjectRemovingItselfStopsAndIsGoneAfterTheTick) {
+    const int16_t self = make(0x92);
+    const int16_t later = make(0x90);
+    vm().tick();
+    EXPECT_EQ(vm().objectById(self), nullptr);
+    EXPECT_EQ(vm().mainThread(self), nullptr);
+    EXPECT_EQ(global(42), 0);  // it yielded and never went on
+    EXPECT_EQ(global(40), 1);  // the later object's thread ran this tick
+    vm().tick();
+    EXPECT_EQ(global(40), 2);
+    EXPECT_NE(vm().objectById(later), nullptr);
+}
+
+TEST_F(RemovalInATick, AnObjectRemovingItselfInsideItsOwnRunStopsAtOnce) {
+    const int16_t self = make(0x91);
+    vm().registerPrimitive(kTestOpcode, [&](Context& c) {
+        c.vm.removeObject(c.thread.objectId);
+        return Exit::True;
+    });
+    vm().tick();
+    EXPECT_EQ(vm().objectById(self), nullptr);
+    EXPECT_EQ(global(41), 0);
+    EXPECT_TRUE(vm().errorLog.empty());
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
