@@ -146,6 +146,10 @@ private:
     bool objdsIndexed_ = false;
 };
 
+// The group id of a global object-group name (name hash & 0xFFFFFF | 0x7F000000): the
+// semi-global group of the objects of that group.
+uint32_t groupIdForName(std::string_view name);
+
 // Teaches the library to find a Tavi's definition in the character packages of `folder`;
 // the returned function maps a GUID to its character file (empty when none).
 std::function<std::filesystem::path(uint32_t)> useCharacterFiles(CodeLibrary& library,

@@ -22,6 +22,8 @@
 
 namespace qvt::vm {
 
+class WalkMap;
+
 // Cell bits.
 namespace cell {
 inline constexpr uint8_t Wall = 0x01;           // wall on a tile edge
@@ -148,6 +150,8 @@ public:
     using PortalTest = std::function<bool(size_t, bool)>;
 
     explicit PathPlanner(PlannerCells cells);
+    // The planner of the walk map, stamped with the map's serial and change count.
+    explicit PathPlanner(const WalkMap& map);
 
     int32_t cellsX() const { return cellsX_; }
     int32_t cellsY() const { return cellsY_; }
@@ -273,6 +277,11 @@ private:
 };
 
 namespace routing_internal {
+// The static picture of a walk map: floor, foundations, the border, walls, diagonal walls,
+// door lines, costs, and the portals of doorways, ramps and stair links.
+PlannerCells plannerCellsOf(const WalkMap& map);
+// Test-only: QVT_STAIRS_OUT_OF_PLANNER is read again.
+void resetPlannerSwitchesForTesting();
 // A float in tile units times 8, floored (or ceiled) to a cell; a value outside the 32-bit
 // range, and NaN, gives the lowest 32-bit value.
 int32_t cellFloor(float v);
