@@ -8,6 +8,8 @@
 
 #include "lot/lot.h"
 #include "res/byte_reader.h"
+#include "vm/code_library.h"
+#include "vm/vm.h"
 
 namespace qvt::vm {
 
@@ -47,7 +49,29 @@ std::optional<int32_t> tileCoordinate(float v) {
     return static_cast<int32_t>(f);
 }
 
+std::optional<CatalogRoutingTables>& catalogTables() {
+    static std::optional<CatalogRoutingTables> tables;
+    return tables;
+}
+
 }  // namespace
+
+const CatalogRoutingTables& catalogRoutingTables(VM& vm) {
+    std::optional<CatalogRoutingTables>& tables = catalogTables();
+    if (tables) return *tables;
+    const ResourceIndex* index = vm.library.index();
+    if (!index) {
+        static const CatalogRoutingTables none;
+        return none;
+    }
+    CatalogRoutingTables read;
+    if (vm.services.readFloorRoutingCosts) read.floorRoutingCosts = vm.services.readFloorRoutingCosts(*index);
+    if (vm.services.readWalkOverFences) read.walkOverGuids = vm.services.readWalkOverFences(*index);
+    tables = std::move(read);
+    return *tables;
+}
+
+void resetCatalogRoutingTablesForTesting() { catalogTables().reset(); }
 
 float floorRoutingCost(const Lot& lot, uint16_t patternId, const FloorRoutingCosts& costs) {
     if (patternId == 0) return kDefaultSideCost;

@@ -19,6 +19,8 @@ struct Lot;
 
 namespace qvt::vm {
 
+class VM;
+
 // Lower-cased floor pattern name (or covering GUID text) -> its routing cost.
 using FloorRoutingCosts = std::map<std::string, float>;
 // GUIDs of the wall items (fences) that may be walked over.
@@ -46,5 +48,15 @@ LotInterior lotInterior(const Lot& lot);
 // The runs of the lot's modular stairs, from each start piece down its bridge pieces to
 // its end piece, with the two floors it joins.
 std::vector<WalkMap::Ramp> findStairRamps(const Lot& lot);
+
+// The two catalog tables that walk maps are built with: read through the VM's services on
+// the first call with a resource index in the process, and kept for it.
+struct CatalogRoutingTables {
+    FloorRoutingCosts floorRoutingCosts;
+    WalkOverGuids walkOverGuids;
+};
+const CatalogRoutingTables& catalogRoutingTables(VM& vm);
+// Test-only: the tables are read again on the next call.
+void resetCatalogRoutingTablesForTesting();
 
 }  // namespace qvt::vm

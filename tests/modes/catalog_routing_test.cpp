@@ -7,10 +7,14 @@
 
 #include "modes/catalog_routing.h"
 #include "modes/catalog_script.h"
+#include "modes/vm_services.h"
 #include "res/resource_index.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/string_table_builder.h"
 #include "tests/support/temp_dir.h"
+#include "vm/code_library.h"
+#include "vm/vm.h"
+#include "vm/walk_map_build.h"
 
 namespace qvt {
 namespace {
@@ -110,6 +114,24 @@ TEST_F(CatalogData, FloorCostsComeFromTheScriptThenTheCoverings) {
 TEST_F(CatalogData, WalkOverFencesAreTheFlaggedGuids) {
     open();
     EXPECT_EQ(readWalkOverFences(*index_), (std::set<uint32_t>{0, 0x12345678}));
+}
+
+TEST_F(CatalogData, LotLoadingReadsTheTablesOnceAProcessThroughTheServices) {
+    open();
+    vm::CodeLibrary library(index_.get());
+    vm::VM machine(library);
+    vm::resetCatalogRoutingTablesForTesting();
+    placement::installVmServices(machine.services);
+    const vm::CatalogRoutingTables& tables = vm::catalogRoutingTables(machine);
+    EXPECT_EQ(tables.floorRoutingCosts.at("wood"), 3.0f);
+    EXPECT_EQ(tables.walkOverGuids.count(0x12345678), 1u);
+    machine.services = {};
+    EXPECT_EQ(&vm::catalogRoutingTables(machine), &tables);
+    EXPECT_EQ(tables.floorRoutingCosts.size(), 7u);
+    // Without readers the tables are empty: every floor costs 1.
+    vm::resetCatalogRoutingTablesForTesting();
+    EXPECT_TRUE(vm::catalogRoutingTables(machine).floorRoutingCosts.empty());
+    vm::resetCatalogRoutingTablesForTesting();
 }
 
 TEST(CatalogProperties, UnsignedValuesReadAsStrtoul) {
