@@ -161,6 +161,9 @@ public:
     const std::vector<PlannerPortal>& portals() const { return portals_; }
     const std::vector<uint8_t>& baseBlocked(int levelIndex) const { return baseBlocked_[size_t(levelIndex)]; }
     const std::vector<float>& baseCost(int levelIndex) const { return baseCost_[size_t(levelIndex)]; }
+    // The current grids: the base with the applied stamps (refreshIfDirty first).
+    const std::vector<uint8_t>& blocked(int levelIndex) const { return blocked_[size_t(levelIndex)]; }
+    const std::vector<float>& cost(int levelIndex) const { return cost_[size_t(levelIndex)]; }
     bool costsInRange() const { return costsInRange_; }
     int32_t dynamicCount() const { return dynamicCount_; }
     // The walk map it was built from (its serial) and that map's change count then.
