@@ -52,17 +52,23 @@ bool stampEqual(const PlannerStamp& a, const PlannerStamp& b) {
            a.bits == b.bits && bitsOf(a.cost) == bitsOf(b.cost);
 }
 
+bool entryEqual(const StampLogEntry& p, const StampLogEntry& q) {
+    return p.level == q.level && p.x0 == q.x0 && p.y0 == q.y0 && p.x1 == q.x1 && p.y1 == q.y1 && p.value == q.value;
+}
+
 bool logEqual(const std::vector<StampLogEntry>& a, const std::vector<StampLogEntry>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const StampLogEntry& p = a[i];
-        const StampLogEntry& q = b[i];
-        if (p.level != q.level || !(p.x0 == q.x0) || !(p.y0 == q.y0) || !(p.x1 == q.x1) || !(p.y1 == q.y1) ||
-            !(p.value == q.value)) {
-            return false;
-        }
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), entryEqual);
+}
+
+// The entries of one level are the same, in the same order.
+bool levelLogEqual(const std::vector<StampLogEntry>& a, const std::vector<StampLogEntry>& b, int level) {
+    auto i = a.begin(), j = b.begin();
+    for (;;) {
+        while (i != a.end() && i->level != level) ++i;
+        while (j != b.end() && j->level != level) ++j;
+        if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+        if (!entryEqual(*i++, *j++)) return false;
     }
-    return true;
 }
 
 int log2Of(int64_t powerOfTwo) { return std::countr_zero(static_cast<uint64_t>(powerOfTwo)); }
@@ -472,6 +478,7 @@ void PathPlanner::subdivideLevel(int levelIndex, SplitForm form, QuadTrees& tree
     QuadTrees::LevelIndex& index = trees.levels[size_t(levelIndex)];
     const int32_t side = gridSide();
     index.side = side;
+    index.firstSquare = static_cast<int32_t>(trees.squares.size());
     index.squareOfCell.assign(size_t(cellsX_) * size_t(cellsY_), -1);
     updatePyramid(levelIndex);
     if (form == SplitForm::SummedArea) buildSummedArea(levelIndex);
@@ -508,6 +515,27 @@ void PathPlanner::subdivideLevel(int levelIndex, SplitForm form, QuadTrees& tree
         stack.push_back({q.x, q.y + h, h});
         stack.push_back({q.x + h, q.y + h, h});
     }
+    index.squareCount = static_cast<int32_t>(trees.squares.size()) - index.firstSquare;
+}
+
+bool PathPlanner::reuseLevel(int levelIndex, SplitForm form, QuadTrees& trees) const {
+    const int level = baseLevel_ + levelIndex;
+    for (const CacheEntry& entry : cache_) {
+        const QuadTrees::LevelIndex& from = entry.trees->levels[size_t(levelIndex)];
+        if (entry.form != form || from.side == 0 || !levelLogEqual(entry.log, stampLog_, level)) continue;
+        QuadTrees::LevelIndex& index = trees.levels[size_t(levelIndex)];
+        index.side = from.side;
+        index.firstSquare = static_cast<int32_t>(trees.squares.size());
+        index.squareCount = from.squareCount;
+        const auto first = entry.trees->squares.begin() + from.firstSquare;
+        trees.squares.insert(trees.squares.end(), first, first + from.squareCount);
+        const int32_t shift = index.firstSquare - from.firstSquare;
+        index.squareOfCell.resize(from.squareOfCell.size());
+        std::transform(from.squareOfCell.begin(), from.squareOfCell.end(), index.squareOfCell.begin(),
+                       [shift](int32_t n) { return n < 0 ? n : n + shift; });
+        return true;
+    }
+    return false;
 }
 
 std::shared_ptr<const PathPlanner::QuadTrees> PathPlanner::quadTrees(bool allLevels, int startLevel) {
@@ -525,9 +553,10 @@ std::shared_ptr<const PathPlanner::QuadTrees> PathPlanner::quadTrees(bool allLev
     trees->levels.resize(size_t(levelCount_));
     const SplitForm form = costsInRange_ && dynamicCount_ == 0 ? SplitForm::Pyramid : SplitForm::SummedArea;
     for (int l = 0; l < levelCount_; ++l) {
-        if (allLevels || baseLevel_ + l == startLevel) subdivideLevel(l, form, *trees);
+        // A level whose stamps are unchanged splits as before.
+        if ((allLevels || baseLevel_ + l == startLevel) && !reuseLevel(l, form, *trees)) subdivideLevel(l, form, *trees);
     }
-    cache_.insert(cache_.begin(), CacheEntry{key, stampLog_, trees});
+    cache_.insert(cache_.begin(), CacheEntry{key, stampLog_, trees, form});
     if (cache_.size() >= 5) cache_.pop_back();
     return trees;
 }

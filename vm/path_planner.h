@@ -137,6 +137,8 @@ public:
             // The square covering each cell of the grid (cellsX * cellsY, x-major), -1 for
             // none; cells beyond the grid lie in no square.
             std::vector<int32_t> squareOfCell;
+            // The level's squares: squares[firstSquare, firstSquare + squareCount).
+            int32_t firstSquare = 0, squareCount = 0;
         };
         int32_t cellsX = 0, cellsY = 0;
         int baseLevel = 0;
@@ -232,6 +234,7 @@ private:
         int32_t key = 0;
         std::vector<StampLogEntry> log;
         std::shared_ptr<const QuadTrees> trees;
+        SplitForm form = SplitForm::Pyramid;
     };
     struct SquareSums {
         uint64_t blocked = 0;
@@ -247,6 +250,9 @@ private:
     void resetPyramid(int levelIndex);
     void updatePyramid(int levelIndex);
     void buildSummedArea(int levelIndex);
+    // The level's split taken from a cached build with the same stamps on it; false when
+    // there is none.
+    bool reuseLevel(int levelIndex, SplitForm form, QuadTrees& trees) const;
     SquareSums squareSums(int levelIndex, SplitForm form, int32_t x, int32_t y, int32_t size) const;
     void buildRegions();
     // The wall of the walk map between cells c and c + 1 along x (or y), at row r.

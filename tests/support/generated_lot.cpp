@@ -86,6 +86,28 @@ void addModularStair(Lot& lot, int32_t level, float footX, uint32_t y) {
     addLotObject(lot, "Stair Modular - Oak - End_objt", footX, cy, bottom, yaw);
 }
 
+GridHouse gridHouse(uint32_t width, uint32_t height, int32_t levels, uint32_t room) {
+    GridHouse house{plainLot(width, height, levels), {}};
+    Lot& lot = house.lot;
+    for (int32_t level = 0; level < levels; ++level) {
+        for (uint32_t x = room; x < width; x += room) {
+            addWall(lot, level, float(x), 0, float(x), float(height));
+            for (uint32_t y0 = 0; y0 + room / 2 < height; y0 += room) house.doors.push_back({x, y0 + room / 2, level + 1, 4});
+        }
+        for (uint32_t y = room; y < height; y += room) {
+            addWall(lot, level, 0, float(y), float(width), float(y));
+            for (uint32_t x0 = 0; x0 + room / 2 < width; x0 += room) house.doors.push_back({x0 + room / 2, y, level + 1, 2});
+        }
+    }
+    // Each floor's stair in a room of its own along the diagonal, run along row 2 of it.
+    for (int32_t level = 0; level + 1 < levels; ++level) {
+        const uint32_t x0 = uint32_t(level) * room % width, y0 = uint32_t(level) * room % height;
+        addModularStair(lot, level, float(x0 + 1), y0 + 2);
+        for (uint32_t x = x0 + 1; x < x0 + 5; ++x) clearFloor(lot, level + 1, x, y0 + 2);
+    }
+    return house;
+}
+
 std::vector<PackageResource> lotPackageResources(const Lot& lot) {
     std::vector<PackageResource> resources;
     auto add = [&](uint32_t type, uint32_t instance, std::vector<uint8_t> bytes) {

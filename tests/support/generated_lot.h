@@ -30,6 +30,22 @@ void addModularStair(Lot& lot, int32_t level, float footX, uint32_t y);
 // One placed object record.
 void addLotObject(Lot& lot, std::string name, float x, float y, float z, Quat rotation = {});
 
+// A door of a generated house: the tile it stands on, on a walk-map level, and its facing
+// (the doorway opens the tile's edge toward dirOffset(facing + 4)).
+struct HouseDoor {
+    uint32_t x = 0, y = 0;
+    int32_t level = 0;
+    int facing = 0;
+};
+struct GridHouse {
+    Lot lot;
+    std::vector<HouseDoor> doors;
+};
+// width x height tiles on `levels` floors, cut into rooms of room x room tiles by walls on
+// every floor, with a door in the middle of each wall between two rooms and a modular
+// stair from each floor to the next (the floor above open over its run).
+GridHouse gridHouse(uint32_t width, uint32_t height, int32_t levels, uint32_t room);
+
 // The house blocks of the lot, as readLot reads them.
 std::vector<PackageResource> lotPackageResources(const Lot& lot);
 
