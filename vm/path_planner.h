@@ -289,8 +289,8 @@ namespace routing_internal {
 // The static picture of a walk map: floor, foundations, the border, walls, diagonal walls,
 // door lines, costs, and the portals of doorways, ramps and stair links.
 PlannerCells plannerCellsOf(const WalkMap& map);
-// Test-only: QVT_STAIRS_OUT_OF_PLANNER is read again.
-void resetPlannerSwitchesForTesting();
+// QVT_STAIRS_OUT_OF_PLANNER, read once: ramp tiles are blocked and only portals cross stairs.
+bool stairsOutOfPlanner();
 // A float in tile units times 8, floored (or ceiled) to a cell; a value outside the 32-bit
 // range, and NaN, gives the lowest 32-bit value.
 int32_t cellFloor(float v);

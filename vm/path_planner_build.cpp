@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/environment.h"
 #include "vm/path_planner.h"
 #include "vm/walk_map.h"
 
@@ -13,30 +12,15 @@ namespace qvt::vm {
 namespace routing_internal {
 
 namespace {
-
-std::optional<bool>& stairsOutOfPlanner() {
-    static std::optional<bool> value;
-    return value;
-}
-
-bool stairsStayInPlanner() {
-    std::optional<bool>& out = stairsOutOfPlanner();
-    if (!out) out = env::isSet("QVT_STAIRS_OUT_OF_PLANNER");
-    return !*out;
-}
-
 constexpr float kMargin = 0.12499f;
-
 }  // namespace
-
-void resetPlannerSwitchesForTesting() { stairsOutOfPlanner().reset(); }
 
 PlannerCells plannerCellsOf(const WalkMap& map) {
     const uint32_t width = map.width(), height = map.height();
     const int base = map.baseLevel();
     PlannerCells cells(width, height, base, map.levelCount());
 
-    const bool stairsStay = stairsStayInPlanner();
+    const bool stairsStay = !stairsOutOfPlanner();
     const std::vector<WalkMap::Ramp>& ramps = map.ramps();
     std::vector<uint8_t> keptRamp(ramps.size(), 0);
     std::vector<uint8_t> linkedRamp(ramps.size(), 0);

@@ -15,22 +15,27 @@ namespace routing_internal {
 
 namespace {
 
-std::optional<bool>& tileFootprintsSwitch() {
-    static std::optional<bool> value;
-    return value;
-}
+// A switch that is set or not for the whole run: read on first use.
+struct OnceSwitch {
+    const char* name;
+    std::optional<bool> value;
+    bool operator()() {
+        if (!value) value = env::isSet(name);
+        return *value;
+    }
+};
+
+OnceSwitch tileFootprintSwitch{"QVT_TILE_FOOTPRINTS", std::nullopt};
+OnceSwitch stairSwitch{"QVT_STAIRS_OUT_OF_PLANNER", std::nullopt};
 
 }  // namespace
 
-bool tileFootprints() {
-    std::optional<bool>& value = tileFootprintsSwitch();
-    if (!value) value = env::isSet("QVT_TILE_FOOTPRINTS");
-    return *value;
-}
+bool tileFootprints() { return tileFootprintSwitch(); }
+bool stairsOutOfPlanner() { return stairSwitch(); }
 
 void resetRoutingSwitchesForTesting() {
-    tileFootprintsSwitch().reset();
-    resetPlannerSwitchesForTesting();
+    tileFootprintSwitch.value.reset();
+    stairSwitch.value.reset();
 }
 
 int16_t groupLeader(const Object& object) {
