@@ -6,25 +6,16 @@
 #include "res/byte_writer.h"
 #include "res/resource_index.h"
 #include "res/text_config.h"
+#include "scene/sg_resource.h"
 
 namespace qvt {
 namespace {
 
 constexpr std::string_view kSuffix = "_anim";
 
-// A u32 count of records of at least leastBytes each, refused before anything is
-// allocated when the bytes left cannot hold them.
-uint32_t readCount(ByteReader& r, uint64_t leastBytes, std::string_view what) {
-    const uint32_t count = r.readU32();
-    if (count * leastBytes > r.remaining()) {
-        throw FormatError("ANIM: " + std::string(what) + " count " + std::to_string(count) + " past the data");
-    }
-    return count;
-}
-
 Curve readCurve(ByteReader& r, size_t channel, size_t curve) {
     Curve c;
-    c.keys.resize(readCount(r, 8, "key"));
+    c.keys.resize(block_io::readCount(r, 8, "key"));
     for (CurveKey& key : c.keys) {
         key.time = r.readF32();
         key.value = r.readF32();
@@ -32,7 +23,7 @@ Curve readCurve(ByteReader& r, size_t channel, size_t curve) {
     // valueAt searches by time; a NaN time fails the test too.
     for (size_t i = 1; i < c.keys.size(); ++i) {
         if (!(c.keys[i].time >= c.keys[i - 1].time)) {
-            throw FormatError("ANIM: channel " + std::to_string(channel) + " curve " + std::to_string(curve) +
+            throw FormatError("channel " + std::to_string(channel) + " curve " + std::to_string(curve) +
                               ": key " + std::to_string(i) + " before the key ahead of it");
         }
     }
@@ -41,29 +32,29 @@ Curve readCurve(ByteReader& r, size_t channel, size_t curve) {
 
 Animation readAnimation(ByteReader& r) {
     const uint32_t version = r.readU32();
-    if (version != kAnimationVersion) throw FormatError("ANIM: version " + std::to_string(version) + " not supported");
+    if (version != kAnimationVersion) throw FormatError("version " + std::to_string(version) + " not supported");
     Animation a;
     a.name = r.readVarString();
     a.length = r.readF32();
     // Players divide by the length and count samples over it.
-    if (!(a.length >= 0) || std::isinf(a.length)) throw FormatError("ANIM: bad length " + std::to_string(a.length));
+    if (!(a.length >= 0) || std::isinf(a.length)) throw FormatError("bad length " + std::to_string(a.length));
     a.flag = r.readU8();
     a.moveSpeed = r.readF32();
     a.track = r.readU8();
     a.offset = r.readF32();
     a.eventOnly = r.readU8() != 0;
-    a.values.resize(readCount(r, 4, "value"));
+    a.values.resize(block_io::readCount(r, 4, "value"));
     for (float& value : a.values) value = r.readF32();
 
-    a.channels.resize(readCount(r, 1 + 4, "channel"));
+    a.channels.resize(block_io::readCount(r, 1 + 4, "channel"));
     for (size_t i = 0; i < a.channels.size(); ++i) {
         AnimationChannel& channel = a.channels[i];
         channel.name = r.readVarString();
-        channel.curves.resize(readCount(r, 4, "curve"));
+        channel.curves.resize(block_io::readCount(r, 4, "curve"));
         for (size_t c = 0; c < channel.curves.size(); ++c) channel.curves[c] = readCurve(r, i, c);
     }
 
-    a.events.resize(readCount(r, 4 + 4 + 1, "event"));
+    a.events.resize(block_io::readCount(r, 4 + 4 + 1, "event"));
     for (AnimationEvent& event : a.events) {
         event.time = r.readF32();
         event.type = r.readU32();
@@ -95,19 +86,7 @@ const AnimationChannel* Animation::channel(std::string_view name) const {
     return nullptr;
 }
 
-Animation parseAnimation(std::span<const uint8_t> bytes) {
-    ByteReader r(bytes.data(), bytes.size());
-    Animation animation;
-    try {
-        animation = readAnimation(r);
-    } catch (const FormatError& e) {
-        const std::string_view message = e.what();
-        if (message.starts_with("ANIM: ")) throw;
-        throw FormatError("ANIM: " + std::string(message));
-    }
-    expectEnd(r, "ANIM");
-    return animation;
-}
+Animation parseAnimation(std::span<const uint8_t> bytes) { return block_io::readWhole(bytes, "ANIM", readAnimation); }
 
 std::vector<uint8_t> writeAnimation(const Animation& a) {
     std::vector<uint8_t> out;

@@ -32,7 +32,7 @@ struct CurveKey {
 };
 
 struct Curve {
-    std::vector<CurveKey> keys;  // by time
+    std::vector<CurveKey> keys = {};  // by time
 
     // Piecewise linear through the keys, held at the first and last outside them; 0 for a
     // curve without keys.
@@ -42,29 +42,29 @@ struct Curve {
 };
 
 struct AnimationChannel {
-    std::string name;  // the bone it moves
-    std::vector<Curve> curves;
+    std::string name = {};  // the bone it moves
+    std::vector<Curve> curves = {};
     friend bool operator==(const AnimationChannel&, const AnimationChannel&) = default;
 };
 
 struct AnimationEvent {
     float time = 0;  // ms
     uint32_t type = 0;  // 1014 text, 8 effect, 1005
-    std::string text;
+    std::string text = {};
     friend bool operator==(const AnimationEvent&, const AnimationEvent&) = default;
 };
 
 struct Animation {
-    std::string name;
+    std::string name = {};
     float length = 0;  // ms
     uint8_t flag = 0;
     float moveSpeed = 0;  // locomotion reads it times 1000
     uint8_t track = 0;    // the body track it asks for
     float offset = 0;     // added to a track's start offset
     bool eventOnly = false;
-    std::vector<float> values;  // the header's further values, carried as they are
-    std::vector<AnimationChannel> channels;
-    std::vector<AnimationEvent> events;
+    std::vector<float> values = {};  // the header's further values, carried as they are
+    std::vector<AnimationChannel> channels = {};
+    std::vector<AnimationEvent> events = {};
 
     // The channel of that name, or null.
     const AnimationChannel* channel(std::string_view name) const;

@@ -13,14 +13,14 @@
 namespace qvt {
 
 struct MeshData {
-    std::string name;
-    std::vector<simd_float3> positions;
-    std::vector<simd_float3> normals;
-    std::vector<simd_float2> uvs;
-    std::vector<simd_float2> uvs2;  // the second set: light-map coordinates
-    std::vector<std::array<uint8_t, 4>> colors;
-    std::vector<int32_t> ints;       // a per-vertex integer channel
-    std::vector<uint32_t> indices;  // three a triangle
+    std::string name = {};
+    std::vector<simd_float3> positions = {};
+    std::vector<simd_float3> normals = {};
+    std::vector<simd_float2> uvs = {};
+    std::vector<simd_float2> uvs2 = {};  // the second set: light-map coordinates
+    std::vector<std::array<uint8_t, 4>> colors = {};
+    std::vector<int32_t> ints = {};      // a per-vertex integer channel
+    std::vector<uint32_t> indices = {};  // three a triangle
 
     MeshData() = default;
     MeshData(const MeshData&) = default;
