@@ -49,8 +49,7 @@ const RcolBlock& blockOf(const Loaded& loaded, std::string_view className, const
 }
 
 // The geometry an item of a shape leads to.
-GeometryDataContainer itemGeometry(const ResourceIndex& index, const Loaded& shpe, const ShapeItem& item,
-                                                  const std::string& where) {
+GeometryDataContainer itemGeometry(const ResourceIndex& index, const Loaded& shpe, const ShapeItem& item, const std::string& where) {
     std::optional<ResourceRef> gmnd;
     if (!item.name.empty()) {
         gmnd = index.findByName(item.name, type::GMND);
