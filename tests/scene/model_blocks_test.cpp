@@ -54,13 +54,15 @@ TEST(ResourceNode, RoundTripsItsName) {
 TEST(LightRefNode, RoundTripsWithOrWithoutALight) {
     for (const int32_t light : {2, -1}) {
         const LightRefNode node{1, 0, 0, "bulb", {{0, 0, 0.7071f, 0.7071f}, {0, 0.5f, 2}}, {4, 5}, light};
-        std::vector<uint8_t> body = writeLightRefNodeBlock(node);
+        const std::vector<uint8_t> body = writeLightRefNodeBlock(node);
         EXPECT_EQ(parseLightRefNodeBlock(body), node);
-        body.push_back(0);
-        EXPECT_EQ(test::errorText<FormatError>([&] { parseLightRefNodeBlock(body); }), "cLightRefNode: 1 trailing bytes");
-        body.resize(body.size() - 3);
-        EXPECT_EQ(test::errorText<FormatError>([&] { parseLightRefNodeBlock(body); }),
-                  "cLightRefNode: read past end at offset " + std::to_string(body.size() - 2));
+        std::vector<uint8_t> trailing = body;
+        trailing.push_back(0);
+        EXPECT_EQ(test::errorText<FormatError>([&] { parseLightRefNodeBlock(trailing); }), "cLightRefNode: 1 trailing bytes");
+        // The light's link cut short.
+        const std::vector<uint8_t> cut(body.begin(), body.end() - 1);
+        EXPECT_EQ(test::errorText<FormatError>([&] { parseLightRefNodeBlock(cut); }),
+                  "cLightRefNode: read past end at offset " + std::to_string(body.size() - 4));
     }
 }
 
