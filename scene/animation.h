@@ -49,7 +49,7 @@ struct AnimationChannel {
 
 struct AnimationEvent {
     float time = 0;  // ms
-    uint32_t type = 0;  // 1014 text, 8 effect, 1005
+    uint32_t type = 0;  // 1005, 1014 (text) or 8 (effect)
     std::string text = {};
     friend bool operator==(const AnimationEvent&, const AnimationEvent&) = default;
 };
