@@ -3,7 +3,10 @@
 #include <tuple>
 
 #include "platform/environment.h"
+#include "res/resource_key.h"
 #include "routing_fixture.h"
+#include "scene/animation.h"
+#include "tests/support/scene_fixtures.h"
 #include "vm/walk_map_build.h"
 
 namespace qvt::vm::testing {
@@ -363,6 +366,47 @@ TEST_F(RoutingWorld, StairStepsPlayOnePhaseAStep) {
         EXPECT_FLOAT_EQ(start.phaseSpeed, c.up ? 3.0f / float(c.steps) : 3.0f);
         EXPECT_FLOAT_EQ(route.steps.front().x, c.up ? 2.0f - 0.1f : 2.0f + float(c.steps) * 0.25f + 0.18f);
         EXPECT_FLOAT_EQ(route.steps.back().x, c.up ? 2.0f + float(c.steps) * 0.25f + 0.12f : 2.0f - 0.27f);
+    }
+}
+
+TEST(RoutingAnimations, PhasesLastTheirPersonsAnimations) {
+    TestLot lot = routingLot();
+    auto animation = [&](const char* name, float milliseconds) {
+        Animation a;
+        a.name = name;
+        a.length = milliseconds;
+        lot.resource(test::namedKey(type::ANIM, std::string(name) + "_anim"), writeAnimation(a));
+    };
+    animation("o-door-open-CW", 1000);
+    animation("a-stairs-up-start-R", 500);
+    animation("a-female-stairs-up-stop-R", 200);
+    animation("c-stairs-up-stop-R", 300);
+    test::LotVm l = lot.open();
+    VM& vm = *l.vm;
+    vm.setWalkMap(WalkMap(8, 3, 1, 2));
+    EXPECT_EQ(routing_internal::doorOpenWait(vm), 30);  // 1 s at 30 ticks a second
+    WalkMap::Ramp ramp;
+    ramp.bottomLevel = 1, ramp.topLevel = 2, ramp.startX = 2, ramp.startY = 1.5f, ramp.dirX = 1, ramp.steps = 1;
+    struct Case {
+        int16_t lifeStage, gender;
+        std::vector<std::pair<std::string, int>> phases;
+    };
+    const Case cases[] = {
+        {0, 2, {{"a-stairs-up-start-R", 15}, {"stairs-up-stop-R", 1}}},
+        {0, 1, {{"a-stairs-up-start-R", 15}, {"a-female-stairs-up-stop-R", 6}}},
+        {3, 1, {{"a-stairs-up-start-R", 15}, {"c-stairs-up-stop-R", 9}}},
+    };
+    for (const Case& c : cases) {
+        Object& tavi = vm.createObject(kLotGroup, kTaviType);
+        tavi.person->data[person::LifeStage] = c.lifeStage;
+        tavi.person->data[65] = c.gender;
+        Route route;
+        addStairSteps(vm, tavi, ramp, true, route);
+        std::vector<std::pair<std::string, int>> phases;
+        for (const RouteStep& step : route.steps) {
+            if (step.phaseCount > 0) phases.push_back({step.animation, step.phaseCount});
+        }
+        EXPECT_EQ(phases, c.phases) << c.lifeStage << "/" << c.gender;
     }
 }
 
