@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/environment.h"
@@ -18,18 +19,19 @@ namespace routing_internal {
 
 namespace {
 
-// The planner's portal test for the length of one plan.
+// The planner's portal test for the length of one plan; the one before it comes back
+// after (a check tree may plan a route of its own).
 class PortalTestScope {
 public:
-    PortalTestScope(PathPlanner& planner, PathPlanner::PortalTest test) : planner_(planner) {
-        planner_.portalTest = std::move(test);
-    }
-    ~PortalTestScope() { planner_.portalTest = nullptr; }
+    PortalTestScope(PathPlanner& planner, PathPlanner::PortalTest test)
+        : planner_(planner), previous_(std::exchange(planner.portalTest, std::move(test))) {}
+    ~PortalTestScope() { planner_.portalTest = std::move(previous_); }
     PortalTestScope(const PortalTestScope&) = delete;
     PortalTestScope& operator=(const PortalTestScope&) = delete;
 
 private:
     PathPlanner& planner_;
+    PathPlanner::PortalTest previous_;
 };
 
 int directionTo(float fromX, float fromY, float toX, float toY) {
