@@ -18,15 +18,6 @@ namespace {
 
 constexpr uint32_t kCatalogStringType = 0x43545353;  // "CTSS"
 
-// The tree a call of `id` from code of `group` reaches.
-const Behavior* treeInScope(CodeLibrary& library, uint32_t group, uint16_t id) {
-    if (id < 256) return nullptr;
-    if (id < 4096) return library.tree(kGlobalGroup, id);
-    if (id < 8192) return library.tree(group, id);
-    const uint32_t semiGlobal = library.semiGlobalGroup(group);
-    return semiGlobal != 0 ? library.tree(semiGlobal, id) : nullptr;
-}
-
 // Entry 0 in language 1 of the catalogue strings, empty when there are none.
 std::string catalogueName(CodeLibrary& library, uint32_t group, uint16_t id, uint32_t guid) {
     const ResourceIndex* index = library.index();
@@ -51,14 +42,14 @@ uint32_t treeSetSignature(CodeLibrary& library, uint32_t group, uint16_t root) {
         stack.pop_back();
         if (std::find(visited.begin(), visited.end(), id) != visited.end()) continue;
         visited.push_back(id);
-        const Behavior* tree = treeInScope(library, group, id);
+        const Behavior* tree = library.treeInScope(group, id);
         if (!tree) continue;
         sum += tree->treeVersion;
         for (const Behavior::Instruction& in : tree->instructions) {
             if (in.opcode >= 256) stack.push_back(in.opcode);
         }
     }
-    const Behavior* rootTree = treeInScope(library, group, root);
+    const Behavior* rootTree = library.treeInScope(group, root);
     return (rootTree ? rootTree->treeVersion << 16 : 0) + sum;
 }
 
