@@ -58,19 +58,24 @@ void route(const Lot& lot) {
     vm.setWalkMap(vm::buildWalkMap(lot, {{"tile_floor", 1.5f}, {"0", 20.0f}}, {1u, 300u}));
     const vm::WalkMap& map = *vm.walkMap;
     expect(map.width() == lot.width && map.height() == lot.height && map.baseLevel() == lot.firstLevel + 1);
-    // The objects at the lot's object positions, or at the lot's corner.
+    // The objects at the lot's object positions, or at the lot's corner. Positions the VM
+    // cannot place an object at (not finite, far off the lot) are not tried: the VM's tile
+    // arithmetic expects positions a lot can hold.
     const int16_t ids[] = {world.tavi, world.chair, world.door, world.bottom, world.top, world.passage};
+    auto placeable = [](float v) { return std::isfinite(v) && std::fabs(v) < 65536.0f; };
     for (size_t k = 0; k < std::size(ids); ++k) {
         vm::Object& object = *vm.objectById(ids[k]);
         float x = 0.5f, y = 0.5f, z = 0;
-        if (k < lot.objects.size()) x = lot.objects[k].position.x, y = lot.objects[k].position.y, z = lot.objects[k].position.z;
+        if (k < lot.objects.size() && placeable(lot.objects[k].position.x) && placeable(lot.objects[k].position.y)) {
+            x = lot.objects[k].position.x, y = lot.objects[k].position.y, z = lot.objects[k].position.z;
+        }
         const int level = map.baseLevel() + (std::isfinite(z) && z > 0 && z < 1e6f ? int(z / 3) : 0);
         object.data[vm::data::Facing] = int16_t(k * 3 % 8);
         vm.placeObjectAt(object, x, y, level);
     }
     const vm::Object& door = *vm.objectById(world.door);
-    if (door.x >= 0 && door.y >= 0 && door.x < 1e6f && door.y < 1e6f) {
-        vm.walkMap->openDoorway({int32_t(door.x), int32_t(door.y), door.level}, door.data[vm::data::Facing]);
+    if (const std::optional<vm::TilePos> tile = vm::routing_internal::tileUnder(door)) {
+        vm.walkMap->openDoorway(*tile, door.data[vm::data::Facing]);
     }
     vm.rebuildObjectPortals();
     const std::shared_ptr<vm::PathPlanner> planner = vm.pathPlanner();

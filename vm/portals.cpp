@@ -350,9 +350,10 @@ PortalObject resolvePortalObject(VM& vm, PathPlanner& planner, size_t index, boo
                 if (!object || !inWorld(*object) || object->semiGlobalGroup != straight || !hasPortalTree(vm, *object)) {
                     continue;
                 }
-                const int32_t x = int32_t(std::floor(object->x)), y = int32_t(std::floor(object->y));
-                if (!from && x == ramp.bottomX && y == ramp.bottomY && object->level == ramp.bottomLevel) from = object;
-                if (!to && x == ramp.topX && y == ramp.topY && object->level == ramp.topLevel) to = object;
+                const std::optional<TilePos> tile = routing_internal::tileUnder(*object);
+                if (!tile) continue;
+                if (!from && *tile == TilePos{ramp.bottomX, ramp.bottomY, ramp.bottomLevel}) from = object;
+                if (!to && *tile == TilePos{ramp.topX, ramp.topY, ramp.topLevel}) to = object;
             }
         }
     }

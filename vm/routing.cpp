@@ -44,6 +44,13 @@ int16_t groupLeader(const Object& object) {
 
 bool inWorld(const Object& object) { return object.x >= 0 && object.y >= 0 && object.data[data::Container] == 0; }
 
+std::optional<TilePos> tileUnder(const Object& object) {
+    const double x = std::floor(double(object.x)), y = std::floor(double(object.y));
+    constexpr double kFar = double(1 << 30);
+    if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return std::nullopt;
+    return TilePos{int32_t(x), int32_t(y), object.level};
+}
+
 }  // namespace routing_internal
 
 using routing_internal::groupLeader;
@@ -116,11 +123,11 @@ void VM::stampDynamicObstacles(PathPlanner& planner, const Object& routingObject
     const bool wholeTiles = routing_internal::tileFootprints();
     const std::vector<WalkMap::Ramp>* ramps = walkMap ? &walkMap->ramps() : nullptr;
     auto onRampEnd = [ramps](const Object& object) {
-        if (!ramps) return false;
-        const int32_t x = static_cast<int32_t>(std::floor(object.x)), y = static_cast<int32_t>(std::floor(object.y));
+        const std::optional<TilePos> tile = routing_internal::tileUnder(object);
+        if (!ramps || !tile) return false;
         for (const WalkMap::Ramp& ramp : *ramps) {
-            if ((ramp.bottomX == x && ramp.bottomY == y && ramp.bottomLevel == object.level) ||
-                (ramp.topX == x && ramp.topY == y && ramp.topLevel == object.level)) {
+            if (*tile == TilePos{ramp.bottomX, ramp.bottomY, ramp.bottomLevel} ||
+                *tile == TilePos{ramp.topX, ramp.topY, ramp.topLevel}) {
                 return true;
             }
         }

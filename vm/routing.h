@@ -71,6 +71,8 @@ bool tileFootprints();
 int16_t groupLeader(const Object& object);
 // In the world: a position on the lot and not inside a container.
 bool inWorld(const Object& object);
+// The tile under the object; none for a position no tile can have (NaN, far off).
+std::optional<TilePos> tileUnder(const Object& object);
 // Test-only: the switches read once are read again.
 void resetRoutingSwitchesForTesting();
 
