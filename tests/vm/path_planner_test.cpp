@@ -202,6 +202,12 @@ TEST(PathPlanner, RefreshMatchesAFreshApplicationOfTheStamps) {
             EXPECT_EQ(kept->squares[n].y, built->squares[n].y);
             EXPECT_EQ(kept->squares[n].size, built->squares[n].size);
         }
+        // Levels split before (their stamps unchanged) are numbered as a fresh split numbers them.
+        for (int level : {1, 2}) {
+            for (int32_t i = 0; i < cells.cellsX; ++i) {
+                for (int32_t j = 0; j < cells.cellsY; ++j) ASSERT_EQ(kept->squareAt(level, i, j), built->squareAt(level, i, j));
+            }
+        }
     }
 }
 
