@@ -154,6 +154,8 @@ public:
     uint8_t stairSideKind = 0;
 
     bool isPerson() const { return person != nullptr; }
+    // The point d along the straight legs of the route ahead, walk points on this level only.
+    LocoPoint pointAlongRoute(float d) const;
     // Motive i with its fraction: the working value while it belongs to the motive word.
     float motiveAsFloat(int i) const;
     // The same after bringing the shadows up to date with the motive words.
