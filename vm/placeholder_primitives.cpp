@@ -17,7 +17,6 @@ void placeholders(VM& vm, std::initializer_list<uint16_t> opcodes) {
 
 Exit genericTaviCall(Context& context) { return unimplementedPrimitive(context); }
 Exit removeObjectInstance(Context& context) { return unimplementedPrimitive(context); }
-Exit relationship(Context& context) { return unimplementedPrimitive(context); }
 Exit runTreeByName(Context& context) { return unimplementedPrimitive(context); }
 Exit setToNext(Context& context) { return unimplementedPrimitive(context); }
 Exit createNewObjectInstance(Context& context) { return unimplementedPrimitive(context); }
