@@ -3,6 +3,7 @@
 #include <string>
 
 #include "res/byte_reader.h"
+#include "res/byte_writer.h"
 
 namespace qvt::hood {
 
@@ -20,6 +21,15 @@ Relationship readSrel(std::span<const uint8_t> bytes, uint32_t instance) {
     for (uint32_t i = 0; i < count; ++i) rel.values.push_back(reader.readI32());
     while (!reader.atEnd()) rel.extraValues.push_back(reader.readI32());
     return rel;
+}
+
+std::vector<uint8_t> Relationship::serialize() const {
+    std::vector<uint8_t> out;
+    out.reserve(8 + 4 * values.size());
+    appendU32(out, header);
+    appendU32(out, static_cast<uint32_t>(values.size()));
+    for (const int32_t value : values) appendU32(out, static_cast<uint32_t>(value));
+    return out;
 }
 
 }  // namespace qvt::hood

@@ -15,7 +15,12 @@ struct Relationship {
     int16_t to = 0;        // low half of the instance
     uint32_t header = 2;   // first word of the resource
     std::vector<int32_t> values;       // the counted values
-    std::vector<int32_t> extraValues;  // every further whole word
+    std::vector<int32_t> extraValues;  // every further whole word; never written back
+
+    bool operator==(const Relationship&) const = default;
+
+    // The SREL body: header, value count, values.
+    std::vector<uint8_t> serialize() const;
 };
 
 // Throws FormatError: "read past end at offset N", "SREL: n values in m bytes".

@@ -37,12 +37,12 @@ std::string ByteReader::readFixedString(uint64_t n) {
 }
 
 std::string ByteReader::readVarString() {
-    // The length is gathered in 64 bits and checked against what remains before anything
-    // is allocated, so a hostile length cannot size an allocation.
+    // The length is checked against what remains before anything is allocated, so a
+    // hostile length cannot size an allocation.
     const uint64_t start = offset;
-    uint64_t length = 0;
-    for (int i = 0;; ++i) {
-        if (i == 5) {
+    uint32_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        if (shift > 28) {
             offset = start;
             throw FormatError("bad string length");
         }
@@ -52,7 +52,7 @@ std::string ByteReader::readVarString() {
             throw FormatError("read past end at offset " + std::to_string(at));
         }
         const uint8_t byte = data[offset++];
-        length |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
+        length |= static_cast<uint32_t>(byte & 0x7F) << shift;  // a fifth byte keeps its low four bits
         if (!(byte & 0x80)) break;
     }
     if (length > size - offset) {
@@ -60,8 +60,17 @@ std::string ByteReader::readVarString() {
         offset = start;
         throw FormatError("read past end at offset " + std::to_string(at));
     }
-    std::string text(reinterpret_cast<const char*>(data + offset), static_cast<size_t>(length));
+    std::string text(reinterpret_cast<const char*>(data + offset), length);
     offset += length;
+    return text;
+}
+
+std::string ByteReader::readLengthString() {
+    require(4);
+    const uint32_t length = loadU32(data + offset);
+    if (length > size - offset - 4) throw FormatError("bad string length " + std::to_string(length));
+    std::string text(reinterpret_cast<const char*>(data + offset + 4), length);
+    offset += 4 + static_cast<uint64_t>(length);
     return text;
 }
 
@@ -71,6 +80,26 @@ uint32_t ByteReader::readCount(std::string_view what) {
     if (count > 0x10000) throw FormatError("bad " + std::string(what) + " count");
     offset += 4;
     return count;
+}
+
+uint32_t ByteReader::readCount(uint32_t elementSize, std::string_view what) {
+    require(4);
+    const uint32_t count = loadU32(data + offset);
+    if (elementSize != 0 && count > (size - offset - 4) / elementSize) {
+        throw FormatError(std::string(what) + ": bad count " + std::to_string(count));
+    }
+    offset += 4;
+    return count;
+}
+
+std::span<const uint8_t> ByteReader::slice(uint64_t start) const {
+    if (start > size) throw FormatError("read past end at offset " + std::to_string(start));
+    return {data + start, static_cast<size_t>(size - start)};
+}
+
+std::span<const uint8_t> ByteReader::slice(uint64_t start, uint64_t length) const {
+    if (start > size || length > size - start) throw FormatError("read past end at offset " + std::to_string(start));
+    return {data + start, static_cast<size_t>(length)};
 }
 
 void ByteReader::expectTag(std::string_view tag, std::string_view what) {

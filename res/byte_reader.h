@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,8 +74,21 @@ struct ByteReader {
 
     std::string readCString();
     std::string readFixedString(uint64_t n);
+    // The length in 7-bit groups, lowest first (at most five bytes, gathered in 32 bits),
+    // then the bytes: "bad string length", or "read past end at offset N".
     std::string readVarString();
+    // A u32 byte length and the bytes: "bad string length N" when they are not all there.
+    std::string readLengthString();
+    // A u32 count of at most 0x10000: "bad <what> count".
     uint32_t readCount(std::string_view what);
+    // A u32 count of elements of at least elementSize bytes each: "<what>: bad count N" when
+    // the bytes after it cannot hold them, so no count sizes more than the data (elementSize
+    // 0 checks nothing).
+    uint32_t readCount(uint32_t elementSize, std::string_view what);
+    // A view of the data from start (to the end, or of length bytes); the offset stays.
+    // "read past end at offset <start>" when the view would leave the data.
+    std::span<const uint8_t> slice(uint64_t start) const;
+    std::span<const uint8_t> slice(uint64_t start, uint64_t length) const;
     void expectTag(std::string_view tag, std::string_view what);
 
 private:

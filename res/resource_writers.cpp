@@ -118,6 +118,28 @@ std::vector<uint8_t> writeResourceKeyList(const std::vector<ResourceKey>& keys) 
     return out;
 }
 
+std::vector<ResourceKey> read3idr(std::span<const uint8_t> bytes) {
+    ByteReader reader(bytes.data(), bytes.size());
+    if (reader.readU32() != 0xDEADBEEF) throw FormatError("3IDR: bad magic");
+    const uint32_t version = reader.readU32();
+    if (version != 1 && version != 2) throw FormatError("3IDR: unsupported version " + std::to_string(version));
+    const uint32_t count = reader.readU32();
+    if (count > 0x10000) throw FormatError("3IDR: bad count");
+    const uint64_t keySize = version == 2 ? 16 : 12;
+    std::vector<ResourceKey> keys;
+    // A count the data cannot hold fails in the reads below, before it sizes anything.
+    if (count <= reader.remaining() / keySize) keys.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        ResourceKey& key = keys.emplace_back();
+        key.type = reader.readU32();
+        key.group = reader.readU32();
+        key.instance = reader.readU32();
+        if (version == 2) key.instanceHigh = reader.readU32();
+    }
+    expectEnd(reader, "3IDR");
+    return keys;
+}
+
 std::vector<uint8_t> writeStringTable(const std::vector<std::string>& texts) {
     // The count field is 16 bits wide; writing its low bits would lose texts silently.
     if (texts.size() > kMaxStringTableTexts) {

@@ -33,6 +33,16 @@ TEST(Srel, CountedValuesThenWholeExtraWords) {
     EXPECT_EQ(r.extraValues, std::vector<int32_t>({-1}));
 }
 
+TEST(Srel, WriterAndReaderAgreeWithoutTheExtraValues) {
+    const std::vector<uint8_t> stored = words({2, 2, 40, 0xFFFFFFFE, 9});
+    const Relationship r = readSrel(stored, 5u << 16 | 3);
+    EXPECT_EQ(r.extraValues, std::vector<int32_t>({9}));
+    EXPECT_EQ(r.serialize(), words({2, 2, 40, 0xFFFFFFFE}));
+    Relationship plain = r;
+    plain.extraValues.clear();
+    EXPECT_EQ(readSrel(plain.serialize(), 5u << 16 | 3), plain);
+}
+
 TEST(Srel, Errors) {
     struct Case {
         std::vector<uint8_t> bytes;

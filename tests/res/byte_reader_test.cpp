@@ -84,6 +84,83 @@ TEST(ByteReader, VarStringLengths) {
     EXPECT_EQ(c.offset, 1u);
 }
 
+TEST(ByteReader, VarStringPrefixes) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string result;  // the text read, or the error
+        uint64_t offsetAfter;
+    };
+    const Case cases[] = {
+        {{0x00, 'x'}, "", 1},
+        {{0x02, 'h', 'i'}, "hi", 3},
+        // A fifth prefix byte keeps only its low four bits: 0x10 << 28 leaves nothing.
+        {{0x80, 0x80, 0x80, 0x80, 0x10}, "", 5},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, "read past end at offset 5", 0},
+        {{0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, "bad string length", 0},
+        {{}, "read past end at offset 0", 0},
+        {{0x03, 'a', 'b'}, "read past end at offset 1", 0},
+    };
+    for (const Case& c : cases) {
+        ByteReader r(c.bytes);
+        std::string result;
+        try {
+            result = r.readVarString();
+        } catch (const FormatError& e) {
+            result = e.what();
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(r.offset, c.offsetAfter) << c.result;
+    }
+}
+
+TEST(ByteReader, CountAgainstElementSize) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        uint32_t elementSize;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, "(no error)"},
+        {{3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, 3, "things: bad count 3"},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0, "(no error)"},  // size 0: no check
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 1, "things: bad count 4294967295"},
+        {{3, 0, 0}, 1, "read past end at offset 0"},
+    };
+    for (const Case& c : cases) {
+        ByteReader r(c.bytes);
+        EXPECT_EQ(test::errorText<FormatError>([&] { r.readCount(c.elementSize, "things"); }), c.error);
+        EXPECT_EQ(r.offset, c.error == "(no error)" ? 4u : 0u) << c.error;
+    }
+}
+
+TEST(ByteReader, LengthStrings) {
+    const std::vector<uint8_t> ok{2, 0, 0, 0, 'o', 'k', 9};
+    ByteReader r(ok);
+    EXPECT_EQ(r.readLengthString(), "ok");
+    EXPECT_EQ(r.offset, 6u);
+    const std::vector<uint8_t> oneShort{3, 0, 0, 0, 'n', 'o'};
+    ByteReader s(oneShort);
+    EXPECT_EQ(test::errorText<FormatError>([&] { s.readLengthString(); }), "bad string length 3");
+    EXPECT_EQ(s.offset, 0u);
+    const std::vector<uint8_t> noLength{1, 0};
+    ByteReader n(noLength);
+    EXPECT_EQ(test::errorText<FormatError>([&] { n.readLengthString(); }), "read past end at offset 0");
+}
+
+TEST(ByteReader, SliceIsCheckedAndLeavesTheOffset) {
+    const std::vector<uint8_t> bytes{1, 2, 3, 4};
+    ByteReader r(bytes);
+    r.skip(1);
+    EXPECT_EQ(r.slice(4).size(), 0u);
+    EXPECT_EQ(r.slice(1, 2).data(), bytes.data() + 1);
+    EXPECT_EQ(r.slice(1, 2).size(), 2u);
+    EXPECT_EQ(r.slice(0).size(), 4u);
+    EXPECT_EQ(r.offset, 1u);
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.slice(5); }), "read past end at offset 5");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.slice(2, 3); }), "read past end at offset 2");
+    EXPECT_EQ(test::errorText<FormatError>([&] { r.slice(1, UINT64_MAX); }), "read past end at offset 1");
+}
+
 TEST(ByteReader, CountLimit) {
     const std::vector<uint8_t> ok{0x00, 0x00, 0x01, 0x00};
     ByteReader r(ok);

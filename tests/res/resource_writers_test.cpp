@@ -6,6 +6,7 @@
 #include "res/byte_writer.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"
+#include "tests/support/error_text.h"
 
 namespace qvt {
 namespace {
@@ -130,6 +131,45 @@ TEST(WriteResourceKeyList, Layout) {
     EXPECT_EQ(loadU32(one.data() + 16), 0xFFFFFFFFu);
     EXPECT_EQ(loadU32(one.data() + 20), 5u);
     EXPECT_EQ(loadU32(one.data() + 24), 6u);
+}
+
+TEST(Read3idr, ReadsWhatTheWriterWrites) {
+    const std::vector<ResourceKey> keys{{0x6C4F359D, 0xFFFFFFFF, 7, 0}, {1, 2, 3, 4}};
+    EXPECT_EQ(read3idr(writeResourceKeyList(keys)), keys);
+    EXPECT_EQ(read3idr(writeResourceKeyList({})), std::vector<ResourceKey>{});
+}
+
+TEST(Read3idr, VersionOneHasNoInstanceHigh) {
+    std::vector<uint8_t> bytes;
+    for (const uint32_t word : {0xDEADBEEFu, 1u, 1u, 5u, 6u, 7u}) appendU32(bytes, word);
+    EXPECT_EQ(read3idr(bytes), (std::vector<ResourceKey>{{5, 6, 7, 0}}));
+}
+
+TEST(Read3idr, Errors) {
+    const auto words = [](std::initializer_list<uint32_t> values, size_t extra = 0) {
+        std::vector<uint8_t> out;
+        for (const uint32_t v : values) appendU32(out, v);
+        out.resize(out.size() + extra, 0);
+        return out;
+    };
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{0xEF, 0xBE}, "read past end at offset 0"},
+        {words({0xDEADBEEE, 2, 0}), "3IDR: bad magic"},
+        {words({0xDEADBEEF, 3, 0}), "3IDR: unsupported version 3"},
+        {words({0xDEADBEEF, 0, 0}), "3IDR: unsupported version 0"},
+        {words({0xDEADBEEF, 2}), "read past end at offset 8"},
+        {words({0xDEADBEEF, 2, 0x10001}), "3IDR: bad count"},
+        // A count the data cannot hold fails in the reads, not in an allocation.
+        {words({0xDEADBEEF, 2, 0x10000}), "read past end at offset 12"},
+        {words({0xDEADBEEF, 2, 1, 1, 2, 3}), "read past end at offset 24"},
+        {words({0xDEADBEEF, 1, 1, 1, 2, 3}, 2), "3IDR: 2 trailing bytes"},
+        {words({0xDEADBEEF, 2, 0}, 1), "3IDR: 1 trailing bytes"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(test::errorText<FormatError>([&] { read3idr(c.bytes); }), c.error);
 }
 
 TEST(WriteStringTable, ExactBytes) {

@@ -16,10 +16,7 @@ namespace {
 using qvt::seeds::ResourceSelector;
 
 std::vector<uint8_t> seed(ResourceSelector selector, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> out(body.size() + 1);
-    out[0] = static_cast<uint8_t>(selector);
-    std::copy(body.begin(), body.end(), out.begin() + 1);
-    return out;
+    return qvt::seeds::selectedSeed(selector, body);
 }
 
 std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }

@@ -11,6 +11,16 @@ namespace qvt::seeds {
 using Seeds = std::vector<std::vector<uint8_t>>;
 using Generator = Seeds (*)();
 
+// A seed of a target whose first byte picks the reader: the selector, then the body.
+template <typename Selector>
+std::vector<uint8_t> selectedSeed(Selector selector, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out;
+    out.reserve(body.size() + 1);
+    out.push_back(static_cast<uint8_t>(selector));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 struct Registration {
     Registration(const char* target, Generator generator);
 };
