@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "vm/interaction_entry.h"
+#include "vm/light_fade.h"
 
 namespace qvt {
 struct Objd;
@@ -44,6 +46,8 @@ inline constexpr int LifeStage = 58;
 inline constexpr int FamilyId = 61;
 inline constexpr int Gender = 65;
 inline constexpr int Flags = 68;
+inline constexpr int OutfitSourceLow = 119;
+inline constexpr int OutfitSourceHigh = 120;
 }  // namespace person
 
 // One link of a person's thread to an object it uses.
@@ -132,6 +136,8 @@ public:
     bool destinationFlag = false;
     bool secondTemporaryFlag = false;
     bool holdFlag = false;
+    // Light levels by name; the empty name is the overall light.
+    std::map<std::string, LightFade> lights;
 
     bool isPerson() const { return person != nullptr; }
     // Plain VMError "object N is not a person".

@@ -38,7 +38,6 @@ void installInteractionPrimitives(VM& vm) {
 }
 void installTurnBodyTowards(VM& vm) { placeholders(vm, {22}); }
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
-void installAppearancePrimitives(VM& vm) { placeholders(vm, {111, 121, 124}); }
 void installMotivePrimitives(VM& vm) { placeholders(vm, {29, 33}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 void installMessagePrimitive(VM& vm) { placeholders(vm, {119}); }

@@ -190,6 +190,10 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Appearance (appearance_primitives.cpp) ----------------------------------------
+    // The named light's level now, else the overall light's, else -1.
+    int lightLevel(const Object& object, std::string_view name) const;
+
     // --- Sound ----------------------------------------------------------------------
     // Appends, dropping the oldest first when kSoundEventLimit are waiting.
     void queueSoundEvent(SoundEvent event);
