@@ -12,6 +12,7 @@
 
 #include "vm/interaction_entry.h"
 #include "vm/light_fade.h"
+#include "vm/look_at.h"
 
 namespace qvt {
 struct Objd;
@@ -99,6 +100,7 @@ struct PersonRecord {
     int16_t useMark = 1;
     int16_t nestedUseMark = 0;
     uint32_t needsUpdate = 0;
+    LookAtState lookAt;
 
     // The queue entry at the active index, or the idle record when idle; null when the
     // index is out of range.

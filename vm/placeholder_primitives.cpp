@@ -30,7 +30,6 @@ void installBudgetPrimitives(VM& vm) { placeholders(vm, {25}); }
 void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
 void installDistancePrimitives(VM& vm) { placeholders(vm, {11, 12}); }
 void installTimerPrimitives(VM& vm) { placeholders(vm, {122}); }
-void installLookAtPrimitive(VM& vm) { placeholders(vm, {110}); }
 void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }
 void installInteractionPrimitives(VM& vm) {
     placeholders(vm, {13, 17, 49, 50});
@@ -42,7 +41,6 @@ void installMotivePrimitives(VM& vm) { placeholders(vm, {29, 33}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 void installMessagePrimitive(VM& vm) { placeholders(vm, {119}); }
 void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
-void installAgePrimitives(VM& vm) { placeholders(vm, {117, 120}); }
 void installCharacterPrimitive(VM& vm) { placeholders(vm, {19}); }
 
 }  // namespace qvt::vm
