@@ -28,7 +28,6 @@ Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
 void installBudgetPrimitives(VM& vm) { placeholders(vm, {25}); }
 void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
-void installDistancePrimitives(VM& vm) { placeholders(vm, {11, 12}); }
 void installTimerPrimitives(VM& vm) { placeholders(vm, {122}); }
 void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }
 void installInteractionPrimitives(VM& vm) {
