@@ -26,7 +26,6 @@ Exit manageInventory(Context& context) { return unimplementedPrimitive(context);
 Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); }
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
-void installBudgetPrimitives(VM& vm) { placeholders(vm, {25}); }
 void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
 void installTimerPrimitives(VM& vm) { placeholders(vm, {122}); }
 void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }

@@ -21,6 +21,7 @@
 
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/neighborhood.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/sound_event.h"
@@ -190,6 +191,12 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Neighborhood and funds (neighborhood.cpp) --------------------------------------
+    // The lot's own family (global 9, not 0) from globals 14 and 13, else the table's.
+    int32_t familyFunds(int16_t familyId) const;
+    // For the lot's family the funds are limited to what the two globals hold.
+    void setFamilyFunds(int16_t familyId, int32_t funds);
+
     // --- Appearance (appearance_primitives.cpp) ----------------------------------------
     // The named light's level now, else the overall light's, else -1.
     int lightLevel(const Object& object, std::string_view name) const;
@@ -270,6 +277,7 @@ public:
     std::array<int16_t, kGlobalCount> globals{};
     std::array<int16_t, 16> neighborhoodData{};
     std::map<int16_t, NeighborRecord> neighbors;
+    std::map<int16_t, Family> families;
     std::map<RelationshipPair, std::vector<int16_t>> relationships;
     std::map<ObjectUseKey, std::vector<int16_t>> objectUses;
     // Type attributes of operand scopes 36 and 37, one vector per definition.
