@@ -12,9 +12,19 @@
 #include <functional>
 #include <optional>
 
+namespace qvt::hood {
+struct Lot;
+}
+
 namespace qvt::vm {
 
 class VM;
+
+// What a neighborhood lot is worth to the family that leaves it.
+struct LotAppraisal {
+    int64_t price = 0;
+    int64_t worth = 0;
+};
 
 struct Services {
     // Placement's new-day step (the objects' values depreciate), called by the tick at
@@ -23,6 +33,9 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The neighborhood world's appraisal of one of the neighborhood's lots. Empty: every
+    // lot is worth nothing.
+    std::function<LotAppraisal(const hood::Lot&)> appraiseLot;
 };
 
 // The record that every VM built from now on copies.
