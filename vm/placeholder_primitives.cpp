@@ -15,7 +15,6 @@ void placeholders(VM& vm, std::initializer_list<uint16_t> opcodes) {
 
 }  // namespace
 
-Exit genericTaviCall(Context& context) { return unimplementedPrimitive(context); }
 Exit removeObjectInstance(Context& context) { return unimplementedPrimitive(context); }
 Exit runTreeByName(Context& context) { return unimplementedPrimitive(context); }
 Exit setToNext(Context& context) { return unimplementedPrimitive(context); }

@@ -22,6 +22,7 @@
 
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/generic_call.h"
 #include "vm/neighborhood.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
@@ -256,6 +257,17 @@ public:
     size_t copyNeighborPersonData();
     // The values neighbor `from` holds toward neighbor `to`, or null.
     const std::vector<int16_t>* relationshipValues(int16_t from, int16_t to) const;
+    // Family ties (generic_call.cpp), on VM::familyTies: every tie between the two goes;
+    // the child takes the parent (and the parent's other children as its siblings) unless
+    // it has two other parents already; the two marry, leaving every other spouse.
+    void unlinkFamilyTies(int16_t a, int16_t b);
+    void makeParent(int16_t child, int16_t parent);
+    void marry(int16_t a, int16_t b);
+
+    // --- Interactions (interaction_services.cpp) ---------------------------------------
+    // Every person's queued interactions with the object: waiting and nested ones go, the
+    // running one and those before it are marked cancelled.
+    void dropInteractionsWith(int16_t objectId);
 
     // --- Appearance (appearance_primitives.cpp) ----------------------------------------
     // The named light's level now, else the overall light's, else -1.
@@ -358,6 +370,11 @@ public:
     std::map<std::pair<uint32_t, uint16_t>, std::vector<int16_t>> typeAttributes;
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
+
+    // Calls of Generic Tavis Call for the host, oldest first; the flags two calls set.
+    std::deque<GenericCallRecord> genericCallQueue;
+    bool buildBuyEnabled = true;
+    bool genericFlag40 = true;
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;

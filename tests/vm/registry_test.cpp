@@ -47,7 +47,7 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // Every opcode that has no handler of its own yet fails as unimplementedPrimitive does, and
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
-    const std::set<uint16_t> built = {0, 2, 8, 10, 11, 15, 23, 25, 26, 32, 35, 48, 110, 111, 117, 121, 123, 124};
+    const std::set<uint16_t> built = {0, 1, 2, 8, 10, 11, 15, 23, 25, 26, 32, 35, 48, 110, 111, 117, 121, 123, 124};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
