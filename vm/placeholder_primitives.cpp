@@ -15,7 +15,6 @@ void placeholders(VM& vm, std::initializer_list<uint16_t> opcodes) {
 
 }  // namespace
 
-Exit removeObjectInstance(Context& context) { return unimplementedPrimitive(context); }
 Exit runTreeByName(Context& context) { return unimplementedPrimitive(context); }
 Exit setToNext(Context& context) { return unimplementedPrimitive(context); }
 Exit createNewObjectInstance(Context& context) { return unimplementedPrimitive(context); }
@@ -26,17 +25,13 @@ Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); 
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
 void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
-void installTimerPrimitives(VM& vm) { placeholders(vm, {122}); }
 void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }
 void installInteractionPrimitives(VM& vm) {
     placeholders(vm, {13, 17, 49, 50});
     installTurnBodyTowards(vm);
 }
-void installTurnBodyTowards(VM& vm) { placeholders(vm, {22}); }
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
-void installMotivePrimitives(VM& vm) { placeholders(vm, {29, 33}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
-void installMessagePrimitive(VM& vm) { placeholders(vm, {119}); }
 void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
 void installCharacterPrimitive(VM& vm) { placeholders(vm, {19}); }
 
