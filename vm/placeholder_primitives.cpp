@@ -16,7 +16,6 @@ void placeholders(VM& vm, std::initializer_list<uint16_t> opcodes) {
 }  // namespace
 
 Exit runTreeByName(Context& context) { return unimplementedPrimitive(context); }
-Exit setToNext(Context& context) { return unimplementedPrimitive(context); }
 Exit createNewObjectInstance(Context& context) { return unimplementedPrimitive(context); }
 Exit changeMaterial(Context& context) { return unimplementedPrimitive(context); }
 // No behaviour is settled for these two; they fail as the unimplemented opcodes do.

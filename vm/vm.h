@@ -31,6 +31,7 @@
 #include "vm/primitive_map.h"
 #include "vm/route_goals.h"
 #include "vm/services.h"
+#include "vm/set_to_next.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
 #include "vm/vm_error.h"
@@ -448,6 +449,8 @@ public:
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
 
+    // Set to Next's sorted candidate lists, kept while the object table is unchanged.
+    SearchLists searchLists;
     // Calls of Generic Tavis Call for the host, oldest first; the flags two calls set.
     std::deque<GenericCallRecord> genericCallQueue;
     bool buildBuyEnabled = true;
