@@ -150,6 +150,8 @@ public:
     bool holdFlag = false;
     // Light levels by name; the empty name is the overall light.
     std::map<std::string, LightFade> lights;
+    // Materials that replace others on the model, by the replaced name ("" every one).
+    std::map<std::string, std::string> materialOverrides;
     RoomMemory roomMemory;
 
     bool isPerson() const { return person != nullptr; }

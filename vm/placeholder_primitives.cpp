@@ -15,9 +15,7 @@ void placeholders(VM& vm, std::initializer_list<uint16_t> opcodes) {
 
 }  // namespace
 
-Exit runTreeByName(Context& context) { return unimplementedPrimitive(context); }
 Exit createNewObjectInstance(Context& context) { return unimplementedPrimitive(context); }
-Exit changeMaterial(Context& context) { return unimplementedPrimitive(context); }
 // No behaviour is settled for these two; they fail as the unimplemented opcodes do.
 Exit manageInventory(Context& context) { return unimplementedPrimitive(context); }
 Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); }
