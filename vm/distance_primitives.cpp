@@ -1,7 +1,9 @@
-// Get Distance To (opcode 11): the distance from an object to the frame's stack object,
-// one level counting as ten tiles.
+// Get Distance To (opcode 11) and Get Direction To (opcode 12): the distance and the
+// direction from an object to the frame's stack object, one level counting as ten tiles.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "platform/environment.h"
 #include "vm/primitives.h"
@@ -13,8 +15,8 @@ namespace {
 // The thread's object, or with bit 0 of the flag byte the object the operand names.
 Object& operandObject(Context& context, size_t flagByte, size_t operandByte) {
     if (!(context.operandByte(flagByte) & 0x1)) return context.threadObject();
-    const auto id = static_cast<int16_t>(context.evaluate(context.operandByte(operandByte),
-                                                          context.operandU16(operandByte + 1)));
+    const auto id =
+        static_cast<int16_t>(context.evaluate(context.operandByte(operandByte), context.operandU16(operandByte + 1)));
     Object* object = context.vm.objectById(id);
     if (!object) throw VMError("Invalid object id.");
     return *object;
@@ -43,11 +45,30 @@ Exit getDistanceTo(Context& context) {
     return Exit::True;
 }
 
+Exit getDirectionTo(Context& context) {
+    const Object& me = operandObject(context, 4, 5);
+    const Object& target = context.stackObject();
+    const float dx = target.x - me.x;
+    const float dy = target.y - me.y;
+    int direction = 0;
+    if (context.operandByte(8) & 0x2) {
+        if (dx != 0 || dy != 0) {
+            double degrees = std::atan2(dy, -dx) * 180.0 / std::numbers::pi;
+            if (degrees < 0) degrees += 360.0;
+            direction = static_cast<int>(std::round(degrees)) % 360;
+        }
+    } else {
+        direction = std::max(dirOfVector(dx, dy), 0);
+    }
+    context.writeOperand(context.operandByte(2), context.operandU16(0), direction);
+    return Exit::True;
+}
+
 }  // namespace
 
 void installDistancePrimitives(VM& vm) {
     vm.registerPrimitive(11, getDistanceTo);
-    vm.registerPrimitive(12, unimplementedPrimitive);
+    vm.registerPrimitive(12, getDirectionTo);
 }
 
 }  // namespace qvt::vm

@@ -1,6 +1,7 @@
 #include "vm/interaction_services.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "vm/vm.h"
 
@@ -28,14 +29,31 @@ void VM::dropInteractionsWith(int16_t objectId) {
     }
 }
 
-std::optional<Exit> genericTaviCallExtra(Context& /*context*/, uint16_t code) {
+namespace {
+
+// Whether the tile one step in direction temp 0 is cut off from the thread's object's tile;
+// temp 1 then names the first object standing there (0 for none).
+Exit tileInFrontBlocked(Context& context) {
+    const VM& vm = context.vm;
+    const Object& me = context.threadObject();
+    if (!vm.walkMap || me.x < 0 || me.y < 0) return Exit::False;
+    const TilePos tile{static_cast<int32_t>(std::floor(me.x)), static_cast<int32_t>(std::floor(me.y)), me.level};
+    const auto [dx, dy] = dirOffset(context.thread.temps[0]);
+    const TilePos next{tile.x + dx, tile.y + dy, tile.level};
+    if (!vm.walkMap->contains(next)) return Exit::False;
+    if (vm.walkMap->clearLine(tile, next) && !vm.walkMap->hasDiagonalWall(next)) return Exit::False;
+    const std::vector<int16_t> standing = vm.objectsOnTile(next);
+    context.thread.temps[1] = standing.empty() ? 0 : standing.front();
+    return Exit::True;
+}
+
+}  // namespace
+
+std::optional<Exit> genericTaviCallExtra(Context& context, uint16_t code) {
     switch (code) {
-        case 43:
-            return Exit::True;
-        case 52:
-            return Exit::False;  // without a lot's walk map no tile is blocked
-        default:
-            return std::nullopt;
+        case 43: return Exit::True;
+        case 52: return tileInFrontBlocked(context);
+        default: return std::nullopt;
     }
 }
 
