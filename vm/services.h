@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include "vm/placement_result.h"
+#include "vm/walk_map.h"
 
 namespace qvt::hood {
 struct Lot;
@@ -19,6 +23,7 @@ struct Lot;
 namespace qvt::vm {
 
 class VM;
+class Object;
 
 // What a neighborhood lot is worth to the family that leaves it.
 struct LotAppraisal {
@@ -36,6 +41,22 @@ struct Services {
     // The neighborhood world's appraisal of one of the neighborhood's lots. Empty: every
     // lot is worth nothing.
     std::function<LotAppraisal(const hood::Lot&)> appraiseLot;
+
+    // Placement's rules, for objects the VM creates. Empty: the VM places without them, as
+    // a VM without the modes would. testPlacement: whether the group of the object may
+    // stand at the tile with the facing (empty: it may, at the tile, one part);
+    // applyPlacement moves the group there (empty: the object alone takes the tile centre).
+    std::function<PlacementResult(VM&, int16_t id, TilePos tile, int facing, bool allowSurface,
+                                  const std::optional<ObjectPosition>& precise)>
+        testPlacement;
+    std::function<void(VM&, int16_t id, const PlacementResult&)> applyPlacement;
+    // 0 when the object may go into the container's slot, else the placement error (empty:
+    // 0); putInSlot puts it there and returns its new facing (empty: the VM's own
+    // putIntoContainer).
+    std::function<int(VM&, Object& object, Object& container, int slot)> checkSlot;
+    std::function<int(VM&, Object& object, Object& container, int slot)> putInSlot;
+    // Every part of the object's multi-tile group, in table order (empty: the object alone).
+    std::function<std::vector<int16_t>(VM&, int16_t id)> groupParts;
 };
 
 // The record that every VM built from now on copies.
