@@ -14,6 +14,7 @@
 #include "vm/light_fade.h"
 #include "vm/look_at.h"
 #include "vm/motives.h"
+#include "vm/reach.h"
 
 namespace qvt {
 struct Objd;
@@ -44,6 +45,7 @@ inline constexpr int SemiAttributeCount = 79;
 namespace person {
 inline constexpr int OutfitKind = 8;
 inline constexpr int NeighborId = 31;
+inline constexpr int Kind = 32;
 inline constexpr int LifeStage = 58;
 inline constexpr int FamilyId = 61;
 inline constexpr int Gender = 65;
@@ -110,6 +112,11 @@ struct PersonRecord {
     int16_t nestedUseMark = 0;
     uint32_t needsUpdate = 0;
     LookAtState lookAt;
+    // Reach/Put's reach in progress, the reach animation it started, and the names of every
+    // reach animation the person has played.
+    std::optional<PendingReach> reach;
+    std::optional<ReachAnimation> reachAnimation;
+    std::vector<std::string> reachAnimationNames;
     MotiveShadow motiveShadow;
 
     // The queue entry at the active index, or the idle record when idle; null when the
@@ -152,6 +159,8 @@ public:
     std::map<std::string, LightFade> lights;
     // Materials that replace others on the model, by the replaced name ("" every one).
     std::map<std::string, std::string> materialOverrides;
+    // The text naming the model parts a reach handed to the object, 0xFFFF for none.
+    uint16_t reachPartNames = 0xFFFF;
     RoomMemory roomMemory;
 
     bool isPerson() const { return person != nullptr; }

@@ -15,14 +15,12 @@ void placeholders(VM& vm, std::initializer_list<uint16_t> opcodes) {
 
 }  // namespace
 
-Exit createNewObjectInstance(Context& context) { return unimplementedPrimitive(context); }
 // No behaviour is settled for these two; they fail as the unimplemented opcodes do.
 Exit manageInventory(Context& context) { return unimplementedPrimitive(context); }
 Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); }
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
 void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
-void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }
 void installInteractionPrimitives(VM& vm) {
     placeholders(vm, {13, 17, 49, 50});
     installTurnBodyTowards(vm);

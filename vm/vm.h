@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "scene/model_source.h"
+#include "vm/animation_cache.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
 #include "vm/environment.h"
@@ -384,6 +385,9 @@ public:
     void notifyUseReleased(Thread& thread);
     void dropRouteRequests(Object& object);
     void resetRoutingState(Object& person);
+    // Drops the object's current route (a persistent one is set up afresh); whether it had
+    // one.
+    bool dropCurrentRoute(Object& object);
     // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
     int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
 
@@ -449,6 +453,8 @@ public:
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
 
+    // The animations the VM knows by name.
+    AnimationCache animations;
     // Set to Next's sorted candidate lists, kept while the object table is unchanged.
     SearchLists searchLists;
     // Calls of Generic Tavis Call for the host, oldest first; the flags two calls set.
