@@ -107,10 +107,21 @@ Target targetOf(Context& context, uint8_t mode) {
     return target;
 }
 
+// Every object whose lead (word 19, or its own id when 0) is the given one.
+std::vector<int16_t> objectsLedBy(const VM& vm, int16_t lead) {
+    std::vector<int16_t> group;
+    for (const auto& [id, object] : vm.objects) {
+        if ((object->data[data::MultiTileLead] != 0 ? object->data[data::MultiTileLead] : id) == lead) {
+            group.push_back(id);
+        }
+    }
+    return group;
+}
+
 // The group of the new object, through the placement service when there is one.
 std::vector<int16_t> groupOf(VM& vm, int16_t id) {
     if (vm.services.groupParts) return vm.services.groupParts(vm, id);
-    return {id};
+    return objectsLedBy(vm, id);
 }
 
 void removeGroup(VM& vm, int16_t id) {
@@ -200,12 +211,7 @@ Exit createNewObjectInstance(Context& context) {
 
     if (!target.position && !target.container && mode != 6) {
         // The source object stands out of the world: nowhere to put it.
-        std::vector<int16_t> group;
-        for (const auto& [id, object] : vm.objects) {
-            const int16_t lead = object->data[data::MultiTileLead] != 0 ? object->data[data::MultiTileLead] : id;
-            if (lead == newId) group.push_back(id);
-        }
-        for (int16_t id : group) vm.removeObject(id);
+        for (int16_t id : objectsLedBy(vm, newId)) vm.removeObject(id);
         return Exit::False;
     }
 

@@ -55,7 +55,8 @@ struct Services {
     // putIntoContainer).
     std::function<int(VM&, Object& object, Object& container, int slot)> checkSlot;
     std::function<int(VM&, Object& object, Object& container, int slot)> putInSlot;
-    // Every part of the object's multi-tile group, in table order (empty: the object alone).
+    // Every part of the object's multi-tile group, in table order (empty: the objects whose
+    // word 19 names it, itself among them).
     std::function<std::vector<int16_t>(VM&, int16_t id)> groupParts;
 };
 
