@@ -79,6 +79,12 @@ struct Context {
     // raises VMError "Run Functional Tree: check tree failed: " and its first line.
     bool runCheckTree(int16_t candidate, uint16_t tree, const std::array<int16_t, 4>& args, int16_t stackObject);
 
+    // The frame's local; VMError(8, "Make New Character: local N") past the frame's locals.
+    int16_t localByte(uint8_t local);
+    // The neighbor the operand names: as a neighbor id, or as a person whose neighbor id the
+    // VM knows; 0 for none.
+    int16_t neighborOperand(uint8_t scope, uint16_t value, bool isNeighborId);
+
     uint8_t operandByte(size_t i) const { return instruction.operand[i]; }
     uint16_t operandU16(size_t i) const { return loadU16(instruction.operand.data() + i); }
     int16_t operandI16(size_t i) const { return static_cast<int16_t>(operandU16(i)); }

@@ -55,9 +55,17 @@ int16_t lifeStageOfAgeFlag(int32_t ageFlag);
 
 struct BabyGenes {
     PropertySet genome;  // with the face-region marks of the blend as gene 5
-    int32_t gender = 0;  // 0 or 1: the random number modulo 2 drawn after the genes
+    int32_t gender = 0;  // 0 or 1 (a girl): the random number modulo 2 drawn after the genes
     std::vector<std::pair<std::string, int32_t>> faceRegions;
 };
+
+// Entry `genderIndex` of the UI's first-name table (STR# 149 of group 0x7F96C284) in the
+// UI language, through the process-wide STR# provider; empty without one.
+std::string characterFirstName(int genderIndex);
+// A new neighbor of its own definition, a copy of the template's with a fresh GUID, with the
+// template's catalog names (or random ones from the UI's name tables); its id. VMError 122
+// for an unknown template, 148 for an unlinked one.
+int16_t createCharacter(VM& vm, uint32_t templateGuid, int32_t ageFlag, int32_t gender, int32_t variant);
 
 // Mixes two parents' stored genetics with draws from the VM's generator: the child's
 // genome, then the face regions, then the gender.

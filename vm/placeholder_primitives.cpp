@@ -28,6 +28,5 @@ void installInteractionPrimitives(VM& vm) {
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
-void installCharacterPrimitive(VM& vm) { placeholders(vm, {19}); }
 
 }  // namespace qvt::vm
