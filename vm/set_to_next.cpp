@@ -16,6 +16,7 @@ namespace qvt::vm {
 void SearchLists::syncWith(const VM& vm) {
     if (changes_ == vm.objectTableChanges) return;
     changes_ = vm.objectTableChanges;
+    allValid_ = false;
     personsValid_ = false;
     byGuid_.clear();
 }
@@ -29,10 +30,32 @@ void SearchLists::fill(const VM& vm, List& list, const std::vector<int16_t>& ids
     std::sort(keyed.begin(), keyed.end());
     list.ids.clear();
     list.keys.clear();
+    list.positions.assign(vm.objectTable.size(), -1);
     for (const auto& [key, id] : keyed) {
+        list.positions[static_cast<size_t>(id)] = static_cast<int32_t>(list.ids.size());
         list.keys.push_back(key);
         list.ids.push_back(id);
     }
+}
+
+std::optional<size_t> SearchLists::List::find(int16_t id) const {
+    // By id alone: objects stand apart in memory, and most searches need no other field.
+    if (id <= 0 || static_cast<size_t>(id) >= positions.size() || positions[static_cast<size_t>(id)] < 0) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(positions[static_cast<size_t>(id)]);
+}
+
+const SearchLists::List& SearchLists::all(VM& vm) {
+    syncWith(vm);
+    if (!allValid_) {
+        std::vector<int16_t> ids;
+        ids.reserve(vm.orderMap.size());
+        for (const auto& [key, id] : vm.orderMap) ids.push_back(id);
+        fill(vm, all_, ids);
+        allValid_ = true;
+    }
+    return all_;
 }
 
 const SearchLists::List& SearchLists::persons(VM& vm) {
@@ -139,30 +162,35 @@ std::optional<int16_t> sortedSearch(Search& s) {
         list = &s.vm.searchLists.withGuid(s.vm, guid);
     }
     size_t start = 0;
-    const Object* at = s.current != 0 ? s.vm.objectById(s.current) : nullptr;
-    const bool restart = s.type == 18 && s.current > 0 && at && at->isPerson() && !matches(s, *at, guid);
+    const Object* at = s.type == 18 && s.current > 0 ? s.vm.objectById(s.current) : nullptr;
+    const bool restart = at && at->isPerson() && !matches(s, *at, guid);
     if (s.current != 0 && !restart) {
-        if (!at) return std::nullopt;
-        const auto found = std::lower_bound(list->keys.begin(), list->keys.end(), at->orderKey);
-        const size_t index = static_cast<size_t>(found - list->keys.begin());
-        if (index == list->ids.size() || list->ids[index] != s.current) return std::nullopt;
-        start = index + 1;
+        const std::optional<size_t> index = list->find(s.current);
+        if (!index) return std::nullopt;
+        start = *index + 1;
     }
     for (size_t i = start; i < list->ids.size(); ++i) {
-        const Object* object = s.vm.objectById(list->ids[i]);
-        if (object && s.eligible(*object)) return object->id;
+        const int16_t id = list->ids[i];
+        if (s.vm.isPendingRemoval(id)) continue;
+        if (!s.filterOn) return id;
+        if (const Object* object = s.vm.objectById(id); object && s.passesFilter(*object)) return id;
     }
     return std::nullopt;
 }
 
 std::optional<int16_t> listSearch(Search& s) {
-    auto it = s.vm.orderMap.begin();
-    if (s.current > 0) {
-        if (const Object* at = s.vm.objectById(s.current)) it = s.vm.orderMap.upper_bound(at->orderKey);
-    }
-    for (; it != s.vm.orderMap.end(); ++it) {
-        const Object* object = s.vm.objectById(it->second);
-        if (object && matches(s, *object, 0) && s.eligible(*object)) return object->id;
+    const SearchLists::List& list = s.vm.searchLists.all(s.vm);
+    // Every object is in the list: after an existing one, else from the start.
+    const std::optional<size_t> at = s.current > 0 ? list.find(s.current) : std::nullopt;
+    const size_t start = at ? *at + 1 : 0;
+    for (size_t i = start; i < list.ids.size(); ++i) {
+        const int16_t id = list.ids[i];
+        if (s.type == 0 && !s.filterOn) {
+            if (!s.vm.isPendingRemoval(id)) return id;
+            continue;
+        }
+        const Object* object = s.vm.objectById(id);
+        if (object && matches(s, *object, 0) && s.eligible(*object)) return id;
     }
     return std::nullopt;
 }
