@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vm/code_library.h"
+#include "vm/snap.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {
@@ -75,18 +76,8 @@ int checkSlot(vm::VM& vm, const vm::Object& object, const vm::Object& container,
 }
 
 int putInSlot(vm::VM& vm, vm::Object& object, const vm::Object& container, int slot) {
-    using namespace vm::data;
-    object.data[Container] = container.id;
-    object.data[ContainerSlot] = static_cast<int16_t>(slot);
-    if (container.id != 0) vm.containedObjects.insert(object.id);
-    object.x = container.x;
-    object.y = container.y;
-    object.level = container.level;
-    object.altitude = container.altitude;
-    object.position5 = container.position5;
-    object.data[RoomNumber] = container.data[RoomNumber];
-    object.data[Facing] = container.data[Facing];
-    return object.data[Facing];
+    vm::placeInContainer(vm, object, container, slot);
+    return object.data[vm::data::Facing];
 }
 
 vm::PlacementResult testPlacement(vm::VM& vm, int16_t id, vm::TilePos tile, int facing, bool /*allowSurface*/,

@@ -18,7 +18,7 @@ const SlotTable* objectSlots(VM& vm, const Object& object) {
     return vm.library.slot(object.group, object.definitionWord(18));
 }
 
-int putIntoContainer(VM& vm, Object& object, const Object& container, int slot) {
+void placeInContainer(VM& vm, Object& object, const Object& container, int slot) {
     object.data[data::Container] = container.id;
     object.data[data::ContainerSlot] = static_cast<int16_t>(slot);
     if (container.id != 0) vm.containedObjects.insert(object.id);
@@ -29,6 +29,10 @@ int putIntoContainer(VM& vm, Object& object, const Object& container, int slot) 
     object.position5 = container.position5;
     object.data[data::RoomNumber] = container.data[data::RoomNumber];
     object.data[data::Facing] = container.data[data::Facing];
+}
+
+int putIntoContainer(VM& vm, Object& object, const Object& container, int slot) {
+    placeInContainer(vm, object, container, slot);
     return vm.dropCurrentRoute(object) ? 0 : object.data[data::Facing];
 }
 

@@ -24,7 +24,10 @@ class WalkMap;
 // definition or a table.
 const SlotTable* objectSlots(VM& vm, const Object& object);
 // Puts the object into the container's slot: it takes the container's position, room and
-// facing, and drops its route. The new facing (0 when a route was dropped).
+// facing.
+void placeInContainer(VM& vm, Object& object, const Object& container, int slot);
+// placeInContainer, and the object's route is dropped. The new facing (0 when a route was
+// dropped).
 int putIntoContainer(VM& vm, Object& object, const Object& container, int slot);
 // Appends to `ignored` the objects on the nine tiles around the point that block the route
 // planner and may intersect the mover.
