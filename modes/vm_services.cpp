@@ -1,5 +1,6 @@
 #include "modes/vm_services.h"
 
+#include "modes/catalog_routing.h"
 #include "modes/placement.h"
 #include "vm/vm.h"
 
@@ -15,6 +16,8 @@ void installVmServices(vm::Services& services) {
         return putInSlot(vm, object, container, slot);
     };
     services.groupParts = [](vm::VM& vm, int16_t id) { return groupParts(vm, id); };
+    services.readFloorRoutingCosts = [](const ResourceIndex& index) { return readFloorRoutingCosts(index); };
+    services.readWalkOverFences = [](const ResourceIndex& index) { return readWalkOverFences(index); };
 }
 
 }  // namespace qvt::placement

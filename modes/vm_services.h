@@ -1,13 +1,14 @@
-// What the modes give the VM: the placement rules, installed into a vm::Services record
-// (the process-wide one at start-up).
+// What the modes give the VM: placement and the build catalog's services, installed into a
+// vm::Services record (the process-wide one at start-up).
 #pragma once
 
 #include "vm/services.h"
 
 namespace qvt::placement {
 
-// Fills the record's entries that the modes serve: testPlacement, applyPlacement,
-// checkSlot, putInSlot and groupParts.
+// Fills the record's entries that the modes serve: the placement rules (testPlacement,
+// applyPlacement, checkSlot, putInSlot, groupParts), and the build catalog's floor routing
+// costs and walk-over fences.
 void installVmServices(vm::Services& services);
 
 }  // namespace qvt::placement

@@ -98,8 +98,10 @@ Exit findBestObjectForFunction(Context& context) {
             throw VMError(23, "Find Best Object for Function: reference object " + std::to_string(referenceId));
         }
     }
-    context.threadObject();  // the searcher: its data 66 holds each candidate's rating
-    // Routing gives no reachable rooms yet, so no room filter applies.
+    const Object& me = context.threadObject();  // the searcher: its data 66 holds each rating
+    // A Tavi only considers the rooms it can reach; no list means no filter.
+    std::optional<std::vector<uint16_t>> rooms;
+    if (me.isPerson() && vm.walkMap) rooms = vm.reachableRooms(static_cast<uint16_t>(me.data[data::RoomNumber]));
     const bool explain = explainedFunction() == function;
 
     float best = std::numeric_limits<float>::lowest();
@@ -112,6 +114,10 @@ Exit findBestObjectForFunction(Context& context) {
         Object* searcher = vm.objectById(searcherId);
         if (!candidate || !searcher) break;
         if (id == searcherId || candidate->isPerson() || !inWorld(*candidate) || vm.isPendingRemoval(id)) continue;
+        if (rooms && !std::binary_search(rooms->begin(), rooms->end(),
+                                         static_cast<uint16_t>(candidate->data[data::RoomNumber]))) {
+            continue;
+        }
         const std::optional<ObjfEntry> entry = functionEntry(vm, *candidate, function);
         const bool locked = candidate->data[25] >= 1 && !(flags & 0x80);
         const bool excluded = relaxed(function) ? locked

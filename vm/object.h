@@ -15,6 +15,7 @@
 #include "vm/look_at.h"
 #include "vm/motives.h"
 #include "vm/reach.h"
+#include "vm/route.h"
 
 namespace qvt {
 struct Objd;
@@ -162,6 +163,15 @@ public:
     // The text naming the model parts a reach handed to the object, 0xFFFF for none.
     uint16_t reachPartNames = 0xFFFF;
     RoomMemory roomMemory;
+    // Routing (routing.h): the current route and whether it runs; the routing override and
+    // the result of the last plan (1 found, 0 failed); a stair's side kind (0: no cost
+    // rectangle in front of it).
+    using Route = vm::Route;
+    std::optional<Route> route;
+    bool routeActive = false;
+    int16_t routingOverride = 0;
+    int16_t routingState = 0;
+    uint8_t stairSideKind = 0;
 
     bool isPerson() const { return person != nullptr; }
     // Motive i with its fraction: the working value while it belongs to the motive word.

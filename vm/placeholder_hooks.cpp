@@ -23,8 +23,6 @@ void Object::refreshActiveInteractionId() {}
 // Routing.
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
-// Without routing no object has a route to drop.
-bool VM::dropCurrentRoute(Object& /*object*/) { return false; }
 
 // Animation.
 void VM::animationUpdate() {}

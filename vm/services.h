@@ -10,15 +10,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "vm/placement_result.h"
 #include "vm/walk_map.h"
 
-namespace qvt::hood {
+namespace qvt {
+class ResourceIndex;
+namespace hood {
 struct Lot;
 }
+}  // namespace qvt
 
 namespace qvt::vm {
 
@@ -58,6 +64,11 @@ struct Services {
     // Every part of the object's multi-tile group, in table order (empty: the objects whose
     // word 19 names it, itself among them).
     std::function<std::vector<int16_t>(VM&, int16_t id)> groupParts;
+    // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
+    // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
+    // Empty: no costs (every floor costs 1) and no fence is walked over.
+    std::function<std::map<std::string, float>(const ResourceIndex&)> readFloorRoutingCosts;
+    std::function<std::set<uint32_t>(const ResourceIndex&)> readWalkOverFences;
 };
 
 // The record that every VM built from now on copies.

@@ -31,6 +31,13 @@ void placeInContainer(VM& vm, Object& object, const Object& container, int slot)
     object.data[data::Facing] = container.data[data::Facing];
 }
 
+bool VM::dropCurrentRoute(Object& object) {
+    if (!object.route) return false;
+    object.route.reset();
+    object.routeActive = false;
+    return true;
+}
+
 int putIntoContainer(VM& vm, Object& object, const Object& container, int slot) {
     placeInContainer(vm, object, container, slot);
     return vm.dropCurrentRoute(object) ? 0 : object.data[data::Facing];

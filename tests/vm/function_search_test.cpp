@@ -170,6 +170,30 @@ TEST_F(FunctionSearch, AStraightLineCanBeRequired) {
     EXPECT_EQ(best(0, 0x10), open.id);
 }
 
+TEST_F(FunctionSearch, ATaviOnlyConsidersTheRoomsItCanReach) {
+    vm.walkMap.emplace(10, 10, 1, 1);
+    for (int x = 0; x < 10; ++x) {
+        for (int y = 0; y < 10; ++y) vm.walkMap->setRoom({x, y, 1}, x < 5 ? 1 : 2);
+    }
+    vm.walkMap->addWall(1, 5, 0, 5, 10, false);
+    Object& tavi = rig.person();
+    tavi.x = tavi.y = 4.5f;
+    tavi.level = 1;
+    tavi.data[data::RoomNumber] = 1;
+    rig.on(tavi);
+    Object& beyond = at(kFridge, 5.5f, 4.5f);
+    beyond.level = 1;
+    beyond.data[data::RoomNumber] = 2;
+    Object& here = at(kFridge, 0.5f, 0.5f);
+    here.level = 1;
+    here.data[data::RoomNumber] = 1;
+    EXPECT_EQ(best(0), here.id);
+    me.x = me.y = 5.5f;  // not a Tavi: no filter
+    me.level = 1;
+    rig.on(me);
+    EXPECT_EQ(best(0), beyond.id);
+}
+
 TEST_F(FunctionSearch, CheckTreesThatNeverFinishOrFail) {
     Object& looper = at(kLooper, 1.5f, 0.5f);
     rig.temp(0) = 7;

@@ -91,6 +91,9 @@ TEST_F(SnapTest, PlacesByModeWithoutAWalkMap) {
     EXPECT_EQ(mover.data[data::Container], 0);
     EXPECT_EQ(mover.data[data::ContainerSlot], -1);
     EXPECT_EQ(failure(mover), 0);
+    mover.route.emplace();
+    EXPECT_EQ(snapTo(mover, 1, 3), Exit::True);
+    EXPECT_FALSE(mover.route);
 
     // Mode 0 reads the slot number from a parameter; flag bit 3 from temp 0.
     counter.data[data::Facing] = 2;
@@ -104,7 +107,11 @@ TEST_F(SnapTest, PlacesByModeWithoutAWalkMap) {
 
 TEST_F(SnapTest, IntoTheContainersSlotZero) {
     Object& mover = placed(0.5f, 0.5f);
+    mover.route.emplace();
+    mover.routeActive = true;
     EXPECT_EQ(snapTo(mover, 0, 1), Exit::True);
+    EXPECT_FALSE(mover.route);  // a held object walks no route
+    EXPECT_FALSE(mover.routeActive);
     EXPECT_EQ(mover.data[data::Container], counter.id);
     EXPECT_EQ(mover.x, 3.5f);
     EXPECT_EQ(snapTo(mover, 0, 1), Exit::True);  // already there itself
