@@ -155,8 +155,7 @@ void applyPlacement(vm::VM& vm, int16_t /*id*/, const vm::PlacementResult& resul
             object->data[Container] = 0;
             object->data[ContainerSlot] = -1;
             if (vm.walkMap) {
-                const vm::TilePos tile{static_cast<int32_t>(std::floor(object->x)),
-                                       static_cast<int32_t>(std::floor(object->y)), object->level};
+                const vm::TilePos tile = vm::tileAt(object->x, object->y, object->level);
                 object->data[RoomNumber] = static_cast<int16_t>(vm.walkMap->roomAt(tile));
             }
         }

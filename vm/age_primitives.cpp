@@ -55,7 +55,7 @@ Object& rayObject(Context& context, size_t scopeByte, const char* detail) {
 }
 
 TilePos tileOf(const Object& object) {
-    return {static_cast<int32_t>(std::floor(object.x)), static_cast<int32_t>(std::floor(object.y)), object.level};
+    return tileAt(object.x, object.y, object.level);
 }
 
 Exit rayTrace(Context& context) {

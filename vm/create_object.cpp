@@ -24,7 +24,7 @@ constexpr uint8_t kCopyMaterials = 0x02;  // byte 10
 bool inWorld(const Object& object) { return object.x >= 0 && object.y >= 0; }
 
 TilePos tileOf(const ObjectPosition& position) {
-    return {static_cast<int32_t>(std::floor(position.x)), static_cast<int32_t>(std::floor(position.y)), position.level};
+    return tileAt(position.x, position.y, position.level);
 }
 
 // Where the new object goes: a position whose tile is the target, a container slot, or

@@ -35,7 +35,7 @@ bool relaxed(int function) { return function == 23 || function == 25; }
 bool inWorld(const Object& object) { return object.x >= 0 && object.y >= 0; }
 
 TilePos tileOf(const Object& object) {
-    return {static_cast<int32_t>(std::floor(object.x)), static_cast<int32_t>(std::floor(object.y)), object.level};
+    return tileAt(object.x, object.y, object.level);
 }
 
 // The function QVT_FBOF_WHY names, or -1.

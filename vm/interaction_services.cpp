@@ -37,7 +37,7 @@ Exit tileInFrontBlocked(Context& context) {
     const VM& vm = context.vm;
     const Object& me = context.threadObject();
     if (!vm.walkMap || me.x < 0 || me.y < 0) return Exit::False;
-    const TilePos tile{static_cast<int32_t>(std::floor(me.x)), static_cast<int32_t>(std::floor(me.y)), me.level};
+    const TilePos tile = tileAt(me.x, me.y, me.level);
     const auto [dx, dy] = dirOffset(context.thread.temps[0]);
     const TilePos next{tile.x + dx, tile.y + dy, tile.level};
     if (!vm.walkMap->contains(next)) return Exit::False;

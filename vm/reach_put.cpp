@@ -142,8 +142,7 @@ Exit startReach(Context& context, Object& person) {
             point = slotPoint(vm, *target, slot, objectReachPoint(vm, *target));
         } else {
             if (person.x < 0 || person.y < 0) throw VMError("Reach/Put: dropping onto the floor while out of world");
-            const TilePos own{static_cast<int32_t>(std::floor(person.x)), static_cast<int32_t>(std::floor(person.y)),
-                              person.level};
+            const TilePos own = tileAt(person.x, person.y, person.level);
             const auto [dx, dy] = dirOffset(person.data[data::Facing]);
             const TilePos front{own.x + dx, own.y + dy, own.level};
             const int16_t ignored[] = {reach.object, person.id};

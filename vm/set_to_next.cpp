@@ -110,7 +110,7 @@ struct Search {
 bool inWorld(const Object& object) { return object.x >= 0 && object.y >= 0; }
 
 TilePos tileOf(const Object& object) {
-    return {static_cast<int32_t>(std::floor(object.x)), static_cast<int32_t>(std::floor(object.y)), object.level};
+    return tileAt(object.x, object.y, object.level);
 }
 
 int16_t leadOf(const Object& object) {

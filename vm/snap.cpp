@@ -44,8 +44,8 @@ int putIntoContainer(VM& vm, Object& object, const Object& container, int slot) 
 }
 
 void collectSnapBlockers(VM& vm, float x, float y, int level, const Object& mover, std::vector<int16_t>& ignored) {
-    const int tx = static_cast<int>(std::floor(x));
-    const int ty = static_cast<int>(std::floor(y));
+    const int tx = tileCoordinate(x);
+    const int ty = tileCoordinate(y);
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             for (int16_t id : vm.objectsOnTile({tx + dx, ty + dy, level})) {
@@ -57,7 +57,7 @@ void collectSnapBlockers(VM& vm, float x, float y, int level, const Object& move
 }
 
 bool nearWall(const WalkMap& map, float x, float y, int level, float margin) {
-    const TilePos tile{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
+    const TilePos tile = tileAt(x, y, level);
     if (!map.contains(tile)) return false;
     const float fx = x - static_cast<float>(tile.x);
     const float fy = y - static_cast<float>(tile.y);
@@ -83,10 +83,6 @@ constexpr uint32_t kPlacedByBone = 0x20000;
 constexpr float kPersonSpacing = 0.283f, kWallMargin = 0.3f;
 
 bool inWorld(const Object& object) { return object.x >= 0 && object.y >= 0; }
-
-TilePos tileAt(float x, float y, int level) {
-    return {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
-}
 
 SlotEntry frontSlot() {
     SlotEntry slot;
