@@ -10,7 +10,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qvt {
+class ResourceIndex;
+}
 
 namespace qvt::vm {
 
@@ -23,6 +31,28 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+
+    // Placement's creation off the lot: the definition's object and every part of it, parked
+    // off the lot with their Inits run and their values set; the lead's id. Empty: nothing
+    // is created (0).
+    std::function<int16_t(VM&, uint32_t group, uint16_t instance)> createOffLot;
+    // Placement's lift: the object's group and its contents leave play (their threads end,
+    // their uses are released). Empty: nothing happens.
+    std::function<void(VM&, int16_t id)> liftObject;
+    // Placement's recount of the lot value globals. Empty: the values stay as they are.
+    std::function<void(VM&)> lotObjectValues;
+    // Placement's parts of the object's multi-tile group, the lead first. Empty: the object
+    // alone.
+    std::function<std::vector<int16_t>(VM&, int16_t id)> groupParts;
+
+    // The build catalog's price of a wall piece, for the doors and windows cut into walls.
+    // Empty: 0.
+    std::function<int32_t(const ResourceIndex&)> buildCatalogWallCost;
+    // The build catalog's routing data, read on the first lot load of the process: the
+    // routing cost of each floor pattern (lower-case name) and the fences that may be walked
+    // over. Empty: no catalog routing data.
+    std::function<std::map<std::string, float>(const ResourceIndex&)> readFloorRoutingCosts;
+    std::function<std::set<uint32_t>(const ResourceIndex&)> readWalkOverFences;
 };
 
 // The record that every VM built from now on copies.

@@ -24,6 +24,7 @@
 #include "vm/context.h"
 #include "vm/environment.h"
 #include "vm/footprint.h"
+#include "vm/lot_values.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/route_goals.h"
@@ -313,6 +314,16 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Loading a saved lot (lot_load.h, thread_restore.h) ------------------------------
+    // The room table from the house model's room array (also after build edits), then the
+    // rooms' environment base.
+    void computeRooms(const Lot& lot);
+    // Runs "CT - Lot Loaded" of the global group on the lowest-id object; false without that
+    // tree or any object, or when it failed (its text then in *error).
+    bool runLotLoadedTree(std::string* error = nullptr);
+    // What the door or window cuts out of its wall, at the build catalog's wall price.
+    int32_t wallCutoutValue(int16_t objectId);
+
     // --- Sound ----------------------------------------------------------------------
     // Appends, dropping the oldest first when kSoundEventLimit are waiting.
     void queueSoundEvent(SoundEvent event);
@@ -346,6 +357,11 @@ public:
     void notifyUseReleased(Thread& thread);
     void dropRouteRequests(Object& object);
     void resetRoutingState(Object& person);
+    // The planner's random seed, 1 without a current planner; a saved lot sets it.
+    uint32_t plannerSeed() const;
+    void setPlannerSeed(uint32_t seed);
+    // The planner's portals from the doors, stairs and portal objects.
+    void rebuildObjectPortals();
     // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
     int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
 
@@ -409,6 +425,16 @@ public:
     std::map<int32_t, RoomBaseScore> roomBaseScores;
     bool environmentReady = false;
     std::map<int, RoomRecord> roomTable;
+
+    // A saved lot's restore: whether objects run OBJf entry 2 when resumed; the serial of the
+    // animation requests; the global objects it created off the lot; the objects whose state
+    // it replaced, for the view to refresh. Effects number their entries from effectSerial.
+    bool loadFunctionsOnResume = true;
+    uint32_t animationSerial = 0;
+    ObjectIdSet globalObjects;
+    ObjectIdSet changedObjects;
+    int32_t effectSerial = 0;
+    LotValues lotValues;
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;

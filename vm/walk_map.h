@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace qvt {
+struct Lot;
+}
+
 namespace qvt::vm {
 
 // A tile: x, y and a walk-map level (the house model's level + 1).
@@ -91,6 +95,11 @@ public:
     // counts walk-over barriers.
     bool wallBetween(TilePos tile, int dx, int dy, bool barriersToo = false) const;
     int rampAt(TilePos tile) const;
+    // A tile's occupancy is 0 (free), 1 (blocked) or 2 (blocked with an exit direction, a
+    // door's tile); outside the map it is free.
+    bool isOccupied(TilePos tile) const { return contains(tile) && occupancy_[cellIndex(tile)] != 0; }
+    // The exit direction of a tile blocked by a door, -1 for any other.
+    int exitDirection(TilePos tile) const;
     uint16_t roomAt(TilePos tile) const { return contains(tile) ? room_[cellIndex(tile)] : 0; }
     float sideCostNear(TilePos tile, float px, float py) const;
     bool foundationSideNear(TilePos tile, float px, float py) const;
@@ -109,6 +118,7 @@ public:
     void addWall(int level, int x0, int y0, int x1, int y1, bool walkOver);
     void openDoorway(TilePos tile, int direction);
     void addRamp(const Ramp& ramp);
+    void blockTile(TilePos tile, int direction);
 
 private:
     bool levelInRange(int level) const { return level >= baseLevel_ && level < baseLevel_ + levelCount_; }
@@ -117,6 +127,8 @@ private:
     static int nearestSide(TilePos tile, float px, float py);
 
     std::vector<uint8_t> lockedTiles_;
+    std::vector<uint8_t> occupancy_;
+    std::vector<int8_t> exitDirection_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     int baseLevel_ = 0;
@@ -135,5 +147,9 @@ private:
     std::vector<Doorway> doorways_;
     std::vector<DiagonalWall> diagonalWalls_;
 };
+
+// The walk map of the house model (its blocks dropped where saved objects stand in for
+// them), which becomes the VM's when a lot loads.
+WalkMap buildWalkMap(const Lot& lot);
 
 }  // namespace qvt::vm
