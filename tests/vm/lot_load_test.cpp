@@ -18,8 +18,11 @@ constexpr uint32_t kChairGuid = 0xA0000001, kLoPadGuid = 0xA0000002, kHiPadGuid 
 constexpr uint16_t kResetTree = 0x1010;
 constexpr uint16_t kLotLoadedTree = 0x100;
 
-BhavAssembler returning(const char* name) {
-    return BhavAssembler(name).instruction(0, {}, Target::node(0), Target::node(0));
+// Sleeps a tick, and again.
+BhavAssembler idle(const char* name) {
+    return BhavAssembler(name)
+        .expression(Operand::param(0), op::Assign, Operand::literal(1))
+        .instruction(0, {}, Target::node(0), Target::node(0));
 }
 
 std::vector<uint8_t> objd(const std::string& name, uint32_t guid, uint16_t type = 4) {
@@ -75,7 +78,7 @@ class LotLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         TestLot lot;
-        lot.tree(kLotGroup, kMainTree, returning("Main"));
+        lot.tree(kLotGroup, kMainTree, idle("Main"));
         lot.tree(kLotGroup, kResetTree,
                  BhavAssembler("reset lot")
                      .expression(Operand::attribute(0), op::Assign, Operand::literal(9))

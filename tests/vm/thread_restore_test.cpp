@@ -19,11 +19,13 @@ constexpr uint16_t kLoadingType = 0x84;  // Init, Main and the load tree
 constexpr uint16_t kBrokenLoadType = 0x85;
 constexpr uint16_t kEffectGroupType = 0x86;
 
-// Four Sleeps (each yields until the next tick), then back to the first.
+// Sleeps a tick, twice, and again: Sleep waits while its parameter counts down.
 BhavAssembler idle(const char* name) {
-    BhavAssembler tree(name);
-    for (int i = 0; i < 3; ++i) tree.instruction(0);
-    return tree.instruction(0, {}, Target::node(0), Target::node(0));
+    return BhavAssembler(name)
+        .expression(Operand::param(0), op::Assign, Operand::literal(1))
+        .instruction(0)
+        .expression(Operand::param(0), op::Assign, Operand::literal(1))
+        .instruction(0, {}, Target::node(0), Target::node(0));
 }
 
 SavedFrame frame(uint16_t tree, uint16_t node, int16_t codeOwner = 0) {
