@@ -45,9 +45,7 @@ int16_t leadOf(const Object& object) {
     return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
 }
 
-TilePos tileOf(const Object& object) {
-    return {static_cast<int32_t>(std::floor(object.x)), static_cast<int32_t>(std::floor(object.y)), object.level};
-}
+TilePos tileOf(const Object& object) { return tileAt(object.x, object.y, object.level); }
 
 RelationshipKey keyOf(const VM& vm, int16_t id) {
     return vm.objectById(id) ? vm.relationshipKey(id) : RelationshipKey{0, id};

@@ -15,9 +15,7 @@ bool standsOnTiles(const Object& object) {
     return object.x >= 0 && object.y >= 0 && object.data[data::Container] == 0;
 }
 
-TilePos tileOf(const Object& object) {
-    return {static_cast<int32_t>(std::floor(object.x)), static_cast<int32_t>(std::floor(object.y)), object.level};
-}
+TilePos tileOf(const Object& object) { return tileAt(object.x, object.y, object.level); }
 
 }  // namespace
 

@@ -34,8 +34,7 @@ void VM::refreshObjectRoom(int16_t id) {
     if (functionTree(*object, 7) == 0) return;
     std::array<int16_t, 4> args = {room, static_cast<int16_t>(0xFFFF), 0, 0};
     if (door && walkMap && object->x >= 0 && object->y >= 0) {
-        const TilePos tile{static_cast<int32_t>(std::floor(object->x)), static_cast<int32_t>(std::floor(object->y)),
-                           object->level};
+        const TilePos tile = tileAt(object->x, object->y, object->level);
         const int facing = object->data[data::Facing];
         const auto [ax, ay] = wide ? dirOffset(facing - 1) : std::pair{0, 0};
         const auto [bx, by] = dirOffset(wide ? facing + 3 : facing + 4);

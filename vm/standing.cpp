@@ -18,10 +18,6 @@ int16_t groupIdOf(const Object& object) {
     return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
 }
 
-TilePos tileAt(float x, float y, int level) {
-    return {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
-}
-
 bool between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 // The stair runs: a point on a run's tiles may always be stood on.

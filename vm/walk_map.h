@@ -4,8 +4,10 @@
 // from the house model, or by tests), then held by value in the VM and only read.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -23,6 +25,16 @@ struct TilePos {
     int32_t level = 0;
     friend bool operator==(const TilePos&, const TilePos&) = default;
 };
+
+// The tile coordinate of a position: its floor, or, past the 32-bit range and for NaN, a
+// coordinate outside every map (a saved lot may place an object anywhere), far enough from
+// the limits that the tiles around it are still numbers.
+inline int32_t tileCoordinate(float v) {
+    const float f = std::floor(v);
+    return f >= -2147483648.0f && f < 2147483648.0f ? static_cast<int32_t>(f)
+                                                    : std::numeric_limits<int32_t>::min() / 2;
+}
+inline TilePos tileAt(float x, float y, int32_t level) { return {tileCoordinate(x), tileCoordinate(y), level}; }
 
 // The tile step of direction d, taken modulo 8: 0 (-1,0), 1 (-1,1), 2 (0,1), 3 (1,1),
 // 4 (1,0), 5 (1,-1), 6 (0,-1), 7 (-1,-1).

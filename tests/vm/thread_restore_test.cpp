@@ -17,7 +17,6 @@ constexpr uint16_t kInitTree = 0x1004;   // attribute 0 = 5
 constexpr uint16_t kEmptyTree = 0x1005;
 constexpr uint16_t kLoadingType = 0x84;  // Init, Main and the load tree
 constexpr uint16_t kBrokenLoadType = 0x85;
-constexpr uint16_t kEffectGroupType = 0x86;
 
 // Sleeps a tick, twice, and again: Sleep waits while its parameter counts down.
 BhavAssembler idle(const char* name) {
