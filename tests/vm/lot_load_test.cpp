@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "res/object_definition.h"
+#include "tests/support/house_block_builder.h"
 #include "tests/support/temp_dir.h"
 #include "vm_fixture.h"
 
@@ -10,6 +11,7 @@ namespace qvt::vm::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using test::lotBlock;
 using test::ObjdBuilder;
 
 constexpr uint16_t kChair = 0x80, kLoPad = 0x81, kHiPad = 0x82, kDoor = 0x83, kTownie = 0x84;
@@ -58,13 +60,6 @@ ObjectSavedState& add(LotObjects& saved, int16_t id, uint32_t guid, float x = 1.
     return s;
 }
 
-LotObject block(uint32_t id, std::string name, bool person = false) {
-    LotObject b;
-    b.instance = id;
-    b.name = std::move(name);
-    b.isPerson = person;
-    return b;
-}
 
 Lot plainLot() {
     Lot lot;
@@ -128,9 +123,9 @@ TEST_F(LotLoad, ObjectsAreMadeByGuidAtTheirSavedPlacesInTheSavedOrder) {
     add(saved, 8, kChairGuid).id = 0;  // a record no id can hold
     saved.pairs = {{5, 0}, {6, 0}, {3, 0}, {4, 0}};
     Lot lot = plainLot();
-    lot.objects.push_back(block(3, "Armchair_objt"));
+    lot.objects.push_back(lotBlock(3, "Armchair_objt"));
     lot.objects.back().transforms = {{"seat", Xform{}}};
-    lot.objects.push_back(block(4, "Chair_objt"));
+    lot.objects.push_back(lotBlock(4, "Chair_objt"));
 
     const LotLoadResult result = load(saved, lot);
     ASSERT_EQ(result.entries.size(), 6u);
@@ -200,8 +195,8 @@ TEST_F(LotLoad, TavisComeFromTheirCharacterFilesOrTheirGuid) {
     Lot lot = plainLot();
     // Bob's file is found by name before the GUID is asked for: its OBJD has another GUID.
     writeCharacter(characters / "Bob.package", {0xB0B0});
-    lot.objects = {block(1, "Bob - Smith - 2_objt", true), block(3, "../Evil - Tavi_objt", true),
-                   block(5, "Twins_objt", true)};
+    lot.objects = {lotBlock(1, "Bob - Smith - 2_objt", true), lotBlock(3, "../Evil - Tavi_objt", true),
+                   lotBlock(5, "Twins_objt", true)};
 
     const LotLoadResult result = load(saved, lot, characters);
     const std::pair<const char*, const char*> expected[] = {
@@ -437,9 +432,9 @@ TEST_F(LotLoad, SavedObjectsStandInForTheBlocksTheyMatch) {
     add(saved, 6, kTownieGuid, 1, 1, 1, true);
     add(saved, 8, 0xBAD);
     Lot lot = plainLot();
-    lot.objects = {block(3, "Chair_objt"),      block(4, "Sofa_objt"),  block(5, "Bob_objt", true),
-                   block(6, "Bob_objt"),        block(7, "Chair_objt"), block(8, "Chair_objt"),
-                   block(0x10003, "Chair_objt")};
+    lot.objects = {lotBlock(3, "Chair_objt"), lotBlock(4, "Sofa_objt"),  lotBlock(5, "Bob_objt", true),
+                   lotBlock(6, "Bob_objt"),   lotBlock(7, "Chair_objt"), lotBlock(8, "Chair_objt"),
+                   lotBlock(0x10003, "Chair_objt")};
     EXPECT_EQ(dropSavedObjectBlocks(lot, saved, *l.library), 2u);
     std::vector<uint32_t> kept;
     for (const LotObject& b : lot.objects) kept.push_back(b.instance);

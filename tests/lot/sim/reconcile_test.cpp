@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lot/lot.h"
+#include "tests/support/house_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
@@ -8,13 +9,7 @@
 namespace qvt {
 namespace {
 
-LotObject block(uint32_t id, std::string name, bool person = false) {
-    LotObject b;
-    b.instance = id;
-    b.name = std::move(name);
-    b.isPerson = person;
-    return b;
-}
+using test::lotBlock;
 
 // The saved lot's objects 1 and 2 are "Chair" and "Table part" by their GUIDs, 5 a Tavi.
 TEST(ReconcileObjects, TheSavedObjectsTakeThePlaceOfTheirBlocks) {
@@ -27,15 +22,15 @@ TEST(ReconcileObjects, TheSavedObjectsTakeThePlaceOfTheirBlocks) {
     test::LotVm l = definitions.open();
 
     Lot lot;
-    lot.objects = {block(1, "Chair_objt"), block(2, "Table_objt"), block(5, "Tavi_objt", true),
-                   block(9, "Chair_objt")};
+    lot.objects = {lotBlock(1, "Chair_objt"), lotBlock(2, "Table_objt"), lotBlock(5, "Tavi_objt", true),
+                   lotBlock(9, "Chair_objt")};
     EXPECT_EQ(lot.reconcileObjects(path, l.index.get()), 2u);
     ASSERT_EQ(lot.objects.size(), 2u);
     EXPECT_EQ(lot.objects[0].instance, 2u);  // its definition is named otherwise
     EXPECT_EQ(lot.objects[1].instance, 9u);  // no saved record
 
     const auto bare = test::writePackage(dir / "Lots" / "N001_Lot2.package", {});
-    lot.objects = {block(1, "Chair_objt")};
+    lot.objects = {lotBlock(1, "Chair_objt")};
     EXPECT_EQ(lot.reconcileObjects(bare, l.index.get()), 0u);
     EXPECT_EQ(lot.objects.size(), 1u);
 }
