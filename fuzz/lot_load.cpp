@@ -1,7 +1,8 @@
 // Opens the fuzzed bytes as one package that is both the game data and a saved lot: reads
 // its house and its saved state, loads the lot into a VM, resumes it (afresh when the last
 // byte is odd), runs the first-day trees and ticks a few times under a small budget. Bad
-// data may throw only from the readers; the load and the resume catch it per object.
+// data may throw only from the readers and the walk map's size check; the load and the
+// resume catch the rest per object.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qvt::vm::VM vm(library);
     vm.instructionBudget = kBudget;
     vm.inLotSimulation = true;
-    const qvt::vm::LotLoadResult loaded = qvt::vm::loadLotIntoVm(vm, lot, saved, {});
+    qvt::vm::LotLoadResult loaded;
+    try {
+        loaded = qvt::vm::loadLotIntoVm(vm, lot, saved, {});
+    } catch (const qvt::FormatError&) {
+        return 0;  // too large to route
+    }
     if (loaded.entries.size() != saved.objects.size() || loaded.created > loaded.entries.size()) __builtin_trap();
     qvt::vm::ResumeReport report;
     qvt::vm::resumeSavedLot(report, vm, saved, size > 0 && (data[size - 1] & 1));

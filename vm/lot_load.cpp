@@ -9,11 +9,11 @@
 #include <unordered_map>
 
 #include "res/dbpf_package.h"
-#include "vm/catalog_routing.h"
 #include "vm/check_trees.h"
 #include "vm/code_library.h"
 #include "vm/motives.h"
 #include "vm/vm.h"
+#include "vm/walk_map_build.h"
 
 namespace qvt::vm {
 namespace fs = std::filesystem;
@@ -337,8 +337,8 @@ LotLoadResult loadLotIntoVm(VM& vm, const Lot& lot, const LotObjects& saved, con
 
     Lot standing = lot;
     dropSavedObjectBlocks(standing, saved, vm.library);
-    loadCatalogRouting(vm.services, vm.library.index());
-    vm.walkMap = buildWalkMap(standing);
+    const CatalogRoutingTables& catalog = catalogRoutingTables(vm);
+    vm.setWalkMap(buildWalkMap(standing, catalog.floorRoutingCosts, catalog.walkOverGuids));
 
     addStaircases(vm, lot, created);
     result.staircases = vm.walkMap->ramps().size();

@@ -52,7 +52,8 @@ struct ResetLotResult {
 // Every failure of one saved object (VMError, FormatError, package errors) lands in its
 // entry, and the next goes on: "no character directory for <name>", "no character file
 // with GUID <hex>", "character file <path> has <n> OBJDs", "the object module does not say
-// what object it is", "no OBJD with GUID <hex>", "object id <id> out of range".
+// what object it is", "no OBJD with GUID <hex>", "object id <id> out of range". The walk
+// map's FormatError for a lot too large to route is thrown.
 LotLoadResult loadLotIntoVm(VM& vm, const Lot& lot, const LotObjects& saved,
                             const std::filesystem::path& charactersFolder);
 

@@ -15,7 +15,9 @@ bool standsOnTiles(const Object& object) {
     return object.x >= 0 && object.y >= 0 && object.data[data::Container] == 0;
 }
 
-TilePos tileOf(const Object& object) { return tileAt(object.x, object.y, object.level); }
+TilePos tileOf(const Object& object) {
+    return {tileCoordinate(object.x), tileCoordinate(object.y), object.level};
+}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // Services of subsystems that are not built yet, as the VM core calls them: each does
 // nothing (or answers the neutral value) until its subsystem provides it and removes its
 // stand-in here.
-#include "lot/lot.h"
 #include "vm/animation_request.h"
 #include "vm/route_state.h"
 #include "vm/vm.h"
@@ -26,11 +25,6 @@ void Object::refreshActiveInteractionId() {}
 // Routing.
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
-uint32_t VM::plannerSeed() const { return 1; }
-void VM::setPlannerSeed(uint32_t /*seed*/) {}
-void VM::rebuildObjectPortals() {}
-// A map of the lot's size and levels with floor everywhere and nothing else on it.
-WalkMap buildWalkMap(const Lot& lot) { return WalkMap(lot.width, lot.height, lot.firstLevel + 1, lot.levelCount); }
 bool decodeRouteState(VM& /*vm*/, Object& /*object*/, std::span<const uint8_t> /*bytes*/) { return false; }
 uint64_t staleRouteStep(VM& /*vm*/, Thread& /*thread*/) { return 0; }
 

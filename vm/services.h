@@ -48,9 +48,9 @@ struct Services {
     // The build catalog's price of a wall piece, for the doors and windows cut into walls.
     // Empty: 0.
     std::function<int32_t(const ResourceIndex&)> buildCatalogWallCost;
-    // The build catalog's routing data, read on the first lot load of the process: the
-    // routing cost of each floor pattern (lower-case name) and the fences that may be walked
-    // over. Empty: no catalog routing data.
+    // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
+    // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
+    // Empty: no costs (every floor costs 1) and no fence is walked over.
     std::function<std::map<std::string, float>(const ResourceIndex&)> readFloorRoutingCosts;
     std::function<std::set<uint32_t>(const ResourceIndex&)> readWalkOverFences;
 };

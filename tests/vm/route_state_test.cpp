@@ -53,3 +53,26 @@ TEST(RoutingGlobals, DecodeRaisesTheTickAndIgnoresWhatItCannotRead) {
 
 }  // namespace
 }  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+TEST(RoutingGlobals, TheSeedGoesToThePlannerOfTheWalkMap) {
+    LotVm l = TestLot().open();
+    VM& vm = *l.vm;
+    decodeRoutingGlobals(vm, globalsBlob(8, 77, 0));
+    EXPECT_EQ(vm.plannerSeed(), 1u);  // no walk map, no planner
+    vm.setWalkMap(WalkMap(4, 4, 1, 1));
+    decodeRoutingGlobals(vm, globalsBlob(8, 77, 0));
+    EXPECT_EQ(vm.plannerSeed(), 77u);
+    EXPECT_EQ(encodeRoutingGlobals(vm), globalsBlob(8, 77, 0));
+    decodeRoutingGlobals(vm, globalsBlob(8, 0, 0));
+    EXPECT_EQ(vm.plannerSeed(), 1u);
+    // A 12-byte blob sets the seed and then ends quietly at the tick.
+    decodeRoutingGlobals(vm, cut(globalsBlob(8, 9, 5000), 12));
+    EXPECT_EQ(vm.plannerSeed(), 9u);
+    EXPECT_EQ(vm.clock.tickCount, 0u);
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
