@@ -1,9 +1,14 @@
-// A saved lot end to end: its packages written into a neighborhood's folders, read by the
-// house and saved-state readers, loaded into a VM, resumed, and played on.
+// A saved lot end to end: its packages written into a neighborhood folder, the folder
+// loaded, the lot read by the house and saved-state readers, loaded into a VM, resumed, and
+// played on.
 #include <gtest/gtest.h>
 
+#include "files/family.h"
+#include "files/neighborhood_loader.h"
 #include "lot/read_lot.h"
 #include "res/resource_index.h"
+#include "res/warn_once.h"
+#include "tests/support/neighborhood_builder.h"
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
 #include "vm/code_library.h"
@@ -20,17 +25,32 @@ using test::PlayableLot;
 class SavedLot : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetReportOnceForTesting();
         const fs::path data = test::writePackage(dir / "Data" / "objects.package", lot.code);
-        lotPath = test::writePackage(dir / "N001" / "Lots" / "N001_Lot1.package", lot.lot);
-        test::writePackage(dir / "N001" / "Characters" / lot.characterFile, lot.character);
+        std::vector<uint8_t> broken = test::sampleFamily(20).serialize();
+        broken[0] = 'X';
+        test::NeighborhoodBuilder hood("N001");
+        hood.ngbh(test::sampleNgbh())
+            .family(1, test::sampleFamily(1, {PlayableLot::kTaviGuid}, PlayableLot::kLotId), "Lima")
+            .resource(hood::kFamiType, 20, broken)
+            .tavi(test::samplePerson(kNeighbor, PlayableLot::kTaviGuid, 1))
+            .lot(test::sampleLotInfo(PlayableLot::kLotId), "Casa")
+            .lotPackage(PlayableLot::kLotId, lot.lot)
+            .characterFile(lot.characterFile, lot.character);
+        folder = hood.write(dir.path());
+        lotPath = folder / "Lots" / test::lotFileName("N001", PlayableLot::kLotId);
         index = std::make_unique<ResourceIndex>(std::vector<fs::path>{data}, nullptr);
         library = std::make_unique<vm::CodeLibrary>(index.get());
         machine = std::make_unique<vm::VM>(*library);
         machine->inLotSimulation = true;
     }
 
+    void TearDown() override { resetReportOnceForTesting(); }
+
+    static constexpr uint16_t kNeighbor = 1;
     test::TempDir dir;
     const PlayableLot lot = test::playableLot();
+    fs::path folder;
     fs::path lotPath;
     std::unique_ptr<ResourceIndex> index;
     std::unique_ptr<vm::CodeLibrary> library;
@@ -39,6 +59,15 @@ protected:
 
 TEST_F(SavedLot, LoadsResumesFromItsSavedFramesAndPlaysOn) {
     vm::VM& vm = *machine;
+    testing::internal::CaptureStderr();
+    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(folder, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(neighborhood.notes, (std::vector<std::string>{"FAMI 0x14: FAMI: bad magic"}));
+    EXPECT_EQ(neighborhood.parseCounts.at(hood::kFamiType), (hood::ParseCount{1, 1, "FAMI 0x14: FAMI: bad magic"}));
+    EXPECT_EQ(neighborhood.parseCounts.at(hood::kCharacterCountType).parsed, 1u);
+    ASSERT_EQ(neighborhood.lots.size(), 1u);
+    EXPECT_EQ(neighborhood.lots[0].packagePath, lotPath);
+
     DbpfPackage package(lotPath);
     const Lot house = readLot(package);
     const LotObjects saved = readLotObjectStates(package);
