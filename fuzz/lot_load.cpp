@@ -1,8 +1,8 @@
 // Opens the fuzzed bytes as one package that is both the game data and a saved lot: reads
 // its house and its saved state, loads the lot into a VM, resumes it (afresh when the last
-// byte is odd), runs the first-day trees and ticks a few times under a small budget. Bad
-// data may throw only from the readers and the walk map's size check; the load and the
-// resume catch the rest per object.
+// byte is odd) with placement's services, runs the first-day trees and ticks a few times
+// under a small budget. Bad data may throw only from the readers and the walk map's size
+// check; the load and the resume catch the rest per object.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lot/read_lot.h"
+#include "modes/vm_services.h"
 #include "platform/file_access.h"
 #include "res/qfs.h"
 #include "res/resource_index.h"
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     qvt::vm::CodeLibrary library(index.get());
     qvt::vm::VM vm(library);
+    qvt::placement::installVmServices(vm.services);
     vm.instructionBudget = kBudget;
     vm.inLotSimulation = true;
     qvt::vm::LotLoadResult loaded;

@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "res/string_table.h"
+#include "res/warn_once.h"
 #include "vm/animation_request.h"
 #include "vm/code_library.h"
 #include "vm/motives.h"
@@ -491,7 +492,17 @@ uint64_t loadGlobalObjects(VM& vm, bool fresh) {
             if (vm.services.liftObject) vm.services.liftObject(vm, id);
         }
         if (!found.empty() || dropAll || !vm.services.createOffLot) continue;
-        const int16_t lead = vm.services.createOffLot(vm, entry.group, entry.instance);
+        int16_t lead = 0;
+        try {
+            lead = vm.services.createOffLot(vm, entry.group, entry.instance);
+        } catch (const VMError& error) {
+            // A kind the game data cannot make (a master without parts) is left out; the
+            // rest of the lot loads.
+            char key[16];
+            std::snprintf(key, sizeof key, "%08X", entry.guid);
+            reportOnce("global object", key, error.what());
+            continue;
+        }
         if (lead == 0 || !vm.objectById(lead)) continue;
         vm.globalObjects.insert(lead);
         const std::vector<int16_t> parts =

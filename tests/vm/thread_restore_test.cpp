@@ -1,6 +1,7 @@
 #include "vm/thread_restore.h"
 
 #include "res/object_definition.h"
+#include "res/warn_once.h"
 #include "vm/timers.h"
 #include "vm_fixture.h"
 
@@ -438,8 +439,8 @@ TEST_F(ThreadRestore, FreshModeRunsInitsAndStartsEveryMain) {
 
 class GlobalObjects : public ::testing::Test {
 protected:
-    static constexpr uint16_t kController = 0x90, kFlagged = 0x91;
-    static constexpr uint32_t kControllerGuid = 0xC0000001, kFlaggedGuid = 0xC0000002;
+    static constexpr uint16_t kController = 0x90, kFlagged = 0x91, kPartless = 0x92;
+    static constexpr uint32_t kControllerGuid = 0xC0000001, kFlaggedGuid = 0xC0000002, kPartlessGuid = 0xC0000003;
 
     void SetUp() override {
         TestLot lot = lotWithMain(idle("Main"));
@@ -455,6 +456,16 @@ protected:
                          .guid(guid));
             lot.functions(kLotGroup, instance, {0, kMainTree});
         }
+        // A global kind whose master has no parts cannot be made.
+        lot.objd(kLotGroup, kPartless,
+                 ObjdBuilder()
+                     .name("partless")
+                     .wordCount(64)
+                     .word(objd_word::Type, 7)
+                     .word(objd_word::CategoryMask, 1)
+                     .word(objd_word::MasterId, 0x30)
+                     .word(objd_word::SubIndex, 0xFFFF)
+                     .guid(kPartlessGuid));
         l = lot.open();
         l.vm->services.liftObject = [this](VM& vm, int16_t id) {
             lifted.push_back(id);
@@ -475,7 +486,10 @@ TEST_F(GlobalObjects, OneOfEachKindStaysAndMissingOnesAreMadeOffTheLot) {
     VM& vm = *l.vm;
     vm.createObject(kLotGroup, kController, 3);
     vm.createObject(kLotGroup, kController, 5);
+    resetReportOnceForTesting();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(loadGlobalObjects(vm, false), 1u);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("global object"), std::string::npos);
     EXPECT_EQ(lifted, (std::vector<int16_t>{5}));
     EXPECT_TRUE(vm.objectById(3));
     const std::vector<int16_t> made = vm.guidMap.at(kFlaggedGuid);
