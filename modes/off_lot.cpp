@@ -4,31 +4,13 @@
 #include <vector>
 
 #include "modes/lot_value.h"
+#include "modes/placement.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {
 namespace {
 
 constexpr size_t kPriceWord = 16;
-
-void runFunction(vm::VM& vm, int16_t id, int function) {
-    try {
-        if (vm.objectById(id)) vm.runFunctionNow(id, function, 1000);
-    } catch (const vm::VMError&) {
-        // What the function wanted is its own affair; the move stands.
-    }
-}
-
-std::vector<int16_t> partsOf(vm::VM& vm, int16_t id) {
-    const vm::Object* object = vm.objectById(id);
-    if (!object) return {};
-    const int16_t lead = object->data[vm::data::MultiTileLead] != 0 ? object->data[vm::data::MultiTileLead] : id;
-    std::vector<int16_t> parts;
-    for (const vm::Object* other : vm.objectTable) {
-        if (other && (other->id == lead || other->data[vm::data::MultiTileLead] == lead)) parts.push_back(other->id);
-    }
-    return parts;
-}
 
 void park(vm::VM& vm, vm::Object& object) {
     object.x = object.y = -1.0f;
@@ -57,7 +39,7 @@ void liftOne(vm::VM& vm, int16_t id, std::set<int16_t>& lifted) {
 
 int16_t createOffLot(vm::VM& vm, uint32_t group, uint16_t instance) {
     const int16_t lead = vm.instantiateObjd(group, instance).id;
-    const std::vector<int16_t> parts = partsOf(vm, lead);
+    const std::vector<int16_t> parts = groupParts(vm, lead);
     for (int16_t part : parts) {
         if (vm::Object* object = vm.objectById(part)) park(vm, *object);
     }
@@ -73,7 +55,7 @@ int16_t createOffLot(vm::VM& vm, uint32_t group, uint16_t instance) {
 
 void liftObject(vm::VM& vm, int16_t id) {
     std::set<int16_t> lifted;
-    for (int16_t part : partsOf(vm, id)) liftOne(vm, part, lifted);
+    for (int16_t part : groupParts(vm, id)) liftOne(vm, part, lifted);
     vm.rebuildObjectPortals();
     vm.routing.planner.reset();
     lotObjectValues(vm);

@@ -3,6 +3,8 @@
 #include "modes/catalog_routing.h"
 #include "modes/lot_value.h"
 #include "modes/off_lot.h"
+#include "modes/placement.h"
+#include "vm/vm.h"
 
 namespace qvt::placement {
 
@@ -11,6 +13,15 @@ void installVmServices(vm::Services& services) {
     services.liftObject = liftObject;
     services.lotObjectValues = lotObjectValues;
     services.depreciate = depreciate;
+    services.testPlacement = testPlacement;
+    services.applyPlacement = applyPlacement;
+    services.checkSlot = [](vm::VM& vm, vm::Object& object, vm::Object& container, int slot) {
+        return checkSlot(vm, object, container, slot);
+    };
+    services.putInSlot = [](vm::VM& vm, vm::Object& object, vm::Object& container, int slot) {
+        return putInSlot(vm, object, container, slot);
+    };
+    services.groupParts = [](vm::VM& vm, int16_t id) { return groupParts(vm, id); };
     services.readFloorRoutingCosts = [](const ResourceIndex& index) { return readFloorRoutingCosts(index); };
     services.readWalkOverFences = [](const ResourceIndex& index) { return readWalkOverFences(index); };
 }

@@ -68,6 +68,12 @@ TEST_F(SavedLot, LoadsResumesFromItsSavedFramesAndPlaysOn) {
     ASSERT_EQ(neighborhood.lots.size(), 1u);
     EXPECT_EQ(neighborhood.lots[0].packagePath, lotPath);
 
+    // The lot's VM takes its neighborhood's tables first.
+    ASSERT_TRUE(vm.loadLotNeighborhood(lotPath));
+    EXPECT_EQ(vm.globals[vm::global::LotFamily], 1);
+    EXPECT_EQ(vm.neighbors.at(kNeighbor).guid, PlayableLot::kTaviGuid);
+    EXPECT_EQ(vm.neighbors.at(kNeighbor).familyLot, static_cast<int16_t>(PlayableLot::kLotId));
+
     DbpfPackage package(lotPath);
     const Lot house = readLot(package);
     const LotObjects saved = readLotObjectStates(package);
