@@ -61,6 +61,8 @@ LocoClipInfo::Sample ClipList::rootOffset(float f) const {
     return sum;
 }
 
+float directionAngle(int direction) { return float(90 - 45 * direction) * kPi / 180; }
+
 float reduceAngle(float a) { return std::remainder(a, 2 * kPi); }
 
 int turnIndex(float from, float to) {

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace qvt::vm {
+class VM;
+}
+
 namespace qvt::vm::routing_internal {
 
 // The root motion of an animation at a tick rate.
@@ -52,6 +56,12 @@ struct ClipList {
 
 // Looks a motion up for a direction index: the animation, its mirroring, rate and info.
 using MotionLookup = std::function<std::optional<ClipEntry>(std::string_view motion, int direction)>;
+
+// The root motion of the named animation at the VM's tick rate; none when it is unknown.
+std::optional<LocoClipInfo> locoClipInfo(VM& vm, std::string_view name);
+
+// The heading of facing direction d (0..7): (90 - 45 d) degrees.
+float directionAngle(int direction);
 
 // The signed number of 45-degree steps from one angle to another (within 40 degrees counts
 // 0), clamped to -4..4.

@@ -184,6 +184,7 @@ public:
     using Route = vm::Route;
     std::optional<Route> route;
     bool routeActive = false;
+    WalkerState walker;
     int16_t routingOverride = 0;
     int16_t routingState = 0;
     uint8_t stairSideKind = 0;

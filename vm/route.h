@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "res/slot_table.h"
 #include "vm/loco_step.h"
 
 namespace qvt {
@@ -117,6 +119,29 @@ struct Route {
 
     // Sets or appends the object's position in obstaclePositions.
     void rememberObstacle(const Object& object);
+};
+
+// The last halt a walker made before a blocker, which the next start or stop times itself
+// by: VM milliseconds, kNoHalt for none.
+inline constexpr double kNoHalt = 2147483392.0;
+struct HaltRecord {
+    int32_t count = 0;
+    double end = kNoHalt;
+    double blendStart = kNoHalt;
+    float phase = 0.5f;
+    double holdLimit = kNoHalt;  // a second copy of the end
+};
+
+// What an object keeps for routing beside its current route.
+struct WalkerState {
+    HaltRecord halt;
+    std::vector<Route> suspendedRoutes;  // the newest last
+    // The marker object that walks ahead of it for the approach check (0 none).
+    int16_t routeAheadMarker = 0;
+    // Its uses wait for the VM's release; the slot that stands for its routing slot 0.
+    uint8_t pendingUse = 0;
+    uint8_t pendingUseSecond = 0;
+    std::optional<SlotEntry> slotOverride;
 };
 
 }  // namespace qvt::vm

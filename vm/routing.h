@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "scene/animation.h"
+#include "vm/object.h"
 #include "vm/path_planner.h"
 #include "vm/route.h"
 #include "vm/walk_map.h"
@@ -31,6 +32,10 @@ struct RoutingState {
     // (none for one no package holds), and the animations read for them.
     std::unordered_map<std::string, std::optional<double>> animationLengths;
     AnimationLoader animations;
+    // Objects whose uses wait for releasePendingUses.
+    ObjectIdSet pendingUses;
+    // The tick + 1 of the last releasePendingUsesOnce.
+    uint64_t pendingUsesReleased = 0;
 };
 
 namespace routing_internal {

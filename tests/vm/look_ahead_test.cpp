@@ -56,10 +56,11 @@ TEST_F(LookAheadWorld, WalkersMeetWithinTheirRange) {
         bool moving;
         bool seen;
     } cases[] = {{1.62f, true, true}, {1.65f, true, false}, {1.12f, false, true}, {1.15f, false, false}};
+    float row = 1.5f;  // each case on a row of its own, out of the others' range
     for (const Case& c : cases) {
-        SetUp();
-        Object& a = walker(2.5f, 5.5f, 9.5f);
-        Object& b = c.moving ? walker(2.5f + c.apart, 5.5f, 0.5f) : place(kTaviType, 2.5f + c.apart, 5.5f);
+        row += 2;
+        Object& a = walker(2.5f, row, 9.5f);
+        Object& b = c.moving ? walker(2.5f + c.apart, row, 0.5f) : place(kTaviType, 2.5f + c.apart, row);
         const PersonAhead ahead = personAhead(vm(), a, *a.route);
         EXPECT_EQ(ahead.id, c.seen ? b.id : 0) << c.apart << " " << c.moving;
         if (c.seen) {
