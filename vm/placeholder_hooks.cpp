@@ -25,7 +25,6 @@ void Object::refreshActiveInteractionId() {}
 // Routing.
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
-bool decodeRouteState(VM& /*vm*/, Object& /*object*/, std::span<const uint8_t> /*bytes*/) { return false; }
 uint64_t staleRouteStep(VM& /*vm*/, Thread& /*thread*/) { return 0; }
 
 // Animation.
