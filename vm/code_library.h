@@ -95,6 +95,9 @@ public:
     void putStringTable(uint32_t group, uint16_t instance, StringTable table);
     void putConstants(uint32_t group, uint16_t instance, Bcon constants);
 
+    // The tree a call of `treeId` from code of `group` reaches: none below 256, 256..4095
+    // from the global group, 4096..8191 from the group, above from its semi-global group.
+    const Behavior* treeInScope(uint32_t group, uint16_t treeId);
     std::optional<uint16_t> treeByName(uint32_t group, std::string_view name);
     std::optional<ObjdRef> findObjdByGuid(uint32_t guid);
     std::optional<ObjdRef> findObjdByName(std::string_view name);

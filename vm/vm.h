@@ -190,6 +190,9 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // What the tree may change when the object runs it (tree_side_effects.h).
+    uint8_t cachedTreeTest(const Object& object, uint16_t treeId);
+
     // --- Sound ----------------------------------------------------------------------
     // Appends, dropping the oldest first when kSoundEventLimit are waiting.
     void queueSoundEvent(SoundEvent event);
