@@ -14,7 +14,6 @@ int16_t VM::roomValue(int /*room*/, int /*index*/) { return 0; }
 void VM::roomChangeRefresh() {}
 
 // Interactions, autonomy and wants.
-void VM::wantsUpdate() {}
 void VM::onInteractionThreadDone(Thread& /*thread*/) {}
 void VM::interactionReturnHook(Thread& /*thread*/) {}
 void VM::interactionContinueStep(Thread& /*thread*/, bool /*result*/) {}

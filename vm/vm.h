@@ -34,6 +34,8 @@ struct Bcon;
 namespace qvt::vm {
 
 class CodeLibrary;
+struct WantSystem;
+struct PersonWants;
 
 inline constexpr uint32_t kInstructionBudget = 100000;
 inline constexpr size_t kMaxFrames = 1001;
@@ -190,6 +192,10 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Wants (want_system.h) ---------------------------------------------------------
+    WantSystem* wantSystem() const { return wants.get(); }
+    const PersonWants* personWants(int16_t neighborId) const;
+
     // What the tree may change when the object runs it (tree_side_effects.h).
     uint8_t cachedTreeTest(const Object& object, uint16_t treeId);
 
@@ -275,6 +281,9 @@ public:
     std::map<std::pair<uint32_t, uint16_t>, std::vector<int16_t>> typeAttributes;
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
+
+    std::shared_ptr<WantSystem> wants;  // none without a want library
+    int16_t selectedObject = 0;         // the object the player has selected
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;
