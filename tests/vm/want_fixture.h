@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/want_document_builder.h"
 #include "vm/want_system.h"
 #include "vm_fixture.h"
