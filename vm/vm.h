@@ -29,6 +29,7 @@
 
 namespace qvt {
 struct Bcon;
+struct TtabEntry;
 }
 
 namespace qvt::vm {
@@ -36,6 +37,7 @@ namespace qvt::vm {
 class CodeLibrary;
 struct WantSystem;
 struct PersonWants;
+struct InteractionTableRef;
 
 inline constexpr uint32_t kInstructionBudget = 100000;
 inline constexpr size_t kMaxFrames = 1001;
@@ -191,6 +193,18 @@ public:
     uint16_t nextUniqueId();
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
+
+    // --- Interaction tables (interaction_table.h) ----------------------------------------
+    // The TTAB the object's definition names (its multi-tile master's for 0xFFFF), from its
+    // own group, else its semi-global group, with the text table of the same key.
+    std::optional<InteractionTableRef> interactionTable(const Object& object);
+    // The part of the object's multi-tile group whose part number is the negated own one;
+    // the id itself when there is none.
+    uint16_t multiTilePart(int16_t objectId);
+    InteractionEntry entryFromTta(uint16_t targetId, const InteractionTableRef& table, const TtabEntry& entry,
+                                  uint8_t language);
+    // The first entry of that number in the object's table, as a queue entry.
+    std::optional<InteractionEntry> describeInteraction(int16_t objectId, uint16_t ttaIndex, uint8_t language);
 
     // --- Wants (want_system.h) ---------------------------------------------------------
     WantSystem* wantSystem() const { return wants.get(); }
