@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files/record_text.h"
+#include "res/hex_string.h"
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
 
@@ -13,7 +13,7 @@ FamilyRecord readFami(std::span<const uint8_t> bytes) {
     if (reader.readU32() != kFamiType) throw FormatError("FAMI: bad magic");
     FamilyRecord record;
     record.version = reader.readU32();
-    if (record.version != kFamiVersion) throw FormatError("FAMI: unsupported version " + hexText(record.version));
+    if (record.version != kFamiVersion) throw FormatError("FAMI: unsupported version " + hexString(record.version));
     record.word1 = reader.readU32();
     record.lotId = reader.readU32();
     record.familyNumber = reader.readU32();

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "files/record_text.h"
+#include "res/hex_string.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/string_table.h"
@@ -69,7 +69,7 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
         const uint32_t instance = entry.instance;
         switch (entry.type) {
             case kLotInfoType:
-                loadRecordGuarded(hood, entry.type, "lot info " + hexText(instance), [&] {
+                loadRecordGuarded(hood, entry.type, "lot info " + hexString(instance), [&] {
                     LotInfo info = readLotInfo(package.read(entry));
                     if (info.lotId != instance) {
                         throw FormatError("lot ID " + std::to_string(static_cast<int32_t>(info.lotId)) +
@@ -89,7 +89,7 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
                 });
                 break;
             case kFamiType:
-                loadRecordGuarded(hood, entry.type, "FAMI " + hexText(instance), [&] {
+                loadRecordGuarded(hood, entry.type, "FAMI " + hexString(instance), [&] {
                     state.families.emplace_back(instance, readFami(package.read(entry)));
                 });
                 break;
@@ -97,7 +97,7 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
                 loadRecordGuarded(hood, entry.type, "NGBH", [&] { hood.record = readNgbh(package.read(entry)); });
                 break;
             case type::STR:
-                loadRecordGuarded(hood, entry.type, "STR# " + hexText(instance), [&] {
+                loadRecordGuarded(hood, entry.type, "STR# " + hexString(instance), [&] {
                     state.strings.insert_or_assign(instance, parseStringTable(package.read(entry)));
                 });
                 break;
@@ -105,7 +105,7 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
                 loadRecordGuarded(hood, entry.type, "family ties", [&] { state.ties = readFamilyTies(package.read(entry)); });
                 break;
             case kSdscType:
-                loadRecordGuarded(hood, entry.type, "SDSC " + hexText(instance), [&] {
+                loadRecordGuarded(hood, entry.type, "SDSC " + hexString(instance), [&] {
                     PersonBlock person = readSdsc(package.read(entry));
                     if (person.neighborId != (instance & 0xFFFF)) {
                         throw FormatError("neighbor ID " + std::to_string(person.neighborId) + " differs from the instance");
@@ -120,12 +120,12 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
                 loadRecordGuarded(hood, entry.type, "NID", [&] { hood.identity = readNid(package.read(entry)); });
                 break;
             case kSrelType:
-                loadRecordGuarded(hood, entry.type, "SREL " + hexText(instance), [&] {
+                loadRecordGuarded(hood, entry.type, "SREL " + hexString(instance), [&] {
                     hood.relationships.push_back(readSrel(package.read(entry), instance));
                 });
                 break;
             case kSdnaType:
-                loadRecordGuarded(hood, entry.type, "SDNA " + hexText(instance), [&] {
+                loadRecordGuarded(hood, entry.type, "SDNA " + hexString(instance), [&] {
                     state.genetics.insert_or_assign(instance, readPropertySet(package.read(entry)));
                 });
                 break;
@@ -133,7 +133,7 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
         }
     }
     for (const DbpfEntry& binx : state.binxEntries) {
-        loadRecordGuarded(hood, type::BINX, "BINX " + hexText(binx.instance),
+        loadRecordGuarded(hood, type::BINX, "BINX " + hexString(binx.instance),
                           [&] { loadBinObjects(package, binx, state.idrByInstance, state.bins); });
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "files/record_text.h"
+#include "res/hex_string.h"
 #include "res/byte_writer.h"
 
 namespace qvt::hood {
@@ -93,7 +93,7 @@ NgbhRecord readNgbh(std::span<const uint8_t> bytes) {
     if (reader.readU32() != kNgbhType) throw FormatError("NGBH: bad magic");
     NgbhRecord record;
     record.version = reader.readU32();
-    if (record.version != kNgbhVersion) throw FormatError("NGBH: unsupported version " + hexText(record.version));
+    if (record.version != kNgbhVersion) throw FormatError("NGBH: unsupported version " + hexString(record.version));
     record.wordA = reader.readU32();
     record.wordB = reader.readU32();
     record.wordC = reader.readU32();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "files/record_text.h"
+#include "res/hex_string.h"
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
 
@@ -13,7 +13,7 @@ PersonBlock readSdsc(std::span<const uint8_t> bytes) {
     PersonBlock block;
     block.firstWord = reader.readU32();
     block.version = reader.readU32();
-    if (block.version != kSdscVersion) throw FormatError("SDSC: unsupported version " + hexText(block.version));
+    if (block.version != kSdscVersion) throw FormatError("SDSC: unsupported version " + hexString(block.version));
     block.word2 = reader.readU32();
     for (int16_t& value : block.personData) value = reader.readI16();
     block.neighborId = reader.readU16();

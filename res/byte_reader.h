@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvt {
 
@@ -43,6 +44,22 @@ struct ByteReader {
     uint64_t require(uint64_t n) const {
         if (n > size - offset) throwPastEnd();
         return offset;
+    }
+    // As require, for count elements of elementSize bytes each, the product taken without
+    // overflow: a count from a file is checked before it sizes an allocation.
+    uint64_t requireArray(uint64_t count, uint64_t elementSize) const {
+        if (elementSize != 0 && count > (size - offset) / elementSize) throwPastEnd();
+        return offset;
+    }
+    // count records of at least minSize bytes each, read by readOne(*this), with the count
+    // checked against the bytes left before anything is reserved.
+    template <typename ReadOne>
+    auto readRecords(uint64_t count, uint64_t minSize, ReadOne&& readOne) {
+        requireArray(count, minSize);
+        std::vector<decltype(readOne(*this))> records;
+        records.reserve(count);
+        for (uint64_t i = 0; i < count; ++i) records.push_back(readOne(*this));
+        return records;
     }
     void seek(uint64_t pos);
     void skip(uint64_t n);

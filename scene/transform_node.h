@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "res/byte_reader.h"
 #include "scene/xform.h"
 
 namespace qvt {
@@ -18,11 +19,11 @@ struct TransformNode {
     uint32_t version = 1;
     uint32_t resourceId = 0;
     uint32_t resourceVersion = 0;
-    std::string name;
+    std::string name = {};
     Xform placement;
     // Indices into the blocks of the container that holds the node; the reader does not
     // know that container, so users check them against its block count.
-    std::vector<uint32_t> children;
+    std::vector<uint32_t> children = {};
 
     friend bool operator==(const TransformNode&, const TransformNode&) = default;
 };
@@ -32,6 +33,8 @@ inline constexpr uint32_t kTransformNodeTypeId = 0x7156D002;
 // A whole block body; throws FormatError ("cTransformNode: ...") when it is malformed or
 // has trailing bytes.
 TransformNode parseTransformNodeBlock(std::span<const uint8_t> body);
+// One body from the reader's position, for containers that measure bodies by reading.
+TransformNode readTransformNode(ByteReader& reader);
 std::vector<uint8_t> writeTransformNodeBlock(const TransformNode& node);
 
 }  // namespace qvt

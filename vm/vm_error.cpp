@@ -1,7 +1,5 @@
 #include "vm/vm_error.h"
 
-#include <cstdio>
-
 namespace qvt::vm {
 namespace {
 
@@ -85,12 +83,6 @@ VMError::VMError(uint16_t code, std::string_view detail) : std::runtime_error(wi
 std::string errorText(uint16_t code) {
     if (const char* text = knownText(code)) return text;
     return "Unrecognized error condition : " + std::to_string(code);
-}
-
-std::string hexString(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", value);
-    return buffer;
 }
 
 void throwOutOfRange(std::string_view label, int index, size_t size) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "res/hex_string.h"
+
 namespace qvt::vm {
 
 class VMError : public std::runtime_error {
@@ -23,8 +25,7 @@ public:
 // The text of a numbered error; "Unrecognized error condition : N" for unknown codes.
 std::string errorText(uint16_t code);
 
-// "0x" and upper-case hex digits, no padding.
-std::string hexString(uint32_t value);
+using qvt::hexString;
 
 // Plain "<label> <i> out of range (<N>)" for a negative index or one at or past N.
 template <size_t N>

@@ -1,5 +1,6 @@
 #include "tests/support/package_builder.h"
 
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -39,6 +40,12 @@ fs::path writePackage(const fs::path& path, const std::vector<PackageResource>& 
 
 void putPackage(MemoryFiles& files, const fs::path& path, const std::vector<PackageResource>& resources) {
     files.put(path, buildPackage(resources));
+}
+
+DbpfPackage memoryPackage(const std::vector<PackageResource>& resources) {
+    auto files = std::make_shared<MemoryFiles>();
+    putPackage(*files, "memory.package", resources);
+    return DbpfPackage("memory.package", files);
 }
 
 std::vector<uint8_t> buildRawPackage(const std::vector<RawEntry>& entries, bool wide) {

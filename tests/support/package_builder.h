@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_access.h"
+#include "res/dbpf_package.h"
 #include "res/resource_key.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,6 +27,8 @@ std::vector<uint8_t> buildPackage(const std::vector<PackageResource>& resources)
 // Builds the package and writes it to path (its folder is created); returns path.
 std::filesystem::path writePackage(const std::filesystem::path& path, const std::vector<PackageResource>& resources);
 void putPackage(MemoryFiles& files, const std::filesystem::path& path, const std::vector<PackageResource>& resources);
+// The package of the resources, opened over a MemoryFiles of its own.
+DbpfPackage memoryPackage(const std::vector<PackageResource>& resources);
 
 // A package laid out exactly as given, with no DIR generated (add a DIR-typed entry for
 // one): header, the bodies in order, then the index (24-byte records and index minor

@@ -1,8 +1,8 @@
-#include "files/record_text.h"
+#include "res/hex_string.h"
 
-namespace qvt::hood {
+namespace qvt {
 
-std::string hexText(uint32_t value) {
+std::string hexString(uint32_t value) {
     // By hand: a neighborhood labels every one of its thousands of records.
     char digits[8];
     int n = 0;
@@ -15,4 +15,4 @@ std::string hexText(uint32_t value) {
     return text;
 }
 
-}  // namespace qvt::hood
+}  // namespace qvt

@@ -1,0 +1,80 @@
+#include "lot/lot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qvt {
+namespace {
+
+float defaultElevation(int32_t level) { return static_cast<float>(level) * 3.0f; }
+
+// Clamps to [0, bound]; NaN goes to 0.
+float clampToGrid(float v, uint32_t bound) {
+    if (!(v > 0.0f)) return 0.0f;
+    return std::min(v, static_cast<float>(bound));
+}
+
+}  // namespace
+
+int64_t Lot::tileEntry(int32_t level, int64_t x, int64_t y) const {
+    const int64_t l = static_cast<int64_t>(level) - firstLevel;
+    if (l < 0 || l >= levelCount || x < 0 || x >= width || y < 0 || y >= height) return -1;
+    return (l * width + x) * height + y;
+}
+
+float Lot::elevation(int32_t level, int32_t x, int32_t y) const {
+    const int64_t l = static_cast<int64_t>(level) - firstLevel;
+    if (l < 0 || l >= levelCount || elevations.empty()) return defaultElevation(level);
+    const int64_t cx = std::clamp<int64_t>(x, 0, width);
+    const int64_t cy = std::clamp<int64_t>(y, 0, height);
+    const uint64_t index = static_cast<uint64_t>((l * (width + 1) + cx) * (height + 1) + cy);
+    return index < elevations.size() ? elevations[index] : defaultElevation(level);
+}
+
+float Lot::heightAt(int32_t level, float x, float y) const {
+    // Off the grid the clamped corners are equal on both sides, so clamping the point first
+    // gives the same heights without converting far-off coordinates to integers.
+    x = clampToGrid(x, width);
+    y = clampToGrid(y, height);
+    const auto x0 = static_cast<int32_t>(std::floor(x));
+    const auto y0 = static_cast<int32_t>(std::floor(y));
+    const float tx = x - static_cast<float>(x0);
+    const float ty = y - static_cast<float>(y0);
+    const float low = elevation(level, x0, y0) * (1 - tx) + elevation(level, x0 + 1, y0) * tx;
+    const float high = elevation(level, x0, y0 + 1) * (1 - tx) + elevation(level, x0 + 1, y0 + 1) * tx;
+    return low * (1 - ty) + high * ty;
+}
+
+const uint16_t* Lot::tileQuarters(int32_t level, uint32_t x, uint32_t y) const {
+    static constexpr std::array<uint16_t, 4> kNone{};
+    const int64_t entry = tileEntry(level, x, y);
+    if (entry < 0 || static_cast<uint64_t>(entry) * 4 + 4 > floorQuarters.size()) return kNone.data();
+    return floorQuarters.data() + entry * 4;
+}
+
+float Lot::waterLevel(int32_t x, int32_t y) const {
+    const uint64_t columns = uint64_t{width} + 1;
+    if (waterLevels.size() != columns * (uint64_t{height} + 1) || x < 0 || y < 0 ||
+        static_cast<uint32_t>(x) > width || static_cast<uint32_t>(y) > height) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return waterLevels[static_cast<uint64_t>(y) * columns + static_cast<uint64_t>(x)];
+}
+
+uint16_t Lot::quarterRotation(int32_t level, int32_t x, int32_t y, int quarter) const {
+    const int64_t entry = tileEntry(level, x, y);
+    if (entry < 0 || quarter < 0 || quarter > 3 || static_cast<uint64_t>(entry) >= quarterRotations.size())
+        return 1;
+    const uint16_t nibble = (quarterRotations[static_cast<size_t>(entry)] >> (4 * quarter)) & 0xF;
+    return nibble == 0 ? 1 : nibble;
+}
+
+bool Lot::quarterVisible(int32_t level, int32_t x, int32_t y, int quarter) const {
+    const int64_t entry = tileEntry(level, x, y);
+    if (entry < 0 || quarter < 0 || quarter > 3) return true;
+    const uint64_t index = static_cast<uint64_t>(entry) * 4 + static_cast<uint64_t>(quarter);
+    return index >= quarterVisibility.size() || quarterVisibility[index] != 0;
+}
+
+}  // namespace qvt
