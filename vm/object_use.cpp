@@ -120,22 +120,22 @@ void VM::removeLinkedInteractions(int16_t /*start*/, const InteractionEntry& ent
     for (int step = 0; step < 16; ++step) {
         if (linked == 0 || linked == self) return;
         Object* owner = nullptr;
-        std::optional<InteractionEntry> found;
+        InteractionEntry* found = nullptr;
+        bool running = false;
         for (const auto& [id, object] : objects) {
             if (!object->person) continue;
-            for (const InteractionEntry& e : object->person->queue) {
-                if (e.uniqueId == linked) {
-                    found = e;
-                    break;
-                }
+            PersonRecord& person = *object->person;
+            for (size_t i = 0; i < person.queue.size() && !found; ++i) {
+                if (person.queue[i].uniqueId != linked) continue;
+                found = &person.queue[i];
+                running = static_cast<int>(i) <= person.activeIndex;
             }
-            if (!found) {
-                for (const InteractionEntry& e : object->person->nested) {
-                    if (e.uniqueId == linked) {
-                        found = e;
-                        break;
-                    }
-                }
+            for (InteractionEntry& e : person.nested) {
+                if (!found && e.uniqueId == linked) found = &e;
+            }
+            if (!found && person.currentNested && person.currentNested->uniqueId == linked) {
+                found = &*person.currentNested;
+                running = true;
             }
             if (found) {
                 owner = object.get();
@@ -143,15 +143,22 @@ void VM::removeLinkedInteractions(int16_t /*start*/, const InteractionEntry& ent
             }
         }
         if (!found) return;
+        const uint16_t next = found->linkId;
         PersonRecord& person = *owner->person;
-        std::erase_if(person.nested, [&](const InteractionEntry& e) { return e.uniqueId == linked; });
-        for (size_t i = person.queue.size(); i-- > 0;) {
-            if (static_cast<int>(i) <= person.activeIndex) break;
-            if (person.queue[i].uniqueId == linked) person.queue.erase(person.queue.begin() + static_cast<std::ptrdiff_t>(i));
+        if (running) {
+            // A partner its person runs stays, unlinked; the trees learn of it from word 110.
+            found->linkId = 0;
+            person.data[110] = 1;
+        } else {
+            std::erase_if(person.nested, [&](const InteractionEntry& e) { return e.uniqueId == linked; });
+            for (size_t i = person.queue.size(); i-- > 0;) {
+                if (static_cast<int>(i) <= person.activeIndex) break;
+                if (person.queue[i].uniqueId == linked) person.queue.erase(person.queue.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
         owner->refreshCurrentInteraction();
         owner->refreshActiveInteractionId();
-        linked = found->linkId;
+        linked = next;
     }
 }
 

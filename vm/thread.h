@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "vm/action_string.h"
 #include "vm/behavior.h"
 
 namespace qvt::vm {
@@ -55,13 +57,29 @@ struct Thread {
     std::string errorText;
     uint64_t instructionCount = 0;
     uint64_t lastRunSerial = 0;
+    // 1 after an interaction's action tree returned, 2 when that entry asked to end the idle.
     uint8_t interactionFlag = 0;
     // Check-tree arrays of persons (operand scopes 29, 12 and 28).
     std::array<int16_t, 16> checkTreeMinimum{};
     std::array<int16_t, 16> checkTreeRange{};
     std::array<int16_t, 16> checkTreePersonality{};
+    // Present only while the thread runs a check tree for a menu or for autonomy.
+    std::optional<std::vector<ActionString>> actionStrings;
 
     Frame* top() { return frames.empty() ? nullptr : &frames.back(); }
+    // Some frame runs an interaction's action tree.
+    bool inInteraction() const {
+        for (const Frame& f : frames) {
+            if (f.interactionEnd) return true;
+        }
+        return false;
+    }
+    Ads ads() const { return {checkTreeMinimum, checkTreeRange, checkTreePersonality}; }
+    void setAds(const Ads& a) {
+        checkTreeMinimum = a.base;
+        checkTreeRange = a.weight;
+        checkTreePersonality = a.selector;
+    }
 };
 
 }  // namespace qvt::vm

@@ -21,6 +21,7 @@
 
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/interaction_state.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/sound_event.h"
@@ -194,6 +195,36 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- The interaction queue (interaction_queue.cpp) -----------------------------------
+    // Entries flagged to run at once run (0), others are queued (their unique id).
+    uint16_t pushInteraction(int16_t personId, InteractionEntry entry);
+    // By priority, abandoning the waiting entries of lower priority, or right after the
+    // active one (keepOthers); VMError "interaction queue of object N is full".
+    uint16_t enqueueInteraction(int16_t personId, InteractionEntry entry, bool keepOthers);
+    uint16_t appendNestedInteraction(int16_t personId, InteractionEntry entry);
+    bool runInteractionImmediately(int16_t personId, const InteractionEntry& entry);
+    bool interactionAvailable(int16_t personId, const InteractionEntry& entry, uint8_t testFlag);
+    bool testInteraction(int16_t personId, const InteractionEntry& entry, uint8_t testFlag);
+    // The entry's check tree on a fresh thread of the person: 0 no tree, 1 true, 2 false,
+    // 3 failed, 4 still running after `rounds` rounds; the action strings it added.
+    int runInteractionCheck(int16_t personId, const InteractionEntry& entry, std::string* errorText, uint8_t argument,
+                            uint64_t rounds, std::vector<ActionString>* actionStrings = nullptr);
+    // 0 nothing started, 1 the next entry's action tree was pushed, 2 it failed and was dropped.
+    int startNextInteraction(Thread& thread, bool inInteraction);
+    Exit startNestedInteraction(Context& context);
+    void onNestedInteractionDone(Thread& thread);
+    bool cancelInteraction(int16_t personId, uint16_t uniqueId);
+    void dropNestedInteractions(Object& person);
+    void abandonInteraction(int16_t personId, const InteractionEntry& entry);
+    void pruneInteractionQueue(Object& person);
+    void renewIdleId(Object& person);
+    // Person data 39, 71, 73 and 110 cleared, the use mark taken, nested entries dropped.
+    void beginInteractionState(Object& person);
+    // Joins the entry to the ring of the queued entry with that unique id.
+    void linkInteraction(InteractionEntry& entry, uint16_t uniqueId);
+    // The entry's TTAB person test (the TTAB entry of its number, when the target has one).
+    bool mayUseInteraction(const Object& person, const InteractionTableRef& table, const TtabEntry& entry) const;
+
     // --- Interaction tables (interaction_table.h) ----------------------------------------
     // The TTAB the object's definition names (its multi-tile master's for 0xFFFF), from its
     // own group, else its semi-global group, with the text table of the same key.
@@ -297,7 +328,9 @@ public:
     std::mt19937 random{20786};
 
     std::shared_ptr<WantSystem> wants;  // none without a want library
-    int16_t selectedObject = 0;         // the object the player has selected
+    InteractionState interactions;
+    int16_t selectedObject = 0;  // the object the player has selected
+    int16_t currentPerson = 0;   // whom an empty name stands for
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;

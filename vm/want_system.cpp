@@ -9,6 +9,7 @@
 #include "res/object_definition.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
+#include "vm/check_trees.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
 
@@ -146,21 +147,6 @@ WantRef candidateOf(const Library& library, int16_t person, int32_t nodeIndex, W
     c->node = nodeIndex;
     c->parent = std::move(parent);
     return c;
-}
-
-// Runs the tree on the object alone, to its end within one instruction budget: its result
-// and the thread's temp 0.
-std::pair<bool, int16_t> runTreeOnce(VM& vm, int16_t objectId, uint16_t tree, std::span<const int16_t> args) {
-    Thread thread = vm.makeThread(objectId, tree, args.first(std::min<size_t>(args.size(), 4)), objectId, objectId);
-    if (thread.state == ThreadState::Running) {
-        std::vector<int16_t>& params = thread.frames.front().params;
-        for (size_t i = 4; i < args.size() && i < params.size(); ++i) params[i] = args[i];
-        vm.runThread(thread, vm.instructionBudget);
-    }
-    vm.releaseThreadUses(thread);
-    if (thread.state == ThreadState::Error) throw VMError(thread.errorText.substr(0, thread.errorText.find('\n')));
-    if (thread.state == ThreadState::Running) throw VMError("Check tree primitive blocked completion.");
-    return {thread.finalResult != 0, thread.temps[0]};
 }
 
 // A history instance as a step of the walk through the tree.
@@ -715,9 +701,9 @@ WantTreeResult runWantTree(VM& vm, Object& controller, const std::string& treeNa
     controller.group = kWantTreeGroup;
     controller.semiGlobalGroup = vm.library.semiGlobalGroup(kWantTreeGroup);
     try {
-        const auto [value, output] = runTreeOnce(vm, controller.id, *tree, args);
-        result.value = value;
-        result.output = output;
+        std::array<int16_t, 8> temps{};
+        result.value = runOneTickTree(vm, temps, controller.id, controller.id, controller.id, *tree, args, 0) != 0;
+        result.output = temps[0];
     } catch (const std::exception& e) {
         result.value = false;
         if (WantSystem* ws = vm.wantSystem()) ws->addError(treeName + ": " + e.what());
