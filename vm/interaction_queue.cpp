@@ -522,7 +522,8 @@ void VM::linkInteraction(InteractionEntry& entry, uint16_t uniqueId) {
         }
         if (!partner && r.currentNested && r.currentNested->uniqueId == uniqueId) partner = &*r.currentNested;
         if (!partner || partner == &entry) continue;
-        entry.linkId = partner->linkId;
+        // An unlinked entry is a ring of its own: the two then link each other.
+        entry.linkId = partner->linkId != 0 ? partner->linkId : partner->uniqueId;
         partner->linkId = entry.uniqueId;
         return;
     }

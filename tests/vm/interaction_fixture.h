@@ -55,14 +55,19 @@ inline void interactionTable(TestLot& lot, uint32_t group, uint16_t table, const
     lot.resource({type::TTAs, group, table, 0}, texts.build());
 }
 
-// An object type whose OBJD names TTAB `table` (word 5), with the given entries.
+// An object type whose OBJD names TTAB `table` (word 5), with the given entries, and an
+// OBJf of Init 0, Main `mainTree`, then the given further function trees (2, 3, ...).
 inline void interactionType(TestLot& lot, uint16_t instance, uint32_t guid, const std::vector<Tta>& entries,
-                            uint16_t typeWord = 4, uint16_t mainTree = kMainTree) {
+                            uint16_t typeWord = 4, uint16_t mainTree = kMainTree,
+                            std::vector<uint16_t> functions = {}) {
     const uint16_t table = static_cast<uint16_t>(0x100 + instance);
     lot.objd(kLotGroup, instance,
              test::ObjdBuilder().name("type " + std::to_string(instance)).wordCount(64).word(objd_word::Type, typeWord)
                  .word(objd_word::InteractionTable, table).guid(guid));
-    lot.functions(kLotGroup, instance, {0, mainTree});
+    Objf objf;
+    functions.insert(functions.begin(), {0, mainTree});
+    for (const uint16_t tree : functions) objf.entries.push_back({0, tree});
+    lot.objf(kLotGroup, instance, objf);
     interactionTable(lot, kLotGroup, table, entries);
 }
 
