@@ -53,11 +53,9 @@ InteractionEntry take(std::vector<InteractionEntry>& list, size_t i) {
 
 // Pushes the entry's action tree as an interaction frame with the target as stack object.
 Frame& pushActionTree(VM& vm, Thread& thread, const InteractionEntry& entry) {
-    vm.callTree(thread, static_cast<int16_t>(entry.targetId), static_cast<uint16_t>(entry.actionTree), entry.args);
-    Frame& frame = thread.frames.back();
-    frame.stackObject = static_cast<int16_t>(entry.targetId);
+    Frame& frame = vm.callTreeWithArgs(thread, static_cast<int16_t>(entry.targetId), static_cast<uint16_t>(entry.actionTree),
+                                       entry.args);
     frame.interactionEnd = 1;
-    vm.noteObjectUse(thread, static_cast<int16_t>(entry.targetId), 0);
     return frame;
 }
 
