@@ -33,10 +33,6 @@ void installDistancePrimitives(VM& vm) { placeholders(vm, {11, 12}); }
 void installTimerPrimitives(VM& vm) { placeholders(vm, {122}); }
 void installLookAtPrimitive(VM& vm) { placeholders(vm, {110}); }
 void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }
-void installInteractionPrimitives(VM& vm) {
-    placeholders(vm, {13, 17, 49, 50});
-    installTurnBodyTowards(vm);
-}
 void installTurnBodyTowards(VM& vm) { placeholders(vm, {22}); }
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
 void installAppearancePrimitives(VM& vm) { placeholders(vm, {111, 121, 124}); }

@@ -40,6 +40,8 @@ class CodeLibrary;
 struct WantSystem;
 struct PersonWants;
 struct InteractionTableRef;
+struct InteractionName;
+struct MenuOptions;
 
 inline constexpr uint32_t kInstructionBudget = 100000;
 inline constexpr size_t kMaxFrames = 1001;
@@ -270,6 +272,16 @@ public:
     void linkInteraction(InteractionEntry& entry, uint16_t uniqueId);
     // The entry's TTAB person test (the TTAB entry of its number, when the target has one).
     bool mayUseInteraction(const Object& person, const InteractionTableRef& table, const TtabEntry& entry) const;
+
+    // --- Menus (interaction_menu.h) ---------------------------------------------------
+    // The entries the person may choose on the object (its multi-tile part).
+    std::vector<InteractionName> menuInteractions(int16_t personId, int16_t objectId, const MenuOptions& options);
+    // The queue entry for a chosen menu entry, with its text and arguments.
+    std::optional<InteractionEntry> describeMenuInteraction(const InteractionName& name);
+    // A person (or, for Any, an object with interactions) by decimal id or name; 0 for none.
+    // std::stoi's exceptions for a number that does not fit an int.
+    int16_t objectFromText(std::string_view text);
+    int16_t objectFromTextAny(std::string_view text);
 
     // --- Interaction tables (interaction_table.h) ----------------------------------------
     // The TTAB the object's definition names (its multi-tile master's for 0xFFFF), from its
