@@ -14,7 +14,6 @@ int16_t VM::roomValue(int /*room*/, int /*index*/) { return 0; }
 void VM::roomChangeRefresh() {}
 
 // Interactions, autonomy and wants.
-void VM::interactionContinueStep(Thread& /*thread*/, bool /*result*/) {}
 bool VM::mayReleaseUsesAfterError(Object& /*person*/) { return true; }
 void VM::refreshReleasedObject(int16_t /*objectId*/) {}
 void VM::notifyUseReleased(Thread& /*thread*/) {}

@@ -37,7 +37,6 @@ void installTurnBodyTowards(VM& vm) { placeholders(vm, {22}); }
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
 void installAppearancePrimitives(VM& vm) { placeholders(vm, {111, 121, 124}); }
 void installMotivePrimitives(VM& vm) { placeholders(vm, {29, 33}); }
-void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 void installMessagePrimitive(VM& vm) { placeholders(vm, {119}); }
 void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
 void installAgePrimitives(VM& vm) { placeholders(vm, {117, 120}); }
