@@ -1,8 +1,10 @@
 #include "vm/autonomy.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <tuple>
 
 #include "platform/environment.h"
 #include "res/string_table.h"
@@ -61,6 +63,54 @@ struct Ranked {
     std::array<int16_t, 4> args{};
 };
 
+// The value of one advertisement (base z, weight w, personality selector k).
+float advertised(const Object& person, int z, int w, int k) {
+    if (k == 0) return static_cast<int16_t>(z + w);
+    if (k > 22) return 0;
+    float p = person.person ? person.person->data[static_cast<size_t>(personalityWord(k))] : 0;
+    if (k % 2 == 0 && k < 13) p = 1000 - p;
+    return static_cast<float>(z) + 0.001f * p * static_cast<float>(w);
+}
+
+// Scores advertisement blocks for one person: the motives and their curve values at the
+// motives as they stand are read once for a whole search.
+class AdScorer {
+public:
+    AdScorer(VM& vm, const Object& person) : vm_(vm), person_(person) {
+        for (size_t i = 0; i < std::size(kScoredMotives); ++i) {
+            const int m = kScoredMotives[i];
+            motives_[i] = person.person ? static_cast<float>(person.person->motives[static_cast<size_t>(m)]) : 0;
+            now_ += motiveCurveValue(vm, person, m, motives_[i]);
+        }
+    }
+    float score(const Ads& ads) const {
+        float with = 0;
+        for (size_t i = 0; i < std::size(kScoredMotives); ++i) {
+            const auto m = static_cast<size_t>(kScoredMotives[i]);
+            const float value = advertised(person_, ads.base[m], ads.weight[m], static_cast<uint16_t>(ads.selector[m]));
+            with += motiveCurveValue(vm_, person_, kScoredMotives[i], motives_[i] + 0.001f * value);
+        }
+        return 0.1f * with - 0.1f * now_;
+    }
+    // The same for an entry's list of an age group, as stored (missing triples read 0).
+    float score(const std::vector<TtabMotive>* list) const {
+        float with = 0;
+        for (size_t i = 0; i < std::size(kScoredMotives); ++i) {
+            const auto m = static_cast<size_t>(kScoredMotives[i]);
+            const TtabMotive ad = list && m < list->size() ? (*list)[m] : TtabMotive{};
+            const float value = advertised(person_, static_cast<int16_t>(ad.z), static_cast<int16_t>(ad.w), ad.k);
+            with += motiveCurveValue(vm_, person_, kScoredMotives[i], motives_[i] + 0.001f * value);
+        }
+        return 0.1f * with - 0.1f * now_;
+    }
+
+private:
+    VM& vm_;
+    const Object& person_;
+    std::array<float, std::size(kScoredMotives)> motives_{};
+    float now_ = 0;
+};
+
 float weighted(const Candidate& c, float score) {
     return score / (attenuationOf(*c.entry) * c.distance + 1) * c.multiplier;
 }
@@ -68,8 +118,8 @@ float weighted(const Candidate& c, float score) {
 // The trace of one check run, when QVT_FBA_TRACE names a text the candidate's contains.
 class Trace {
 public:
-    Trace(VM& vm, const std::string& text, int16_t objectId) : vm_(vm) {
-        const std::optional<std::string> wanted = env::value("QVT_FBA_TRACE");
+    // `wanted`: QVT_FBA_TRACE, read once for a whole search.
+    Trace(VM& vm, const std::optional<std::string>& wanted, const std::string& text, int16_t objectId) : vm_(vm) {
         if (!wanted || text.find(*wanted) == std::string::npos) return;
         active_ = true;
         std::fprintf(stderr, "check tree of \"%s\" on #%d:\n", text.c_str(), objectId);
@@ -124,11 +174,16 @@ private:
 // Runs the candidate's check tree for the chooser with the advertisements in its area.
 // True when it returned true and added no action strings (then `ads` takes what the tree
 // left); the action strings it added move into `strings` when that is given.
-bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads, std::vector<std::string>& messages,
+struct Search {
+    std::optional<std::string> trace;  // QVT_FBA_TRACE
+    std::vector<std::string> messages;
+};
+
+bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads, Search& search,
                   std::vector<ActionString>* strings) {
     const uint16_t tree = candidate.entry->checkTree;
     if (tree == 0) return true;
-    const Trace trace(vm, candidate.text, candidate.objectId);
+    const Trace trace(vm, search.trace, candidate.text, candidate.objectId);
     const int16_t arg[] = {1};
     Thread thread = vm.makeThread(chooser, tree, arg, candidate.objectId, candidate.objectId);
     thread.setAds(ads);
@@ -144,8 +199,8 @@ bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads,
     trace.result(thread.state == ThreadState::Finished, thread.finalResult != 0);
     switch (thread.state) {
         case ThreadState::Finished: break;
-        case ThreadState::Running: messages.push_back(candidate.text + ": still running"); return false;
-        default: messages.push_back(thread.errorText.substr(0, thread.errorText.find('\n'))); return false;
+        case ThreadState::Running: search.messages.push_back(candidate.text + ": still running"); return false;
+        default: search.messages.push_back(thread.errorText.substr(0, thread.errorText.find('\n'))); return false;
     }
     if (!thread.actionStrings->empty()) {
         if (strings) *strings = std::move(*thread.actionStrings);
@@ -153,6 +208,22 @@ bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads,
     }
     if (thread.finalResult) ads = thread.ads();
     return thread.finalResult != 0;
+}
+
+// The entry's advertisements of the age group, or null.
+const std::vector<TtabMotive>* adList(const TtabEntry& e, int group) {
+    return group >= 0 && static_cast<size_t>(group) < e.motives.size() ? &e.motives[static_cast<size_t>(group)] : nullptr;
+}
+
+// The motives (bits 0-15) whose base value or weight for the age group is not zero.
+uint16_t advertisedMotives(const TtabEntry& e, int group) {
+    if (group < 0 || static_cast<size_t>(group) >= e.motives.size()) return 0;
+    const std::vector<TtabMotive>& list = e.motives[static_cast<size_t>(group)];
+    uint16_t bits = 0;
+    for (size_t m = 0; m < list.size() && m < 16; ++m) {
+        if (list[m].z != 0 || list[m].w != 0) bits = static_cast<uint16_t>(bits | 1u << m);
+    }
+    return bits;
 }
 
 bool recentlyFailed(const VM& vm, const PersonRecord& r, int16_t objectId, uint16_t tta) {
@@ -170,6 +241,80 @@ void report(VM& vm, const AutonomyDecision& decision) {
 
 bool inWorld(const Object& o) { return o.data[data::Container] == 0 && o.x >= 0 && o.y >= 0; }
 
+// An object as the part of its multi-tile group that carries the table.
+struct Collected {
+    int16_t id;
+    InteractionTableRef table;
+    float distance;
+};
+
+// An entry to become a candidate, and the lowest motive of the mask it advertises.
+struct Pending {
+    int motive;
+    size_t object;
+    size_t entry;
+};
+
+// What one search builds. The lists of a search over a lot reach hundreds of kilobytes, so
+// they keep their storage from search to search; a search that runs inside a check tree
+// of another takes a scratch of its own.
+struct Scratch {
+    AutonomyDecision decision;
+    std::vector<Collected> collected;
+    std::vector<bool> seen;
+    std::vector<Pending> pending;
+    std::vector<Candidate> candidates;
+    std::vector<Ranked> ranked;
+    std::vector<Ranked> offered;
+    std::vector<uint32_t> order;
+    // The side effects of check trees asked for in this search, by (groups, tree).
+    std::vector<std::pair<std::tuple<uint32_t, uint32_t, uint16_t>, uint8_t>> sideEffects;
+};
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        if (free_.empty()) {
+            scratch_ = std::make_unique<Scratch>();
+        } else {
+            scratch_ = std::move(free_.back());
+            free_.pop_back();
+        }
+        Scratch& s = *scratch_;
+        s.decision.considered.clear();
+        s.decision.ranked.clear();
+        s.decision.success = 0;
+        s.collected.clear();
+        s.pending.clear();
+        s.candidates.clear();
+        s.ranked.clear();
+        s.offered.clear();
+        s.order.clear();
+        s.sideEffects.clear();
+    }
+    ~ScratchLease() { free_.push_back(std::move(scratch_)); }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() { return *scratch_; }
+
+private:
+    std::unique_ptr<Scratch> scratch_;
+    static thread_local std::vector<std::unique_ptr<Scratch>> free_;
+};
+
+thread_local std::vector<std::unique_ptr<Scratch>> ScratchLease::free_;
+
+// VM::cachedTreeTest, asked once per search for each object group and tree.
+uint8_t sideEffectsOf(VM& vm, Scratch& s, const Object& object, uint16_t tree) {
+    const std::tuple<uint32_t, uint32_t, uint16_t> key{object.group, object.semiGlobalGroup, tree};
+    for (const auto& [k, flags] : s.sideEffects) {
+        if (k == key) return flags;
+    }
+    const uint8_t flags = vm.cachedTreeTest(object, tree);
+    if (s.sideEffects.size() < 64) s.sideEffects.push_back({key, flags});
+    return flags;
+}
+
 Exit findBestInteraction(Context& c) {
     VM& vm = c.vm;
     const int16_t chooserId = c.thread.objectId;
@@ -179,7 +324,9 @@ Exit findBestInteraction(Context& c) {
     }
     const uint16_t mask = c.operandU16(0) != 0 ? c.operandU16(0) : kDefaultMotiveMask;
     const uint8_t options = c.operandByte(3);
-    AutonomyDecision decision;
+    ScratchLease lease;
+    Scratch& s = *lease;
+    AutonomyDecision& decision = s.decision;
     decision.chooser = chooserId;
     decision.mask = mask;
     if (options & option::Refuse) {
@@ -190,60 +337,62 @@ Exit findBestInteraction(Context& c) {
     if (options & option::FromTemp) {
         if (const Object* o = vm.objectById(c.thread.temps[1])) from = o;
     }
-    // The objects, each as the part of its multi-tile group that carries the table.
-    struct Collected {
-        int16_t id;
-        InteractionTableRef table;
-        float distance;
-    };
-    std::vector<Collected> collected;
-    std::set<int16_t> seen;
+    std::vector<Collected>& collected = s.collected;
+    std::vector<bool>& seen = s.seen;
+    seen.assign(vm.objectTable.size(), false);
+    const std::vector<int16_t> inUse = groupUseCounts(vm);
     std::vector<int16_t> ids;
     for (const auto& [id, object] : vm.objects) ids.push_back(id);
     for (const int16_t id : ids) {
         const Object* object = vm.objectById(id);
         if (!object || (!(options & option::OffLot) && !inWorld(*object))) continue;
         const auto partId = static_cast<int16_t>(vm.multiTilePart(id));
-        if (!seen.insert(partId).second) continue;
         const Object* part = vm.objectById(partId);
-        if (!part) continue;
+        if (!part || seen[static_cast<size_t>(partId)]) continue;
+        seen[static_cast<size_t>(partId)] = true;
         if ((options & option::SameRoom) && part->data[data::RoomNumber] != c.thread.temps[0]) continue;
         if ((options & option::ActiveTarget) && partId != chooser->person->data[queue_word::ActiveTarget]) continue;
-        if (groupUseCount(vm, *part) >= 1) continue;
+        if (inUse[static_cast<size_t>(partId)] >= 1) continue;
         const std::optional<InteractionTableRef> table = vm.interactionTable(*part);
         if (!table) continue;
         collected.push_back({partId, *table, autonomyDistance(*from, *part)});
     }
     const int group = ageGroupOf(chooser->person->data[person::LifeStage]);
-    std::vector<Candidate> candidates;
-    std::set<std::pair<int16_t, const TtabEntry*>> taken;
-    for (int motive = 0; motive < 16; ++motive) {
-        if (!(mask & (1 << motive))) continue;
-        for (const Collected& object : collected) {
-            const std::vector<TtabEntry>& entries = object.table.table->entries;
-            for (size_t n = entries.size(); n-- > 0;) {
-                const TtabEntry& e = entries[n];
-                const Ads ads = advertisements(e, group);
-                if (ads.base[static_cast<size_t>(motive)] == 0 && ads.weight[static_cast<size_t>(motive)] == 0) continue;
-                const uint32_t flags = ttaFlags(e);
-                if ((flags & tta_flag::Never) || int64_t{chooser->person->data[kMotivation]} < int64_t{ttaAutonomyThreshold(e)}) continue;
-                if (!vm.mayUseInteraction(*chooser, object.table, e)) continue;
-                if (object.id == chooserId && !(flags & tta_flag::OwnObject)) continue;
-                if (!taken.insert({object.id, &e}).second) continue;
-                if (vm.interactions.recentFailureRule && recentlyFailed(vm, *chooser->person, object.id, ttaNumber(e))) continue;
-                Candidate candidate;
-                candidate.objectId = object.id;
-                candidate.entry = &e;
-                candidate.text = object.table.strings ? object.table.strings->get(ttaTextIndex(e), 35) : std::string();
-                candidate.distance = object.distance;
-                candidate.baseScore = weighted(candidate, adScore(vm, *chooser, ads));
-                candidates.push_back(std::move(candidate));
-            }
+    const AdScorer scorer(vm, *chooser);
+    // Each entry is taken once, at the lowest motive of the mask it advertises: the order is
+    // by that motive, then object, then entry from the last.
+    std::vector<Pending>& pending = s.pending;
+    for (size_t o = 0; o < collected.size(); ++o) {
+        const Collected& object = collected[o];
+        const std::vector<TtabEntry>& entries = object.table.table->entries;
+        for (size_t n = entries.size(); n-- > 0;) {
+            const TtabEntry& e = entries[n];
+            const uint16_t advertised = advertisedMotives(e, group) & mask;
+            if (!advertised) continue;
+            const uint32_t flags = ttaFlags(e);
+            if ((flags & tta_flag::Never) || int64_t{chooser->person->data[kMotivation]} < int64_t{ttaAutonomyThreshold(e)}) continue;
+            if (!vm.mayUseInteraction(*chooser, object.table, e)) continue;
+            if (object.id == chooserId && !(flags & tta_flag::OwnObject)) continue;
+            pending.push_back({std::countr_zero(advertised), o, n});
         }
     }
-    std::vector<Ranked> plain;
-    std::vector<Ranked> offered;
-    std::vector<std::string> messages;
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.motive < b.motive; });
+    std::vector<Candidate>& candidates = s.candidates;
+    for (const Pending& p : pending) {
+        const Collected& object = collected[p.object];
+        const TtabEntry& e = object.table.table->entries[p.entry];
+        if (vm.interactions.recentFailureRule && recentlyFailed(vm, *chooser->person, object.id, ttaNumber(e))) continue;
+        Candidate candidate;
+        candidate.objectId = object.id;
+        candidate.entry = &e;
+        candidate.text = object.table.strings ? object.table.strings->get(ttaTextIndex(e), 35) : std::string();
+        candidate.distance = object.distance;
+        candidate.baseScore = weighted(candidate, scorer.score(adList(e, group)));
+        candidates.push_back(std::move(candidate));
+    }
+    std::vector<Ranked>& plain = s.ranked;
+    std::vector<Ranked>& offered = s.offered;
+    Search search{env::value("QVT_FBA_TRACE"), {}};
     for (size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& cand = candidates[i];
         Object* object = vm.objectById(cand.objectId);
@@ -252,21 +401,21 @@ Exit findBestInteraction(Context& c) {
         const size_t record = decision.considered.size();
         decision.considered.push_back({cand.objectId, cand.text, cand.baseScore, cand.baseScore, 0, 0});
         const uint16_t check = cand.entry->checkTree;
-        if (check != 0 && (vm.cachedTreeTest(*object, check) & 0x6)) {
+        if (check != 0 && (sideEffectsOf(vm, s, *object, check) & 0x6)) {
             Ads ads = advertisements(*cand.entry, group);
             std::vector<ActionString> strings;
-            const bool passed = runCheckTree(vm, chooserId, cand, ads, messages, &strings);
+            const bool passed = runCheckTree(vm, chooserId, cand, ads, search, &strings);
             chooser = vm.objectById(chooserId);
             if (!chooser) return Exit::False;
-            for (ActionString& s : strings) {
-                const float score = weighted(cand, adScore(vm, *chooser, s.ads));
-                decision.considered.push_back({cand.objectId, s.text, cand.baseScore, score, 1, 1});
+            for (ActionString& offer : strings) {
+                const float score = weighted(cand, scorer.score(offer.ads));
+                decision.considered.push_back({cand.objectId, offer.text, cand.baseScore, score, 1, 1});
                 if (score >= kMinimumScore) {
-                    offered.push_back({i, score, true, decision.considered.size() - 1, std::move(s.text), s.args});
+                    offered.push_back({i, score, true, decision.considered.size() - 1, std::move(offer.text), offer.args});
                 }
             }
             if (passed) {
-                const float score = weighted(cand, adScore(vm, *chooser, ads));
+                const float score = weighted(cand, scorer.score(ads));
                 decision.considered[record].finalScore = score;
                 decision.considered[record].tested = 1;
                 decision.considered[record].passed = 1;
@@ -276,15 +425,20 @@ Exit findBestInteraction(Context& c) {
             plain.push_back({i, cand.baseScore, false, record, {}, {}});
         }
     }
-    std::vector<Ranked> ranked = std::move(plain);
+    std::vector<Ranked>& ranked = plain;
     ranked.insert(ranked.end(), std::make_move_iterator(offered.begin()), std::make_move_iterator(offered.end()));
-    bsdQsort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (std::fabs(a.score - b.score) < kEqualScores) return 0;
-        return a.score > b.score ? -1 : 1;
+    std::vector<uint32_t>& order = s.order;
+    order.resize(ranked.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    bsdQsort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const float x = ranked[a].score;
+        const float y = ranked[b].score;
+        if (std::fabs(x - y) < kEqualScores) return 0;
+        return x > y ? -1 : 1;
     });
-    size_t chosen = ranked.size();
-    for (size_t i = 0; i < ranked.size(); ++i) {
-        Ranked& r = ranked[i];
+    size_t chosen = order.size();
+    for (size_t i = 0; i < order.size(); ++i) {
+        Ranked& r = ranked[order[i]];
         if (r.tested) {
             chosen = i;
             break;
@@ -295,7 +449,7 @@ Exit findBestInteraction(Context& c) {
             continue;
         }
         Ads ads = advertisements(*cand.entry, group);
-        const bool passed = runCheckTree(vm, chooserId, cand, ads, messages, nullptr);
+        const bool passed = runCheckTree(vm, chooserId, cand, ads, search, nullptr);
         if (!vm.objectById(chooserId)) return Exit::False;
         if (passed) {
             decision.considered[r.considered].tested = 1;
@@ -307,16 +461,17 @@ Exit findBestInteraction(Context& c) {
     }
     chooser = vm.objectById(chooserId);
     if (!chooser) return Exit::False;
-    if (chosen == ranked.size()) {
+    if (chosen == order.size()) {
         report(vm, decision);
         return Exit::False;
     }
-    for (size_t i = chosen; i < ranked.size(); ++i) {
-        const Candidate& cand = candidates[ranked[i].candidate];
-        decision.ranked.push_back({cand.objectId, ttaNumber(*cand.entry), ranked[i].text.empty() ? cand.text : ranked[i].text,
-                                   ranked[i].score, cand.distance});
+    for (size_t i = chosen; i < order.size(); ++i) {
+        const Ranked& r = ranked[order[i]];
+        const Candidate& cand = candidates[r.candidate];
+        decision.ranked.push_back({cand.objectId, ttaNumber(*cand.entry), r.text.empty() ? cand.text : r.text, r.score,
+                                   cand.distance});
     }
-    const Ranked& best = ranked[chosen];
+    const Ranked& best = ranked[order[chosen]];
     const Candidate& cand = candidates[best.candidate];
     chooser->person->data[kFoundTarget] = cand.objectId;
     chooser->data[kFoundTta] = static_cast<int16_t>(ttaNumber(*cand.entry));
@@ -407,25 +562,8 @@ Ads advertisements(const TtabEntry& entry, int ageGroup) {
 }
 
 float advertisedValue(const Object& person, const Ads& ads, int motive) {
-    const int z = ads.base[static_cast<size_t>(motive)];
-    const int w = ads.weight[static_cast<size_t>(motive)];
-    const int k = static_cast<uint16_t>(ads.selector[static_cast<size_t>(motive)]);
-    if (k == 0) return static_cast<int16_t>(z + w);
-    if (k > 22) return 0;
-    float p = person.person ? person.person->data[static_cast<size_t>(personalityWord(k))] : 0;
-    if (k % 2 == 0 && k < 13) p = 1000 - p;
-    return static_cast<float>(z) + 0.001f * p * static_cast<float>(w);
-}
-
-float adScore(VM& vm, const Object& person, const Ads& ads) {
-    float with = 0;
-    float without = 0;
-    for (const int m : kScoredMotives) {
-        const float v = person.person ? static_cast<float>(person.person->motives[static_cast<size_t>(m)]) : 0;
-        with += motiveCurveValue(vm, person, m, v + 0.001f * advertisedValue(person, ads, m));
-        without += motiveCurveValue(vm, person, m, v);
-    }
-    return 0.1f * with - 0.1f * without;
+    const auto m = static_cast<size_t>(motive);
+    return advertised(person, ads.base[m], ads.weight[m], static_cast<uint16_t>(ads.selector[m]));
 }
 
 float attenuationOf(const TtabEntry& entry) {

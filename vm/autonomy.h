@@ -36,8 +36,6 @@ uint32_t ageGroupBit(int group);
 Ads advertisements(const TtabEntry& entry, int ageGroup);
 // What motive m is advertised at for the person (selector k, base z, weight w).
 float advertisedValue(const Object& person, const Ads& ads, int motive);
-// 0.1 x the sum over the scored motives of C(v + 0.001 x advertised) - C(v).
-float adScore(VM& vm, const Object& person, const Ads& ads);
 // The attenuation of an entry: its own value (code 0) or that of its code.
 float attenuationOf(const TtabEntry& entry);
 // Straight-line distance in x and y plus 10 per level between.

@@ -2,6 +2,7 @@
 // linked-interaction removal, and the memory of which resident used which object.
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "vm/code_library.h"
 #include "vm/vm.h"
@@ -93,16 +94,38 @@ bool isUsingObject(const Object& person, int16_t objectId) {
     return std::any_of(links.begin(), links.end(), [&](const ObjectUseLink& l) { return l.object == objectId; });
 }
 
-int16_t groupUseCount(const VM& vm, const Object& object) {
-    const int16_t group = object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
-    int64_t sum = 0;
-    for (const Object* other : vm.objectTable) {
-        if (!other) continue;
-        const int16_t otherGroup = other->data[data::MultiTileLead] != 0 ? other->data[data::MultiTileLead] : other->id;
-        if (other->id == object.id || otherGroup == group) sum += other->data[data::InUseCount];
-    }
+namespace {
+
+int16_t groupKey(const Object& object) {
+    return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
+}
+
+int16_t saturated(int64_t sum) {
     return static_cast<int16_t>(std::clamp<int64_t>(sum, std::numeric_limits<int16_t>::min(),
                                                     std::numeric_limits<int16_t>::max()));
+}
+
+}  // namespace
+
+int16_t groupUseCount(const VM& vm, const Object& object) {
+    const int16_t group = groupKey(object);
+    int64_t sum = 0;
+    for (const Object* other : vm.objectTable) {
+        if (other && (other->id == object.id || groupKey(*other) == group)) sum += other->data[data::InUseCount];
+    }
+    return saturated(sum);
+}
+
+std::vector<int16_t> groupUseCounts(const VM& vm) {
+    std::map<int16_t, int64_t> sums;
+    for (const Object* object : vm.objectTable) {
+        if (object) sums[groupKey(*object)] += object->data[data::InUseCount];
+    }
+    std::vector<int16_t> counts(vm.objectTable.size(), 0);
+    for (const Object* object : vm.objectTable) {
+        if (object) counts[static_cast<size_t>(object->id)] = saturated(sums[groupKey(*object)]);
+    }
+    return counts;
 }
 
 uint16_t VM::nextUniqueId() {

@@ -419,5 +419,7 @@ std::string describeFrame(const Frame& frame);
 bool isUsingObject(const Object& person, int16_t objectId);
 // In-use counts of the object and every part of its multi-tile group, saturated.
 int16_t groupUseCount(const VM& vm, const Object& object);
+// groupUseCount of every object, indexed by id, in one pass.
+std::vector<int16_t> groupUseCounts(const VM& vm);
 
 }  // namespace qvt::vm
