@@ -47,7 +47,7 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // Every opcode that has no handler of its own yet fails as unimplementedPrimitive does, and
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
-    const std::set<uint16_t> built = {0, 2, 3, 8, 10, 13, 15, 17, 23, 30, 32, 35, 48, 49, 50, 123};
+    const std::set<uint16_t> built = {0, 2, 3, 7, 8, 10, 13, 15, 17, 18, 22, 23, 29, 30, 32, 33, 35, 37, 48, 49, 50, 115, 119, 122, 123};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
