@@ -8,6 +8,7 @@
 
 #include "res/resource_key.h"
 #include "tests/support/interaction_table_builder.h"
+#include "tests/support/string_table_builder.h"
 #include "tests/support/test_lot.h"
 #include "vm/check_trees.h"
 #include "vm/interaction_table.h"
@@ -74,6 +75,10 @@ Lot makeLot() {
         table.entries.push_back(e);
     }
     lot.resource({type::TTAB, test::kLotGroup, kTable, 0}, test::buildTtab(table));
+    // An adult's motive curves: flat above 50, steep below.
+    test::StringTableBuilder curves;
+    for (int m = 0; m < 16; ++m) curves.add("(-100;-400)(0;-100)(50;0)(100;10)", 1);
+    lot.strings(vm::kGlobalGroup, 651, curves);
     Lot out;
     out.l = lot.open();
     vm::VM& vm = *out.l.vm;

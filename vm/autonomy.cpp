@@ -11,6 +11,7 @@
 #include "vm/bsd_qsort.h"
 #include "vm/interaction_queue.h"
 #include "vm/interaction_table.h"
+#include "vm/motives.h"
 #include "vm/primitives.h"
 #include "vm/vm.h"
 
@@ -30,17 +31,6 @@ inline constexpr uint8_t Refuse = 0x08;
 inline constexpr uint8_t ActiveTarget = 0x10;
 inline constexpr uint8_t FromTemp = 0x20;
 }  // namespace option
-
-// The age code (0 elder .. 5 baby) of a life-stage value.
-int ageCode(int16_t lifeStage) {
-    if (lifeStage > 50) return 0;
-    if (lifeStage > 18) return 1;
-    if (lifeStage > 15) return 2;
-    if (lifeStage > 2) return 3;
-    if (lifeStage == 2) return 4;
-    if (lifeStage < 0) return 1;
-    return 5;
-}
 
 // The person-data word of a personality selector (1 to 22).
 int personalityWord(int k) { return k <= 12 ? 2 + (k - 1) / 2 : 9 + (k - 13); }
@@ -76,11 +66,11 @@ float advertised(const Object& person, int z, int w, int k) {
 // motives as they stand are read once for a whole search.
 class AdScorer {
 public:
-    AdScorer(VM& vm, const Object& person) : vm_(vm), person_(person) {
+    AdScorer(VM& vm, const Object& person) : person_(person), curves_(motiveCurves(vm, person)) {
         for (size_t i = 0; i < std::size(kScoredMotives); ++i) {
             const int m = kScoredMotives[i];
-            motives_[i] = person.person ? static_cast<float>(person.person->motives[static_cast<size_t>(m)]) : 0;
-            now_ += motiveCurveValue(vm, person, m, motives_[i]);
+            motives_[i] = person.person ? person.motiveAsFloat(m) : 0;
+            now_ += curves_[static_cast<size_t>(m)].valueAt(motives_[i]);
         }
     }
     float score(const Ads& ads) const {
@@ -88,7 +78,7 @@ public:
         for (size_t i = 0; i < std::size(kScoredMotives); ++i) {
             const auto m = static_cast<size_t>(kScoredMotives[i]);
             const float value = advertised(person_, ads.base[m], ads.weight[m], static_cast<uint16_t>(ads.selector[m]));
-            with += motiveCurveValue(vm_, person_, kScoredMotives[i], motives_[i] + 0.001f * value);
+            with += curves_[m].valueAt(motives_[i] + 0.001f * value);
         }
         return 0.1f * with - 0.1f * now_;
     }
@@ -99,14 +89,15 @@ public:
             const auto m = static_cast<size_t>(kScoredMotives[i]);
             const TtabMotive ad = list && m < list->size() ? (*list)[m] : TtabMotive{};
             const float value = advertised(person_, static_cast<int16_t>(ad.z), static_cast<int16_t>(ad.w), ad.k);
-            with += motiveCurveValue(vm_, person_, kScoredMotives[i], motives_[i] + 0.001f * value);
+            with += curves_[m].valueAt(motives_[i] + 0.001f * value);
         }
         return 0.1f * with - 0.1f * now_;
     }
 
 private:
-    VM& vm_;
     const Object& person_;
+    // An entry of the process-wide curve cache, whose entries stay where they are.
+    const std::vector<MotiveCurve>& curves_;
     std::array<float, std::size(kScoredMotives)> motives_{};
     float now_ = 0;
 };
@@ -534,7 +525,7 @@ Exit gosubFoundAction(Context& c) {
 }  // namespace
 
 int ageGroupOf(int16_t lifeStage) {
-    switch (ageCode(lifeStage)) {
+    switch (lifeStageIndex(lifeStage)) {
         case 0: return 4;
         case 2: return 3;
         case 3: return 1;
@@ -579,8 +570,6 @@ float attenuationOf(const TtabEntry& entry) {
 float autonomyDistance(const Object& a, const Object& b) {
     return std::hypot(a.x - b.x, a.y - b.y) + 10.0f * static_cast<float>(std::abs(a.level - b.level));
 }
-
-float motiveCurveValue(VM& /*vm*/, const Object& /*person*/, int /*motive*/, float x) { return x; }
 
 void noteAutonomyResult(VM& vm, Thread& thread, bool result) {
     Object* person = vm.objectById(thread.objectId);

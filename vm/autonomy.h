@@ -40,8 +40,6 @@ float advertisedValue(const Object& person, const Ads& ads, int motive);
 float attenuationOf(const TtabEntry& entry);
 // Straight-line distance in x and y plus 10 per level between.
 float autonomyDistance(const Object& a, const Object& b);
-// The person's motive curve for m at x.
-float motiveCurveValue(VM& vm, const Object& person, int motive, float x);
 
 // Opcodes 3 and 30, and the step when a found action's tree returns.
 void noteAutonomyResult(VM& vm, Thread& thread, bool result);

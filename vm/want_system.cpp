@@ -265,7 +265,7 @@ float scoreCandidate(VM& vm, const WantSystem& ws, const PersonWants& record, co
     factor[Mood] = 0.0f;
     if (node.weight[Personality] >= 1 || node.superZero[Personality]) {
         if ((node.moodMin != 0 || node.moodMax != 0) && person) {
-            factor[Personality] = rangeFactor(node.moodMin, node.moodMax, std::trunc(static_cast<float>(person->person->motives[3])));
+            factor[Personality] = rangeFactor(node.moodMin, node.moodMax, std::trunc(person->motiveAsFloat(3)));
         }
         if (data) {
             float sum = 0;

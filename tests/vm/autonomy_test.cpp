@@ -47,6 +47,10 @@ struct AutonomyLot {
                      .instruction(50, offer(2))
                      .instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
         lot.strings(kLotGroup, 302, test::StringTableBuilder().add("Eat/Cake", 35).add("Eat/Pie", 35));
+        // An adult's motive curves, all linear: a score is 0.0001 x the advertised sum.
+        test::StringTableBuilder curves;
+        for (int m = 0; m < 16; ++m) curves.add("(-10;-10)(10;10)", 1);
+        lot.strings(kGlobalGroup, 651, curves);
     }
     void type(uint16_t instance, const std::vector<Tta>& entries) { interactionType(lot, instance, 0x6000 + instance, entries); }
     VM& open(uint16_t personType = kPersonType) {
@@ -91,7 +95,7 @@ Tta advertising(uint16_t number, const char* text, std::vector<std::vector<TtabM
 TEST(FindBestInteraction, ScoresAdvertisementsByMotiveDistanceAndAttenuation) {
     AutonomyLot a;
     // Both advertise hunger (motive 5): 100 at distance 3, attenuated by 0.1; 50 at distance 4
-    // without attenuation. With linear motive curves a score is 0.0001 x the advertised sum.
+    // without attenuation.
     a.type(kFridgeType, {advertising(7, "Eat", adultAds({{5, {100, 0, 0}}}), 2)});
     a.type(kSofaType, {advertising(3, "Nap", adultAds({{5, {50, 0, 0}}, {3, {30, 0, 0}}}), 1),
                        advertising(4, "Nothing", adultAds({{5, {0, 0, 0}}}))});
