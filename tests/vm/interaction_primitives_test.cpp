@@ -6,44 +6,17 @@
 namespace qvt::vm::testing {
 namespace {
 
-constexpr uint16_t kPersonType = 0x90;
-constexpr uint16_t kTargetType = 0xA0;
-constexpr uint16_t kEat = 0x1100;    // global 21 += 1
-constexpr uint16_t kNever = 0x1101;  // a check tree that answers false
+using namespace queue_lot;
 
-enum TtaNumber : uint16_t { Eat = 1, Refused = 2, Nest = 3, Host = 4, Now = 5, NowRefused = 6 };
-
-struct PushLot {
-    LotVm l;
-    Object* person = nullptr;
-    Object* target = nullptr;
-    Object* plain = nullptr;  // no interaction table
-    Thread thread;            // the pusher's (the person's own)
+// The queue's lot, with the person pushing onto itself at priority 50.
+struct PushLot : QueueLot {
+    Thread thread;
 
     PushLot() {
-        TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
-        lot.objectType(kLotGroup, kPersonType, 0x5001, kMainTree, 0, 2);
-        lot.tree(kLotGroup, kEat, BhavAssembler("Eat").expression(Operand::global(21), op::Add, Operand::literal(1),
-                                                                  Target::returnTrue(), Target::returnTrue()));
-        lot.tree(kLotGroup, kNever, BhavAssembler("Never").instruction(2, {}, Target::returnFalse(), Target::returnFalse()));
-        interactionType(lot, kTargetType, 0x5002,
-                        {{Eat, "Eat", kEat},
-                         {Refused, "Refused", kEat, kNever},
-                         {Nest, "Nest", kEat, 0, tta_flag::Nested},
-                         {Host, "Host", kEat, 0, tta_flag::AcceptsNested},
-                         {Now, "Now", kEat, 0, tta_flag::RunAtOnce},
-                         {NowRefused, "NowRefused", kEat, kNever, tta_flag::RunAtOnce}});
-        lot.strings(kLotGroup, 302, test::StringTableBuilder().add("Renamed $Me", 35));
-        l = lot.open();
-        person = &l.vm->createObject(kLotGroup, kPersonType);
-        target = &l.vm->createObject(kLotGroup, kTargetType);
-        plain = &l.vm->createObject(kLotGroup, kObjectType);
         thread = l.vm->makeThread(person->id, kMainTree, {}, person->id, 0);
         thread.frames.back().params[0] = target->id;
         person->setCurrentPriority(50);
     }
-    VM& vm() { return *l.vm; }
-    PersonRecord& queue() { return *person->person; }
     Exit run(uint16_t opcode, const test::OperandBytes& operand) {
         Behavior::Instruction in;
         in.opcode = opcode;
@@ -184,14 +157,14 @@ TEST(PushInteraction, Errors) {
         {"no stack object", [](PushLot& p) { p.thread.frames.back().stackObject = 0; }, Eat, 3, 0,
          "No stack object present when required. (Push Interaction)"},
         {"stack object no person", [](PushLot& p) { p.thread.frames.back().stackObject = p.target->id; }, Eat, 3, 0,
-         "Object referred to must be a person. (Push Interaction onto object 2)"},
+         "Object referred to must be a person. (Push Interaction onto object 3)"},
         {"target missing", [](PushLot& p) { p.thread.frames.back().params[0] = 99; }, Eat, 3, 0,
          "Could not find object reference. (object 99)"},
         {"target without a table", [](PushLot& p) { p.thread.frames.back().params[0] = p.plain->id; }, Eat, 3, 0,
-         "Tree table not found (object 3)"},
+         "Tree table not found (object 4)"},
         {"target in a local", [](PushLot&) {}, Eat, 3, 0x02, "Local out of range. (local 0)"},
         {"no such interaction", [](PushLot&) {}, 9, 3, 0,
-         "Reference to tree table entry that does not exist. (interaction 9 of object 2)"},
+         "Reference to tree table entry that does not exist. (interaction 9 of object 3)"},
         {"priority code", [](PushLot&) {}, Eat, 7, 0, errorText(45) + " (Push Interaction priority 7)"},
         {"nested outside a host", [](PushLot&) {}, Nest, 3, 0,
          "Trying to push nested interaction on someone not in an 'allow nested' interaction (Push Interaction)"},
@@ -212,7 +185,7 @@ TEST(PushInteraction, LogsWhenAsked) {
     const env::ScopedOverride log("QVT_LOG_PUSH", "1");
     ::testing::internal::CaptureStderr();
     p.push(Eat, 1, 0x04);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "t0 push \"Eat\" (TTA 1 of 2) onto 1 by 1 in \"Main\" prio 100 flags 04\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "t0 push \"Eat\" (TTA 1 of 3) onto 1 by 1 in \"Main\" prio 100 flags 04\n");
 }
 
 TEST(IdleForInput, CountsDownThenStartsWhatWaits) {

@@ -5,64 +5,9 @@
 namespace qvt::vm::testing {
 namespace {
 
+using namespace queue_lot;
+
 using namespace queue_word;
-
-constexpr uint16_t kPersonType = 0x90;
-constexpr uint16_t kTargetType = 0xA0;
-constexpr uint16_t kEat = 0x1100;       // an action tree: global 21 += 1
-constexpr uint16_t kNever = 0x1101;     // a check tree that answers false
-constexpr uint16_t kSleepy = 0x1102;    // a check tree that sleeps for its argument's rounds
-constexpr uint16_t kBroken = 0x1103;    // a check tree that fails
-constexpr uint16_t kAbandon = 0x1200;   // function 4 of the target: global 20 += 1
-
-enum Tta : uint16_t { Eat = 1, Refused = 2, Nest = 3, Host = 4, Now = 5, Mirror = 6 };
-
-struct QueueLot {
-    LotVm l;
-    Object* person = nullptr;
-    Object* other = nullptr;
-    Object* target = nullptr;
-
-    QueueLot() {
-        TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
-        lot.objectType(kLotGroup, kPersonType, 0x5001, kMainTree, 0, 2);
-        lot.tree(kLotGroup, kEat, BhavAssembler("Eat").expression(Operand::global(21), op::Add, Operand::literal(1),
-                                                                  Target::returnTrue(), Target::returnTrue()));
-        lot.tree(kLotGroup, kNever, BhavAssembler("Never").instruction(2, {}, Target::returnFalse(), Target::returnFalse()));
-        lot.tree(kLotGroup, kSleepy, BhavAssembler("Sleepy").arguments(1).instruction(0, {}, Target::returnTrue(), Target::returnTrue()));
-        lot.tree(kLotGroup, kBroken, BhavAssembler("Broken").instruction(2, {}, Target::error(), Target::error()));
-        lot.tree(kLotGroup, kAbandon, BhavAssembler("Abandon").expression(Operand::global(20), op::Add, Operand::literal(1),
-                                                                          Target::returnTrue(), Target::returnTrue()));
-        interactionType(lot, kTargetType, 0x5002,
-                        {{Eat, "Eat", kEat},
-                         {Refused, "Refused", kEat, kNever},
-                         {Nest, "Nest", kEat, 0, tta_flag::Nested},
-                         {Host, "Host", kEat, 0, tta_flag::AcceptsNested},
-                         {Now, "Now", kEat, 0, tta_flag::RunAtOnce},
-                         {Mirror, "Mirror", kEat, 0, tta_flag::Mirrored}},
-                        4, kMainTree, {0, 0, kAbandon});
-        l = lot.open();
-        person = &l.vm->createObject(kLotGroup, kPersonType);
-        other = &l.vm->createObject(kLotGroup, kPersonType);
-        target = &l.vm->createObject(kLotGroup, kTargetType);
-    }
-    VM& vm() { return *l.vm; }
-    PersonRecord& queue() { return *person->person; }
-    InteractionEntry entry(uint16_t tta, int16_t priority, uint8_t pushOptions = 0) {
-        InteractionEntry e = *vm().describeInteraction(target->id, tta, 35);
-        e.priority = priority;
-        e.pushOptions = pushOptions;
-        return e;
-    }
-    std::vector<int16_t> priorities() {
-        std::vector<int16_t> out;
-        for (const InteractionEntry& e : queue().queue) out.push_back(e.priority);
-        return out;
-    }
-    int16_t word(int n) { return person->person->data[static_cast<size_t>(n)]; }
-    // The person's thread, as Idle for Input runs it.
-    Thread thread() { return vm().makeThread(person->id, kMainTree, {}, 0, 0); }
-};
 
 TEST(InteractionQueue, EntriesWaitByPriorityAndLowerOnesAreAbandoned) {
     QueueLot q;
@@ -86,7 +31,7 @@ TEST(InteractionQueue, TheSixtyFifthEntryIsRefusedButNestedOnesStillGo) {
     QueueLot q;
     VM& vm = q.vm();
     vm.enqueueInteraction(q.person->id, q.entry(Host, 50), false);
-    Thread thread = q.thread();
+    Thread thread = q.idleThread();
     ASSERT_EQ(vm.startNextInteraction(thread, false), 1);
     for (int i = 1; i < 64; ++i) vm.enqueueInteraction(q.person->id, q.entry(Eat, 10), false);
     EXPECT_EQ(errorOf([&] { vm.enqueueInteraction(q.person->id, q.entry(Eat, 10), false); }),
@@ -107,7 +52,7 @@ TEST(InteractionQueue, PersonDataFollowsPushStartFinishAndCancel) {
     const int16_t idle = q.person->person->idleId;
     const uint16_t first = vm.enqueueInteraction(q.person->id, q.entry(Mirror, 50), false);
     const uint16_t second = vm.enqueueInteraction(q.person->id, q.entry(Eat, 40, kPushContinues), false);
-    Thread thread = q.thread();
+    Thread thread = q.idleThread();
     const int words[] = {ActiveTta, NextTta, NextContinues, ActiveTargetA, ActiveTtaA, NextTarget, ActiveTarget,
                          CurrentTta, CurrentTarget, InteractionId, Mirrored, Priority};
     struct Step {
@@ -157,7 +102,7 @@ TEST(InteractionQueue, TheNextEntryStartsOnlyAboveTheCurrentPriority) {
         QueueLot q;
         q.person->setCurrentPriority(c.current);
         q.vm().enqueueInteraction(q.person->id, q.entry(Eat, c.next), false);
-        Thread thread = q.thread();
+        Thread thread = q.idleThread();
         if (c.inInteraction) thread.frames.back().interactionEnd = 1;
         EXPECT_EQ(q.vm().startNextInteraction(thread, thread.inInteraction()), c.result) << c.current << "/" << c.next;
     }
@@ -167,7 +112,7 @@ TEST(InteractionQueue, AnEntryThatFailsItsTestIsDroppedAndAbandoned) {
     QueueLot q;
     VM& vm = q.vm();
     vm.enqueueInteraction(q.person->id, q.entry(Refused, 50), false);
-    Thread thread = q.thread();
+    Thread thread = q.idleThread();
     EXPECT_EQ(vm.startNextInteraction(thread, false), 2);
     EXPECT_TRUE(q.queue().queue.empty());
     EXPECT_EQ(vm.globals[20], 1);
@@ -192,7 +137,7 @@ TEST(InteractionQueue, CancelRemovesWaitingEntriesAndFlagsRunningOnes) {
     VM& vm = q.vm();
     const uint16_t running = vm.enqueueInteraction(q.person->id, q.entry(Host, 50), false);
     const uint16_t waiting = vm.enqueueInteraction(q.person->id, q.entry(Eat, 40), false);
-    Thread thread = q.thread();
+    Thread thread = q.idleThread();
     vm.startNextInteraction(thread, false);
     EXPECT_FALSE(q.person->shouldYieldToQueue());
     EXPECT_TRUE(vm.cancelInteraction(q.person->id, waiting));
@@ -211,7 +156,7 @@ TEST(InteractionQueue, NestedEntriesRunInsideTheActiveOne) {
     QueueLot q;
     VM& vm = q.vm();
     vm.enqueueInteraction(q.person->id, q.entry(Host, 50), false);
-    Thread thread = q.thread();
+    Thread thread = q.idleThread();
     vm.startNextInteraction(thread, false);
     const uint16_t a = vm.enqueueInteraction(q.person->id, q.entry(Nest, 40), false);
     vm.enqueueInteraction(q.person->id, q.entry(Nest, 40), false);
