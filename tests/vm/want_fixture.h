@@ -64,6 +64,18 @@ inline test::WantProperties wantDefinition(uint32_t id, int score, std::string e
     return p;
 }
 
+// A want as a slot or the history holds it.
+inline WantRef heldWant(int16_t person, uint32_t guid, int score, int power = 3, uint8_t type = 0, uint32_t subject = 0) {
+    auto w = std::make_shared<WantInstance>();
+    w->person = person;
+    w->wantId = guid;
+    w->subjectType = type;
+    w->subject = subject;
+    w->score = score;
+    w->power = power;
+    return w;
+}
+
 inline test::WantNodeDoc wantNode(uint32_t wantId, test::WantProperties more = {}, std::vector<test::WantNodeDoc> children = {}) {
     test::WantProperties p{{"id", std::to_string(wantId)}, {"wantid", std::to_string(wantId)}};
     p.insert(p.end(), more.begin(), more.end());

@@ -69,21 +69,10 @@ struct SatisfyLot {
     }
 };
 
-WantRef held(int16_t person, uint32_t guid, int score, int power, uint8_t type = 0, uint32_t subject = 0) {
-    auto w = std::make_shared<WantInstance>();
-    w->person = person;
-    w->wantId = guid;
-    w->subjectType = type;
-    w->subject = subject;
-    w->score = score;
-    w->power = power;
-    return w;
-}
-
 TEST(WantSatisfy, AHeldWantLeavesItsSlotAndRaisesTheAspiration) {
     SatisfyLot s;
     PersonWants& record = s.record(5);
-    record.wants[1] = held(5, kA, 60, 7);
+    record.wants[1] = heldWant(5, kA, 60, 7);
     s.satisfy(0, s.tavi->id, kA);
     EXPECT_FALSE(record.wants[1]);
     const WantInstance& done = *record.history.at(kA).at(0);
@@ -111,7 +100,7 @@ TEST(WantSatisfy, AHeldWantLeavesItsSlotAndRaisesTheAspiration) {
 TEST(WantSatisfy, AWantNoSlotHoldsIsLoggedWithItsScore) {
     SatisfyLot s;
     PersonWants& record = s.record(5);
-    record.wants[0] = held(5, kAboutTavi, 10, 3);  // another want
+    record.wants[0] = heldWant(5, kAboutTavi, 10, 3);  // another want
     s.satisfy(0, s.tavi->id, kA);
     EXPECT_TRUE(record.wants[0]);
     const WantInstance& done = *record.history.at(kA).at(0);
@@ -126,7 +115,7 @@ TEST(WantSatisfy, AWantNoSlotHoldsIsLoggedWithItsScore) {
     EXPECT_EQ(s.vm().globals[20], 0);  // not matched
     EXPECT_EQ(s.vm().globals[21], 40);
     // A fear is looked for among the fears.
-    record.fears[2] = held(5, kFearful, -30, 1);
+    record.fears[2] = heldWant(5, kFearful, -30, 1);
     s.satisfy(1, 5, kFearful);
     EXPECT_FALSE(record.fears[2]);
     EXPECT_EQ(s.w.wants().events[1].kind, want_event::FearFulfilled);
@@ -139,18 +128,18 @@ TEST(WantSatisfy, SubjectsByTheWantsKind) {
     PersonWants& record = s.record(5);
     // A Tavi by object or by neighbour id, an object and a career by object (their GUIDs),
     // a skill as it stands.
-    record.wants = {held(5, kAboutTavi, 1, 0, 1, 6), held(5, kAboutObject, 2, 0, 2, kTaviGuid),
-                    held(5, kAboutCareer, 3, 0, 5, kTaviGuid), held(5, kAboutSkill, 4, 0, 4, 7)};
+    record.wants = {heldWant(5, kAboutTavi, 1, 0, 1, 6), heldWant(5, kAboutObject, 2, 0, 2, kTaviGuid),
+                    heldWant(5, kAboutCareer, 3, 0, 5, kTaviGuid), heldWant(5, kAboutSkill, 4, 0, 4, 7)};
     s.satisfy(0, s.tavi->id, kAboutTavi, s.other->id);
     s.satisfy(0, s.tavi->id, kAboutObject, s.other->id);
     s.satisfy(0, s.tavi->id, kAboutCareer, s.other->id);
     s.satisfy(0, s.tavi->id, kAboutSkill, 7);
     for (const WantRef& slot : record.wants) EXPECT_FALSE(slot);
-    record.wants[0] = held(5, kAboutTavi, 1, 0, 1, 6);
+    record.wants[0] = heldWant(5, kAboutTavi, 1, 0, 1, 6);
     s.satisfy(2, s.tavi->id, kAboutTavi, 6);
     EXPECT_FALSE(record.wants[0]);
     // A more specific held want is not fulfilled by a general one.
-    record.wants[0] = held(5, kAboutObject, 2, 0, 2, kTaviGuid);
+    record.wants[0] = heldWant(5, kAboutObject, 2, 0, 2, kTaviGuid);
     s.satisfy(0, s.tavi->id, kAboutObject, 0);
     EXPECT_TRUE(record.wants[0]);
     EXPECT_EQ(record.history.at(kAboutObject).back()->subjectType, wants::subject_kind::Object);
@@ -214,7 +203,7 @@ TEST(ForceRecalcOfWants, Codes) {
     ws.pending.clear();
     s.recalc(tavi, 4, 0);
     EXPECT_EQ(ws.pending.at(5), 3);
-    ws.addToHistory(record, held(5, kA, 1, 1));
+    ws.addToHistory(record, heldWant(5, kA, 1, 1));
     s.recalc(tavi, 1, 0);
     EXPECT_TRUE(record.history.empty());
     s.recalc(tavi, 2, 60);

@@ -7,14 +7,6 @@ namespace {
 
 constexpr uint32_t kA = 0x100;
 
-WantRef want(int16_t person, uint32_t guid, int score) {
-    auto w = std::make_shared<WantInstance>();
-    w->person = person;
-    w->wantId = guid;
-    w->score = score;
-    return w;
-}
-
 TEST(WantRecords, OnlyChangedOrNonEmptyRecordsAreSaved) {
     WantLot w;
     w.data.definitions = {wantDefinition(kA, 10)};
@@ -24,7 +16,7 @@ TEST(WantRecords, OnlyChangedOrNonEmptyRecordsAreSaved) {
     EXPECT_EQ(saveRecordFor(vm, 5), wants::SwafRecord{});
     PersonWants& record = ws.personRecord(5);
     EXPECT_FALSE(hasWantChanges(vm, 5));
-    record.wants[2] = want(5, kA, 10);
+    record.wants[2] = heldWant(5, kA, 10);
     EXPECT_TRUE(hasWantChanges(vm, 5));
     const wants::SwafRecord saved = saveRecordFor(vm, 5);
     EXPECT_EQ(saved.version, 1u);
@@ -86,11 +78,11 @@ TEST(WantRecords, ComparisonNamesWhatDiffers) {
     EXPECT_EQ(compareWantSystems(a.vm(), none.vm(), 10), (std::vector<std::string>{"want system in only one of them"}));
     EXPECT_TRUE(compareWantSystems(none.vm(), none.vm(), 10).empty());
     EXPECT_TRUE(compareWantSystems(a.vm(), b.vm(), 10).empty());
-    a.wants().personRecord(5).wants[0] = want(5, kA, 10);
-    b.wants().personRecord(5).wants[0] = want(5, kA, 11);
+    a.wants().personRecord(5).wants[0] = heldWant(5, kA, 10);
+    b.wants().personRecord(5).wants[0] = heldWant(5, kA, 11);
     a.wants().personRecord(5).personalClock = 3;
-    b.wants().personRecord(7).fears[0] = want(7, kA, -1);
-    a.wants().addToHistory(a.wants().personRecord(8), want(8, kA, 1));
+    b.wants().personRecord(7).fears[0] = heldWant(7, kA, -1);
+    a.wants().addToHistory(a.wants().personRecord(8), heldWant(8, kA, 1));
     EXPECT_EQ(compareWantSystems(a.vm(), b.vm(), 10),
               (std::vector<std::string>{"Tavi 5 wants", "Tavi 5 personal want clock 3 vs 0", "Tavi 7 fears",
                                         "Tavi 8 achievement history"}));

@@ -20,16 +20,6 @@ constexpr uint32_t kRefused = 0x105;
 constexpr uint32_t kBroken = 0x106;
 constexpr uint32_t kFear = 0x200;
 
-WantRef heldWant(int16_t person, uint32_t guid, int score, int16_t value = 0) {
-    auto w = std::make_shared<WantInstance>();
-    w->person = person;
-    w->wantId = guid;
-    w->value = value;
-    w->score = score;
-    w->power = 3;
-    return w;
-}
-
 std::vector<uint32_t> guids(const auto& slots) {
     std::vector<uint32_t> out;
     for (const WantRef& s : slots) out.push_back(s ? s->wantId : 0);
