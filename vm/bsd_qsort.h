@@ -23,8 +23,8 @@ void bsdQsort(It first, It last, Compare compare) {
         for (Diff i = 0; i < n; ++i) std::iter_swap(a + i, b + i);
     };
     const auto insertionSort = [&](It a, Diff n) {
-        for (It pm = a + 1; pm < a + n; ++pm) {
-            for (It pl = pm; pl > a && compare(*(pl - 1), *pl) > 0; --pl) std::iter_swap(pl, pl - 1);
+        for (Diff i = 1; i < n; ++i) {
+            for (It pl = a + i; pl > a && compare(*(pl - 1), *pl) > 0; --pl) std::iter_swap(pl, pl - 1);
         }
     };
     It a = first;
