@@ -571,16 +571,16 @@ float autonomyDistance(const Object& a, const Object& b) {
     return std::hypot(a.x - b.x, a.y - b.y) + 10.0f * static_cast<float>(std::abs(a.level - b.level));
 }
 
-void noteAutonomyResult(VM& vm, Thread& thread, bool result) {
-    Object* person = vm.objectById(thread.objectId);
+void VM::noteAutonomyResult(Thread& thread, bool result) {
+    Object* person = objectById(thread.objectId);
     if (!person || !person->person) return;
     std::vector<RecentAction>& recent = person->person->recent;
     recent.push_back({person->person->data[kFoundTarget], static_cast<uint16_t>(person->data[kFoundTta]),
-                      vm.clock.tickCount, !result});
+                      clock.tickCount, !result});
     if (recent.size() > kRecentActionLimit) recent.erase(recent.begin());
 }
 
-void VM::interactionContinueStep(Thread& thread, bool result) { noteAutonomyResult(*this, thread, result); }
+void VM::interactionContinueStep(Thread& thread, bool result) { noteAutonomyResult(thread, result); }
 
 void installAutonomyPrimitives(VM& vm) {
     vm.registerPrimitive(3, findBestInteraction);

@@ -18,7 +18,6 @@ namespace qvt::vm {
 
 class Object;
 class VM;
-struct Thread;
 
 // Motives every score sums, and those a mask of 0 stands for.
 inline constexpr int kScoredMotives[] = {3, 5, 6, 7, 8, 9, 13, 14, 15};
@@ -40,8 +39,5 @@ float advertisedValue(const Object& person, const Ads& ads, int motive);
 float attenuationOf(const TtabEntry& entry);
 // Straight-line distance in x and y plus 10 per level between.
 float autonomyDistance(const Object& a, const Object& b);
-
-// Opcodes 3 and 30, and the step when a found action's tree returns.
-void noteAutonomyResult(VM& vm, Thread& thread, bool result);
 
 }  // namespace qvt::vm

@@ -347,6 +347,8 @@ public:
     void beginInteractionState(Object& person);
     // Joins the entry to the ring of the queued entry with that unique id.
     void linkInteraction(InteractionEntry& entry, uint16_t uniqueId);
+    // When a found action's tree returns: a record of it in the person's recent actions.
+    void noteAutonomyResult(Thread& thread, bool result);
     // The entry's TTAB person test (the TTAB entry of its number, when the target has one).
     bool mayUseInteraction(const Object& person, const InteractionTableRef& table, const TtabEntry& entry) const;
 

@@ -303,14 +303,14 @@ TEST(GosubFoundAction, RunsTheFoundActionAndRemembersHowItEnded) {
     EXPECT_EQ(r.queue[0].carriedFlag, 1);
     EXPECT_EQ(r.data[queue_word::Priority], 20);
     EXPECT_EQ(r.data[queue_word::InteractionId], static_cast<int16_t>(r.queue[0].uniqueId));
-    noteAutonomyResult(vm, thread, true);
+    vm.noteAutonomyResult(thread, true);
     a.person->data[20] = 8;
-    noteAutonomyResult(vm, thread, false);
+    vm.noteAutonomyResult(thread, false);
     ASSERT_EQ(r.recent.size(), 2u);
     EXPECT_FALSE(r.recent[0].failed);
     EXPECT_TRUE(r.recent[1].failed);
     EXPECT_EQ(r.recent[1].ttaIndex, 8);
-    for (int i = 0; i < 10; ++i) noteAutonomyResult(vm, thread, true);
+    for (int i = 0; i < 10; ++i) vm.noteAutonomyResult(thread, true);
     EXPECT_EQ(r.recent.size(), kRecentActionLimit);
     Thread notPerson = vm.makeThread(fridge.id, kMainTree, {}, 0, 0);
     EXPECT_EQ(errorOf([&] { gosub(notPerson, 0); }), "Gosub Found Action: object 2 is not a person");
