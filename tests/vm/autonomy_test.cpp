@@ -1,6 +1,7 @@
 #include "vm/autonomy.h"
 
 #include "interaction_fixture.h"
+#include "platform/environment.h"
 #include "vm/interaction_queue.h"
 #include "vm/tree_side_effects.h"
 
@@ -236,6 +237,29 @@ TEST(FindBestInteraction, CheckTreesOfferActionStringsOrRefuse) {
     EXPECT_EQ(ranked[1].first, "Eat/Pie");
     EXPECT_EQ(ranked[2].first, "Sit");
     EXPECT_EQ(d.considered.size(), 5u);  // Food, its two strings, Nap, Sit
+}
+
+TEST(FindBestInteraction, TracesTheCheckTreesOfTheCandidatesNamed) {
+    resetTreeSideEffectsForTesting();
+    AutonomyLot a;
+    a.type(kFridgeType, {advertising(7, "Food", adultAds({{5, {10, 0, 0}}}), 1, 0, kOffers),
+                         advertising(8, "Drink", adultAds({{5, {20, 0, 0}}}), 1, 0, kOffers)});
+    a.open();
+    a.place(kFridgeType, 2, 1);
+    const env::ScopedOverride trace("QVT_FBA_TRACE", "oo");
+    ::testing::internal::CaptureStderr();
+    a.find();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; at < out.size(); at = next + 1) {
+        next = out.find('\n', at);
+        lines.push_back(out.substr(at, next - at));
+    }
+    ASSERT_EQ(lines.size(), 7u) << out;
+    EXPECT_EQ(lines[0], "check tree of \"Food\" on #2:");
+    EXPECT_EQ(lines[1], "  1101 #0   Expression                   [1D:5=10 op5 07:300=300]                 Offers");
+    EXPECT_EQ(lines[2].substr(0, 45), "  1101 #1   Add/Change the Action String 00 0");
+    EXPECT_EQ(lines[6], "  -> finished 1");
 }
 
 TEST(FindBestInteraction, EqualScoresKeepThePartitionOrderAndLowScoresAreNotRanked) {
