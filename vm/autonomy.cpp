@@ -162,13 +162,16 @@ private:
     InstructionObserver previous_;
 };
 
-// Runs the candidate's check tree for the chooser with the advertisements in its area.
-// True when it returned true and added no action strings (then `ads` takes what the tree
-// left); the action strings it added move into `strings` when that is given.
+// What one search keeps beside its lists: the trace switch, read once, and the first
+// lines of its check trees' failures.
 struct Search {
     std::optional<std::string> trace;  // QVT_FBA_TRACE
     std::vector<std::string> messages;
 };
+
+// Runs the candidate's check tree for the chooser with the advertisements in its area.
+// True when it returned true and added no action strings (then `ads` takes what the tree
+// left); with `strings` given, the tree may add action strings, which move there.
 
 bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads, Search& search,
                   std::vector<ActionString>* strings) {
@@ -181,7 +184,8 @@ bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads,
     if (const auto it = vm.interactions.threadData.find(chooser); it != vm.interactions.threadData.end()) {
         thread.temps = it->second;
     }
-    thread.actionStrings.emplace();
+    // Only a run that collects action strings gives the tree a list to add them to.
+    if (strings) thread.actionStrings.emplace();
     for (int round = 0; round < kCheckRounds && thread.state == ThreadState::Running; ++round) {
         vm.runThread(thread, vm.instructionBudget);
     }
@@ -193,8 +197,8 @@ bool runCheckTree(VM& vm, int16_t chooser, const Candidate& candidate, Ads& ads,
         case ThreadState::Running: search.messages.push_back(candidate.text + ": still running"); return false;
         default: search.messages.push_back(thread.errorText.substr(0, thread.errorText.find('\n'))); return false;
     }
-    if (!thread.actionStrings->empty()) {
-        if (strings) *strings = std::move(*thread.actionStrings);
+    if (thread.actionStrings && !thread.actionStrings->empty()) {
+        *strings = std::move(*thread.actionStrings);
         return false;
     }
     if (thread.finalResult) ads = thread.ads();
