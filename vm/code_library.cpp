@@ -304,6 +304,8 @@ std::vector<uint16_t> CodeLibrary::installPackageGroup(uint32_t group, DbpfPacka
     return instances;
 }
 
+uint32_t groupIdForName(std::string_view name) { return semiGlobalGroupOf(name); }
+
 std::function<std::filesystem::path(uint32_t)> useCharacterFiles(CodeLibrary& library,
                                                                    const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
