@@ -16,8 +16,6 @@ void VM::refreshReleasedObject(int16_t /*objectId*/) {}
 void VM::notifyUseReleased(Thread& /*thread*/) {}
 
 // Routing.
-void VM::dropRouteRequests(Object& /*object*/) {}
-void VM::resetRoutingState(Object& /*person*/) {}
 uint64_t staleRouteStep(VM& /*vm*/, Thread& /*thread*/) { return 0; }
 
 // Animation.

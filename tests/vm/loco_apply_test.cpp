@@ -93,6 +93,27 @@ TEST_F(ApplyStep, ArrivalAndHaltTiming) {
     EXPECT_EQ(halt.blendStart, kNoHalt);
 }
 
+TEST_F(ApplyStep, HooksDropRoutesAndResetLocomotion) {
+    Object& tavi = place(kTaviType, 1.5f, 2.5f);
+    tavi.route = routeOf(2);
+    tavi.routeActive = true;
+    tavi.route->loco.kind = LocoKind::Walk;
+    tavi.walker.halt.end = 700;
+    tavi.walker.suspendedRoutes.push_back(routeOf(1));
+    tavi.personData().data[39] = 1;
+    // The reset keeps the route's points and the halt record.
+    vm().resetRoutingState(tavi);
+    EXPECT_FALSE(tavi.routeActive);
+    ASSERT_TRUE(tavi.route);
+    EXPECT_EQ(tavi.route->loco.kind, LocoKind::None);
+    EXPECT_EQ(tavi.route->steps.size(), 2u);
+    EXPECT_EQ(tavi.walker.halt.end, 700);
+    EXPECT_EQ(tavi.personData().data[39], 0);
+    vm().dropRouteRequests(tavi);
+    EXPECT_FALSE(tavi.route);
+    EXPECT_TRUE(tavi.walker.suspendedRoutes.empty());
+}
+
 TEST_F(ApplyStep, StepAsideSlotsByMode) {
     Object& asker = place(kTaviType, 2.5f, 2.5f, 1, 2);  // facing +y
     Object& blocker = place(kTaviType, 2.4f, 3.5f);      // ahead, a little towards -x
