@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace qvt::vm::routing_internal {
 
@@ -167,7 +168,9 @@ ClipList stepClips(const MotionLookup& lookup, float a, float c) {
 WalkPlan planWalk(float a, float l, float ls, float u, float us, const StopDistances& stop, bool m, float p, float o) {
     WalkPlan plan;
     if (l <= 0) return plan;
-    auto [r, g] = stop ? stop(m) : std::pair<float, float>{0, 0};
+    // Plain variables, not bindings: the solver's lambda below captures them.
+    float r = 0, g = 0;
+    if (stop) std::tie(r, g) = stop(m);
     if (u > 0 && (r + u) * 0.9f >= a) {
         plan.startIntoStop = 1;
         plan.stopMirrored = m;
