@@ -43,6 +43,7 @@ inline constexpr int OutfitKind = 8;
 inline constexpr int NeighborId = 31;
 inline constexpr int LifeStage = 58;
 inline constexpr int FamilyId = 61;
+inline constexpr int Gender = 65;
 inline constexpr int Flags = 68;
 }  // namespace person
 
