@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "vm/active_effect.h"
+#include "vm/animation.h"
 #include "vm/interaction_entry.h"
+#include "vm/locomotion_stack.h"
 #include "vm/motives.h"
 
 namespace qvt {
@@ -143,6 +146,9 @@ public:
     bool secondTemporaryFlag = false;
     bool holdFlag = false;
     RoomMemory roomMemory;
+    ObjectAnimation animation;
+    std::vector<LocomotionEntry> locomotion;  // the top last
+    std::vector<ActiveEffect> effects;        // oldest first
 
     bool isPerson() const { return person != nullptr; }
     // Motive i with its fraction: the working value while it belongs to the motive word.

@@ -5,9 +5,6 @@
 
 namespace qvt::vm {
 
-// Dialogs.
-int VM::expireTimedDialogs(double /*elapsedSeconds*/) { return 0; }
-
 // Interactions, autonomy and wants.
 void VM::wantsUpdate() {}
 void VM::onInteractionThreadDone(Thread& /*thread*/) {}
@@ -23,10 +20,6 @@ void Object::refreshActiveInteractionId() {}
 // Routing.
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
-
-// Animation.
-void VM::animationUpdate() {}
-void VM::animationPostStep() {}
 
 // The release of pending uses is the destination sweep (removal.cpp) for now.
 void VM::releasePendingUses() { removeDestinationObjects(); }

@@ -27,7 +27,6 @@ Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); 
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
 void installBudgetPrimitives(VM& vm) { placeholders(vm, {25}); }
-void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
 void installDistancePrimitives(VM& vm) { placeholders(vm, {11, 12}); }
 void installLookAtPrimitive(VM& vm) { placeholders(vm, {110}); }
 void installPlacementPrimitives(VM& vm) { placeholders(vm, {46, 14, 20, 116}); }
@@ -38,7 +37,6 @@ void installInteractionPrimitives(VM& vm) {
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
 void installAppearancePrimitives(VM& vm) { placeholders(vm, {111, 121, 124}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
-void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
 void installAgePrimitives(VM& vm) { placeholders(vm, {117, 120}); }
 void installCharacterPrimitive(VM& vm) { placeholders(vm, {19}); }
 

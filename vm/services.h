@@ -12,9 +12,12 @@
 #include <functional>
 #include <optional>
 
+#include "vm/context.h"
+
 namespace qvt::vm {
 
 class VM;
+class Object;
 
 struct Services {
     // Placement's new-day step (the objects' values depreciate), called by the tick at
@@ -23,6 +26,12 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The object view's refresh of an animated object's bones from its skeleton and pose.
+    // Empty: nothing is refreshed.
+    std::function<void(VM&, Object&)> updateObjectBones;
+    // Tutorial mode's answer to a tutorial dialog (types 22 and 25) with the string group
+    // of its code owner. Empty: the first branch.
+    std::function<Exit(Context&, int type, uint32_t stringGroup)> tutorialDialog;
 };
 
 // The record that every VM built from now on copies.

@@ -22,6 +22,7 @@
 #include "scene/model_source.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/dialog.h"
 #include "vm/environment.h"
 #include "vm/footprint.h"
 #include "vm/object.h"
@@ -30,6 +31,7 @@
 #include "vm/services.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
+#include "vm/tutorial.h"
 #include "vm/vm_error.h"
 #include "vm/walk_map.h"
 
@@ -313,6 +315,18 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Animation (animation_playback.cpp, locomotion_stack.cpp) ----------------------
+    // Before the threads: objects with a speed adjustment (object data 85) rescale what
+    // they play.
+    void applySpeedAdjust();
+    // After the threads: every object's slots, watchers and finishing animations advance
+    // one tick, and the events that fall due run their trees.
+    void updateAnimations();
+    // The object view's bone refresh (Services::updateObjectBones).
+    void updateObjectBones(Object& object);
+    // How far the object walks in a tick: a person's walk set's speed, else the default.
+    float locomotionSpeed(const Object& object);
+
     // --- Sound ----------------------------------------------------------------------
     // Appends, dropping the oldest first when kSoundEventLimit are waiting.
     void queueSoundEvent(SoundEvent event);
@@ -327,12 +341,16 @@ public:
 
     // Services of other subsystems that the VM core calls; they do nothing until their
     // subsystem provides them.
-    int expireTimedDialogs(double elapsedSeconds);
+    // Dialogs (dialog.cpp): modal dialogs whose time-out ran out take their last button,
+    // notifications whose display time ran out go; how many dialogs were answered. Nothing
+    // while timedDialogs is off.
+    int expireTimedDialogs(double now);
+    // While true the lot's game clock stands: the tutorial holds it, or an open dialog
+    // waits for its answer.
+    bool dialogHoldsClock() const;
     void wantsUpdate();
     // The routing unit's pre-run service: the object timers for now.
     void routingUpdate();
-    void animationUpdate();
-    void animationPostStep();
     void sweepObjects();
     void releasePendingUses();
     void removeDestinationObjects();
@@ -409,6 +427,12 @@ public:
     std::map<int32_t, RoomBaseScore> roomBaseScores;
     bool environmentReady = false;
     std::map<int, RoomRecord> roomTable;
+
+    AnimationSystem animation;
+    DialogState dialogs;
+    TutorialState tutorial;
+    // Distance per tick of a walk without a walk set.
+    float defaultLocomotionSpeed = 0.084f;
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;

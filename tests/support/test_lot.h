@@ -14,6 +14,7 @@
 #include "res/object_resources.h"
 #include "res/resource_index.h"
 #include "res/slot_table.h"
+#include "scene/animation.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/object_definition_builder.h"
 #include "tests/support/package_builder.h"
@@ -49,6 +50,8 @@ public:
     TestLot& glob(uint32_t group, uint16_t instance, std::string semiGlobalName);
     TestLot& slots(uint32_t group, uint16_t instance, const SlotTable& table);
     TestLot& resource(const ResourceKey& key, std::vector<uint8_t> bytes);
+    // An ANIM resource that findAnimation finds by the animation's name.
+    TestLot& animation(const Animation& animation);
 
     // An object type: an OBJD of the given type word and GUID and an OBJf whose entries 0
     // and 1 are the Init and Main trees.

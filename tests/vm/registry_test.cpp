@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "vm/camera_queue.h"
 #include "vm/primitives.h"
 
 namespace qvt::vm::testing {
@@ -47,7 +48,8 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // Every opcode that has no handler of its own yet fails as unimplementedPrimitive does, and
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
-    const std::set<uint16_t> built = {0, 2, 7, 8, 10, 15, 18, 22, 23, 29, 32, 33, 35, 37, 48, 115, 119, 122, 123};
+    const std::set<uint16_t> built = {0,  2,  7,   8,   10,  15,  18,  22,  23,  29,  32,  33,  34,  35,
+                                      37, 48, 105, 106, 107, 108, 112, 114, 115, 119, 122, 123};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
@@ -75,7 +77,8 @@ TEST(Registry, PlaceholdersFailWithCodeFive) {
 }
 
 TEST(Registry, OpcodeThirtyFourEndsWithTheTutorialRegistrarsHandler) {
-    // Camera Control stays on 35; 34 is replaced by UI Effect, which is not built yet.
+    // Camera Control stays on 35; 34 is UI Effect, which queues a tutorial request.
+    resetViewRequestsForTesting();
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
@@ -85,8 +88,11 @@ TEST(Registry, OpcodeThirtyFourEndsWithTheTutorialRegistrarsHandler) {
     Context c{vm, thread, thread.frames.back(), in};
     EXPECT_EQ((*vm.primitives.find(35))(c), Exit::True);
     in.opcode = 34;
-    EXPECT_EQ(errorOf([&] { (*vm.primitives.find(34))(c); }),
-              "Primitive not supported for this type of object. (opcode 0x22)");
+    EXPECT_EQ((*vm.primitives.find(34))(c), Exit::True);
+    EXPECT_EQ(cameraRequestQueue().size(), 1u);
+    EXPECT_EQ(vm.tutorial.queue.size(), 1u);
+    resetViewRequestsForTesting();
+    resetUiEffectRecordsForTesting();
 }
 
 }  // namespace
