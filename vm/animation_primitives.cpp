@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "vm/animation.h"
 #include "vm/animation_list.h"
