@@ -60,6 +60,9 @@ struct AnimSlot {
     int16_t codeOwner = 0;
     int16_t stackObject = 0;
     std::vector<AnimEventKey> events;  // pending, in time order
+    // The cycle its time was last seen in; the playback keeps it so that a tick without a
+    // cycle end needs no division.
+    int64_t cycle = 0;
 };
 
 // The events of an Animate Object animation, sent to a tree as its time passes.

@@ -26,20 +26,38 @@ void collect(std::vector<AnimEvent>& out, const AnimSlot& slot, int32_t code, fl
                    progress, slot.repeat});
 }
 
-// Each cycle end in (before, after], up to cycle `last` and at most kCyclesPerTick of them,
-// sends what was pending and 9998, and takes the animation's events again.
-void endCycles(VM& vm, AnimSlot& slot, double before, double after, double last, float progress,
-               std::vector<AnimEvent>& out) {
-    const double d = slot.duration;
-    const double first = std::floor(before / d) + 1;
-    const double end = std::min(std::floor(after / d), last);
-    if (!(end >= first)) return;
-    const auto count = static_cast<int64_t>(std::min(end - first + 1, double{kCyclesPerTick}));
+// `cycles` cycle ends (at most kCyclesPerTick of them) each send what was pending and 9998,
+// and take the animation's events again.
+void endCycles(VM& vm, AnimSlot& slot, double cycles, float progress, std::vector<AnimEvent>& out) {
+    const auto count = static_cast<int64_t>(std::min(cycles, double{kCyclesPerTick}));
     for (int64_t n = 0; n < count; ++n) {
         for (const AnimEventKey& event : slot.events) collect(out, slot, event.code, progress);
         collect(out, slot, kCycleEndEvent, progress);
         slot.events = vm.animation.cache.events(slot.name);
     }
+}
+
+// Advances the slot's time and its cycle; the cycles that ended, and the position in the
+// cycle it is in now.
+struct CycleStep {
+    int64_t before = 0;  // the cycle it was in
+    double ended = 0;
+    double position = 0;
+};
+inline CycleStep advanceCycle(AnimSlot& slot, double d) {
+    double start = static_cast<double>(slot.cycle) * d;
+    if (!(slot.time >= start && slot.time < start + d)) {
+        slot.cycle = static_cast<int64_t>(std::floor(slot.time / d));
+        start = static_cast<double>(slot.cycle) * d;
+    }
+    const int64_t before = slot.cycle;
+    slot.time += slot.msPerTick;
+    double position = slot.time - start;
+    if (position >= d) {
+        slot.cycle = static_cast<int64_t>(std::floor(slot.time / d));
+        position = std::clamp(slot.time - static_cast<double>(slot.cycle) * d, 0.0, d);
+    }
+    return {before, static_cast<double>(slot.cycle - before), position};
 }
 
 // Sends and drops the pending events at or before `position` (all of them when `all`).
@@ -73,7 +91,8 @@ void applyRootRise(VM& vm, const Object& object, float rise) {
 void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
     ObjectAnimation& state = object.animation;
     const bool person = object.isPerson();
-    const double msPerTickAtNormal = 1000.0 / vm.clock.tickRate;
+    // A slot's speed is its milliseconds per tick over those of normal speed.
+    const double speedPerMsPerTick = vm.clock.tickRate / 1000.0;
     for (size_t i = 0; i < state.slots.size();) {
         AnimSlot& slot = state.slots[i];
         const double d = slot.duration;
@@ -84,13 +103,14 @@ void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
                                              : std::min(slot.time, slot.duration);
             } else if (slot.loopForever && slot.eventTree != 0) {
                 if (d > 0) {
-                    const double before = slot.time;
-                    slot.time += slot.msPerTick;
-                    const double position = std::fmod(double{slot.time}, d);
-                    const auto progress = static_cast<float>(position / d);
-                    endCycles(vm, slot, before, slot.time, std::numeric_limits<double>::infinity(), progress, out);
-                    sendDue(slot, position, false, [&](int32_t code) { collect(out, slot, code, progress); });
-                    if (slot.time > 1000.0 * d) slot.time = static_cast<float>(position);
+                    const CycleStep step = advanceCycle(slot, d);
+                    const auto progress = static_cast<float>(step.position / d);
+                    if (step.ended > 0) endCycles(vm, slot, step.ended, progress, out);
+                    sendDue(slot, step.position, false, [&](int32_t code) { collect(out, slot, code, progress); });
+                    if (slot.time > 1000.0 * d) {
+                        slot.time = static_cast<float>(step.position);
+                        slot.cycle = 0;
+                    }
                 } else {
                     slot.time = 0;
                 }
@@ -99,16 +119,22 @@ void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
             continue;
         }
 
-        const double before = slot.time;
-        slot.time += slot.msPerTick;
+        const CycleStep step = advanceCycle(slot, d);
         const double end = slot.loops * d;
         const bool finished = slot.time >= end;
-        const double position = finished ? d : std::fmod(double{slot.time}, d);
-        const auto progress = static_cast<float>(position / d);
-        endCycles(vm, slot, before, slot.time, slot.loops - 1.0, progress, out);
-        sendDue(slot, position, finished, [&](int32_t code) { collect(out, slot, code, progress); });
+        const double position = finished ? d : step.position;
+        // Only the event trees hear the progress.
+        const float progress = slot.eventTree != 0 ? static_cast<float>(position / d) : 0.0f;
+        // The end of the last cycle is the slot's own end.
+        if (step.ended > 0) {
+            const double ends = std::min(static_cast<double>(slot.cycle), slot.loops - 1.0) - static_cast<double>(step.before);
+            if (ends > 0) endCycles(vm, slot, ends, progress, out);
+        }
+        if (!slot.events.empty()) {
+            sendDue(slot, position, finished, [&](int32_t code) { collect(out, slot, code, progress); });
+        }
         if (!slot.blendOutNoticeSent && slot.blendOut > 0 &&
-            slot.time >= end - slot.blendOut * (slot.msPerTick / msPerTickAtNormal)) {
+            slot.time >= end - slot.blendOut * (slot.msPerTick * speedPerMsPerTick)) {
             slot.blendOutNoticeSent = 1;
             collect(out, slot, kBlendOutEvent, progress);
         }
