@@ -33,7 +33,7 @@ test::LotVm makeLot() {
         for (int s = 0; s < kSlots; ++s) {
             vm::AnimSlot& slot = object.animation.slots.emplace_back();
             slot.name = "loop" + std::to_string(s);
-            slot.duration = vm.animation.cache.durationMs(slot.name);
+            slot.duration = vm.animations.durationMs(slot.name);
             slot.loops = 32767;  // never ends within the run
             slot.msPerTick = 1000.0f / 30.0f * (1.0f + 0.05f * static_cast<float>(s));
             slot.objectId = object.id;

@@ -1,6 +1,5 @@
 // The animation state of the VM: what each object plays (its main animation, layered
-// slots, event watchers and finishing animations), the VM's share (the animation cache and
-// counters), and the playback that advances them tick by tick and runs their event trees.
+// slots, event watchers and finishing animations), the VM's counters, and the playback that advances them tick by tick and runs their event trees.
 // The primitives that start and stop animations are in animation_primitives.h.
 #pragma once
 
@@ -165,9 +164,8 @@ struct AnimEvent {
     int16_t extra = 0;
 };
 
-// The VM's share: the cache and the counters, and room the update reuses.
-struct AnimationSystem {
-    AnimationCache cache;
+// The VM's counters of the animation primitives, and room the update reuses.
+struct AnimationPlayback {
     uint32_t counter = 0;       // Animate Tavi starts
     int32_t effectSerial = 0;   // entries Effect Stop/Start made
     std::vector<int16_t> updateIds;

@@ -41,7 +41,7 @@ std::optional<int32_t> animationEventCode(std::string_view text) {
     return code;
 }
 
-AnimationCache::Entry* AnimationCache::entry(std::string_view name) {
+AnimationCache::Entry* AnimationCache::entry(std::string_view name) const {
     if (const auto hit = entries_.find(name); hit != entries_.end()) return &hit->second;
     if (!index_) return nullptr;
     Entry fresh;
@@ -55,28 +55,28 @@ AnimationCache::Entry* AnimationCache::entry(std::string_view name) {
     return &entries_.emplace(std::string(name), std::move(fresh)).first->second;
 }
 
-std::optional<double> AnimationCache::get(std::string_view name) {
+std::optional<double> AnimationCache::get(std::string_view name) const {
     const Entry* e = entry(name);
     if (!e || !e->animation) return std::nullopt;
     return static_cast<double>(e->animation->length) / 1000.0;
 }
 
-float AnimationCache::durationMs(std::string_view name) {
+float AnimationCache::durationMs(std::string_view name) const {
     const Entry* e = entry(name);
     return e && e->animation ? e->animation->length : 0.0f;
 }
 
-uint8_t AnimationCache::flag(std::string_view name) {
+uint8_t AnimationCache::flag(std::string_view name) const {
     const Entry* e = entry(name);
     return e && e->animation ? e->animation->flag : 0;
 }
 
-float AnimationCache::moveSpeed(std::string_view name) {
+float AnimationCache::moveSpeed(std::string_view name) const {
     const Entry* e = entry(name);
     return e && e->animation ? e->animation->moveSpeed * 1000.0f : 0.0f;
 }
 
-std::optional<double> AnimationCache::eventTime(std::string_view animation, std::string_view event) {
+std::optional<double> AnimationCache::eventTime(std::string_view animation, std::string_view event) const {
     const Entry* e = entry(animation);
     if (!e || !e->animation) return std::nullopt;
     for (const AnimationEvent& candidate : e->animation->events) {
@@ -86,7 +86,7 @@ std::optional<double> AnimationCache::eventTime(std::string_view animation, std:
     return std::nullopt;
 }
 
-const std::vector<AnimEventKey>& AnimationCache::events(std::string_view name) {
+const std::vector<AnimEventKey>& AnimationCache::events(std::string_view name) const {
     static const std::vector<AnimEventKey> none;
     Entry* e = entry(name);
     if (!e) return none;
@@ -106,7 +106,7 @@ const std::vector<AnimEventKey>& AnimationCache::events(std::string_view name) {
     return *e->events;
 }
 
-float AnimationCache::rootRise(std::string_view name, float value) {
+float AnimationCache::rootRise(std::string_view name, float value) const {
     if (const auto fixed = riseOverrides_.find(name); fixed != riseOverrides_.end()) return fixed->second;
     const Entry* e = entry(name);
     if (!e || !e->animation) return 0.0f;
@@ -116,7 +116,7 @@ float AnimationCache::rootRise(std::string_view name, float value) {
     return std::fabs(rise) < 0.5f ? 0.0f : rise;
 }
 
-std::optional<RootMotion> AnimationCache::rootMotion(std::string_view name, double rate) {
+std::optional<RootMotion> AnimationCache::rootMotion(std::string_view name, double rate) const {
     const Entry* e = entry(name);
     if (!e || !e->animation) return std::nullopt;
     const Animation& animation = *e->animation;

@@ -52,24 +52,24 @@ public:
     bool hasIndex() const { return index_ != nullptr; }
 
     // The length in seconds; none when no package holds a readable animation of the name.
-    std::optional<double> get(std::string_view name);
-    bool knows(std::string_view name) { return get(name).has_value(); }
+    std::optional<double> get(std::string_view name) const;
+    bool knows(std::string_view name) const { return get(name).has_value(); }
     // The length in milliseconds, 0 when unknown.
-    float durationMs(std::string_view name);
+    float durationMs(std::string_view name) const;
     // The header's flag and move speed times 1000; 0 when unknown.
-    uint8_t flag(std::string_view name);
-    float moveSpeed(std::string_view name);
+    uint8_t flag(std::string_view name) const;
+    float moveSpeed(std::string_view name) const;
     // The time (ms) of the first event whose text, up to its first line break, is the
     // event name.
-    std::optional<double> eventTime(std::string_view animation, std::string_view event);
+    std::optional<double> eventTime(std::string_view animation, std::string_view event) const;
     // The "event=" events of type 1005 in time order; empty when unknown.
-    const std::vector<AnimEventKey>& events(std::string_view name);
+    const std::vector<AnimEventKey>& events(std::string_view name) const;
     // A fixed rise of that name, else the last value of root_trans's second curve minus
     // `value`; 0 below 0.5 in size or without the channel.
-    float rootRise(std::string_view name, float value);
+    float rootRise(std::string_view name, float value) const;
     void setRootRise(std::string name, float rise) { riseOverrides_[std::move(name)] = rise; }
     // The root's motion sampled `rate` times a second (at least once) over the length.
-    std::optional<RootMotion> rootMotion(std::string_view name, double rate);
+    std::optional<RootMotion> rootMotion(std::string_view name, double rate) const;
 
     // Starts of names that no package holds.
     void noteMissingStart(std::string_view name);
@@ -87,13 +87,15 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    Entry* entry(std::string_view name);
+    // Reads the name on first use; null without an index.
+    Entry* entry(std::string_view name) const;
 
     const ResourceIndex* index_ = nullptr;
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+    // Filled on first use of a name, also by the queries.
+    mutable std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
     std::unordered_map<std::string, float, Hash, std::equal_to<>> riseOverrides_;
     std::map<std::string, uint64_t, std::less<>> missingStarts_;
-    size_t loads_ = 0;
+    mutable size_t loads_ = 0;
 };
 
 }  // namespace qvt::vm

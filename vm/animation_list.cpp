@@ -115,7 +115,7 @@ std::string ageListEntry(Context& context, const Object& who, int index) {
     const Lookup own = lookUp(library, kGlobalGroup, ownList(age), index);
     if (own.entry) {
         if (age != Age::Adult && (isBlankAnimationEntry(*own.entry) ||
-                                  !context.vm.animation.cache.knows(parseAnimationSpec(firstAnimationItem(*own.entry)).name))) {
+                                  !context.vm.animations.knows(parseAnimationSpec(firstAnimationItem(*own.entry)).name))) {
             if (Lookup adult = lookUp(library, kGlobalGroup, adultForm, index); adult.entry) return *adult.entry;
         }
         return *own.entry;
@@ -135,7 +135,7 @@ std::string personListEntry(Context& context, const Object& who, int index) {
     if (own.entry) {
         if (usesAdultForm(age) &&
             (isBlankAnimationEntry(*own.entry) ||
-             !context.vm.animation.cache.knows(personAnimationName(context.vm, who, *own.entry)))) {
+             !context.vm.animations.knows(personAnimationName(context.vm, who, *own.entry)))) {
             if (Lookup adult = lookUpPair(context, groups, kAdultAnimationList, index); adult.entry) return *adult.entry;
         }
         return *own.entry;
@@ -193,7 +193,7 @@ std::string personAnimationName(VM& vm, const Object& person, std::string_view e
     const std::string prefix = agePrefix(person);
     if ((prefix == "t" || prefix == "e") && name.size() > 1 && (name.starts_with("a-") || name.starts_with("a2"))) {
         std::string candidate = prefix + name.substr(1);
-        if (vm.animation.cache.knows(candidate)) return candidate;
+        if (vm.animations.knows(candidate)) return candidate;
     }
     return name;
 }
@@ -222,7 +222,7 @@ std::string taviToTaviAnimationName(Context& context, const Object& person, std:
     auto named = [&](char p, char q) { return std::string{p} + "2" + q + "-" + name; };
     for (const auto& [p, q] : {std::pair{x, y}, std::pair{'a', y}, std::pair{x, 'a'}, std::pair{'a', 'a'}}) {
         std::string candidate = named(p, q);
-        if (vm.animation.cache.knows(candidate)) return candidate;
+        if (vm.animations.knows(candidate)) return candidate;
     }
     return named(x, y);
 }

@@ -33,7 +33,7 @@ void endCycles(VM& vm, AnimSlot& slot, double cycles, float progress, std::vecto
     for (int64_t n = 0; n < count; ++n) {
         for (const AnimEventKey& event : slot.events) collect(out, slot, event.code, progress);
         collect(out, slot, kCycleEndEvent, progress);
-        slot.events = vm.animation.cache.events(slot.name);
+        slot.events = vm.animations.events(slot.name);
     }
 }
 
@@ -169,7 +169,7 @@ void advanceWatchers(VM& vm, Object& object, std::vector<AnimEvent>& out) {
             continue;
         }
         if (!object.isPerson() && inWorld(object)) {
-            if (const float rise = vm.animation.cache.rootRise(w.name, 0.0f); rise != 0) applyRootRise(vm, object, rise);
+            if (const float rise = vm.animations.rootRise(w.name, 0.0f); rise != 0) applyRootRise(vm, object, rise);
         }
         send(kAnimationEndEvent, 1.0f);
         state.watchers.erase(state.watchers.begin() + static_cast<std::ptrdiff_t>(i));
@@ -334,8 +334,8 @@ void VM::applySpeedAdjust() {
 void VM::updateAnimations() {
     // Event trees may create and remove objects: walk ids, and find each object again.
     const RunScope run(*this);
-    std::vector<int16_t> ids = std::move(animation.updateIds);
-    std::vector<AnimEvent> events = std::move(animation.updateEvents);
+    std::vector<int16_t> ids = std::move(animationPlayback.updateIds);
+    std::vector<AnimEvent> events = std::move(animationPlayback.updateEvents);
     ids.clear();
     for (const auto& [id, object] : objects) {
         if (object->animation.advancing()) ids.push_back(id);
@@ -349,8 +349,8 @@ void VM::updateAnimations() {
         advanceFinishing(*this, *object, events);
         dispatchCollected(*this, events);
     }
-    animation.updateIds = std::move(ids);
-    animation.updateEvents = std::move(events);
+    animationPlayback.updateIds = std::move(ids);
+    animationPlayback.updateEvents = std::move(events);
 }
 
 void VM::updateObjectBones(Object& object) {

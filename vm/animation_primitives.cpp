@@ -98,7 +98,7 @@ AnimSlot* startAnimationSlot(Context& context, Object& target, std::string_view 
         name = personAnimationName(vm, target, entry);
     }
     if (name.empty()) throw VMError("Animation name is empty string.");
-    if (name != "." && !vm.animation.cache.knows(name)) vm.animation.cache.noteMissingStart(name);
+    if (name != "." && !vm.animations.knows(name)) vm.animations.noteMissingStart(name);
 
     ObjectAnimation& state = target.animation;
     size_t sameName = 0;
@@ -132,7 +132,7 @@ Exit animateObject(Context& context) {
     if (!slot) return Exit::True;
     slot->track = 2;
     slot->loopForever = (op2 & kLoopsFromTemp) && context.thread.temps[1] == -1;
-    slot->duration = vm.animation.cache.durationMs(slot->name);
+    slot->duration = vm.animations.durationMs(slot->name);
     slot->msPerTick = msPerTick(vm, speed);
     slot->blendIn = (op2 & kNoBlendIn) ? 0.0f : kDefaultBlendMs;
     slot->blendOut = 0;
@@ -148,7 +148,7 @@ Exit animateObject(Context& context) {
         w.codeOwner = owner;
         w.stackObject = context.frame.stackObject;
         w.eventTree = tree;
-        w.events = vm.animation.cache.events(slot->name);
+        w.events = vm.animations.events(slot->name);
         w.msPerTick = slot->msPerTick;
         w.duration = slot->duration;
         w.repeat = (op2 & kLoopsFromTemp) ? context.thread.temps[1] : int16_t{1};
@@ -175,7 +175,7 @@ Exit animateOverlay(Context& context) {
         static_cast<int8_t>(context.instruction.nodeVersion == 0 ? context.operandByte(12) : context.operandByte(11));
     slot->track = priority < 0 ? 1 : priority <= 3 ? static_cast<uint8_t>(priority * 2 + 1) : 0;
     const int16_t repeat = (op2 & kLoopsFromTemp) ? context.thread.temps[1] : int16_t{1};
-    slot->duration = vm.animation.cache.durationMs(slot->name);
+    slot->duration = vm.animations.durationMs(slot->name);
     slot->loops = slot->duration > 0 && repeat > 0 ? repeat : 0;
     slot->loopForever = repeat == -1;
     slot->repeat = repeat;
@@ -185,7 +185,7 @@ Exit animateOverlay(Context& context) {
     slot->blendIn = in;
     slot->blendOut = slot->loops < 1 ? 0.0f : out;
     slot->speedFactor = context.instruction.nodeVersion != 0 && (context.operandByte(12) & 1) ? 0.0f : 1.0f;
-    slot->events = vm.animation.cache.events(slot->name);
+    slot->events = vm.animations.events(slot->name);
     slot->eventTree = context.operandU16(4);
     slot->codeOwner = context.frame.codeOwner;
     slot->stackObject = context.frame.stackObject;
@@ -217,7 +217,7 @@ Exit animateTavi(Context& context) {
                                  ? taviToTaviAnimationName(context, me, entry)
                                  : personAnimationName(vm, me, entry);
     const float speed = speedOperand(context);
-    AnimationCache& cache = vm.animation.cache;
+    AnimationCache& cache = vm.animations;
     const bool known = cache.knows(name);
     if (!known && name != ".") cache.noteMissingStart(name);
 
@@ -259,8 +259,8 @@ Exit animateTavi(Context& context) {
     if (std::fabs(offset) > 140.0) offset = 0;
     main.time = static_cast<float>(-offset * speed);
 
-    ++vm.animation.counter;
-    main.token = static_cast<int32_t>(0x40000000u | (vm.animation.counter & 0xFFu) << 21 | main.mirror);
+    ++vm.animationPlayback.counter;
+    main.token = static_cast<int32_t>(0x40000000u | (vm.animationPlayback.counter & 0xFFu) << 21 | main.mirror);
     frame.animationToken = main.token;
 
     if (known) {

@@ -15,7 +15,7 @@ bool restoreMainAnimation(VM& vm, Thread& thread, const SavedMainAnimation& save
     const Frame& frame = thread.frames.back();
     if (!frame.tree || frame.instructionIndex >= frame.tree->instructions.size()) return false;
     const Behavior::Instruction& in = frame.tree->instructions[frame.instructionIndex];
-    AnimationCache& cache = vm.animation.cache;
+    AnimationCache& cache = vm.animations;
     if (in.opcode != kAnimateTavi || saved.token != frame.animationToken || !cache.knows(saved.name)) return false;
 
     ObjectAnimation& state = object->animation;

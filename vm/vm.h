@@ -428,7 +428,9 @@ public:
     bool environmentReady = false;
     std::map<int, RoomRecord> roomTable;
 
-    AnimationSystem animation;
+    // What the VM knows of animations by name.
+    AnimationCache animations;
+    AnimationPlayback animationPlayback;
     DialogState dialogs;
     TutorialState tutorial;
     // Distance per tick of a walk without a walk set.

@@ -25,7 +25,7 @@ TEST(AnimationCache, ReadsEachNameOnceAndKnowsWhatNoPackageHolds) {
     walk.flag = 3;
     walk.moveSpeed = 0.0025f;
     AnimationRig rig(TestLot().animation(walk).resource(test::namedKey(type::ANIM, "broken_anim"), {1, 0, 0, 0}));
-    AnimationCache& cache = rig.vm().animation.cache;
+    AnimationCache& cache = rig.vm().animations;
 
     EXPECT_EQ(cache.get("a-walk"), 1.5);
     EXPECT_EQ(cache.durationMs("a-walk"), 1500.0f);
@@ -77,7 +77,7 @@ TEST(AnimationCache, RootRiseAndRootMotion) {
                          .animation(withRoot("rise", {{0, 0}, {1000, 1.25f}}))
                          .animation(withRoot("small", {{0, 0}, {1000, 0.4f}}))
                          .animation(withRoot("turn", {{0, 0}}, {{0, 0}, {1000, 1.0f}})));
-    AnimationCache& cache = rig.vm().animation.cache;
+    AnimationCache& cache = rig.vm().animations;
     EXPECT_FLOAT_EQ(cache.rootRise("rise", 0), 1.25f);
     EXPECT_FLOAT_EQ(cache.rootRise("rise", 1.0f), 0.0f);  // 0.25 is below the step
     EXPECT_FLOAT_EQ(cache.rootRise("small", 0), 0.0f);

@@ -82,7 +82,7 @@ TEST(AnimationPrimitives, SlotsOfOneNameAndOfOneObjectAreLimited) {
     rig.call(kAnimateOverlay, overlayAnimation(8, me.id, 0x86));
     rig.call(kAnimateOverlay, overlayAnimation(8, me.id, 0x86));
     rig.call(kAnimateOverlay, overlayAnimation(1, me.id, 0x86));
-    EXPECT_EQ(rig.vm().animation.cache.missingStarts(), (std::map<std::string, uint64_t, std::less<>>{{"o-missing", 2}}));
+    EXPECT_EQ(rig.vm().animations.missingStarts(), (std::map<std::string, uint64_t, std::less<>>{{"o-missing", 2}}));
 }
 
 TEST(AnimationPrimitives, AnimateObjectReplacesItsNameAndWatchesTheEvents) {
@@ -192,10 +192,10 @@ TEST(AnimateTavi, AMissingAnimationEndsInTheSameCall) {
     EXPECT_TRUE(me.animation.main.name.empty());
     EXPECT_EQ(me.animation.main.token, 0);
     EXPECT_EQ(rig.thread.frames.back().animationToken, 0x40000000 | 1 << 21);
-    EXPECT_EQ(rig.vm().animation.cache.missingStarts().at("a-missing"), 1u);
+    EXPECT_EQ(rig.vm().animations.missingStarts().at("a-missing"), 1u);
     // "." is no missing name, and ends as soon.
     EXPECT_EQ(rig.call(kAnimateTavi, taviAnimation(2, 0x81)), Exit::True);
-    EXPECT_EQ(rig.vm().animation.cache.missingStarts().size(), 1u);
+    EXPECT_EQ(rig.vm().animations.missingStarts().size(), 1u);
 }
 
 TEST(AnimateTavi, AKnownAnimationHoldsItsThreadForItsTicksLessTheBlendOut) {
