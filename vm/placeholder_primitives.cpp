@@ -34,7 +34,6 @@ void installInteractionPrimitives(VM& vm) {
     placeholders(vm, {13, 17, 49, 50});
     installTurnBodyTowards(vm);
 }
-void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
 void installAppearancePrimitives(VM& vm) { placeholders(vm, {111, 121, 124}); }
 void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 void installAgePrimitives(VM& vm) { placeholders(vm, {117, 120}); }
