@@ -10,9 +10,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "vm/context.h"
+
+namespace qvt {
+class ResourceIndex;
+}
 
 namespace qvt::vm {
 
@@ -32,6 +39,11 @@ struct Services {
     // Tutorial mode's answer to a tutorial dialog (types 22 and 25) with the string group
     // of its code owner. Empty: the first branch.
     std::function<Exit(Context&, int type, uint32_t stringGroup)> tutorialDialog;
+    // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
+    // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
+    // Empty: no costs (every floor costs 1) and no fence is walked over.
+    std::function<std::map<std::string, float>(const ResourceIndex&)> readFloorRoutingCosts;
+    std::function<std::set<uint32_t>(const ResourceIndex&)> readWalkOverFences;
 };
 
 // The record that every VM built from now on copies.
