@@ -23,12 +23,12 @@ void expect(bool condition) {
 constexpr uint16_t kThing = 0x80, kTavi = 0x82, kMain = 0x1000;
 
 // A Tavi (neighbour 5) running a tree whose stack object is a part of a two-part object.
-struct Lot {
+struct TokenLot {
     test::LotVm lot;
     vm::Thread thread;
     Behavior::Instruction instruction;
 
-    Lot() {
+    TokenLot() {
         test::TestLot fixture;
         fixture.tree(test::kLotGroup, kMain,
                      test::BhavAssembler("Main").locals(4).instruction(2, {}, test::Target::returnTrue(), test::Target::returnTrue()));
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
         case 0: {
-            static Lot lot;
+            static TokenLot lot;
             vm::VM& vm = *lot.lot.vm;
             size_t at = 0;
             const size_t locals = at < input.size() ? static_cast<uint8_t>(input[at++]) % 6 : 0;
