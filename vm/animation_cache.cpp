@@ -144,6 +144,11 @@ std::optional<RootMotion> AnimationCache::rootMotion(std::string_view name, doub
     return motion;
 }
 
+void AnimationCache::add(Animation animation) {
+    std::string name = animation.name;
+    entries_.insert_or_assign(std::move(name), Entry{std::make_shared<const Animation>(std::move(animation)), std::nullopt});
+}
+
 void AnimationCache::noteMissingStart(std::string_view name) {
     if (const auto hit = missingStarts_.find(name); hit != missingStarts_.end()) {
         ++hit->second;

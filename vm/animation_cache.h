@@ -71,6 +71,12 @@ public:
     // The root's motion sampled `rate` times a second (at least once) over the length.
     std::optional<RootMotion> rootMotion(std::string_view name, double rate) const;
 
+    // Makes the animation known by its name as if a package held it (fixtures without a
+    // package); it replaces what was read of that name.
+    void add(Animation animation);
+    // Forgets every name read or added.
+    void clear() { entries_.clear(); }
+
     // Starts of names that no package holds.
     void noteMissingStart(std::string_view name);
     const std::map<std::string, uint64_t, std::less<>>& missingStarts() const { return missingStarts_; }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@
 #include "vm/animation.h"
 #include "vm/interaction_entry.h"
 #include "vm/locomotion_stack.h"
+#include "vm/light_fade.h"
+#include "vm/look_at.h"
 #include "vm/motives.h"
+#include "vm/reach.h"
 #include "vm/route.h"
 
 namespace qvt {
@@ -45,10 +49,13 @@ inline constexpr int SemiAttributeCount = 79;
 namespace person {
 inline constexpr int OutfitKind = 8;
 inline constexpr int NeighborId = 31;
+inline constexpr int Kind = 32;
 inline constexpr int LifeStage = 58;
 inline constexpr int FamilyId = 61;
 inline constexpr int Gender = 65;
 inline constexpr int Flags = 68;
+inline constexpr int OutfitSourceLow = 119;
+inline constexpr int OutfitSourceHigh = 120;
 }  // namespace person
 
 // One link of a person's thread to an object it uses.
@@ -108,6 +115,9 @@ struct PersonRecord {
     int16_t useMark = 1;
     int16_t nestedUseMark = 0;
     uint32_t needsUpdate = 0;
+    LookAtState lookAt;
+    // Reach/Put's reach in progress; its animation plays as the object's main animation.
+    std::optional<PendingReach> reach;
     MotiveShadow motiveShadow;
 
     // The queue entry at the active index, or the idle record when idle; null when the
@@ -146,6 +156,12 @@ public:
     bool destinationFlag = false;
     bool secondTemporaryFlag = false;
     bool holdFlag = false;
+    // Light levels by name; the empty name is the overall light.
+    std::map<std::string, LightFade> lights;
+    // Materials that replace others on the model, by the replaced name ("" every one).
+    std::map<std::string, std::string> materialOverrides;
+    // The text naming the model parts a reach handed to the object, 0xFFFF for none.
+    uint16_t reachPartNames = 0xFFFF;
     RoomMemory roomMemory;
     ObjectAnimation animation;
     std::vector<LocomotionEntry> locomotion;  // the top last

@@ -35,6 +35,15 @@ struct LotVm {
     std::unique_ptr<vm::VM> vm;
 };
 
+// An animation of that length (ms) whose events are texts of type 1005 at their times.
+inline Animation animationOf(std::string name, float lengthMs, std::vector<std::pair<float, std::string>> events = {}) {
+    Animation a;
+    a.name = std::move(name);
+    a.length = lengthMs;
+    for (auto& [time, text] : events) a.events.push_back({time, 1005, std::move(text)});
+    return a;
+}
+
 // A VM over the given package bytes (for packages laid out by hand).
 LotVm openPackage(std::vector<uint8_t> package);
 

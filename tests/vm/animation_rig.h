@@ -19,14 +19,7 @@ namespace qvt::vm::testing {
 inline constexpr uint16_t kPersonType = 0x82;
 inline constexpr uint16_t kEventTree = 0x0300;
 
-// An animation of that length whose events are "event=" texts (type 1005) at their times.
-inline Animation animationOf(std::string name, float lengthMs, std::vector<std::pair<float, std::string>> events = {}) {
-    Animation a;
-    a.name = std::move(name);
-    a.length = lengthMs;
-    for (auto& [time, text] : events) a.events.push_back({time, 1005, std::move(text)});
-    return a;
-}
+using test::animationOf;
 
 // Operand bytes by position.
 struct Operands {

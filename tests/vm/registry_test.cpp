@@ -48,8 +48,9 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // Every opcode that has no handler of its own yet fails as unimplementedPrimitive does, and
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
-    const std::set<uint16_t> built = {0,  2,  7,  8,   10,  15,  18,  22,  23,  29,  32,  33,  34,  35,
-                                      36, 37, 48, 105, 106, 107, 108, 112, 114, 115, 119, 122, 123};
+    const std::set<uint16_t> built = {0,  1,  2,  7,  8,  10,  11,  12,  14,  15,  18,  19,  20,  22,  23,  25,
+                                      26, 28, 29, 31, 32, 33,  34,  35,  36,  37,  42,  46,  48,  105, 106, 107,
+                                      108, 109, 110, 111, 112, 114, 115, 116, 117, 119, 120, 121, 122, 123, 124};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
@@ -63,7 +64,7 @@ TEST(Registry, PlaceholdersFailWithCodeFive) {
                   "Primitive not supported for this type of object. (opcode " + hexString(opcode) + ")")
             << opcode;
     }
-    for (uint16_t opcode : {42, 52, 104, 125}) {
+    for (uint16_t opcode : {51, 52, 104, 125}) {
         BhavAssembler main("Main");
         main.instruction(opcode, {}, Target::returnTrue(), Target::returnTrue());
         LotVm lot = lotWithMain(main).open();
