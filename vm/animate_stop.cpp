@@ -134,7 +134,7 @@ Exit effectStopStart(Context& context) {
         effect.slotIndex = context.operandByte(6);
         effect.slotKind = static_cast<int8_t>(context.operandByte(9));
         effect.flags = flags;
-        effect.serial = ++vm.animationPlayback.effectSerial;
+        effect.serial = ++vm.effectSerial;
         effect.isBalloon = mode == 6;
         effect.warm = mode == 1;
         auto operandValue = [&] {

@@ -62,6 +62,8 @@ struct AnimSlot {
     // The cycle its time was last seen in; the playback keeps it so that a tick without a
     // cycle end needs no division.
     int64_t cycle = 0;
+    // The saved animation request it was restored from; 0 for one a primitive started.
+    uint32_t requestId = 0;
 };
 
 // The events of an Animate Object animation, sent to a tree as its time passes.
@@ -167,7 +169,6 @@ struct AnimEvent {
 // The VM's counters of the animation primitives, and room the update reuses.
 struct AnimationPlayback {
     uint32_t counter = 0;       // Animate Tavi starts
-    int32_t effectSerial = 0;   // entries Effect Stop/Start made
     std::vector<int16_t> updateIds;
     std::vector<AnimEvent> updateEvents;
 };

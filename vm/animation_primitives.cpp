@@ -99,7 +99,10 @@ AnimSlot* startAnimationSlot(Context& context, Object& target, std::string_view 
     }
     if (name.empty()) throw VMError("Animation name is empty string.");
     if (name != "." && !vm.animations.knows(name)) vm.animations.noteMissingStart(name);
+    return addAnimationSlot(target, std::move(name), animationKind(spec.argument), flag);
+}
 
+AnimSlot* addAnimationSlot(Object& target, std::string name, uint8_t kind, uint8_t flag) {
     ObjectAnimation& state = target.animation;
     size_t sameName = 0;
     for (const AnimSlot& slot : state.slots) sameName += slot.name == name;
@@ -107,7 +110,7 @@ AnimSlot* startAnimationSlot(Context& context, Object& target, std::string_view 
     AnimSlot& slot = state.slots.emplace_back();
     slot.name = std::move(name);
     slot.serial = ++state.slotCounter;
-    slot.kind = animationKind(spec.argument);
+    slot.kind = kind;
     slot.flag = flag;
     slot.objectId = target.id;
     ++state.startCount;

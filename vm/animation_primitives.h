@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "vm/context.h"
@@ -27,6 +28,9 @@ Exit assignLocomotionAnimations(Context& context);
 // already. The slot has the defaults of a new one but its serial, kind, flag and object.
 AnimSlot* startAnimationSlot(Context& context, Object& target, std::string_view entry, uint8_t flag,
                              bool taviToTavi);
+// Its slot step for a name already resolved: a new slot of that name, kind and flag (the
+// oldest slot dropped past kSlotLimit), or null when two of that name play already.
+AnimSlot* addAnimationSlot(Object& target, std::string name, uint8_t kind, uint8_t flag);
 
 // The animation index of operands 0-1 (a param number when bit 2 of operand 2 is set).
 int animationIndexOperand(Context& context);

@@ -1,5 +1,7 @@
 // Restored animations: when a saved game's threads come back, a person that was inside
-// Animate Tavi gets its main animation back from what the save kept of it.
+// Animate Tavi gets its main animation back from what the save kept of it. The thread
+// restore's hooks (animation_request.h) are built here: a saved request becomes a slot
+// again, and the request the waiting frame names becomes the main animation.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Services of subsystems that are not built yet, as the VM core calls them: each does
 // nothing (or answers the neutral value) until its subsystem provides it and removes its
 // stand-in here.
+#include "vm/animation_request.h"
+#include "vm/route_state.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {
@@ -20,6 +22,8 @@ void Object::refreshActiveInteractionId() {}
 // Routing.
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
+bool decodeRouteState(VM& /*vm*/, Object& /*object*/, std::span<const uint8_t> /*bytes*/) { return false; }
+uint64_t staleRouteStep(VM& /*vm*/, Thread& /*thread*/) { return 0; }
 
 // The release of pending uses is the destination sweep (removal.cpp) for now.
 void VM::releasePendingUses() { removeDestinationObjects(); }

@@ -209,7 +209,7 @@ TEST(EffectStopStart, TheListHoldsAtMost64) {
     for (int16_t id = 0; id < 65; ++id) rig.call(kEffect, effect(0, me.id, id));
     ASSERT_EQ(me.effects.size(), 64u);
     EXPECT_EQ(me.effects.back().effectId, 63);
-    EXPECT_EQ(rig.vm().animationPlayback.effectSerial, 65);
+    EXPECT_EQ(rig.vm().effectSerial, 65);
     EXPECT_EQ(errorOf([&] { rig.call(kEffect, effect(0, 99, 1)); }), "Invalid object id.");
 }
 

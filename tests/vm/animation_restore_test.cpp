@@ -1,5 +1,6 @@
 #include "animation_rig.h"
 #include "vm/animation_list.h"
+#include "vm/animation_request.h"
 #include "vm/animation_restore.h"
 #include "vm/code_library.h"
 #include "vm/scripted_walk.h"
@@ -146,6 +147,66 @@ TEST(ScriptedWalk, WalksAndThenPlaysTheRequestedAnimation) {
     EXPECT_EQ(walks, 1);
     EXPECT_EQ(me.animation.main.name, "a-wave");
     EXPECT_TRUE(me.animation.main.playing());
+}
+
+// The thread restore's hooks: a saved request plays again as a slot from its saved time,
+// a carried object's follows its holder's, and the request the waiting frame names
+// becomes the main animation again instead of a slot.
+TEST(RestoreAnimationRequests, SlotsCarriedObjectsAndTheWaitedOnAnimation) {
+    AnimationRig rig(restoreLot());
+    Played p = waitingThread(rig);
+    Object& cup = rig.object();
+    p.me->animation.stoppedSlots.push_back({3, 0.2f});
+    p.me->animation.slots.emplace_back().name = "old";
+    clearAnimationLists(rig.vm(), *p.me);
+    EXPECT_TRUE(p.me->animation.slots.empty());
+    EXPECT_TRUE(p.me->animation.stoppedSlots.empty());
+
+    AnimationRequest wave;
+    wave.id = 0x20000005;
+    wave.name = "a-wave";
+    wave.target = cup.id;
+    wave.owner = p.me->id;
+    wave.saved.timeMs = 1300;  // the second cycle
+    wave.saved.speed = 2.0f;
+    wave.saved.repeatCount = 3;
+    startAnimationRequest(rig.vm(), *p.me, wave);
+    AnimationRequest unknown = wave;
+    unknown.name = "a-none";
+    startAnimationRequest(rig.vm(), *p.me, unknown);
+    ASSERT_EQ(p.me->animation.slots.size(), 1u);
+    const AnimSlot& slot = p.me->animation.slots[0];
+    EXPECT_EQ(slot.requestId, 0x20000005u);
+    EXPECT_EQ(slot.time, 1300.0f);
+    EXPECT_EQ(slot.cycle, 1);
+    EXPECT_EQ(slot.loops, 3);
+    EXPECT_FLOAT_EQ(slot.msPerTick, 2000.0f / 30);
+    EXPECT_EQ(slot.duration, 1000.0f);
+    EXPECT_EQ(slot.events, (std::vector<AnimEventKey>{{800, 2}}));
+    EXPECT_EQ(slot.stackObject, cup.id);
+
+    AnimationRequest carried = wave;
+    carried.id = 0x20000006;
+    carried.saved.timeMs = 0;
+    startAnimationRequest(rig.vm(), cup, carried);
+    attachCarriedObject(rig.vm(), cup, "a-wave", p.me->id, cup.id, p.me->id, cup.id, 0, 0);
+    ASSERT_EQ(cup.animation.slots.size(), 1u);
+    EXPECT_EQ(cup.animation.slots[0].time, 1300.0f);
+    EXPECT_EQ(cup.animation.slots[0].stackObject, p.me->id);
+
+    AnimationRequest waited = wave;
+    waited.id = static_cast<uint32_t>(p.thread.frames.back().animationToken);
+    waited.saved.timeMs = 400;
+    startAnimationRequest(rig.vm(), *p.me, waited);
+    ASSERT_EQ(p.me->animation.slots.size(), 2u);
+    p.thread.frames.back().animationToken = 0;  // a restored frame keeps only its request id
+    EXPECT_EQ(rebindAnimation(rig.vm(), p.thread, waited), 1);
+    EXPECT_EQ(p.me->animation.main.name, "a-wave");
+    EXPECT_EQ(p.me->animation.main.time, 400.0f);
+    EXPECT_EQ(p.me->animation.main.token, static_cast<int32_t>(waited.id));
+    EXPECT_EQ(p.me->animation.slots.size(), 1u);
+    waited.name = "a-none";
+    EXPECT_EQ(rebindAnimation(rig.vm(), p.thread, waited), 0);
 }
 
 }  // namespace
