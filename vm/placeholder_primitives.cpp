@@ -20,10 +20,5 @@ Exit manageInventory(Context& context) { return unimplementedPrimitive(context);
 Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); }
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
-void installInteractionPrimitives(VM& vm) {
-    placeholders(vm, {13, 17, 49, 50});
-    installTurnBodyTowards(vm);
-}
-void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 
 }  // namespace qvt::vm
