@@ -52,6 +52,8 @@ struct Frame {
     uint8_t routeStage = 0;
     bool routeRestart = false;
     bool routeSubTree = false;
+    // The token of the main animation Animate Tavi started from this frame.
+    int32_t animationToken = 0;
 
     const Behavior::Instruction& current() const { return tree->instructions[instructionIndex]; }
 };
