@@ -64,6 +64,14 @@ std::string characterFileStem(std::string_view prefix, uint32_t number) {
     return std::string(prefix) + "_User" + digits;
 }
 
+std::string nextCharacterName(const fs::path& characters, const fs::path& temp, const fs::path& npcs) {
+    const fs::path folder = characters.has_filename() ? characters : characters.parent_path();
+    std::string prefix = folderName(folder.parent_path());
+    if (prefix.empty()) prefix = "N001";
+    const fs::path folders[] = {characters, temp, npcs};
+    return characterFileStem(prefix, nextCharacterNumber(prefix, folders));
+}
+
 std::string folderName(const fs::path& folder) {
     return (folder.has_filename() ? folder : folder.parent_path()).filename().string();
 }

@@ -24,6 +24,12 @@ uint32_t nextCharacterNumber(std::string_view prefix, std::span<const std::files
 // "<prefix>_User<number, zero-padded to five digits>".
 std::string characterFileStem(std::string_view prefix, uint32_t number);
 
+// The name of the next character package of a lot's neighborhood: the neighborhood's name
+// (the folder holding `characters`; "N001" when there is none), "_User" and the next number
+// over the three folders.
+std::string nextCharacterName(const std::filesystem::path& characters, const std::filesystem::path& temp,
+                              const std::filesystem::path& npcs);
+
 // The neighborhood name of a folder given with or without a trailing separator.
 std::string folderName(const std::filesystem::path& folder);
 

@@ -44,6 +44,16 @@ TEST(CharacterNames, NextNumberOverFolders) {
     EXPECT_EQ(folderName(dir / "N001/"), "N001");
 }
 
+TEST(CharacterNames, NextNameOfALotsNeighborhood) {
+    test::TempDir dir;
+    dir.write("N002/Characters/n002_user00010.PACKAGE", "");
+    dir.write("temp/N002_User00003.package", "");
+    dir.write("temp/NPCs/N001_User00050.package", "");  // another neighborhood's
+    EXPECT_EQ(nextCharacterName(dir / "N002" / "Characters", dir / "temp", dir / "temp" / "NPCs"), "N002_User00011");
+    EXPECT_EQ(nextCharacterName({}, dir / "temp", dir / "temp" / "NPCs"), "N001_User00051");
+    EXPECT_EQ(nextCharacterName({}, dir / "none", dir / "none"), "N001_User00000");
+}
+
 TEST(FolderPaths, WithinFolderAfterResolvingSteps) {
     test::TempDir dir;
     fs::create_directories(dir / "game" / "DVData" / "Res");
