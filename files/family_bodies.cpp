@@ -101,6 +101,18 @@ std::vector<AddedResource> addBoughtClothes(const DbpfPackage& package, uint32_t
     return out;
 }
 
+PersonBlock newTaviDescription(uint16_t neighborId, uint32_t guid) {
+    PersonBlock person;
+    person.firstWord = 0x70;
+    person.version = kSdscVersion;
+    person.word2 = 0x20;
+    person.word3 = 3;
+    person.lastByte = 1;
+    person.neighborId = neighborId;
+    person.characterGuid = guid;
+    return person;
+}
+
 std::vector<uint8_t> familyTiesBody(const FamilyTies& ties) {
     std::vector<uint8_t> out;
     appendU32(out, ties.version);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/family.h"
+#include "files/person.h"
 #include "res/dbpf_package.h"
 #include "res/resource_key.h"
 
@@ -55,6 +56,10 @@ std::vector<AddedResource> addBoughtClothes(const DbpfPackage& package, uint32_t
 }  // namespace qvt::hood
 
 namespace qvt::hood {
+
+// The description of a Tavi new to the neighborhood, person data all zero: first word
+// 0x70, version 0x20, word 2 0x20, word 3 3, last byte 1.
+PersonBlock newTaviDescription(uint16_t neighborId, uint32_t guid);
 
 // The family ties body as the writers store it: u32 version, u32 entry count, then per
 // entry u16 neighbor id, u32 1 (whatever the entry's value), u32 tie count and per tie

@@ -44,14 +44,7 @@ void copyNeighborhood(const fs::path& source, const fs::path& target) {
 
 PersonBlock memberDescription(const NewFamilyMember& member, uint16_t neighborId, uint32_t guid, uint32_t familyId,
                               std::mt19937& random) {
-    PersonBlock person;
-    person.firstWord = 0x70;
-    person.version = kSdscVersion;
-    person.word2 = 0x20;
-    person.word3 = 3;
-    person.lastByte = 1;
-    person.neighborId = neighborId;
-    person.characterGuid = guid;
+    PersonBlock person = newTaviDescription(neighborId, guid);
     auto& data = person.personData;
     const auto trait = [&](size_t n) { return static_cast<int16_t>(100 * member.personality[n - 1]); };
     const std::pair<size_t, size_t> traits[] = {{2, 2}, {3, 5}, {5, 3}, {6, 1}, {7, 4},

@@ -175,14 +175,7 @@ private:
             } else {
                 ++summary_.npcsMade;
             }
-            PersonBlock person;
-            person.firstWord = 0x70;
-            person.version = kSdscVersion;
-            person.word2 = 0x20;
-            person.word3 = 3;
-            person.lastByte = 1;
-            person.neighborId = static_cast<uint16_t>(id);
-            person.characterGuid = entry.guid;
+            PersonBlock person = newTaviDescription(static_cast<uint16_t>(id), entry.guid);
             const PlayedPerson* object = state_.lastPerson(entry.guid);
             for (const size_t i : neighborhoodPersonDataIndices())
                 person.personData[i] = object ? object->personData[i] : entry.personData[i];
