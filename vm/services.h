@@ -10,7 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+
+namespace qvt {
+class ResourceIndex;
+}
 
 namespace qvt::vm {
 
@@ -23,6 +30,11 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
+    // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
+    // Empty: no costs (every floor costs 1) and no fence is walked over.
+    std::function<std::map<std::string, float>(const ResourceIndex&)> readFloorRoutingCosts;
+    std::function<std::set<uint32_t>(const ResourceIndex&)> readWalkOverFences;
 };
 
 // The record that every VM built from now on copies.

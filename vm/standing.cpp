@@ -18,10 +18,6 @@ int16_t groupIdOf(const Object& object) {
     return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
 }
 
-TilePos tileAt(float x, float y, int level) {
-    return {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
-}
-
 bool between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 // The stair runs: a point on a run's tiles may always be stood on.
@@ -126,8 +122,8 @@ bool VM::mayIntersect(const Object& a, const Object& b) {
 float VM::clearance(float x, float y, int level) const {
     double best = 1e9;
     if (!walkMap) return static_cast<float>(best);
-    const int fx = static_cast<int>(std::floor(x));
-    const int fy = static_cast<int>(std::floor(y));
+    const int fx = tileCoordinate(x);
+    const int fy = tileCoordinate(y);
     for (int i = fx - 1; i <= fx + 1; ++i) {
         for (int j = fy - 1; j <= fy + 1; ++j) {
             const TilePos tile{i, j, level};
@@ -177,8 +173,8 @@ int VM::evaluateGoal(const Object* target, TilePos origin, float x, float y, int
         if (!other || other->x < 0 || other->y < 0 || other->level != level || other->data[data::Container] != 0) {
             continue;
         }
-        // Until routing says which persons may share a spot, none may.
-        if (std::hypot(other->x - x, other->y - y) < 0.283f) return 6;
+        const Object* person = objectById(personId);
+        if (std::hypot(other->x - x, other->y - y) < 0.283f && !(person && mayPass(*person, *other))) return 6;
     }
     for (const WalkMap::Doorway& doorway : map.doorways()) {
         if (doorway.x == tile.x && doorway.y == tile.y && doorway.level == tile.level) penalty += 5;
