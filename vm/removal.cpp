@@ -164,11 +164,17 @@ int16_t VM::createObjectAt(int16_t nearId, float x, float y, int level) {
     placeObjectAt(*object, spot->first, spot->second, level);
     if ((object = objectById(id))) markDestination(*object);
     runInits(id, before);
-    object = objectById(id);
-    if (!object) return 0;
+    // One its Inits scheduled for removal is not there either: it goes at the sweep, and
+    // an interaction given its id would name whatever takes the id next.
+    auto stillThere = [&] {
+        object = objectById(id);
+        return object && !isPendingRemoval(id);
+    };
+    if (!stillThere()) return 0;
     placeObjectAt(*object, spot->first, spot->second, level);
-    if ((object = objectById(id))) markDestination(*object);
-    return objectById(id) ? id : 0;
+    if (!stillThere()) return 0;
+    markDestination(*object);
+    return id;
 }
 
 }  // namespace qvt::vm
