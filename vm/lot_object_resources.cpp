@@ -59,8 +59,9 @@ std::string modelNameOf(vm::VM& vm, const vm::Object& object) {
     return model;
 }
 
-// The object's material overrides; none until the VM keeps them.
-const std::map<std::string, std::string>* overridesOf(const vm::Object*) { return nullptr; }
+const std::map<std::string, std::string>* overridesOf(const vm::Object* object) {
+    return object ? &object->materialOverrides : nullptr;
+}
 
 void updateBlocks(vm::VM& vm, const Lot& lot, DbpfPackage& source, const LotObjects& saved, LotObjects& current,
                   ShippedLotTemplates& templates, const EntriesByInstance& blocks, LotObjectSaveStats& stats) {

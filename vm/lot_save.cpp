@@ -18,7 +18,7 @@
 #include "scene/character_export.h"
 #include "vm/capture.h"
 #include "vm/lot_object_resources.h"
-#include "vm/lot_paths.h"
+#include "vm/neighborhood.h"
 #include "vm/neighborhood_state_of.h"
 #include "vm/saved_state.h"
 #include "vm/vm.h"

@@ -11,6 +11,15 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
     state.lotFamily = vm.globals[global::LotFamily];
     state.lotId = vm.globals[global::LotId];
     state.lotFamilyFunds = vm.globals[global::FundsHigh] * 10000 + vm.globals[global::FundsLow];
+    for (const auto& [id, family] : vm.families) {
+        hood::PlayedFamily& played = state.families[id];
+        played.funds = family.funds;
+        played.lotId = family.lotId;
+        played.word6 = family.word6;
+        played.word5 = family.word5;
+        played.name = family.name;
+        played.clothing = family.clothing;
+    }
     for (const auto& [id, neighbor] : vm.neighbors) {
         hood::PlayedNeighbor& played = state.neighbors[id];
         played.guid = neighbor.guid;
@@ -18,6 +27,9 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
                     played.personData.begin());
         played.firstName = neighbor.firstName;
         played.lastName = neighbor.lastName;
+        played.dna = neighbor.genetics;
+        played.firstParent = neighbor.firstParent;
+        played.secondParent = neighbor.secondParent;
     }
     for (const auto& [id, object] : vm.objects) {
         if (!object->person) continue;
@@ -29,7 +41,10 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
     for (const auto& [pair, values] : vm.relationships) {
         state.relationships[{pair.first.kind, pair.first.id, pair.second.kind, pair.second.id}] = values;
     }
+    for (const auto& [key, slot] : vm.neighborhoodSlots) state.slots[key] = {slot.tokens2, slot.tokens1};
     state.shorts = vm.neighborhoodData;
+    state.vacatedLots = vm.vacatedLots;
+    state.emptiedFamilies = vm.emptiedFamilies;
     return state;
 }
 
