@@ -176,6 +176,8 @@ void capturePersonState(VM& vm, Object& person, ObjectSavedState& record, bool r
             record.secondMotives[m] = std::clamp(motive, -100.0f, 100.0f);
         }
     }
+    record.personTriples.clear();
+    for (const vm::PersonEntry& entry : live.entries) record.personTriples.push_back({entry.index, entry.first, entry.second});
     record.useLinks.clear();
     for (const vm::ObjectUseLink& link : live.useLinks) {
         record.useLinks.push_back({link.object, link.frameDepth, static_cast<uint8_t>(link.flag != 0)});
@@ -288,7 +290,7 @@ void captureObjectState(VM& vm, const LotObjects& source, Object& object, Object
 }
 
 LotObjectsUpdate captureLotObjects(VM& vm, const LotObjects& source, const std::map<uint32_t, SaveType>* templates) {
-    // lot values: placement service, once it exists
+    if (vm.services.lotObjectValues) vm.services.lotObjectValues(vm);
     LotObjectsUpdate update;
     LotObjects& out = update.state;
     out = source;
@@ -406,6 +408,10 @@ LotObjectsUpdate captureLotObjects(VM& vm, const LotObjects& source, const std::
                                                        vm.globals[vm::global::FundsLow]);
         }
         out.tickCount = static_cast<uint32_t>(vm.clock.completedTicks);
+        // The furnishings sum is stored before the architecture sum.
+        out.lotValue = static_cast<uint32_t>(vm.lotValues.first);
+        out.furnishingsValue = static_cast<uint32_t>(vm.lotValues.furnishings);
+        out.fixturesValue = static_cast<uint32_t>(vm.lotValues.architecture);
     }
     return update;
 }

@@ -14,6 +14,7 @@
 #include "res/model_name.h"
 #include "res/resource_index.h"
 #include "vm/code_library.h"
+#include "vm/route_state.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -315,6 +316,17 @@ LotObjectSaveStats updateLotObjectResources(vm::VM& vm, const Lot& lot, DbpfPack
 
     updateBlocks(vm, lot, source, saved, current, templates, blocks, stats);
     dropLeftObjects(saved, current, blocks, aggregates, stats);
+    // Route state: the lot-wide block; no Tavi's route state is encoded, so the blocks of
+    // objects that had one go.
+    const EntriesByInstance routeStates = entriesOfType(source, saved::kOwnBlockType);
+    const DbpfEntry* lotWide = entryOf(routeStates, 0);
+    addNewResource(current, saved::kOwnBlockType, lotWide ? lotWide->group : kNewGroup, 0,
+                   vm::encodeRoutingGlobals(vm));
+    for (const auto& [instance, entry] : routeStates) {
+        if (instance != 0 && current.find(static_cast<int16_t>(instance))) {
+            current.dropped.push_back({saved::kOwnBlockType, entry->group, instance, {}});
+        }
+    }
     updateAggregates(source, current, aggregates, stats);
     updateRelationships(vm, saved, current, srels, stats);
     return stats;
