@@ -93,7 +93,7 @@ std::string dressFromGroup(CharacterWriterState& state, morv::Appearance& appear
 
 void installBabyCharacterWriter(const ResourceIndex& resources, const fs::path& characters, const fs::path& temporary,
                                 std::map<int16_t, fs::path>* writtenFiles) {
-    auto state = std::shared_ptr<CharacterWriterState>(new CharacterWriterState{resources, characters, temporary});
+    auto state = std::make_shared<CharacterWriterState>(resources, characters, temporary);
     state->writtenFiles = writtenFiles;
     babyCharacterWriter() = [state](VM& vm, const BabyRequest& request) { writeBabyCharacter(*state, vm, request); };
     npcCharacterWriter() = [state](VM& vm, const NpcRequest& request) { writeNpcCharacter(*state, vm, request); };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "scene/appearance.h"
 #include "vm/new_characters.h"
@@ -22,6 +23,10 @@ class ResourceIndex;
 namespace qvt::vm {
 
 struct CharacterWriterState {
+    CharacterWriterState(const ResourceIndex& index, std::filesystem::path charactersFolder,
+                         std::filesystem::path temporaryFolder)
+        : resources(index), characters(std::move(charactersFolder)), temporary(std::move(temporaryFolder)) {}
+
     const ResourceIndex& resources;
     std::filesystem::path characters;  // the neighborhood's; may be empty
     std::filesystem::path temporary;

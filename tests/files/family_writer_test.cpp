@@ -11,10 +11,10 @@
 #include "files/family_bodies.h"
 #include "files/neighborhood_loader.h"
 #include "platform/file_faults.h"
+#include "tests/support/fault_steps.h"
 #include "res/dbpf_package.h"
 #include "res/package_replace.h"
 #include "res/warn_once.h"
-#include "tests/support/child_process.h"
 #include "tests/support/error_text.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/neighborhood_builder.h"
@@ -217,45 +217,13 @@ TEST_F(FamilyWriter, LifeStages) {
 }
 
 TEST_F(FamilyWriter, EveryFaultLeavesEachFileOldOrNew) {
-    const fs::path fixture = hood().write(dir_ / "fixture");
-    const auto write = [](const fs::path& folder) {
+    test::expectEveryFaultLeavesFilesOldOrNew(hood().write(dir_ / "fixture"), dir_.path(), [](const fs::path& folder) {
         NewFamilyMember a = member("Ana", 1);
         a.clothing = {kShirt};
         a.ties = {{1, 2}};
         writeFamily(folder, folder, "Lima", "", {a, member("Bia", 2)}, 1, true);
-    };
-    const test::FolderSnapshot before = test::snapshotFolder(fixture);
-    const fs::path clean = dir_ / "clean" / "N001";
-    test::copyFolder(fixture, clean);
-    file_faults::arm(0, file_faults::Fault::fail);
-    write(clean);
-    const uint64_t steps = file_faults::operations();
-    file_faults::disarm();
-    const test::FolderSnapshot after = test::snapshotFolder(clean);
-    ASSERT_GT(steps, 10u);
-
-    for (uint64_t n = 1; n <= steps; ++n) {
-        SCOPED_TRACE(n);
-        for (const file_faults::Fault fault : {file_faults::Fault::fail, file_faults::Fault::kill}) {
-            const fs::path folder = dir_ / ("step" + std::to_string(n)) / "N001";
-            test::copyFolder(fixture, folder);
-            if (fault == file_faults::Fault::fail) {
-                file_faults::arm(n, fault);
-                EXPECT_THROW(write(folder), std::exception);
-                file_faults::disarm();
-            } else {
-                EXPECT_EQ(test::runInChild([&] {
-                              file_faults::arm(n, fault);
-                              write(folder);
-                          }),
-                          file_faults::kKilledStatus);
-            }
-            const std::vector<std::string> torn =
-                test::tornFiles(before, after, test::snapshotFolder(folder), fault == file_faults::Fault::kill);
-            EXPECT_TRUE(torn.empty()) << torn.front();
-            fs::remove_all(folder.parent_path());
-        }
-    }
+        return true;
+    });
 }
 
 }  // namespace

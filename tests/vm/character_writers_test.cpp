@@ -41,8 +41,7 @@ protected:
         addNeighbor(2, kFatherGuid, "Pai");
         addNeighbor(3, kBabyGuid, "Bebe");
         addNeighbor(4, kGameTaviGuid, "Visita");
-        state_ = std::make_unique<CharacterWriterState>(
-            CharacterWriterState{*lot_.index, hood_ / "Characters", dir_.path() / "temp"});
+        state_ = std::make_unique<CharacterWriterState>(*lot_.index, hood_ / "Characters", dir_.path() / "temp");
         state_->writtenFiles = &written_;
     }
     void TearDown() override { resetNewCharacterState(); }

@@ -5,8 +5,7 @@
 #include "platform/file_faults.h"
 #include "res/dbpf_package.h"
 #include "res/warn_once.h"
-#include "tests/support/child_process.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/fault_steps.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/saved_state_builder.h"
@@ -156,39 +155,8 @@ TEST_F(LotSave, CharacterFilesOfTheNeighborhoodAreCopiedAndNamed) {
 }
 
 TEST_F(LotSave, EveryFaultLeavesEachFileOldOrNew) {
-    const fs::path fixture = writeHood(dir_.path() / "fixture");
-    const test::FolderSnapshot before = test::snapshotFolder(fixture);
-    const fs::path clean = dir_.path() / "clean" / "N001";
-    test::copyFolder(fixture, clean);
-    file_faults::arm(0, file_faults::Fault::fail);
-    ASSERT_TRUE(save(clean).ok);
-    const uint64_t steps = file_faults::operations();
-    file_faults::disarm();
-    const test::FolderSnapshot after = test::snapshotFolder(clean);
-    ASSERT_GT(steps, 5u);
-
-    for (uint64_t n = 1; n <= steps; ++n) {
-        SCOPED_TRACE(n);
-        for (const file_faults::Fault fault : {file_faults::Fault::fail, file_faults::Fault::kill}) {
-            const fs::path folder = dir_.path() / ("step" + std::to_string(n)) / "N001";
-            test::copyFolder(fixture, folder);
-            if (fault == file_faults::Fault::fail) {
-                file_faults::arm(n, fault);
-                EXPECT_FALSE(save(folder).ok);
-                file_faults::disarm();
-            } else {
-                EXPECT_EQ(test::runInChild([&] {
-                              file_faults::arm(n, fault);
-                              save(folder);
-                          }),
-                          file_faults::kKilledStatus);
-            }
-            const std::vector<std::string> torn =
-                test::tornFiles(before, after, test::snapshotFolder(folder), fault == file_faults::Fault::kill);
-            EXPECT_TRUE(torn.empty()) << torn.front();
-            fs::remove_all(folder.parent_path());
-        }
-    }
+    test::expectEveryFaultLeavesFilesOldOrNew(writeHood(dir_.path() / "fixture"), dir_.path(),
+                                              [this](const fs::path& folder) { return save(folder).ok; });
 }
 
 }  // namespace
