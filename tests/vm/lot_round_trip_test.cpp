@@ -51,8 +51,14 @@ protected:
     void SetUp() override {
         resetReportOnceForTesting();
         data_ = test::writePackage(dir_.path() / "Data" / "objects.package", lot_.code);
+        // Slots only of the lot, family and Tavi there are: a save keeps no others.
+        hood::NgbhRecord ngbh = test::sampleNgbh();
+        for (auto* slots : {&ngbh.lotSlots, &ngbh.familySlots, &ngbh.taviSlots}) {
+            if (slots->size() > 1) slots->resize(1);
+            for (hood::NgbhSlot& slot : *slots) slot.id = 1;
+        }
         test::NeighborhoodBuilder hood("N001");
-        hood.ngbh(test::sampleNgbh())
+        hood.ngbh(ngbh)
             .family(1, test::sampleFamily(1, {PlayableLot::kTaviGuid}, PlayableLot::kLotId), "Lima")
             .tavi(test::samplePerson(kNeighbor, PlayableLot::kTaviGuid, 1))
             .lot(test::sampleLotInfo(PlayableLot::kLotId), "Casa")
