@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "files/neighborhood_compare.h"
+#include "vm/swaf.h"
 #include "vm/vm.h"
+#include "vm/want_system.h"
 
 namespace qvt::vm {
 
@@ -43,9 +46,22 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
     }
     for (const auto& [key, slot] : vm.neighborhoodSlots) state.slots[key] = {slot.tokens2, slot.tokens1};
     state.shorts = vm.neighborhoodData;
+    finishWantRecalcs(vm);
+    for (const auto& [id, neighbor] : vm.neighbors) {
+        if (hasWantChanges(vm, id)) state.changedWants[id] = wants::writeSwaf(saveRecordFor(vm, id));
+    }
     state.vacatedLots = vm.vacatedLots;
     state.emptiedFamilies = vm.emptiedFamilies;
     return state;
 }
 
 }  // namespace qvt::vm
+
+namespace qvt::hood {
+
+std::vector<std::string> compareNeighborhoodState(vm::VM& first, vm::VM& second, size_t maximum) {
+    return compareNeighborhoodStates(vm::neighborhoodStateOf(first), vm::neighborhoodStateOf(second), maximum,
+                                     vm::compareWantSystems(first, second, maximum));
+}
+
+}  // namespace qvt::hood

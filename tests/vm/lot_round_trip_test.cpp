@@ -97,8 +97,7 @@ TEST_F(LotRoundTrip, ASavedLotLoadsBackAsItWasPlayed) {
     ::testing::internal::GetCapturedStderr();
     const std::vector<std::string> vmLines = compareVmStates(vm, *second.vm, 20);
     EXPECT_EQ(vmLines, std::vector<std::string>{});
-    const std::vector<std::string> hoodLines = hood::compareNeighborhoodStates(
-        vm::neighborhoodStateOf(vm), vm::neighborhoodStateOf(*second.vm), 20);
+    const std::vector<std::string> hoodLines = hood::compareNeighborhoodState(vm, *second.vm, 20);
     EXPECT_EQ(hoodLines, std::vector<std::string>{});
     EXPECT_EQ(second.vm->familyFunds(1), 54321);
 }
