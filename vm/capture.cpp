@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "res/hex_string.h"
-#include "res/object_definition.h"
 #include "res/string_table.h"
 #include "vm/code_library.h"
+#include "vm/interaction_table.h"
 #include "vm/save_type.h"
 #include "vm/vm.h"
 
@@ -69,20 +69,6 @@ ObjectSavedState freshRecord(const LotObjects& state, const Object& object, cons
     return record;
 }
 
-// The target's interaction texts: its own table's, or its multi-tile master's.
-const StringTable* interactionTexts(VM& vm, const Object& target) {
-    if (!target.definition) return nullptr;
-    uint16_t ttab = target.definitionWord(objd_word::InteractionTable);
-    uint32_t group = target.group;
-    if (ttab == 0xFFFF) {
-        const Objd* lead = vm.leadDefinition(target);
-        if (!lead) return nullptr;
-        ttab = vm::objdWord(*lead, objd_word::InteractionTable);
-    }
-    if (ttab == 0 || ttab == 0xFFFF) return nullptr;
-    return vm.library.interactionStrings(group, ttab);
-}
-
 }  // namespace
 
 float savedMotiveValue(const Object& person, int motive, float previous, bool reused) {
@@ -112,7 +98,9 @@ SavedInteraction saveInteraction(VM& vm, const Object& person, const vm::Interac
     out.idBytes = entry.idBytes;
     out.priority = static_cast<uint32_t>(std::max<int16_t>(entry.priority, 0));
     if (const Object* target = vm.objectById(entry.targetId)) {
-        if (const StringTable* texts = interactionTexts(vm, *target)) out.name = texts->get(entry.ttaIndex, 1);
+        if (const std::optional<vm::InteractionTableRef> table = vm.interactionTable(*target); table && table->strings) {
+            out.name = table->strings->get(entry.ttaIndex, 1);
+        }
     }
     if (out.uniqueId == 0) out.uniqueId = entry.uniqueId;
     out.idWords = {entry.uniqueId, entry.furtherIdWord};
@@ -196,7 +184,7 @@ void capturePersonState(VM& vm, Object& person, ObjectSavedState& record, bool r
     record.queue.clear();
     if (live.activeIndex == 0 && !live.queue.empty()) {
         const vm::InteractionEntry& head = live.queue.front();
-        const bool same = previousActive && head.targetId == static_cast<uint16_t>(previousActive->objectId);
+        const bool same = previousActive && head.targetId == vm.multiTilePart(previousActive->objectId);
         const int16_t keptObject = same ? previousActive->objectId : int16_t{0};
         SavedInteraction active = saveInteraction(vm, person, head, same ? previousActive : nullptr);
         if (same) active.objectId = keptObject;
