@@ -29,19 +29,10 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::map<std::string, std::string> readOptionsFile(const fs::path& path) {
-    std::map<std::string, std::string> options;
+std::string readOptionsFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return options;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string_view view(line);
-        options[std::string(trim(view.substr(0, eq)))] = std::string(trim(view.substr(eq + 1)));
-    }
-    return options;
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The elements of an absolute, lexically normal path, without the empty last element of a
@@ -64,6 +55,34 @@ bool entryExists(const fs::path& path) {
 
 }  // namespace
 
+std::map<std::string, std::string> parseOptionsText(std::string_view text) {
+    std::map<std::string, std::string> options;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        options[std::string(trim(line.substr(0, eq)))] = std::string(trim(line.substr(eq + 1)));
+    }
+    return options;
+}
+
+std::string formatOptionsText(const std::map<std::string, std::string>& options) {
+    std::string text = "# quolvet options\n";
+    for (const auto& [key, value] : options) {
+        // A key read from a line that began with blanks may start with '#': written as it
+        // is, it would read back as a comment and be lost.
+        if (!key.empty() && key[0] == '#') text += ' ';
+        text += key;
+        text += " = ";
+        text += value;
+        text += '\n';
+    }
+    return text;
+}
+
 fs::path defaultUserRoot() {
     if (const auto data = platform::dataHome()) return *data / "quolvet";
     return fs::path(".") / "quolvet";
@@ -84,7 +103,7 @@ UserFolder::UserFolder(fs::path gameRoot, fs::path userRoot)
         throw std::runtime_error("the user folder " + userRoot_.string() + " is inside the game's data");
     }
     fs::create_directories(neighborhoodsFolder());
-    options_ = readOptionsFile(optionsFile());
+    options_ = parseOptionsText(readOptionsFile(optionsFile()));
 }
 
 std::optional<std::string> UserFolder::get(const std::string& key) const {
@@ -130,13 +149,7 @@ void UserFolder::set(const std::string& key, float value) { set(key, optionNumbe
 void UserFolder::set(const std::string& key, bool value) { set(key, std::string(value ? "1" : "0")); }
 
 void UserFolder::saveOptions() const {
-    std::string text = "# quolvet options\n";
-    for (const auto& [key, value] : options_) {
-        // A key read from a line that began with blanks may start with '#': written as it
-        // is, it would read back as a comment and be lost.
-        if (!key.empty() && key[0] == '#') text += ' ';
-        text += key + " = " + value + "\n";
-    }
+    const std::string text = formatOptionsText(options_);
     try {
         replaceFileAtomically(optionsFile(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (const std::exception& error) {

@@ -22,6 +22,10 @@ namespace qvt {
 // else ./quolvet.
 std::filesystem::path defaultUserRoot();
 
+// The entries of an Options.txt text, and the text that reads back to them.
+std::map<std::string, std::string> parseOptionsText(std::string_view text);
+std::string formatOptionsText(const std::map<std::string, std::string>& options);
+
 class UserFolder {
 public:
     // Refuses a user root inside the game root (std::runtime_error "the user folder <root>
@@ -49,6 +53,8 @@ public:
     void set(const std::string& key, const char* value) { set(key, std::string(value)); }
     // Stores without writing; saveOptions() then writes everything once.
     void store(const std::string& key, const std::string& value) { options_[key] = value; }
+    // Replaces the store by the entries of an Options.txt text, without writing.
+    void loadOptionsText(std::string_view text) { options_ = parseOptionsText(text); }
     void saveOptions() const;
 
     std::filesystem::path optionsFile() const { return userRoot_ / "Options.txt"; }
