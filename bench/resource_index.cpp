@@ -1,5 +1,9 @@
 // Building the game's ResourceIndex over 500 synthetic packages of 2000 small entries each,
-// with parallel opening and with serial opening forced, in one run; prints the ratio.
+// with parallel opening and with serial opening forced, in one run; prints the ratio, and
+// the time that tearing the index down takes beside the time that building it takes.
+// Nearly all of the teardown is the C library handing the memory back to the system: with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
+// it falls below a millisecond (and the builds lose their page faults too).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,26 +45,34 @@ const qvt::test::TempDir& corpus() {
     return *dir;
 }
 
-double msPerBuild[2];  // [serial, parallel]
+double msPerBuild[2];     // [serial, parallel]
+double msPerTeardown[2];  // the same indexes destroyed
 
 void buildIndex(benchmark::State& state, bool serial) {
     const fs::path root = corpus().path();
     qvt::index_internal::setForceSerialOpening(serial);
-    std::chrono::duration<double, std::milli> building{0};
+    using Ms = std::chrono::duration<double, std::milli>;
+    Ms building{0};
+    Ms tearing{0};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto index = std::make_unique<ResourceIndex>(root, "English");
         building += std::chrono::steady_clock::now() - start;
         if (index->packageCount() != kPackages) state.SkipWithError("wrong package count");
         benchmark::DoNotOptimize(index->shadowedCount());
-        // Tearing the index down is not part of building it.
+        // Tearing the index down is timed apart from building it.
         state.PauseTiming();
+        const auto teardown = std::chrono::steady_clock::now();
         index.reset();
+        tearing += std::chrono::steady_clock::now() - teardown;
         state.ResumeTiming();
     }
-    msPerBuild[serial ? 0 : 1] = building.count() / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
+    msPerBuild[serial ? 0 : 1] = building.count() / iterations;
+    msPerTeardown[serial ? 0 : 1] = tearing.count() / iterations;
     qvt::index_internal::setForceSerialOpening(false);
     state.counters["entries"] = kPackages * kEntries;
+    state.counters["teardown_ms"] = tearing.count() / iterations;
 }
 
 void BM_IndexSerial(benchmark::State& state) { buildIndex(state, true); }
@@ -80,6 +92,8 @@ int main(int argc, char** argv) {
     if (msPerBuild[0] > 0 && msPerBuild[1] > 0) {
         std::printf("resource index over %d packages of %u entries: serial %.1f ms, parallel %.1f ms, speed-up %.2fx\n",
                     kPackages, kEntries, msPerBuild[0], msPerBuild[1], msPerBuild[0] / msPerBuild[1]);
+        std::printf("teardown: %.1f ms (%.2f of the parallel build, %.2f of the serial one)\n", msPerTeardown[1],
+                    msPerTeardown[1] / msPerBuild[1], msPerTeardown[0] / msPerBuild[0]);
     }
     return 0;
 }

@@ -164,7 +164,7 @@ void BM_TreeCallAndReturn(benchmark::State& state) {
         state.ResumeTiming();
         vm.runThread(t, 2 * kPairs);
         pairs += t.instructionCount / 2;
-        benchmark::DoNotOptimize(t.frames.data());
+        benchmark::DoNotOptimize(t.frames.size());
     }
     state.counters["calls/s"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(static_cast<int64_t>(pairs));

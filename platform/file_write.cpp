@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qvt {
@@ -21,8 +22,23 @@ bool syncFailed(int fd) { return ::fsync(fd) != 0 && errno != EINVAL && errno !=
 }  // namespace
 
 WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Opened without blocking and without truncating: a FIFO of that name would block the
+    // open until a reader came, and only a regular file may be emptied and written.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return {WriteStatus::cannotCreate, errno};
+    struct stat st {};
+    const bool statFailed = ::fstat(fd, &st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+        const int error = statFailed ? errno : EINVAL;
+        ::close(fd);
+        return {WriteStatus::cannotCreate, error};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return {WriteStatus::cannotCreate, error};
+    }
 
     const uint8_t* p = bytes.data();
     size_t left = bytes.size();
@@ -53,7 +69,8 @@ void replaceFileAtomically(const std::filesystem::path& target, std::span<const 
 
     const WriteResult written = writeFileBytes(temp, bytes);
     if (!written.ok()) {
-        ::unlink(temp.c_str());
+        // What could not be opened as a regular file is not ours to remove.
+        if (written.status == WriteStatus::writeFailed) ::unlink(temp.c_str());
         throwErrno(written.error, (written.status == WriteStatus::cannotCreate ? "cannot create " : "cannot write ") +
                                       temp.string());
     }

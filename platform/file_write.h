@@ -23,13 +23,15 @@ struct WriteResult {
 };
 
 // Creates or truncates path and writes all the bytes, then syncs and closes the file.
-// A failure may leave a partial file behind.
+// Anything but a regular file (a FIFO, a device, a folder) is refused as cannotCreate,
+// without blocking and without being written. A failure may leave a partial file behind.
 WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Writes target + ".saving" completely (synced), renames it over target and syncs the
-// folder. On any failure the temporary is removed and std::system_error is thrown with a
-// message naming the file; the target is then untouched unless the rename had already
-// happened (only the folder sync failed).
+// folder. On any failure std::system_error is thrown with a message naming the file
+// ("cannot create <target>.saving" when the temporary cannot be opened as a regular file)
+// and a temporary this call wrote is removed; the target is then untouched unless the
+// rename had already happened (only the folder sync failed).
 void replaceFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 }  // namespace qvt

@@ -89,8 +89,9 @@ void DbpfPackage::readIndex() {
     readExactly(*file_, header_.indexOffset, index.data(), index.size());
 
     const bool wide = entrySize == 24;
+    const auto keyOf = [this](uint32_t position) { return keyAt(position); };
     entries_.reserve(count);
-    firstByKey_.reserve(count);
+    firstByKey_.reserveEmpty(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = index.data() + uint64_t{i} * entrySize;
         DbpfEntry e;
@@ -105,7 +106,7 @@ void DbpfPackage::readIndex() {
         e.size = loadU32(p + 16);
         if (uint64_t{e.offset} + e.size > fileSize_) fail(path_.string() + ": resource outside file");
         entries_.push_back(e);
-        firstByKey_.try_emplace(e.key(), entries_.size() - 1);
+        firstByKey_.insert(e.key(), mixedKeyHash(e.key()), static_cast<uint32_t>(entries_.size() - 1), keyOf);
     }
 }
 
@@ -127,17 +128,17 @@ void DbpfPackage::readDirectory() {
         ResourceKey key{loadU32(p), loadU32(p + 4), loadU32(p + 8), 0};
         if (wide) key.instanceHigh = loadU32(p + 12);
         const uint32_t uncompressedSize = loadU32(p + recordSize - 4);
-        auto it = firstByKey_.find(key);
-        if (it == firstByKey_.end()) continue;
-        DbpfEntry& entry = entries_[it->second];
+        const int64_t first = firstByKey_.find(key, mixedKeyHash(key), [this](uint32_t at) { return keyAt(at); });
+        if (first < 0) continue;
+        DbpfEntry& entry = entries_[static_cast<size_t>(first)];
         entry.uncompressedSize = uncompressedSize;
         entry.compressed = true;
     }
 }
 
 const DbpfEntry* DbpfPackage::find(const ResourceKey& key) const {
-    auto it = firstByKey_.find(key);
-    return it == firstByKey_.end() ? nullptr : &entries_[it->second];
+    const int64_t first = firstByKey_.find(key, mixedKeyHash(key), [this](uint32_t at) { return keyAt(at); });
+    return first >= 0 ? &entries_[static_cast<size_t>(first)] : nullptr;
 }
 
 std::vector<uint8_t> DbpfPackage::readFrom(const RandomAccessFile& file, const DbpfEntry& entry) const {

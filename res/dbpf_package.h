@@ -10,10 +10,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <unordered_map>  // for the includers that rely on it
 #include <vector>
 
 #include "platform/file_access.h"
+#include "res/flat_key_map.h"
 #include "res/resource_key.h"
 
 namespace qvt {
@@ -79,6 +80,7 @@ private:
     void readIndex();
     void readDirectory();
     [[noreturn]] void fail(const std::string& message) const;
+    ResourceKey keyAt(uint32_t position) const { return entries_[position].key(); }
     void readExactly(const RandomAccessFile& file, uint64_t offset, uint8_t* out, uint64_t n) const;
     std::vector<uint8_t> readFrom(const RandomAccessFile& file, const DbpfEntry& entry) const;
     std::vector<uint8_t> decode(const DbpfEntry& entry, std::vector<uint8_t> bytes) const;
@@ -91,7 +93,7 @@ private:
     uint64_t fileSize_ = 0;
     DbpfHeader header_;
     std::vector<DbpfEntry> entries_;
-    std::unordered_map<ResourceKey, size_t, ResourceKeyHash> firstByKey_;
+    FlatKeyIndex firstByKey_;  // of entries_
 };
 
 }  // namespace qvt

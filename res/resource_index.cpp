@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace qvt {
 namespace {
@@ -203,9 +205,18 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
         paths = std::move(sorted);
     }
 
+    // A package's keys grouped by shard (DIR entries left out), each group in index order:
+    // made on the opening threads, so that a shard's merge reads only its own keys, one
+    // after the other.
+    struct Keyed {
+        ResourceKey key;
+        uint32_t entry;
+    };
     struct Slot {
         std::unique_ptr<DbpfPackage> package;
         std::exception_ptr error;
+        std::vector<Keyed> keyed;
+        std::array<uint32_t, kShards + 1> begin{};  // shard s: keyed[begin[s]] to keyed[begin[s + 1]]
     };
     std::vector<Slot> slots(paths.size());
     std::atomic<size_t> next{0};
@@ -218,7 +229,21 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
             try {
                 auto package = std::make_unique<DbpfPackage>(paths[i], files_);
                 package->closeFile();  // reopened on demand
-                slots[i].package = std::move(package);
+                Slot& slot = slots[i];
+                const std::vector<DbpfEntry>& entries = package->entries();
+                std::array<uint32_t, kShards + 1> end{};  // counted, then summed, then filled up to
+                for (const DbpfEntry& entry : entries) {
+                    if (entry.type != type::DIR) ++end[shardOf(mixedKeyHash(entry.key())) + 1];
+                }
+                for (size_t s = 0; s < kShards; ++s) end[s + 1] += end[s];
+                slot.begin = end;
+                slot.keyed.resize(end[kShards]);
+                for (size_t e = 0; e < entries.size(); ++e) {
+                    if (entries[e].type == type::DIR) continue;
+                    const ResourceKey key = entries[e].key();
+                    slot.keyed[end[shardOf(mixedKeyHash(key))]++] = {key, static_cast<uint32_t>(e)};
+                }
+                slot.package = std::move(package);
             } catch (...) {
                 slots[i].error = std::current_exception();
             }
@@ -226,27 +251,30 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
     });
 
     // The first failure in path order fails the build; the index is never seen half-made.
-    size_t total = 0;
     for (const Slot& slot : slots) {
         if (slot.error) std::rethrow_exception(slot.error);
-        total += slot.package->entries().size();
     }
 
     // Every shard takes its keys from all packages in order, so the first entry of a key
     // wins whichever thread merges it. One shard at a time also keeps a thread's inserts
-    // within a table an eighth the size, which is faster even on one thread.
+    // within a small table, which is faster even on one thread.
     std::array<size_t, kShards> shadowed{};
     std::atomic<size_t> nextShard{0};
+    const auto firstNumber = static_cast<uint32_t>(packages_.size() + 1);
     runOnThreads(threads, [&] {
         for (size_t s; (s = nextShard.fetch_add(1, std::memory_order_relaxed)) < kShards;) {
             auto& shard = shards_[s];
-            shard.reserve(shard.size() + total / kShards + total / (4 * kShards));
-            for (const Slot& slot : slots) {
-                for (const DbpfEntry& entry : slot.package->entries()) {
-                    if (entry.type == type::DIR) continue;
-                    const ResourceKey key = entry.key();
-                    if (shardOf(key) != s) continue;
-                    if (!shard.try_emplace(key, ResourceRef{slot.package.get(), &entry}).second) ++shadowed[s];
+            size_t incoming = 0;
+            for (const Slot& slot : slots) incoming += slot.begin[s + 1] - slot.begin[s];
+            shard.reserve(incoming);
+            for (size_t p = 0; p < slots.size(); ++p) {
+                const Slot& slot = slots[p];
+                const auto number = static_cast<uint32_t>(firstNumber + p);
+                for (uint32_t k = slot.begin[s]; k < slot.begin[s + 1]; ++k) {
+                    const Keyed& keyed = slot.keyed[k];
+                    if (!shard.insert(keyed.key, mixedKeyHash(keyed.key), PackedRef{number, keyed.entry})) {
+                        ++shadowed[s];
+                    }
                 }
             }
         }
@@ -259,15 +287,12 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
     }
 }
 
-size_t ResourceIndex::shardOf(const ResourceKey& key) {
-    // The top bits of a second multiplication mix every bit of the key's hash.
-    return static_cast<size_t>((static_cast<uint64_t>(ResourceKeyHash()(key)) * 0x9E3779B97F4A7C15ull) >> 61);
-}
-
 std::optional<ResourceRef> ResourceIndex::find(const ResourceKey& key) const {
-    const auto& shard = shards_[shardOf(key)];
-    auto it = shard.find(key);
-    if (it != shard.end()) return it->second;
+    const uint64_t mixed = mixedKeyHash(key);
+    if (const PackedRef* ref = shards_[shardOf(mixed)].find(key, mixed)) {
+        DbpfPackage* package = packages_[ref->package - 1].get();
+        return ResourceRef{package, &package->entries()[ref->entry]};
+    }
     if (parent_) return parent_->find(key);
     return std::nullopt;
 }

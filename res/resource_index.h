@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "res/dbpf_package.h"
+#include "res/flat_key_map.h"
 
 namespace qvt {
 
@@ -54,10 +54,18 @@ private:
 
     std::shared_ptr<const FileOpener> files_;
     std::vector<std::unique_ptr<DbpfPackage>> packages_;
-    // The merged map, split by key hash so that shards merge on separate threads.
-    static constexpr size_t kShards = 8;
-    static size_t shardOf(const ResourceKey& key);
-    std::array<std::unordered_map<ResourceKey, ResourceRef, ResourceKeyHash>, kShards> shards_;
+    // The merged map, split by the top bits of the keys' hash into shards that merge on
+    // separate threads, each small enough to stay in a core's cache while it fills.
+    static constexpr unsigned kShardBits = 6;
+    static constexpr size_t kShards = size_t{1} << kShardBits;
+    static size_t shardOf(uint64_t mixed) { return static_cast<size_t>(mixed >> (64 - kShardBits)); }
+    // A merged entry: package = its position in packages_ + 1 (0 marks an empty slot).
+    struct PackedRef {
+        uint32_t package = 0;
+        uint32_t entry = 0;
+        friend bool operator==(const PackedRef&, const PackedRef&) = default;
+    };
+    std::array<FlatKeyMap<PackedRef, kShardBits>, kShards> shards_;
     size_t shadowed_ = 0;
     std::unordered_set<const DbpfPackage*> owned_;
     // Packages whose files readEntry reopened, oldest first; at most 128 stay open.

@@ -29,16 +29,27 @@ std::vector<float> parseNumberList(std::string_view inside) {
     return numbers;
 }
 
+// std::stof with the standard library's full messages: libstdc++ says only "stof".
+float toFloat(const std::string& text) {
+    try {
+        return std::stof(text);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("invalid stof argument");
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range("stof argument out of range");
+    }
+}
+
 }  // namespace
 
 float ConfigToken::number() const {
     if (kind == Kind::List) return numbers.empty() ? 0.0f : numbers.front();
-    return std::stof(text);
+    return toFloat(text);
 }
 
 std::vector<float> ConfigToken::floats() const {
     if (kind == Kind::List) return numbers;
-    return {std::stof(text)};
+    return {toFloat(text)};
 }
 
 std::string readTextFile(const std::filesystem::path& path) {

@@ -73,6 +73,16 @@ void VM::callTree(Thread& thread, int16_t codeOwner, uint16_t treeId, std::span<
     pushFrame(thread, codeOwner, treeId, group, *tree, args);
 }
 
+Frame& VM::callTreeWithArgs(Thread& thread, int16_t stackObject, uint16_t treeId, std::span<const int16_t> args,
+                             uint32_t useFlag) {
+    callTree(thread, stackObject, treeId, args.first(std::min<size_t>(args.size(), 4)));
+    Frame& frame = thread.frames.back();
+    frame.stackObject = stackObject;
+    // Made at the new frame's depth, so the use ends when that frame returns.
+    noteObjectUse(thread, stackObject, useFlag);
+    return frame;
+}
+
 bool VM::takeBranch(Thread& thread, BranchTarget target) {
     for (;;) {
         if (thread.frames.empty()) {
@@ -127,6 +137,7 @@ bool VM::takeBranch(Thread& thread, BranchTarget target) {
 }
 
 void VM::runThread(Thread& thread, uint32_t budget) {
+    const RunScope run(*this);
     thread.lastRunSerial = ++runSerial;
     uint32_t remaining = budget;
     while (thread.state == ThreadState::Running) {
@@ -163,6 +174,9 @@ void VM::runThread(Thread& thread, uint32_t budget) {
                 Context context{*this, thread, frame, in};
                 const PrimitiveFunction function = primitives.function(opcode);
                 const Exit exit = function ? function(context) : (*handler)(context);
+                // A handler that replaced or erased this (main) thread retired it: the run
+                // stops, and the instruction's branch goes nowhere.
+                if (thread.retired) return;
                 if (exit <= Exit::False) {
                     const BranchTarget target = exit == Exit::True ? in.trueTarget : in.falseTarget;
                     // The top frame, not `frame`: a handler may have changed the stack.
@@ -171,7 +185,8 @@ void VM::runThread(Thread& thread, uint32_t budget) {
                         top.instructionIndex = target.node();
                         top.instructionState = 0;
                     } else {
-                        takeBranch(thread, target);
+                        takeBranch(thread, target);  // its return hooks may retire the thread too
+                        if (thread.retired) return;
                     }
                     --remaining;
                     continue;
@@ -241,8 +256,36 @@ bool VM::startMainThread(int16_t objectId) {
     if (!object) return false;
     const uint16_t tree = functionTree(*object, 1);
     if (tree == 0) return false;
-    threads.insert_or_assign(objectId, makeThread(objectId, tree, {}, 0, 0));
+    setMainThread(objectId, makeThread(objectId, tree, {}, 0, 0));
     return true;
+}
+
+Thread& VM::setMainThread(int16_t objectId, Thread thread) {
+    auto owned = std::make_unique<Thread>(std::move(thread));
+    owned->retired = false;
+    Thread& stored = *owned;
+    auto [it, inserted] = threads.try_emplace(objectId);
+    if (!inserted) retire(std::move(it->second));
+    it->second = std::move(owned);
+    return stored;
+}
+
+void VM::eraseMainThread(int16_t objectId) {
+    auto it = threads.find(objectId);
+    if (it == threads.end()) return;
+    retire(std::move(it->second));
+    threads.erase(it);
+}
+
+void VM::retire(std::unique_ptr<Thread> thread) {
+    if (!runInProgress()) return;
+    thread->retired = true;
+    retiredThreads_.push_back(std::move(thread));
+}
+
+void VM::releaseRetired() {
+    retiredThreads_.clear();
+    retiredObjects_.clear();
 }
 
 std::optional<Thread> VM::runFunctionNow(int16_t objectId, int functionIndex, int rounds,

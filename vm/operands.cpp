@@ -268,8 +268,15 @@ uint16_t Context::evaluateOperand(uint8_t scope, uint16_t value) {
             const int table = (value >> 3) & 0x3FF;
             return constantValue(vm, *owner, kind, table, thread.temps[value & 7]);
         }
-        case 48: return slotObject(vm, threadObject(), tempElement(thread.temps, index, "temp"));
-        case 49: return slotObject(vm, stackObject(), tempElement(thread.temps, index, "temp"));
+        // The temp first: argument order is unspecified, and a bad temp must win.
+        case 48: {
+            const int slot = tempElement(thread.temps, index, "temp");
+            return slotObject(vm, threadObject(), slot);
+        }
+        case 49: {
+            const int slot = tempElement(thread.temps, index, "temp");
+            return slotObject(vm, stackObject(), slot);
+        }
         case 51: {
             Object& stack = stackObject();
             const Objd* lead = vm.leadDefinition(stack);

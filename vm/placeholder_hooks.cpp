@@ -39,9 +39,6 @@ void VM::sweepObjects() {}
 void VM::releasePendingUses() { removeDestinationObjects(); }
 void VM::removeDestinationObjects() {}
 
-// Placement: the new-day step.
-void VM::newDayStep() {}
-
 // Record lists: their compaction is specified nowhere; nothing to do.
 void VM::compactRecordList(Object& /*person*/, bool /*daily*/) {}
 

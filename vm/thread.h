@@ -1,9 +1,13 @@
 // Thread and Frame: a behaviour thread of an object is a stack of frames, each running one
-// behaviour tree. The interpreter that runs them is VM::runThread.
+// behaviour tree. The interpreter that runs them is VM::runThread; vm/vm.h says how long a
+// thread of the VM's thread map lives.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,69 @@ struct Frame {
     const Behavior::Instruction& current() const { return tree->instructions[instructionIndex]; }
 };
 
+// The frames of a thread, bottom first, each at an address that stays put while it is on
+// the stack: a push never moves the frames below it, so a handler that pushes a call may
+// go on using its own frame (Context::frame). A popped frame keeps its storage, and its
+// vectors' capacity, for the next push.
+class FrameStack {
+public:
+    template <typename F>
+    class Iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Frame;
+        using difference_type = std::ptrdiff_t;
+        using pointer = F*;
+        using reference = F&;
+
+        Iterator() = default;
+        explicit Iterator(const std::unique_ptr<Frame>* at) : at_(at) {}
+        F& operator*() const { return **at_; }
+        F* operator->() const { return at_->get(); }
+        Iterator& operator++() { return ++at_, *this; }
+        Iterator operator++(int) { return Iterator(at_++); }
+        Iterator& operator--() { return --at_, *this; }
+        Iterator operator--(int) { return Iterator(at_--); }
+        friend bool operator==(Iterator a, Iterator b) { return a.at_ == b.at_; }
+
+    private:
+        const std::unique_ptr<Frame>* at_ = nullptr;
+    };
+    using iterator = Iterator<Frame>;
+    using const_iterator = Iterator<const Frame>;
+
+    FrameStack() = default;
+    FrameStack(const FrameStack& other) { *this = other; }
+    FrameStack& operator=(const FrameStack& other);
+    FrameStack(FrameStack&& other) noexcept { *this = std::move(other); }
+    FrameStack& operator=(FrameStack&& other) noexcept;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Frame& back() { return *top_; }
+    const Frame& back() const { return *top_; }
+    Frame& front() { return *frames_.front(); }
+    const Frame& front() const { return *frames_.front(); }
+    Frame& operator[](size_t i) { return *frames_[i]; }
+    const Frame& operator[](size_t i) const { return *frames_[i]; }
+    iterator begin() { return iterator(frames_.data()); }
+    iterator end() { return iterator(frames_.data() + size_); }
+    const_iterator begin() const { return const_iterator(frames_.data()); }
+    const_iterator end() const { return const_iterator(frames_.data() + size_); }
+
+    // A frame in its initial state, on top.
+    Frame& emplace_back();
+    void pop_back();
+    void clear();
+    // Pops down to n frames, or pushes initial frames up to n.
+    void resize(size_t n);
+
+private:
+    std::vector<std::unique_ptr<Frame>> frames_;  // the live frames, then the spare ones
+    size_t size_ = 0;
+    Frame* top_ = nullptr;
+};
+
 struct Thread {
     int16_t objectId = 0;
     // The object's identity when the thread was made (0: none); another identity under the
@@ -47,7 +114,7 @@ struct Thread {
     uintptr_t objectIdentity = 0;
     uint64_t serial = 0;
     std::array<int16_t, 8> temps{};
-    std::vector<Frame> frames;
+    FrameStack frames;
     uint8_t pendingResult = 0;
     uint8_t pendingResultFlag = 0;
     ThreadState state = ThreadState::Running;
@@ -56,6 +123,9 @@ struct Thread {
     uint64_t instructionCount = 0;
     uint64_t lastRunSerial = 0;
     uint8_t interactionFlag = 0;
+    // Set when the VM replaced or erased this thread in its thread map during a run: the
+    // run that holds it stops (vm/vm.h, Lifetimes).
+    bool retired = false;
     // Check-tree arrays of persons (operand scopes 29, 12 and 28).
     std::array<int16_t, 16> checkTreeMinimum{};
     std::array<int16_t, 16> checkTreeRange{};

@@ -63,6 +63,7 @@ void VM::refreshClockGlobals() {
 }
 
 void VM::tick() {
+    const RunScope run(*this);
     if (++clock.tick >= clock.ticksPerMinute) {
         clock.tick = 0;
         if (++clock.minute > 59) {
@@ -71,9 +72,10 @@ void VM::tick() {
                 clock.hour = 0;
                 ++globals[global::DayCounter];
                 globals[global::DayOfWeek] = static_cast<int16_t>(globals[global::DayCounter] % 7);
-                newDayStep();
-                for (Object* object : objectTable) {
-                    if (object && object->person) compactRecordList(*object, true);
+                if (services.depreciate) services.depreciate(*this);
+                // By index: what the calls create grows the table.
+                for (size_t i = 0; i < objectTable.size(); ++i) {
+                    if (Object* object = objectTable[i]; object && object->person) compactRecordList(*object, true);
                 }
                 if (++clock.day > 30) {
                     clock.day = 1;
@@ -99,21 +101,26 @@ void VM::tick() {
     ids.reserve(threads.size());
     for (const auto& [id, thread] : threads) ids.push_back(id);
     for (int16_t id : ids) {
-        auto it = threads.find(id);
-        if (it == threads.end()) continue;
-        Thread& thread = it->second;
-        if (thread.state == ThreadState::Finished) {
+        Thread* thread = mainThread(id);
+        if (!thread) continue;
+        if (thread->state == ThreadState::Finished) {
             const Object* object = objectById(id);
             if (object) {
                 if (const uint16_t main = functionTree(*object, 1)) {
-                    const uint64_t count = thread.instructionCount;
-                    thread = makeThread(id, main, {}, 0, 0);
-                    thread.instructionCount = count;
+                    const uint64_t count = thread->instructionCount;
+                    thread = &setMainThread(id, makeThread(id, main, {}, 0, 0));
+                    thread->instructionCount = count;
                 }
             }
         }
-        if (thread.state == ThreadState::Running) runThread(thread, instructionBudget);
-        if (thread.state == ThreadState::Error && resetOnError) afterRun(id, thread);
+        if (thread->state == ThreadState::Running) {
+            const uint64_t serial = thread->serial;
+            runThread(*thread, instructionBudget);
+            // Replaced or erased during its run: the new thread runs from the next tick.
+            thread = threadWithSerial(id, serial);
+            if (!thread) continue;
+        }
+        if (thread->state == ThreadState::Error && resetOnError) afterRun(id, *thread);
     }
 
     animationPostStep();
@@ -148,6 +155,11 @@ void VM::afterRun(int16_t objectId, Thread& thread) {
 void VM::resetObject(int16_t objectId, Thread& thread, bool afterError) {
     Object* object = objectById(objectId);
     if (!object || functionTree(*object, 1) == 0 || objectsBeingReset.count(objectId)) return;
+    // The hooks below may replace the thread: it stays alive, and is replaced only while
+    // it is still the object's main thread.
+    const RunScope run(*this);
+    const bool mapped = mainThread(objectId) == &thread;
+    const uint64_t serial = thread.serial;
     objectsBeingReset.insert(objectId);
     struct Guard {
         VM& vm;
@@ -183,9 +195,13 @@ void VM::resetObject(int16_t objectId, Thread& thread, bool afterError) {
     }
     dropRouteRequests(*object);
 
-    const uint64_t count = thread.instructionCount;
-    thread = makeThread(objectId, functionTree(*object, 1), {}, 0, 0);
-    thread.instructionCount = count;
+    Thread fresh = makeThread(objectId, functionTree(*object, 1), {}, 0, 0);
+    fresh.instructionCount = thread.instructionCount;
+    if (!mapped) {
+        thread = std::move(fresh);
+    } else if (threadWithSerial(objectId, serial)) {
+        setMainThread(objectId, std::move(fresh));
+    }
 
     if (object->person) {
         resetRoutingState(*object);

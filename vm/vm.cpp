@@ -17,7 +17,7 @@ std::string objdLabel(uint32_t group, uint16_t instance) { return hexString(grou
 
 }  // namespace
 
-VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary) {
+VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary), services(defaultServices()) {
     createPlacement = !env::isSet("QVT_NO_CREATE_PLACEMENT");
     installPrimitives(*this);
 }
@@ -199,12 +199,17 @@ void VM::removeObject(int16_t id) {
         }
     }
     objectTable[static_cast<size_t>(id)] = nullptr;
-    objects.erase(id);
+    auto owned = objects.find(id);
+    if (runInProgress()) retiredObjects_.push_back(std::move(owned->second));
+    objects.erase(owned);
     --objectCount;
     lowestFreeIdHint_ = std::min<int>(lowestFreeIdHint_, id);
     containedObjects.erase(id);
     timerObjects.erase(id);
     destinationObjects.erase(id);
+    // A removal asked for but not yet swept must not follow the id to its next object.
+    pendingRemoval.erase(id);
+    std::erase(removalList, id);
     ++objectTableChanges;
 }
 

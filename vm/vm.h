@@ -23,6 +23,7 @@
 #include "vm/context.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
+#include "vm/services.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
 #include "vm/vm_error.h"
@@ -114,8 +115,36 @@ struct ObjectUseKey {
     friend auto operator<=>(const ObjectUseKey&, const ObjectUseKey&) = default;
 };
 
+// Lifetimes. A run is in progress while VM::runThread runs, and for the whole of a tick or
+// a reset, which hold threads across calls that may change them (RunScope). Main threads
+// are replaced or erased only through setMainThread and eraseMainThread, and objects are
+// removed only through removeObject. What they replace or remove while a run is in
+// progress is retired: it stays alive and unmoved, so references held to it (a handler's
+// Context, a run's thread, an Object&) stay valid, until no run is in progress; then it is
+// freed. Retired things are never used again by the VM: a retired thread is marked
+// (Thread::retired), and the run that holds it stops right after the handler or return
+// hook that retired it, without taking that instruction's branch. Other holders of a main
+// thread find it again by id after any call that may run trees or hooks, and go on only
+// while it has the serial they knew (threadWithSerial); objects are found again by id
+// (objectById), which no longer knows a removed one. Within a thread, a frame keeps its
+// address while it is on the stack (FrameStack): a handler may push calls and go on using
+// its Context::frame.
 class VM {
 public:
+    // A run in progress for as long as it lives; nested scopes count.
+    class RunScope {
+    public:
+        explicit RunScope(VM& vm) : vm_(vm) { ++vm_.runDepth_; }
+        ~RunScope() {
+            if (--vm_.runDepth_ == 0) vm_.releaseRetired();
+        }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        VM& vm_;
+    };
+
     // Builds the members, seeds the generator and installs the primitives.
     explicit VM(CodeLibrary& library);
     ~VM();
@@ -140,7 +169,8 @@ public:
     // Runs the Init function of the object and of the other parts of its group, then
     // starts their main threads; `excluded` is a sorted vector of ids left out.
     void runInits(int16_t id, std::span<const int16_t> excluded = {});
-    // Removes the object from every VM table.
+    // Removes the object from every VM table (its thread stays, to be orphaned); retired
+    // while a run is in progress, freed at once otherwise.
     void removeObject(int16_t id);
     int16_t objectInContainerSlot(int16_t container, int16_t slot);
     bool isPendingRemoval(int16_t id) const { return pendingRemoval.count(id) != 0; }
@@ -155,18 +185,34 @@ public:
     // (group, tree), or (0, null).
     std::pair<uint32_t, const Behavior*> findTree(const Object& object, uint16_t treeId);
     void callTree(Thread& thread, int16_t codeOwner, uint16_t treeId, std::span<const int16_t> args);
+    // Pushes a call of the tree as code of the stack object, which is also the new frame's
+    // stack object, with the first four words of args (at most) as its arguments, and
+    // records the thread's use of the stack object with the flag; the new frame. VMError as
+    // callTree: no such object, no such tree (17), too deep (1000).
+    Frame& callTreeWithArgs(Thread& thread, int16_t stackObject, uint16_t treeId, std::span<const int16_t> args,
+                            uint32_t useFlag = 0);
     bool takeBranch(Thread& thread, BranchTarget target);
     void runThread(Thread& thread, uint32_t budget);
     Thread makeThread(int16_t objectId, uint16_t treeId, std::span<const int16_t> args, int16_t stackObject,
                       int16_t codeOwner);
     bool startMainThread(int16_t objectId);
+    // Stores the thread as the object's main thread, retiring any it replaces.
+    Thread& setMainThread(int16_t objectId, Thread thread);
+    // Retires the object's main thread, if it has one.
+    void eraseMainThread(int16_t objectId);
+    bool runInProgress() const { return runDepth_ > 0; }
     std::optional<Thread> runFunctionNow(int16_t objectId, int functionIndex, int rounds,
                                          std::span<const int16_t> args = {}, int16_t stackObject = 0);
     // The tree id of OBJf entry n of the object, 0 when none.
     uint16_t functionTree(const Object& object, int n);
     Thread* mainThread(int16_t objectId) {
         auto it = threads.find(objectId);
-        return it == threads.end() ? nullptr : &it->second;
+        return it == threads.end() ? nullptr : it->second.get();
+    }
+    // The main thread of the object when it is still the one of that serial, else null.
+    Thread* threadWithSerial(int16_t objectId, uint64_t serial) {
+        Thread* thread = mainThread(objectId);
+        return thread && thread->serial == serial ? thread : nullptr;
     }
 
     // --- Primitives -----------------------------------------------------------------
@@ -197,6 +243,7 @@ public:
     // --- The tick -------------------------------------------------------------------
     void tick();
     void refreshClockGlobals();
+    // Both replace the thread (a main thread through setMainThread): find it again by id.
     void afterRun(int16_t objectId, Thread& thread);
     void resetObject(int16_t objectId, Thread& thread, bool afterError);
     void syncContainedPositions();
@@ -213,7 +260,6 @@ public:
     void releasePendingUses();
     void removeDestinationObjects();
     void roomChangeRefresh();
-    void newDayStep();
     void compactRecordList(Object& person, bool daily);
     void onInteractionThreadDone(Thread& thread);
     void interactionReturnHook(Thread& thread);
@@ -230,6 +276,8 @@ public:
 
     // --- Members --------------------------------------------------------------------
     CodeLibrary& library;
+    // A copy of defaultServices() made at construction; the owning layers may change it.
+    Services services;
     // Owned objects by ascending id, and the table indexed by id.
     std::map<int16_t, std::unique_ptr<Object>> objects;
     std::vector<Object*> objectTable;
@@ -242,10 +290,14 @@ public:
     int initDepth = 0;
     std::vector<Thread> pendingInitResults;
 
-    std::map<int16_t, Thread> threads;
+    // The main threads by object id; changed only through setMainThread and eraseMainThread.
+    std::map<int16_t, std::unique_ptr<Thread>> threads;
     uint64_t threadSerial = 0;
     uint64_t runSerial = 0;
     uint32_t instructionBudget = kInstructionBudget;
+    // Set by the lot simulation on the VM it runs: only then does Create New Object
+    // Instance run the Init trees of what it creates.
+    bool inLotSimulation = false;
     bool createPlacement = true;
     bool resetOnError = true;
     bool timedDialogs = true;
@@ -279,8 +331,13 @@ public:
 
 private:
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
+    void retire(std::unique_ptr<Thread> thread);
+    void releaseRetired();
 
     int lowestFreeIdHint_ = 1;
+    int runDepth_ = 0;
+    std::vector<std::unique_ptr<Thread>> retiredThreads_;
+    std::vector<std::unique_ptr<Object>> retiredObjects_;
 };
 
 // The phase of the day of an hour: 3 at 6, 0 from 7 to 17, 1 at 18, 2 otherwise.

@@ -6,8 +6,13 @@
 #include <iterator>
 #include <system_error>
 
-#include "tests/support/package_builder.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/support/error_text.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/package_builder.h"
 
 namespace qvt {
 namespace {
@@ -41,11 +46,34 @@ TEST(WriteFileBytes, MissingFolderCannotCreate) {
     EXPECT_EQ(r.error, ENOENT);
 }
 
-TEST(WriteFileBytes, FullDeviceIsWriteFailure) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const WriteResult r = writeFileBytes("/dev/full", test::bytesOf("some bytes"));
+TEST(WriteFileBytes, AFailedWriteIsWriteFailure) {
+    test::TempDir dir;
+    const test::FileSizeLimit limit(1024);
+    const WriteResult r = writeFileBytes(dir / "out.bin", test::noiseBytes(4096, 3));
     EXPECT_EQ(r.status, WriteStatus::writeFailed);
-    EXPECT_EQ(r.error, ENOSPC);
+    EXPECT_EQ(r.error, EFBIG);
+}
+
+// Nothing but a regular file is opened for writing, and nothing blocks: a FIFO without a
+// reader, one with a reader, devices and folders are all refused at once.
+TEST(WriteFileBytes, RefusesWhatIsNotARegularFile) {
+    test::TempDir dir;
+    const fs::path lonely = dir / "lonely.fifo";
+    const fs::path read = dir / "read.fifo";
+    ASSERT_EQ(::mkfifo(lonely.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(read.c_str(), 0600), 0);
+    const int reader = ::open(read.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fs::create_directory(dir / "folder");
+    for (const fs::path& path : {lonely, read, fs::path("/dev/null"), fs::path("/dev/full"), dir / "folder"}) {
+        if (!fs::exists(path)) continue;
+        const WriteResult r = writeFileBytes(path, test::bytesOf("bytes"));
+        EXPECT_EQ(r.status, WriteStatus::cannotCreate) << path;
+        EXPECT_NE(r.error, 0) << path;
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing reached the reader
+    ::close(reader);
 }
 
 TEST(ReplaceFileAtomically, ReplacesTargetAndLeavesNoTemporary) {
@@ -68,6 +96,31 @@ TEST(ReplaceFileAtomically, MissingFolderThrowsNamingTheTemporary) {
                   "cannot create " + target.string() + ".saving", 0),
               0u);
     EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(ReplaceFileAtomically, AFifoTemporaryIsRefusedAndLeftAlone) {
+    test::TempDir dir;
+    const fs::path target = dir / "save.package";
+    ASSERT_TRUE(writeFileBytes(target, test::bytesOf("old")).ok());
+    const fs::path temp = dir / "save.package.saving";
+    ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+    EXPECT_EQ(test::errorText<std::system_error>([&] { replaceFileAtomically(target, test::bytesOf("new")); }).rfind(
+                  "cannot create " + temp.string(), 0),
+              0u);
+    EXPECT_TRUE(fs::is_fifo(temp));
+    EXPECT_EQ(fileBytes(target), test::bytesOf("old"));
+}
+
+TEST(ReplaceFileAtomically, AFailedWriteRemovesTemporaryAndKeepsTarget) {
+    test::TempDir dir;
+    const fs::path target = dir / "save.package";
+    ASSERT_TRUE(writeFileBytes(target, test::bytesOf("old")).ok());
+    const test::FileSizeLimit limit(1024);
+    EXPECT_EQ(test::errorText<std::system_error>([&] { replaceFileAtomically(target, test::noiseBytes(4096, 4)); })
+                  .rfind("cannot write " + target.string() + ".saving", 0),
+              0u);
+    EXPECT_FALSE(fs::exists(dir / "save.package.saving"));
+    EXPECT_EQ(fileBytes(target), test::bytesOf("old"));
 }
 
 TEST(ReplaceFileAtomically, FailedRenameRemovesTemporaryAndKeepsTarget) {

@@ -71,7 +71,12 @@ TEST(CameraConfig, RepeatedKeysReplaceAndTheFirstOfTwoNamesWins) {
 }
 
 TEST(CameraConfig, MalformedNumberEndsTheLoad) {
-    EXPECT_THROW(parseCameraConfig("camera A\nslope abc\n", "."), std::invalid_argument);
+    test::TempDir dir("qvt-camera");
+    const std::filesystem::path file = dir.path() / "cameras.txt";
+    std::ofstream(file) << "camera A\nslope abc\n";
+    EXPECT_EQ(test::errorText<std::invalid_argument>([&] { loadCameraConfig(file); }), "invalid stof argument");
+    EXPECT_EQ(test::errorText<std::out_of_range>([] { parseCameraConfig("camera A\nwheel 1e40\n", "."); }),
+              "stof argument out of range");
 }
 
 // Values read from text never reach an integer conversion that overflows: NaN is 0, then

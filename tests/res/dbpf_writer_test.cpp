@@ -1,11 +1,13 @@
 #include "res/dbpf_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
-#include "tests/support/package_builder.h"
 #include "tests/support/error_text.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/package_builder.h"
 
 namespace qvt {
 namespace {
@@ -226,7 +228,8 @@ TEST(DbpfWriter, AddEntryOfAnUndecodableDuplicateNamesTheKey) {
     for (const auto& [name, bytes] : cases) {
         DbpfWriter w;
         w.add(kA, test::bytesOf("first"), false);
-        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kA, bytes, 100, true); }), expected) << name;
+        const std::vector<uint8_t>& stored = bytes;
+        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kA, stored, 100, true); }), expected) << name;
         EXPECT_EQ(w.entries().size(), 1u) << name;
     }
 }
@@ -281,8 +284,17 @@ TEST(DbpfWriter, WriteToReportsCreateAndWriteFailures) {
     w.add(kA, test::bytesOf("x"));
     const fs::path missing = dir / "missing" / "out.package";
     EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(missing); }), "cannot create " + missing.string());
-    if (fs::exists("/dev/full")) {
-        EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo("/dev/full"); }), "/dev/full: write failed");
+    // A FIFO (which would block the save) or a device is not a package file.
+    const fs::path fifo = dir / "fifo.package";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(fifo); }), "cannot create " + fifo.string());
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo("/dev/null"); }), "cannot create /dev/null");
+    {
+        const test::FileSizeLimit limit(64);
+        DbpfWriter big;
+        big.add(kB, test::noiseBytes(4096, 1), false);
+        const fs::path cut = dir / "cut.package";
+        EXPECT_EQ(test::errorText<DbpfError>([&] { big.writeTo(cut); }), cut.string() + ": write failed");
     }
 
     // Writing replaces what was there.

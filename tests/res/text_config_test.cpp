@@ -74,8 +74,13 @@ TEST(ConfigToken, NumbersOfTextAndLists) {
     const ConfigToken list{Kind::List, "", {3, 4}};
     EXPECT_EQ(list.number(), 3.0f);
     EXPECT_EQ(list.floats(), (std::vector<float>{3, 4}));
-    EXPECT_THROW((ConfigToken{Kind::Text, "abc", {}}.number()), std::invalid_argument);
-    EXPECT_THROW((ConfigToken{Kind::Text, "1e99", {}}.number()), std::out_of_range);
+    for (const ConfigToken& bad : {ConfigToken{Kind::Text, "abc", {}}, ConfigToken{Kind::Text, "", {}}}) {
+        EXPECT_EQ(test::errorText<std::invalid_argument>([&] { bad.number(); }), "invalid stof argument");
+        EXPECT_EQ(test::errorText<std::invalid_argument>([&] { bad.floats(); }), "invalid stof argument");
+    }
+    const ConfigToken huge{Kind::Text, "1e99", {}};
+    EXPECT_EQ(test::errorText<std::out_of_range>([&] { huge.number(); }), "stof argument out of range");
+    EXPECT_EQ(test::errorText<std::out_of_range>([&] { huge.floats(); }), "stof argument out of range");
     EXPECT_TRUE(std::isnan(ConfigToken{Kind::Text, "nan", {}}.number()));
 }
 

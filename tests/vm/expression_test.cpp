@@ -102,8 +102,9 @@ TEST_F(ExpressionTest, Failures) {
               "Illegal owner field in data reference. (data owner 0x3C)");
     // Flag operators read L before they check the flag number.
     const std::pair<uint8_t, int16_t> leftFirst[] = {{op::FlagTest, 17}, {op::SetFlag, -1}, {op::ClearFlag, 17}};
-    for (const auto& [operation, right] : leftFirst) {
-        thread.temps[1] = right;
+    for (const auto& entry : leftFirst) {
+        const uint8_t operation = entry.first;
+        thread.temps[1] = entry.second;
         EXPECT_EQ(errorOf([&] { runRaw(test::expressionOperand(Operand::temp(8), operation, Operand::temp(1))); }),
                   "Temporary reference out of range. (temp 8)")
             << int(operation);

@@ -380,6 +380,69 @@ TEST(Interpreter, PushedTreeRunsWithoutBranching) {
     EXPECT_EQ(r.thread.temps[1], 9);
 }
 
+// A call pushed by a handler runs as code of the stack object, on the stack object, with
+// four argument words; the handler may fill the further parameters; the use of the stack
+// object lasts as long as the call.
+TEST(Interpreter, CallTreeWithArgsRunsAsCodeOfTheStackObjectAndRecordsItsUse) {
+    constexpr uint16_t kPersonType = 0x82;
+    BhavAssembler main("Main");
+    main.arguments(6).instruction(kTestOpcode, {}, Target::returnTrue(), Target::returnFalse());
+    BhavAssembler callee("Callee");
+    callee.arguments(6);
+    callee.expression(Operand::temp(0), op::Assign, Operand::param(0));
+    callee.expression(Operand::temp(1), op::Assign, Operand::param(3));
+    callee.expression(Operand::temp(2), op::Assign, Operand::param(5));
+    callee.expression(Operand::temp(3), op::Assign, Operand::stackObjectId());
+    callee.expression(Operand::temp(4), op::Assign, Operand::stackObjectData(data::InUseCount), Target::returnTrue(),
+                      Target::error());
+    TestLot lot = lotWithMain(main);
+    lot.tree(kLotGroup, 0x1001, callee);
+    lot.objectType(kLotGroup, kPersonType, 0x55667788, kMainTree, 0, 2);
+    LotVm l = lot.open();
+    VM& vm = *l.vm;
+    Object& chair = vm.createObject(kLotGroup, kObjectType);
+    Object& person = vm.createObject(kLotGroup, kPersonType);
+    const int16_t args[] = {1, 2, 3, 4, 5, 6};
+    Thread thread = vm.makeThread(person.id, kMainTree, args, 0, 0);
+    const int16_t chairId = chair.id;
+    vm.registerPrimitive(kTestOpcode, [chairId](Context& c) {
+        if (c.thread.temps[0] != 0) return Exit::False;
+        const int16_t words[] = {21, 22, 23, 24, 25};  // the fifth is not passed
+        Frame& pushed = c.vm.callTreeWithArgs(c.thread, chairId, 0x1001, words, 1);
+        EXPECT_EQ(pushed.codeOwner, chairId);
+        EXPECT_EQ(pushed.params[4], 0);
+        pushed.params[5] = c.frame.params[5];
+        return Exit::Pushed;
+    });
+    vm.runThread(thread, 100);
+    EXPECT_EQ(thread.state, ThreadState::Finished) << thread.errorText;
+    EXPECT_EQ(thread.finalResult, 1);
+    EXPECT_EQ(thread.temps[0], 21);
+    EXPECT_EQ(thread.temps[1], 24);
+    EXPECT_EQ(thread.temps[2], 6);
+    EXPECT_EQ(thread.temps[3], chairId);
+    EXPECT_EQ(thread.temps[4], 1);  // in use during the call
+    EXPECT_EQ(chair.data[data::InUseCount], 0);
+    EXPECT_TRUE(person.personData().useLinks.empty());
+
+    Thread deep = vm.makeThread(person.id, kMainTree, {}, 0, 0);
+    while (deep.frames.size() < kMaxFrames) vm.callTree(deep, person.id, kMainTree, {});
+    const struct {
+        Thread* thread;
+        int16_t stackObject;
+        uint16_t tree;
+        const char* error;
+    } failures[] = {
+        {&thread, chairId, 0x1234, "Bad gosub tree number. (tree 0x1234 not found)"},
+        {&thread, 99, 0x1001, "code owner 99 does not exist"},
+        {&deep, chairId, 0x1001, "Stack overflow. (stack overflow: max stack depth exceeded)"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(errorOf([&] { vm.callTreeWithArgs(*f.thread, f.stackObject, f.tree, {}); }), f.error);
+    }
+    EXPECT_EQ(chair.data[data::InUseCount], 0);
+}
+
 TEST(Interpreter, RemovedOrReplacedObjectOrphansItsThread) {
     BhavAssembler main("Main");
     main.instruction(kTestOpcode, {}, Target::next(), Target::next());

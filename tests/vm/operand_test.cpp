@@ -132,6 +132,17 @@ TEST_F(Operands, ScopeErrors) {
               "temporary token: inventory kind 4 out of range");
 }
 
+// Scopes 48 and 49 read the slot number from a temp before they look for the object, so a
+// bad temp is what fails even when the object is missing too (whatever the compiler).
+TEST_F(Operands, SlotScopesReadTheirTempBeforeTheObject) {
+    thread.objectId = 98;
+    thread.frames.back().stackObject = 99;
+    EXPECT_EQ(evalError(48, 8), "Temporary reference out of range. (temp 8)");
+    EXPECT_EQ(evalError(49, 8), "Temporary reference out of range. (temp 8)");
+    EXPECT_EQ(evalError(48, 0), "thread object 98 does not exist");
+    EXPECT_EQ(evalError(49, 0), "stack object 99 does not exist");
+}
+
 TEST_F(Operands, PersonScopesAndCheckTreeArrays) {
     thread = vm().makeThread(person->id, kMainTree, {}, object->id, 0);
     Context c = context();

@@ -141,7 +141,8 @@ TEST(Tick, ResetReloadsObjectDataAndRunsInit) {
     object.data[data::Container] = 7;
     object.data[5] = 9;
     object.data[data::Facing] = 3;
-    Thread& thread = (vm.startMainThread(object.id), *vm.mainThread(object.id));
+    ASSERT_TRUE(vm.startMainThread(object.id));
+    const uint64_t failing = vm.mainThread(object.id)->serial;
     ::testing::internal::CaptureStderr();
     vm.tick();
     ::testing::internal::GetCapturedStderr();
@@ -152,7 +153,9 @@ TEST(Tick, ResetReloadsObjectDataAndRunsInit) {
     EXPECT_EQ(object.data[75], 255);
     EXPECT_TRUE(vm.containedObjects.contains(object.id));
     EXPECT_EQ(vm.globals[21], 5);
-    EXPECT_EQ(thread.state, ThreadState::Running);
+    // The reset replaced the failed thread by a fresh one.
+    EXPECT_NE(vm.mainThread(object.id)->serial, failing);
+    EXPECT_EQ(vm.mainThread(object.id)->state, ThreadState::Running);
 }
 
 TEST(Tick, ABrokenInitTreeFailsTheResetNotTheTick) {

@@ -56,5 +56,21 @@ QVT_FUZZ_SEEDS(vm_run) {
         a.callWithOperands(0x1000, {Operand::temp(0), Operand{26, 0x0101}}, Target::returnTrue(), Target::error());
         seeds.push_back(runInput(a, 2, 2));
     }
+    {
+        // A tree of 100 instructions, as long as the target takes: arithmetic over temps,
+        // locals, object data and globals, with branches back and a call of itself.
+        BhavAssembler a;
+        a.label("top");
+        for (int i = 0; i < 97; ++i) {
+            const Operand left = i % 3 == 0 ? Operand::temp(i % 8) : i % 3 == 1 ? Operand::local(i % 4)
+                                                                                 : Operand::objectData(20 + i % 10);
+            const uint8_t operation = static_cast<uint8_t>(i % 2 ? op::Add : op::Assign);
+            a.expression(left, operation, i % 5 ? Operand::literal(i) : Operand::temp((i + 1) % 8));
+        }
+        a.expression(Operand::temp(7), op::IncrementLess, Operand::literal(3), Target::label("top"), Target::next());
+        a.call(0x1000, {1, 2, 3, 4}, Target::next(), Target::next());
+        a.expression(Operand::global(30), op::Add, Operand::temp(0), Target::returnTrue(), Target::returnFalse());
+        seeds.push_back(runInput(a, 4, 4));
+    }
     return seeds;
 }

@@ -1,0 +1,12 @@
+#include "vm/services.h"
+
+namespace qvt::vm {
+
+Services& defaultServices() {
+    static Services services;
+    return services;
+}
+
+void resetDefaultServices() { defaultServices() = Services{}; }
+
+}  // namespace qvt::vm
