@@ -12,6 +12,12 @@
 #include <functional>
 #include <optional>
 
+#include "files/lot_appraisal.h"
+
+namespace qvt::hood {
+struct Lot;
+}
+
 namespace qvt::vm {
 
 class VM;
@@ -23,6 +29,9 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The neighborhood world's appraisal of a lot of the neighborhood; the arrivals charge
+    // its price to a family moving in. Empty: every lot is free (price 0).
+    std::function<hood::LotAppraisal(const hood::Lot&)> appraiseLot;
 };
 
 // The record that every VM built from now on copies.
