@@ -1,5 +1,6 @@
-// Runs a fuzzed behaviour tree as the Main tree of two objects (one of them a person) in a
-// small VM, for a few ticks at a small budget. The input is two header bytes (arguments,
+// Runs a fuzzed behaviour tree as the Main tree of three objects (two of them persons) on
+// a small lot with a walk map, two rooms and an environment, for a few ticks at a small
+// budget. The input is two header bytes (arguments,
 // locals) and then 23-byte instruction records of format 0x8009; go-to targets past the
 // end wrap into the tree, so that most inputs make a runnable tree.
 #include <algorithm>
@@ -70,10 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     qvt::vm::VM vm(library);
     vm.instructionBudget = 2000;
-    vm.createObject(kGroup, 1);
-    vm.createObject(kGroup, 2);
-    vm.startMainThread(1);
-    vm.startMainThread(2);
+    vm.walkMap.emplace(8, 8, 1, 1);
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 8; ++y) vm.walkMap->setRoom({x, y, 1}, 1);
+    }
+    vm.walkMap->addWall(1, 4, 0, 4, 6, false);
+    vm.walkMap->openDoorway({3, 2, 1}, 0);
+    vm.roomTable[1] = {{0, 1}, 0x03};
+    vm.roomBaseScores[1 + 65536] = {10, 1, 2, 30, 0, 32};
+    vm.environmentReady = true;
+    const float places[][2] = {{2.5f, 2.5f}, {3.5f, 3.5f}, {5.5f, 4.5f}};
+    for (int i = 0; i < 3; ++i) {
+        qvt::vm::Object& object = vm.createObject(kGroup, i == 0 ? 1 : 2);
+        vm.placeObjectAt(object, places[i][0], places[i][1], 1);
+        vm.startMainThread(object.id);
+    }
     for (int i = 0; i < 3; ++i) vm.tick();
     return 0;
 }

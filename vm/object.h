@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vm/interaction_entry.h"
+#include "vm/motives.h"
 
 namespace qvt {
 struct Objd;
@@ -63,6 +64,14 @@ struct ObjectTimer {
     std::array<int16_t, 8> args{};
 };
 
+// The rooms the room-change refresh last saw: the object's, and a door's two sides
+// (-1 before any).
+struct RoomMemory {
+    int16_t lastRoom = 0;
+    int32_t sideA = -1;
+    int32_t sideB = -1;
+};
+
 struct ObjectArray {
     std::vector<int16_t> words;
     int16_t iterator = -1;
@@ -94,6 +103,7 @@ struct PersonRecord {
     int16_t useMark = 1;
     int16_t nestedUseMark = 0;
     uint32_t needsUpdate = 0;
+    MotiveShadow motiveShadow;
 
     // The queue entry at the active index, or the idle record when idle; null when the
     // index is out of range.
@@ -131,8 +141,17 @@ public:
     bool destinationFlag = false;
     bool secondTemporaryFlag = false;
     bool holdFlag = false;
+    RoomMemory roomMemory;
 
     bool isPerson() const { return person != nullptr; }
+    // Motive i with its fraction: the working value while it belongs to the motive word.
+    float motiveAsFloat(int i) const;
+    // The same after bringing the shadows up to date with the motive words.
+    float syncedMotive(int i);
+    // Working value x; the motive word rounded, not clamped.
+    void setMotiveFloat(int i, float x);
+    // Whether the object is an obstacle for people in the path planner.
+    bool plannerBlocking() const;
     // Plain VMError "object N is not a person".
     PersonRecord& personData();
     const PersonRecord& personData() const;

@@ -8,11 +8,6 @@ namespace qvt::vm {
 // Dialogs.
 int VM::expireTimedDialogs(double /*elapsedSeconds*/) { return 0; }
 
-// Motives and environment scores.
-void VM::motiveStep() {}
-int16_t VM::roomValue(int /*room*/, int /*index*/) { return 0; }
-void VM::roomChangeRefresh() {}
-
 // Interactions, autonomy and wants.
 void VM::wantsUpdate() {}
 void VM::onInteractionThreadDone(Thread& /*thread*/) {}
@@ -26,7 +21,6 @@ void Object::refreshCurrentInteraction() {}
 void Object::refreshActiveInteractionId() {}
 
 // Routing.
-void VM::routingUpdate() {}
 void VM::dropRouteRequests(Object& /*object*/) {}
 void VM::resetRoutingState(Object& /*person*/) {}
 
@@ -34,10 +28,8 @@ void VM::resetRoutingState(Object& /*person*/) {}
 void VM::animationUpdate() {}
 void VM::animationPostStep() {}
 
-// Removal and destination objects.
-void VM::sweepObjects() {}
+// The release of pending uses is the destination sweep (removal.cpp) for now.
 void VM::releasePendingUses() { removeDestinationObjects(); }
-void VM::removeDestinationObjects() {}
 
 // Record lists: their compaction is specified nowhere; nothing to do.
 void VM::compactRecordList(Object& /*person*/, bool /*daily*/) {}

@@ -123,6 +123,8 @@ struct Thread {
     uint64_t instructionCount = 0;
     uint64_t lastRunSerial = 0;
     uint8_t interactionFlag = 0;
+    // Handed down by Run Tree by Name to the one-tick runs it makes.
+    uint64_t inheritedValue = 0;
     // Set when the VM replaced or erased this thread in its thread map during a run: the
     // run that holds it stops (vm/vm.h, Lifetimes).
     bool retired = false;

@@ -92,7 +92,7 @@ void VM::tick() {
     ++clock.tickCount;
     if (timedDialogs) expireTimedDialogs(static_cast<double>(clock.tickCount) / clock.tickRate);
 
-    motiveStep();
+    updateMotivesAndEnvironment();
     wantsUpdate();
     routingUpdate();
     animationUpdate();
@@ -127,7 +127,7 @@ void VM::tick() {
     sweepObjects();
     releasePendingUses();
     syncContainedPositions();
-    roomChangeRefresh();
+    refreshRoomChanges();
     ++clock.completedTicks;
     recordDiagnostics(*this);
 }

@@ -19,6 +19,7 @@ std::string objdLabel(uint32_t group, uint16_t instance) { return hexString(grou
 
 VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary), services(defaultServices()) {
     createPlacement = !env::isSet("QVT_NO_CREATE_PLACEMENT");
+    if (library.index()) modelSource.setBlockReader(rcolBlockReader(*library.index()));
     installPrimitives(*this);
 }
 
@@ -177,6 +178,9 @@ void VM::runInits(int16_t id, std::span<const int16_t> excluded) {
 void VM::removeObject(int16_t id) {
     Object* object = objectById(id);
     if (!object) return;
+    forgetUsesOf(id);
+    // Its thread never runs, resets or reports again, and the id is free at once.
+    eraseMainThread(id);
     if (object->person) {
         for (const ObjectUseLink& link : object->person->useLinks) {
             Object* used = objectById(link.object);

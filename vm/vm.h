@@ -19,17 +19,24 @@
 #include <utility>
 #include <vector>
 
+#include "scene/model_source.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/environment.h"
+#include "vm/footprint.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
+#include "vm/route_goals.h"
 #include "vm/services.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
 #include "vm/vm_error.h"
+#include "vm/walk_map.h"
 
 namespace qvt {
 struct Bcon;
+struct Lot;
+struct SlotEntry;
 }
 
 namespace qvt::vm {
@@ -169,16 +176,86 @@ public:
     // Runs the Init function of the object and of the other parts of its group, then
     // starts their main threads; `excluded` is a sorted vector of ids left out.
     void runInits(int16_t id, std::span<const int16_t> excluded = {});
-    // Removes the object from every VM table (its thread stays, to be orphaned); retired
-    // while a run is in progress, freed at once otherwise.
+    // Removes the object and its main thread from every VM table; both are retired while
+    // a run is in progress, freed at once otherwise.
     void removeObject(int16_t id);
     int16_t objectInContainerSlot(int16_t container, int16_t slot);
     bool isPendingRemoval(int16_t id) const { return pendingRemoval.count(id) != 0; }
+    // --- Removal and destination objects (removal.cpp) --------------------------------
+    // Puts the object and its contents in the pending set and the object in the removal
+    // list; false when it is gone, already pending, or inside a container that is.
+    bool scheduleRemoval(int16_t id);
+    // A destination object at a free spot near (x, y), or 0.
+    int16_t createObjectAt(int16_t nearId, float x, float y, int level);
+    void markDestination(Object& object);
+    // Clears a destination's hold and sweeps.
+    void settleObject(int16_t id);
+    // Drops every other person's links to the object: once its id is reused, releasing
+    // them would lower the new object's in-use count.
+    void forgetUsesOf(int16_t id);
     // The consistency check; a no-op unless QVT_CHECK_CONTAINED is set.
     void checkContainment();
     // The lead definition: the multi-tile master's when there is one, else its own.
     const Objd* leadDefinition(const Object& object);
     Object* personByNeighborId(int16_t neighborId) const;
+
+    // --- Footprints, occupancy and standing tests (footprint.cpp, occupancy.cpp,
+    // standing.cpp) ------------------------------------------------------------------
+    // Null when the definition's model data could not be read.
+    const ModelFootprints* modelFootprints(const Object& object);
+    // Snapped to the cell grid, as every consumer uses them.
+    std::vector<FootprintRect> objectFootprint(const Object& object);
+    std::vector<FootprintRect> objectFootprintRects(const Object& object);
+    // The footprint named by the number's decimal text, at the lead's position and facing.
+    std::optional<std::vector<FootprintRect>> objectFootprintShape(const Object& object, int footprintNumber);
+    bool conformsToCeiling(const Object& object);
+    // Objects in the world, not contained, on the tile; in table order.
+    std::vector<int16_t> objectsOnTile(TilePos tile) const;
+    // (2r+1)^2 lists, the one of offset (dx, dy) at (dx + r)(2r + 1) + (dy + r).
+    std::vector<std::vector<int16_t>> objectsAroundTile(TilePos tile, int r) const;
+    // objectsOnTile, each followed at once by its contents, depth first, by slot.
+    std::vector<int16_t> objectsOnTileWithContents(TilePos tile) const;
+    // Every person in table order, rebuilt when the object table changed.
+    const std::vector<int16_t>& persons();
+    // The walk map; VMError "no world (positions need a lot)" without one.
+    const WalkMap& world() const;
+    // The groups of `ignored` are left out of both standing tests.
+    bool canStandAt(float x, float y, int level, std::span<const int16_t> ignored = {});
+    bool tileCanStand(TilePos tile, std::span<const int16_t> ignored = {});
+    bool runIntersectionTest(const Object& object, int16_t otherId);
+    bool mayIntersect(const Object& a, const Object& b);
+    float clearance(float x, float y, int level) const;
+    // 0 outside the map, 1 blocked by a footprint, 2 another room, 3 no straight walk from
+    // the origin, 4 too near a wall, 5 not walkable, 6 another person there, 7 acceptable.
+    int evaluateGoal(const Object* target, TilePos origin, float x, float y, int level, bool allowOtherRoom,
+                     int16_t personId, float& penalty);
+    // The slot's point turned with the target, then its sit goals nearest first; with
+    // `check`, only candidates that evaluateGoal accepts from the target's tile.
+    RouteGoals routeGoals(const SlotEntry& entry, const Object& target, bool check, int16_t personId);
+
+    // --- Motives and environment (motives.cpp, environment.cpp, room_changes.cpp) -----
+    // The tick's first pre-run service: motive changes every tick, the periodic step with
+    // the environment score every 60 ticks.
+    void updateMotivesAndEnvironment();
+    // The wall and floor sums of every room and outdoor cell from the house model, with
+    // the pattern catalogues of the library's index; the environment is ready after it.
+    void buildRoomBaseScores(const Lot& lot);
+    void settleMotives(Object& person, std::optional<float> environment);
+    std::map<int32_t, EnvironmentCell> environmentCells();
+    float environmentScore(const Object& person, const std::map<int32_t, EnvironmentCell>& cells);
+    float environmentScoreOf(const Object& person);
+    void printEnvironmentLine(const Object& person, float score);
+    // The room values of operand scope 23; VMError(41) above 7.
+    int16_t roomValue(int room, int index);
+    // Outdoors (room 0 or below), or a room whose outside flag is set.
+    bool roomIsFlagged(int room) const;
+    // The tick's last post-run service: objects whose room changed run OBJf entry 7.
+    void refreshRoomChanges();
+    void refreshObjectRoom(int16_t id);
+    // The object, then its contents breadth first, at most 64 objects.
+    void refreshWithContents(int16_t id);
+    // Position, level, altitude -1000 and the room of the walk map; then the room refresh.
+    void placeObjectAt(Object& object, float x, float y, int level);
 
     // --- Threads --------------------------------------------------------------------
     void reportError(Thread& thread, std::string_view message);
@@ -251,15 +328,14 @@ public:
     // Services of other subsystems that the VM core calls; they do nothing until their
     // subsystem provides them.
     int expireTimedDialogs(double elapsedSeconds);
-    void motiveStep();
     void wantsUpdate();
+    // The routing unit's pre-run service: the object timers for now.
     void routingUpdate();
     void animationUpdate();
     void animationPostStep();
     void sweepObjects();
     void releasePendingUses();
     void removeDestinationObjects();
-    void roomChangeRefresh();
     void compactRecordList(Object& person, bool daily);
     void onInteractionThreadDone(Thread& thread);
     void interactionReturnHook(Thread& thread);
@@ -270,7 +346,6 @@ public:
     void notifyUseReleased(Thread& thread);
     void dropRouteRequests(Object& object);
     void resetRoutingState(Object& person);
-    int16_t roomValue(int room, int index);
     // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
     int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
 
@@ -306,6 +381,8 @@ public:
     std::map<uint16_t, uint64_t> unimplementedCounts;
     std::map<int, uint64_t> unknownScopeCounts;
     std::map<int16_t, ErrorLogEntry> errorLog;
+    // Timer threads that ended in an error, oldest first (timers.h).
+    std::deque<Thread> failedTimerThreads;
     std::set<int16_t> objectsBeingReset;
 
     ObjectIdSet containedObjects;
@@ -325,16 +402,32 @@ public:
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
 
+    // The lot's walk map, none until a lot is loaded; the model data of the objects.
+    std::optional<WalkMap> walkMap;
+    ModelSource modelSource;
+    // The environment's wall and floor sums by key, built when a lot loads; the room table.
+    std::map<int32_t, RoomBaseScore> roomBaseScores;
+    bool environmentReady = false;
+    std::map<int, RoomRecord> roomTable;
+
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;
     std::map<int32_t, uint64_t> missingSoundCounts;
 
 private:
+    std::optional<float> lightLevelAt(int level, float x, float y) const;
+    std::optional<std::pair<float, float>> destinationSpot(int16_t nearId, float x, float y, int level);
+    std::vector<int16_t> ignoredGroups(std::span<const int16_t> ignored) const;
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
     void retire(std::unique_ptr<Thread> thread);
     void releaseRetired();
 
     int lowestFreeIdHint_ = 1;
+    struct PersonCache {
+        std::vector<int16_t> ids;
+        uint64_t changes = UINT64_MAX;
+        size_t count = 0;
+    } personCache_;
     int runDepth_ = 0;
     std::vector<std::unique_ptr<Thread>> retiredThreads_;
     std::vector<std::unique_ptr<Object>> retiredObjects_;

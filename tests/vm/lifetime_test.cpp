@@ -63,10 +63,8 @@ TEST(Lifetimes, AHandlerThatRemovesItsOwnObjectMayStillUseIt) {
         return Exit::True;
     });
     vm.tick();
-    const Thread* thread = vm.mainThread(id);
-    ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(thread->state, ThreadState::Orphaned);
-    EXPECT_EQ(thread->temps[0], 42);
+    // The removal took the thread out too: it stopped after the handler and is gone.
+    EXPECT_EQ(vm.mainThread(id), nullptr);
     EXPECT_EQ(vm.globals[20], 0);
     EXPECT_EQ(vm.objectById(id), nullptr);
     EXPECT_EQ(vm.createObject(kLotGroup, kObjectType).id, id);

@@ -47,7 +47,7 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // Every opcode that has no handler of its own yet fails as unimplementedPrimitive does, and
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
-    const std::set<uint16_t> built = {0, 2, 8, 10, 15, 23, 32, 35, 48, 123};
+    const std::set<uint16_t> built = {0, 2, 7, 8, 10, 15, 18, 22, 23, 29, 32, 33, 35, 37, 48, 115, 119, 122, 123};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);

@@ -116,19 +116,23 @@ TEST_F(ViewPrimitives, RegistrarPutsCameraControlOnBothOpcodes) {
     EXPECT_EQ(cameraRequestQueue()[1].opcode, 35);
 }
 
-TEST_F(ViewPrimitives, RefreshDebugAndTestTaviInteractingWithStandIn) {
+TEST_F(ViewPrimitives, RefreshDebugAndTestTaviInteractingWithAreRegistered) {
     open();
     struct Case {
         uint16_t opcode;
-        const char* detail;
-    } cases[] = {{7, "opcode 0x7"}, {115, "opcode 0x73"}, {37, "opcode 0x25"}};
-    for (auto [opcode, detail] : cases) {
+        ThreadState state;
+        const char* error;
+    } cases[] = {{7, ThreadState::Finished, ""},
+                 {115, ThreadState::Finished, ""},
+                 {37, ThreadState::Error, "Primitive not supported for this type of object. (Test Tavi Interacting With)"}};
+    for (auto [opcode, state, error] : cases) {
         BhavAssembler tree("view");
         tree.instruction(opcode, {}, Target::returnTrue(), Target::returnFalse());
         lot.library->putTree(kLotGroup, 0x1001, tree.behavior());
         Thread t = vm().makeThread(self->id, 0x1001, {}, 0, 0);
         vm().runThread(t, kInstructionBudget);
-        EXPECT_EQ(firstLine(t.errorText), std::string("Primitive not supported for this type of object. (") + detail + ")");
+        EXPECT_EQ(t.state, state) << opcode;
+        EXPECT_EQ(firstLine(t.errorText), error) << opcode;
     }
 }
 

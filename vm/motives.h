@@ -1,0 +1,72 @@
+// Motives: the float shadow of a person's sixteen motive words, so that changes smaller
+// than one unit accumulate; the motive changes that Set Motive Change queues; the
+// piecewise-linear curves of the mood weights; and the per-tick motive step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vm/context.h"
+
+namespace qvt::vm {
+
+class VM;
+class Object;
+
+// Half away from zero; 0 for NaN and outside the 32-bit range.
+int32_t roundToInt(double value);
+
+struct MotiveChange {
+    int32_t motive = 0;
+    float delta = 0;  // a tick
+    float limit = 0;
+};
+
+// A person's motive state beside its motive words.
+struct MotiveShadow {
+    std::array<float, 16> working{};
+    std::array<int16_t, 16> synced{};
+    bool workingValid = false;
+    std::array<float, 16> settled{};
+    bool settledValid = false;
+    std::vector<MotiveChange> changes;
+    uint64_t lastUpdateTick = 0;
+};
+
+class MotiveCurve {
+public:
+    explicit MotiveCurve(int32_t pointLimit = -1) : limit_(pointLimit) {}
+    // Ignored past the limit or at an x already there.
+    void addPoint(float x, float y);
+    // 0 for an empty curve; held at the ends.
+    float valueAt(float x) const;
+    // "(x;y)" groups in order; other groups are skipped; the scan stops at a "(" without
+    // a ")" after it. A number out of range, NaN or infinite skips its group.
+    static MotiveCurve parse(std::string_view text, int32_t pointLimit);
+    const std::vector<std::pair<float, float>>& points() const { return points_; }
+
+private:
+    std::vector<std::pair<float, float>> points_;
+    std::vector<float> slopes_;
+    int32_t limit_;
+};
+
+// The index of a life-stage code into the curve sets: 0 above 50 .. 5 for 0 and 1.
+int lifeStageIndex(int code);
+// The sixteen mood curves of a life stage (global STR# 550 + index), cached process-wide
+// and rebuilt when a text changes.
+const std::vector<MotiveCurve>& moodCurves(VM& vm, int lifeStage);
+float moodOf(VM& vm, Object& person);
+
+// Opcodes 29 and 33.
+Exit setMotiveChange(Context& context);
+Exit findFiveWorstMotives(Context& context);
+
+// Test-only: forgets the process-wide curve caches.
+void resetCurveCachesForTesting();
+
+}  // namespace qvt::vm

@@ -1,0 +1,139 @@
+// WalkMap: the tile-level picture of a lot that routing and the standing tests read:
+// floor, walls on tile edges, diagonal walls and doorways, stair ramps, rooms and a
+// routing cost for each side of every tile. Filled through its mutators (by the builder
+// from the house model, or by tests), then held by value in the VM and only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace qvt::vm {
+
+// A tile: x, y and a walk-map level (the house model's level + 1).
+struct TilePos {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t level = 0;
+    friend bool operator==(const TilePos&, const TilePos&) = default;
+};
+
+// The tile step of direction d, taken modulo 8: 0 (-1,0), 1 (-1,1), 2 (0,1), 3 (1,1),
+// 4 (1,0), 5 (1,-1), 6 (0,-1), 7 (-1,-1).
+std::pair<int, int> dirOffset(int direction);
+// The direction nearest to the vector, -1 for (0, 0).
+int dirOfVector(float x, float y);
+
+class WalkMap {
+public:
+    struct Ramp {
+        int bottomX = 0, bottomY = 0, bottomLevel = 0;
+        int topX = 0, topY = 0, topLevel = 0;
+        float startX = 0, startY = 0;
+        float dirX = 0, dirY = 0;
+        int steps = 0;
+        float bottomHeight = 0;
+        float topHeight = 0;
+        int facing = 0;
+    };
+    struct Doorway {
+        int x = 0, y = 0, level = 0;
+        int direction = 0;
+        uint8_t onDiagonal = 0;
+        friend bool operator==(const Doorway&, const Doorway&) = default;
+    };
+    struct DiagonalWall {
+        int level = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Edge values.
+    static constexpr uint8_t kOpen = 0, kWall = 1, kBarrier = 2;
+    // `diagonal` values.
+    static constexpr uint8_t kNoDiagonal = 0, kDiagonal = 1, kDiagonalDoorway = 2;
+
+    WalkMap() = default;
+    WalkMap(uint32_t width, uint32_t height, int baseLevel, int levelCount);
+    WalkMap(WalkMap&& other) noexcept;
+    WalkMap& operator=(WalkMap&& other) noexcept;
+    WalkMap(const WalkMap&) = delete;
+    WalkMap& operator=(const WalkMap&) = delete;
+
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    int baseLevel() const { return baseLevel_; }
+    int levelCount() const { return levelCount_; }
+    int changeCount() const { return changeCount_; }
+    const std::vector<Ramp>& ramps() const { return ramps_; }
+    const std::vector<Doorway>& doorways() const { return doorways_; }
+    const std::vector<DiagonalWall>& diagonalWalls() const { return diagonalWalls_; }
+    const std::set<int64_t>& poolTiles() const { return poolTiles_; }
+    std::vector<uint8_t>& lockedTiles() { return lockedTiles_; }
+
+    // --- Queries ------------------------------------------------------------------------
+    bool contains(TilePos tile) const {
+        return tile.x >= 0 && static_cast<uint32_t>(tile.x) < width_ && tile.y >= 0 &&
+               static_cast<uint32_t>(tile.y) < height_ && tile.level >= baseLevel_ &&
+               tile.level < baseLevel_ + levelCount_;
+    }
+    // No range check.
+    size_t cellIndex(TilePos tile) const {
+        return (static_cast<size_t>(tile.level - baseLevel_) * width_ + static_cast<size_t>(tile.x)) * height_ +
+               static_cast<size_t>(tile.y);
+    }
+    bool isWalkable(TilePos tile) const;
+    bool isFreeFloor(TilePos tile) const;
+    bool hasDiagonalWall(TilePos tile) const;
+    uint8_t diagonalAt(TilePos tile) const { return contains(tile) ? diagonal_[cellIndex(tile)] : 0; }
+    uint8_t floorAt(TilePos tile) const { return contains(tile) ? floor_[cellIndex(tile)] : 0; }
+    int diagonalWallFlags(TilePos tile) const;
+    // A wall on the edge toward the neighbour one step in x or in y; barriersToo also
+    // counts walk-over barriers.
+    bool wallBetween(TilePos tile, int dx, int dy, bool barriersToo = false) const;
+    int rampAt(TilePos tile) const;
+    uint16_t roomAt(TilePos tile) const { return contains(tile) ? room_[cellIndex(tile)] : 0; }
+    float sideCostNear(TilePos tile, float px, float py) const;
+    bool foundationSideNear(TilePos tile, float px, float py) const;
+    // A straight walk between two tiles of one level meets no wall and no tile crossed by
+    // a diagonal wall without a doorway.
+    bool clearLine(TilePos from, TilePos to) const;
+
+    // --- Mutators: each counts a change first, and ignores a tile out of the map -------
+    void setFloor(TilePos tile, uint8_t value);
+    void setRoom(TilePos tile, uint16_t value);
+    void setSideCosts(TilePos tile, const float (&costs)[4]);
+    void setTileCost(TilePos tile, float cost);
+    void setFoundationSides(TilePos tile, uint8_t mask);
+    void addPoolTile(TilePos tile);
+    void setEdgeWall(int level, int x0, int y0, int x1, int y1, uint8_t value);
+    void addWall(int level, int x0, int y0, int x1, int y1, bool walkOver);
+    void openDoorway(TilePos tile, int direction);
+    void addRamp(const Ramp& ramp);
+
+private:
+    bool levelInRange(int level) const { return level >= baseLevel_ && level < baseLevel_ + levelCount_; }
+    uint8_t edgeX(int level, int line, int y) const;  // edge along y at x = line
+    uint8_t edgeY(int level, int x, int line) const;  // edge along x at y = line
+    static int nearestSide(TilePos tile, float px, float py);
+
+    std::vector<uint8_t> lockedTiles_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    int baseLevel_ = 0;
+    int levelCount_ = 0;
+    int changeCount_ = 0;
+    std::vector<uint8_t> floor_;
+    std::vector<uint16_t> rampIndex_;
+    std::set<int64_t> poolTiles_;
+    std::vector<uint16_t> room_;
+    std::vector<uint8_t> edgesY_;
+    std::vector<uint8_t> edgesX_;
+    std::vector<Ramp> ramps_;
+    std::vector<uint8_t> diagonal_;
+    std::vector<float> sideCost_;  // four a tile
+    std::vector<uint8_t> foundationSides_;
+    std::vector<Doorway> doorways_;
+    std::vector<DiagonalWall> diagonalWalls_;
+};
+
+}  // namespace qvt::vm
