@@ -38,7 +38,6 @@ using test::Target;
 constexpr uint32_t kLotSize = 10;
 constexpr uint32_t kStateVersion = 215;
 constexpr uint32_t kSimulatorVersion = 203;
-constexpr uint32_t kPrivateGroup = 0xFFFFFFFF;  // a package's own resources
 constexpr uint32_t kFridgeGroup = 0x7F0DE001;
 constexpr uint32_t kChairGroup = 0x7F0DE002;
 constexpr uint16_t kObjdInstance = 0x80;
