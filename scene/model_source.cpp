@@ -3,6 +3,7 @@
 #include <string>
 
 #include "res/resource_index.h"
+#include "scene/object_model.h"
 #include "scene/rcol.h"
 
 namespace qvt {
@@ -22,6 +23,18 @@ ModelSource::BlockReader rcolBlockReader(const ResourceIndex& index) {
             }
         }
         return blocks;
+    };
+}
+
+ModelSource::MeshReader objectModelMeshReader(const ResourceIndex& index) {
+    return [&index](std::string_view modelName) -> std::optional<std::vector<ModelMesh>> {
+        const std::string cres = std::string(modelName) + "_cres";
+        if (!index.findByName(cres, type::CRES)) return std::nullopt;
+        ObjectModel model = loadObjectModel(index, cres);
+        std::vector<ModelMesh> meshes;
+        meshes.reserve(model.parts.size());
+        for (ObjectModel::Part& part : model.parts) meshes.push_back({excludedFromBounds(part), std::move(part.mesh.positions)});
+        return meshes;
     };
 }
 

@@ -1,6 +1,6 @@
 // ModelSource: what the VM asks of the scenegraph by model name. The blocks come from the
-// model's "_cres" container in a resource index (rcolBlockReader); the meshes answer
-// nothing until a model loader is plugged in. Tests may plug in readers of their own.
+// model's "_cres" container in a resource index (rcolBlockReader), the meshes from the
+// model loaded from it (objectModelMeshReader). Tests may plug in readers of their own.
 #pragma once
 
 #include <functional>
@@ -49,5 +49,10 @@ private:
 // transform nodes; throws the container's and the blocks' FormatErrors. The index must
 // outlive the reader.
 ModelSource::BlockReader rcolBlockReader(const ResourceIndex& index);
+
+// The meshes of the model loaded from name + "_cres" (loadObjectModel), one a part, each
+// excluded from the bounds when the part is skipped or a shadow part; none when the CRES
+// is not found. Throws the loader's FormatErrors. The index must outlive the reader.
+ModelSource::MeshReader objectModelMeshReader(const ResourceIndex& index);
 
 }  // namespace qvt

@@ -5,8 +5,12 @@
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
 #include "scene/data_list_extension.h"
+#include "scene/geometry.h"
+#include "scene/lights.h"
 #include "scene/material_block.h"
+#include "scene/resource_node.h"
 #include "scene/sg_resource.h"
+#include "scene/shape.h"
 #include "scene/transform_node.h"
 
 namespace qvt {
@@ -25,6 +29,14 @@ constexpr BlockReader kBlockReaders[] = {
     {"cDataListExtension", [](ByteReader& r) { readDataListExtension(r); }},
     {"cMaterialDefinition", [](ByteReader& r) { readMaterialDefinition(r); }},
     {"cTransformNode", [](ByteReader& r) { readTransformNode(r); }},
+    {"cGeometryDataContainer", [](ByteReader& r) { readGeometryDataContainer(r); }},
+    {"cShape", [](ByteReader& r) { readShape(r); }},
+    {"cResourceNode", [](ByteReader& r) { readResourceNode(r); }},
+    {"cLightRefNode", [](ByteReader& r) { readLightRefNode(r); }},
+    {"cAmbientLight", [](ByteReader& r) { readLight(r, "cAmbientLight"); }},
+    {"cDirectionalLight", [](ByteReader& r) { readLight(r, "cDirectionalLight"); }},
+    {"cPointLight", [](ByteReader& r) { readLight(r, "cPointLight"); }},
+    {"cSpotLight", [](ByteReader& r) { readLight(r, "cSpotLight"); }},
 };
 
 const BlockReader* readerFor(std::string_view className) {

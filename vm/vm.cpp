@@ -19,7 +19,10 @@ std::string objdLabel(uint32_t group, uint16_t instance) { return hexString(grou
 
 VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary), services(defaultServices()) {
     createPlacement = !env::isSet("QVT_NO_CREATE_PLACEMENT");
-    if (library.index()) modelSource.setBlockReader(rcolBlockReader(*library.index()));
+    if (library.index()) {
+        modelSource.setBlockReader(rcolBlockReader(*library.index()));
+        modelSource.setMeshReader(objectModelMeshReader(*library.index()));
+    }
     installPrimitives(*this);
 }
 

@@ -123,7 +123,7 @@ TEST(Rcol, ReadsLinksAndBlocksInFileOrder) {
         EXPECT_EQ(bytesOf(rcol.blocks[i].body), bytesOf(sample.blocks[i].body));
     }
     EXPECT_EQ(rcol.findBlock("cTransformNode"), &rcol.blocks[0]);
-    EXPECT_EQ(rcol.findBlock("cShape"), nullptr);
+    EXPECT_EQ(rcol.findBlock("cShapeRefNode"), nullptr);
     EXPECT_EQ(writeRcol(rcol.links, rcol.blocks), sample.bytes);
     EXPECT_EQ(loadMaterialDefinition(rcol.findBlock("cMaterialDefinition")->body), sampleMaterial(9));
 
@@ -142,7 +142,7 @@ TEST(Rcol, RefusesMalformedContainers) {
         test::storeU32(bytes, at, value);
         return bytes;
     };
-    std::vector<uint8_t> unknownClass = writeRcol({}, std::vector<RcolBlock>{{"cShape", 0xFC6EB1F7, sample.node}});
+    std::vector<uint8_t> unknownClass = writeRcol({}, std::vector<RcolBlock>{{"cShapeRefNode", 0x65245517, sample.node}});
     std::vector<uint8_t> trailing = good;
     trailing.push_back(0);
     std::vector<uint8_t> cutBody(good.begin(), good.end() - 3);
@@ -158,7 +158,7 @@ TEST(Rcol, RefusesMalformedContainers) {
         {"block count past the data", patched(typeIds - 4, 0x10000000), "RCOL: block count 268435456 past the data"},
         {"second type id unlike the index's", patched(typeIds, 0x12345678),
          "RCOL: block 0 (\"cTransformNode\"): type id 0x7156D002 differs from the index's 0x12345678"},
-        {"class without a reader", unknownClass, "RCOL: no reader for block class \"cShape\""},
+        {"class without a reader", unknownClass, "RCOL: no reader for block class \"cShapeRefNode\""},
         {"body cut", cutBody, "RCOL: block 3 (\"cTransformNode\"): child count 1 past the data"},
         {"bytes after the last block", trailing, "RCOL: 1 trailing bytes"},
     };
