@@ -12,6 +12,7 @@
 #include "res/camera_config.h"
 #include "res/interaction_table.h"
 #include "res/resource_index.h"
+#include "scene/animation.h"
 #include "tests/support/temp_dir.h"
 #include "vm/saved_state.h"
 
@@ -87,6 +88,7 @@ TEST(Demo, TheGameReadsBack) {
     const auto ttab = index.load({type::TTAB, 0x7F0DE001, 0x80, 0});
     ASSERT_TRUE(ttab);
     EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
+    EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "res/object_block.h"
 #include "res/resource_key.h"
 #include "res/resource_writers.h"
+#include "scene/animation.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/interaction_table_builder.h"
@@ -23,6 +24,7 @@
 #include "tests/support/package_builder.h"
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
+#include "tests/support/scene_fixtures.h"
 #include "vm/object_state.h"
 #include "vm/saved_state.h"
 
@@ -112,6 +114,18 @@ std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std
     };
 }
 
+// A clip of that length whose root sways a little, so that a player sees it move.
+PackageResource animation(const std::string& name, float lengthMs) {
+    Animation clip;
+    clip.name = name;
+    clip.length = lengthMs;
+    AnimationChannel root;
+    root.name = "root_trans";
+    root.curves = {Curve{{{0, 0}, {lengthMs / 2, 0.05f}, {lengthMs, 0}}}};
+    clip.channels = {root};
+    return {test::namedKey(type::ANIM, animationResourceName(name)), writeAnimation(clip)};
+}
+
 std::vector<PackageResource> objectPackage() {
     std::vector<PackageResource> out = objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", "fridge_demo", 0x80);
     Ttab table;
@@ -128,6 +142,8 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", "chair_demo", std::nullopt)) {
         out.push_back(std::move(r));
     }
+    out.push_back(animation("a-idle-neutral", 2000));
+    out.push_back(animation("a2o-fridge-eat", 1500));
     return out;
 }
 
