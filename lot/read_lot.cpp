@@ -300,8 +300,21 @@ private:
         for (uint32_t i = 0; i < names.size(); ++i) readPaintMask(kPaintMaskBase + i, names[i]);
     }
 
+    // The first c2DArray of the instance. The package's c2DArrays are indexed once, as the
+    // paint resource may name as many paints as its bytes allow and a scan of the index for
+    // each would take the square of the file's size.
+    const DbpfEntry* paintMaskEntry(uint32_t instance) {
+        if (!arrays2Indexed_) {
+            for (const DbpfEntry& entry : package_.entries())
+                if (entry.type == kArray2Type) arrays2_.try_emplace(entry.instance, &entry);
+            arrays2Indexed_ = true;
+        }
+        const auto found = arrays2_.find(instance);
+        return found == arrays2_.end() ? nullptr : found->second;
+    }
+
     void readPaintMask(uint32_t instance, const std::string& name) {
-        const DbpfEntry* entry = findEntry(package_, kArray2Type, instance);
+        const DbpfEntry* entry = paintMaskEntry(instance);
         if (!entry) {
             warn("no mask for terrain paint " + name);
             return;
@@ -426,6 +439,8 @@ private:
     DbpfPackage& package_;
     Lot lot_;
     std::vector<ReadGraph> graphsRead_;  // in reading order
+    std::unordered_map<uint32_t, const DbpfEntry*> arrays2_;  // by instance, the first of each
+    bool arrays2Indexed_ = false;
 };
 
 }  // namespace

@@ -18,8 +18,10 @@ constexpr uint64_t kLeastItemBytes = 1 + 1 + 4 + 4;
 void readItems(ByteReader& reader, std::vector<DataListItem>& items, int depth) {
     const uint32_t count = block_io::readCount(reader, kLeastItemBytes, "item");
     if (count > 0 && depth > kDataListMaxDepth) throwTooDeep();
-    items.resize(count);
-    for (DataListItem& item : items) {
+    // Item by item, each stored once read: the same bytes left can vouch for a count at
+    // every depth, so making room for the counts would allocate for all of them at once.
+    for (uint32_t i = 0; i < count; ++i) {
+        DataListItem item;
         item.kind = reader.readU8();
         item.name = reader.readVarString();
         readItems(reader, item.children, depth + 1);
@@ -27,6 +29,7 @@ void readItems(ByteReader& reader, std::vector<DataListItem>& items, int depth) 
         const uint8_t* bytes = reader.data + reader.offset;
         item.bytes.assign(bytes, bytes + size);
         reader.offset += size;
+        items.push_back(std::move(item));
     }
 }
 

@@ -67,9 +67,11 @@ std::array<uint8_t, 16> explicitAlpha(const uint8_t* block) {
 
 void decodeBlocks(TextureFormat format, RgbaImage& image, const uint8_t* in) {
     const uint32_t blockBytes = format == TextureFormat::dxt1 ? 8 : 16;
-    const int32_t across = (image.width + 3) / 4, down = (image.height + 3) / 4;
-    for (int32_t by = 0; by < down; ++by) {
-        for (int32_t bx = 0; bx < across; ++bx, in += blockBytes) {
+    // In 64 bits: a side near the int32 limit beside one of 0 holds no pixels but must
+    // not overflow.
+    const int64_t across = (int64_t{image.width} + 3) / 4, down = (int64_t{image.height} + 3) / 4;
+    for (int64_t by = 0; by < down; ++by) {
+        for (int64_t bx = 0; bx < across; ++bx, in += blockBytes) {
             const uint8_t* colorBlock = format == TextureFormat::dxt1 ? in : in + 8;
             const std::array<Color, 4> colors = colorPalette(colorBlock, format == TextureFormat::dxt1);
             std::array<uint8_t, 16> alpha{};
@@ -77,11 +79,11 @@ void decodeBlocks(TextureFormat format, RgbaImage& image, const uint8_t* in) {
             if (format == TextureFormat::dxt5) alpha = interpolatedAlpha(in);
             const uint32_t indices = loadU32(colorBlock + 4);
             for (int i = 0; i < 16; ++i) {
-                const int32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+                const int64_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
                 if (x >= image.width || y >= image.height) continue;
                 Color c = colors[indices >> (2 * i) & 3];
                 if (format != TextureFormat::dxt1) c[3] = alpha[i];
-                std::copy(c.begin(), c.end(), image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4);
+                std::copy(c.begin(), c.end(), image.pixels.data() + static_cast<size_t>(y * image.width + x) * 4);
             }
         }
     }

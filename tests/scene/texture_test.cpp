@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 #include "res/byte_reader.h"
@@ -129,6 +130,18 @@ TEST(DecodeTexturePixels, RgbaCopiesAndTooFewBytesThrow) {
     for (const auto& c : cases) {
         const std::vector<uint8_t> bytes(c.bytes);
         EXPECT_EQ(test::errorText<FormatError>([&] { decodeTexturePixels(c.format, c.width, c.height, bytes); }), c.error);
+    }
+}
+
+TEST(DecodeTexturePixels, ASideOfZeroGivesAnEmptyImageHoweverLongTheOther) {
+    constexpr int32_t kLongest = std::numeric_limits<int32_t>::max();
+    for (const TextureFormat format : {TextureFormat::dxt1, TextureFormat::dxt3, TextureFormat::dxt5, TextureFormat::rgba8}) {
+        for (const auto& [width, height] : {std::pair{kLongest, 0}, std::pair{0, kLongest}}) {
+            const RgbaImage image = decodeTexturePixels(format, width, height, {});
+            EXPECT_EQ(image.width, width);
+            EXPECT_EQ(image.height, height);
+            EXPECT_TRUE(image.pixels.empty());
+        }
     }
 }
 

@@ -291,7 +291,7 @@ TEST_F(Environment, TheLightQueryTakesUpToTwentyOffInTheDark) {
     const Object& tavi = place(kTavi, 3.5f, 3.5f, 4);
     EXPECT_FLOAT_EQ(vm().environmentScore(tavi, cells), 50);
     for (const auto& [level, term] : {std::pair{0.3f, -20.0f}, std::pair{0.95f, 0.0f}, std::pair{0.725f, -10.0f}}) {
-        vm().services.lightQuery = [level = level](int32_t, float, float) { return std::optional<float>(level); };
+        vm().services.lightQuery = [light = level](int32_t, float, float) { return std::optional<float>(light); };
         EXPECT_NEAR(vm().environmentScore(tavi, cells), 50 + term, 1e-4) << level;
     }
     vm().services.lightQuery = [](int32_t, float, float) { return std::optional<float>(); };
