@@ -5,6 +5,7 @@
 #include "app/cursors.h"
 #include "app/scenes.h"
 #include "media/movie_playback.h"
+#include "modes/vm_services.h"
 #include "platform/crash_report.h"
 #include "platform/environment.h"
 #include "render/renderer.h"
@@ -117,6 +118,8 @@ bool runMovieLoop(Renderer& renderer) {
 
 int runMain(int argc, char** argv) {
     platform::installCrashReport();
+    // Every VM copies the services record when it is built: it is filled first.
+    placement::installVmServices(vm::defaultServices());
     const std::vector<std::string> argvList(argv, argv + argc);
     App app;
     try {

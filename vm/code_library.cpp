@@ -83,6 +83,13 @@ void putRecord(Cache& cache, std::vector<std::shared_ptr<const void>>& retired, 
 const Behavior* CodeLibrary::tree(uint32_t group, uint16_t instance) {
     return cachedGet<Behavior>(index_, trees_, type::BHAV, group, instance, parseBehavior);
 }
+const Behavior* CodeLibrary::treeInScope(uint32_t group, uint16_t treeId) {
+    if (treeId < 256) return nullptr;
+    if (treeId <= 4095) return tree(kGlobalGroup, treeId);
+    if (treeId <= 8191) return tree(group, treeId);
+    const uint32_t semiGlobal = semiGlobalGroup(group);
+    return semiGlobal != 0 ? tree(semiGlobal, treeId) : nullptr;
+}
 const Objd* CodeLibrary::objd(uint32_t group, uint16_t instance) {
     return cachedGet<Objd>(index_, objds_, type::OBJD, group, instance, parseObjd);
 }
@@ -296,6 +303,8 @@ std::vector<uint16_t> CodeLibrary::installPackageGroup(uint32_t group, DbpfPacka
     installedPackages_.emplace(group, instances);
     return instances;
 }
+
+uint32_t groupIdForName(std::string_view name) { return semiGlobalGroupOf(name); }
 
 std::function<std::filesystem::path(uint32_t)> useCharacterFiles(CodeLibrary& library,
                                                                    const std::filesystem::path& folder) {

@@ -95,6 +95,9 @@ public:
     void putStringTable(uint32_t group, uint16_t instance, StringTable table);
     void putConstants(uint32_t group, uint16_t instance, Bcon constants);
 
+    // The tree a call of `treeId` from code of `group` reaches: none below 256, 256..4095
+    // from the global group, 4096..8191 from the group, above from its semi-global group.
+    const Behavior* treeInScope(uint32_t group, uint16_t treeId);
     std::optional<uint16_t> treeByName(uint32_t group, std::string_view name);
     std::optional<ObjdRef> findObjdByGuid(uint32_t guid);
     std::optional<ObjdRef> findObjdByName(std::string_view name);
@@ -103,6 +106,8 @@ public:
     std::vector<CatalogObjd> catalogObjds(uint16_t mask);
     uint32_t semiGlobalGroup(uint32_t group);
     size_t attributeLabelCount(uint32_t group);
+    // Entries of language 1 in STR# 256 of the group, 0 without it.
+    size_t englishStringCount(uint32_t group) { return attributeLabelCount(group); }
 
     // Reads the package's private-group resources under `group`, once per group; the
     // OBJD instances installed.
@@ -143,6 +148,10 @@ private:
     std::unordered_map<uint32_t, ObjdRef> guidIndex_;
     bool objdsIndexed_ = false;
 };
+
+// The group id of a global object-group name (name hash & 0xFFFFFF | 0x7F000000): the
+// semi-global group of the objects of that group.
+uint32_t groupIdForName(std::string_view name);
 
 // Teaches the library to find a Tavi's definition in the character packages of `folder`;
 // the returned function maps a GUID to its character file (empty when none).

@@ -11,6 +11,7 @@
 
 #include "vm/interaction_entry.h"
 #include "vm/motives.h"
+#include "vm/route.h"
 
 namespace qvt {
 struct Objd;
@@ -142,6 +143,15 @@ public:
     bool secondTemporaryFlag = false;
     bool holdFlag = false;
     RoomMemory roomMemory;
+    // Routing (routing.h): the current route and whether it runs; the routing override and
+    // the result of the last plan (1 found, 0 failed); a stair's side kind (0: no cost
+    // rectangle in front of it).
+    using Route = vm::Route;
+    std::optional<Route> route;
+    bool routeActive = false;
+    int16_t routingOverride = 0;
+    int16_t routingState = 0;
+    uint8_t stairSideKind = 0;
 
     bool isPerson() const { return person != nullptr; }
     // Motive i with its fraction: the working value while it belongs to the motive word.

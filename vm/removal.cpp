@@ -131,56 +131,36 @@ std::optional<std::pair<float, float>> VM::destinationSpot(int16_t nearId, float
     if (!walkMap || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
     const TilePos tile{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
     if (!walkMap->contains(tile)) return std::nullopt;
+    // The planner's cells, stamped for the object (or for nobody when it does not exist).
     const Object* near = objectById(nearId);
-    const int16_t ownGroup = near ? (near->data[data::MultiTileLead] != 0 ? near->data[data::MultiTileLead] : near->id) : 0;
-    // The planner's cell test until routing provides it: a walkable tile and no obstacle's
-    // footprint on the person's square there.
-    auto free = [&](float px, float py) {
-        const TilePos at{static_cast<int32_t>(std::floor(px)), static_cast<int32_t>(std::floor(py)), level};
-        if (!walkMap->isWalkable(at)) return false;
-        const FootprintRect box = personBox(nullptr, px, py);
-        for (const std::vector<int16_t>& ids : objectsAroundTile(at, 1)) {
-            for (int16_t id : ids) {
-                const Object* object = objectById(id);
-                if (!object || !object->plannerBlocking()) continue;
-                const int16_t group = object->data[data::MultiTileLead] != 0 ? object->data[data::MultiTileLead] : id;
-                if (ownGroup != 0 && group == ownGroup) continue;
-                for (const FootprintRect& rect : objectFootprint(*object)) {
-                    if (overlaps(box, rect)) return false;
-                }
-            }
-        }
-        return true;
+    const Object nobody;
+    const std::shared_ptr<PathPlanner> planner = pathPlanner();
+    const int16_t ignored[] = {nearId};
+    stampDynamicObstacles(*planner, near ? *near : nobody, near ? std::span<const int16_t>(ignored) : std::span<const int16_t>{});
+    auto special = [this](TilePos at) { return walkMap->isPoolTile(at); };
+    auto tileAt = [level](float px, float py) {
+        return TilePos{static_cast<int32_t>(std::floor(px)), static_cast<int32_t>(std::floor(py)), level};
     };
-    if (free(x, y)) return std::pair{x, y};
-    // The nearest cell centre within 0.45 that is free.
-    constexpr float kRadius = 0.45f;
-    std::optional<std::pair<float, float>> best;
-    float bestDistance = kRadius;
-    const int cx = static_cast<int>(std::floor(x * 8));
-    const int cy = static_cast<int>(std::floor(y * 8));
-    for (int i = cx - 4; i <= cx + 4; ++i) {
-        for (int j = cy - 4; j <= cy + 4; ++j) {
-            const float px = (static_cast<float>(i) + 0.5f) / 8;
-            const float py = (static_cast<float>(j) + 0.5f) / 8;
-            const float distance = std::hypot(px - x, py - y);
-            if (distance > bestDistance || px < 0 || py < 0) continue;
-            const TilePos at{static_cast<int32_t>(std::floor(px)), static_cast<int32_t>(std::floor(py)), level};
-            if (!walkMap->contains(at) || !free(px, py)) continue;
-            best = std::pair{px, py};
-            bestDistance = distance;
-        }
-    }
-    return best;
+    if (special(tile) || (walkMap->isWalkable(tile) && planner->cellAt(level, x, y) == 0)) return std::pair{x, y};
+    // The nearest free cell within 0.45.
+    const std::optional<std::pair<float, float>> cell = planner->nearestFreeCell(level, x, y, 0xFF);
+    if (!cell || std::hypot(cell->first - x, cell->second - y) > 0.45f) return std::nullopt;
+    const TilePos at = tileAt(cell->first, cell->second);
+    if (!walkMap->contains(at) || !(special(at) || walkMap->isWalkable(at))) return std::nullopt;
+    return cell;
 }
 
 int16_t VM::createObjectAt(int16_t nearId, float x, float y, int level) {
     const std::optional<std::pair<float, float>> spot = destinationSpot(nearId, x, y, level);
     if (!spot) return 0;
-    // The special-tile set is empty until routing fills it: always ordinary ground.
+    // Pool tiles take the other kind of destination, on the level below when that is a
+    // pool tile too.
+    const TilePos tile{static_cast<int32_t>(std::floor(spot->first)), static_cast<int32_t>(std::floor(spot->second)), level};
+    const bool onPool = walkMap->isPoolTile(tile);
+    if (onPool && walkMap->isPoolTile({tile.x, tile.y, level - 1})) --level;
     std::vector<int16_t> before;
     for (const auto& [id, object] : objects) before.push_back(id);
-    Object* object = instantiateByGuid(kDestinationGuid);
+    Object* object = instantiateByGuid(onPool ? kSpecialDestinationGuid : kDestinationGuid);
     if (!object) return 0;
     const int16_t id = object->id;
     object->destinationFlag = true;

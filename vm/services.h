@@ -10,9 +10,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "files/lot_appraisal.h"
+
+namespace qvt {
+class ResourceIndex;
+}
 
 namespace qvt::hood {
 struct Lot;
@@ -29,6 +36,11 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
+    // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
+    // Empty: no costs (every floor costs 1) and no fence is walked over.
+    std::function<std::map<std::string, float>(const ResourceIndex&)> readFloorRoutingCosts;
+    std::function<std::set<uint32_t>(const ResourceIndex&)> readWalkOverFences;
     // The neighborhood world's appraisal of a lot of the neighborhood; the arrivals charge
     // its price to a family moving in. Empty: every lot is free (price 0).
     std::function<hood::LotAppraisal(const hood::Lot&)> appraiseLot;

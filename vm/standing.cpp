@@ -177,8 +177,8 @@ int VM::evaluateGoal(const Object* target, TilePos origin, float x, float y, int
         if (!other || other->x < 0 || other->y < 0 || other->level != level || other->data[data::Container] != 0) {
             continue;
         }
-        // Until routing says which persons may share a spot, none may.
-        if (std::hypot(other->x - x, other->y - y) < 0.283f) return 6;
+        const Object* person = objectById(personId);
+        if (std::hypot(other->x - x, other->y - y) < 0.283f && !(person && mayPass(*person, *other))) return 6;
     }
     for (const WalkMap::Doorway& doorway : map.doorways()) {
         if (doorway.x == tile.x && doorway.y == tile.y && doorway.level == tile.level) penalty += 5;

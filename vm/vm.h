@@ -27,6 +27,7 @@
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/route_goals.h"
+#include "vm/routing.h"
 #include "vm/services.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
@@ -257,6 +258,28 @@ public:
     // Position, level, altitude -1000 and the room of the walk map; then the room refresh.
     void placeObjectAt(Object& object, float x, float y, int level);
 
+    // --- Routing (routing.cpp, portals.cpp, route_planning.cpp) -----------------------
+    // Replaces the walk map; the planner of the old one is dropped.
+    void setWalkMap(WalkMap map);
+    // The planner of the walk map, built anew when the map was replaced or has changed;
+    // VMError "no world (positions need a lot)" without a walk map.
+    std::shared_ptr<PathPlanner> pathPlanner();
+    // The current planner's seed; 1 without a walk map or when the planner is out of date.
+    uint32_t plannerSeed() const;
+    // With a walk map: the planner's seed, 0 taken as 1.
+    void setPlannerSeed(uint32_t seed);
+    // The rooms reachable from the room; none without a walk map or when there are none.
+    std::optional<std::vector<uint16_t>> reachableRooms(uint16_t room);
+    // The planner's dynamic stamps for a plan of the routing object: the other persons'
+    // costs and the footprints of the objects it may not pass.
+    void stampDynamicObstacles(PathPlanner& planner, const Object& routingObject, std::span<const int16_t> ignored);
+    // a and b may overlap: either passes through others, or b accepts a.
+    bool mayPass(const Object& a, const Object& b);
+    // The walk map's stair links and stair cost rectangles from the lot's objects.
+    void rebuildObjectPortals();
+    void setStairLinks(std::vector<WalkMap::StairLink> links);
+    void setCostRects(std::vector<WalkMap::CostRect> rects);
+
     // --- Threads --------------------------------------------------------------------
     void reportError(Thread& thread, std::string_view message);
     // (group, tree), or (0, null).
@@ -404,6 +427,7 @@ public:
 
     // The lot's walk map, none until a lot is loaded; the model data of the objects.
     std::optional<WalkMap> walkMap;
+    RoutingState routing;
     ModelSource modelSource;
     // The environment's wall and floor sums by key, built when a lot loads; the room table.
     std::map<int32_t, RoomBaseScore> roomBaseScores;

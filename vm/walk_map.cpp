@@ -1,10 +1,18 @@
 #include "vm/walk_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 namespace qvt::vm {
+
+namespace {
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> serials{0};
+    return ++serials;
+}
+}  // namespace
 
 std::pair<int, int> dirOffset(int direction) {
     static constexpr std::pair<int, int> kOffsets[8] = {{-1, 0}, {-1, 1}, {0, 1},  {1, 1},
@@ -20,7 +28,7 @@ int dirOfVector(float x, float y) {
 }
 
 WalkMap::WalkMap(uint32_t width, uint32_t height, int baseLevel, int levelCount)
-    : width_(width), height_(height), baseLevel_(baseLevel), levelCount_(std::max(levelCount, 0)) {
+    : width_(width), height_(height), baseLevel_(baseLevel), levelCount_(std::max(levelCount, 0)), serial_(nextSerial()) {
     const size_t levels = static_cast<size_t>(levelCount_);
     const size_t tiles = levels * width_ * height_;
     floor_.assign(tiles, 1);
@@ -42,6 +50,7 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     baseLevel_ = std::exchange(other.baseLevel_, 0);
     levelCount_ = std::exchange(other.levelCount_, 0);
     changeCount_ = std::exchange(other.changeCount_, 0);
+    serial_ = std::exchange(other.serial_, 0);
     floor_ = std::move(other.floor_);
     rampIndex_ = std::move(other.rampIndex_);
     poolTiles_ = std::move(other.poolTiles_);
@@ -54,6 +63,8 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     foundationSides_ = std::move(other.foundationSides_);
     doorways_ = std::move(other.doorways_);
     diagonalWalls_ = std::move(other.diagonalWalls_);
+    stairLinks_ = std::move(other.stairLinks_);
+    costRects_ = std::move(other.costRects_);
     // A moved-from vector is valid but unspecified; leave the source plainly empty.
     for (auto* grid : {&other.lockedTiles_, &other.floor_, &other.diagonal_, &other.edgesX_, &other.edgesY_,
                        &other.foundationSides_}) {
@@ -66,6 +77,8 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     other.ramps_.clear();
     other.doorways_.clear();
     other.diagonalWalls_.clear();
+    other.stairLinks_.clear();
+    other.costRects_.clear();
     return *this;
 }
 
@@ -298,6 +311,20 @@ void WalkMap::addRamp(const Ramp& ramp) {
         if (contains(tile) && rampIndex_[cellIndex(tile)] == 0) rampIndex_[cellIndex(tile)] = number;
     }
     ramps_.push_back(ramp);
+}
+
+bool WalkMap::setStairLinks(std::vector<StairLink> links) {
+    if (links == stairLinks_) return false;
+    stairLinks_ = std::move(links);
+    ++changeCount_;
+    return true;
+}
+
+bool WalkMap::setCostRects(std::vector<CostRect> rects) {
+    if (rects == costRects_) return false;
+    costRects_ = std::move(rects);
+    ++changeCount_;
+    return true;
 }
 
 }  // namespace qvt::vm

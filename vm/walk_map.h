@@ -47,6 +47,24 @@ public:
     struct DiagonalWall {
         int level = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
+    // A portal object pair: the slots of two objects that a person passes between.
+    struct StairLink {
+        int32_t levelA = 0, levelB = 0;
+        float ax = 0, ay = 0;
+        float bx = 0, by = 0;
+        int16_t objectA = 0, objectB = 0;
+        int16_t slotA = 0, slotB = 0;
+        uint8_t oneWay = 0;      // passed only from A to B
+        int32_t rampIndex = -1;  // the ramp the link follows
+        friend bool operator==(const StairLink&, const StairLink&) = default;
+    };
+    // A rectangle of raised walking cost in front of a stair.
+    struct CostRect {
+        int32_t level = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        float cost = 0;
+        friend bool operator==(const CostRect&, const CostRect&) = default;
+    };
     // Edge values.
     static constexpr uint8_t kOpen = 0, kWall = 1, kBarrier = 2;
     // `diagonal` values.
@@ -64,11 +82,16 @@ public:
     int baseLevel() const { return baseLevel_; }
     int levelCount() const { return levelCount_; }
     int changeCount() const { return changeCount_; }
+    // Tells maps apart: every map made gets its own, and a move carries it along.
+    uint64_t serial() const { return serial_; }
     const std::vector<Ramp>& ramps() const { return ramps_; }
     const std::vector<Doorway>& doorways() const { return doorways_; }
     const std::vector<DiagonalWall>& diagonalWalls() const { return diagonalWalls_; }
     const std::set<int64_t>& poolTiles() const { return poolTiles_; }
+    const std::vector<StairLink>& stairLinks() const { return stairLinks_; }
+    const std::vector<CostRect>& costRects() const { return costRects_; }
     std::vector<uint8_t>& lockedTiles() { return lockedTiles_; }
+    const std::vector<uint8_t>& lockedTiles() const { return lockedTiles_; }
 
     // --- Queries ------------------------------------------------------------------------
     bool contains(TilePos tile) const {
@@ -92,6 +115,9 @@ public:
     bool wallBetween(TilePos tile, int dx, int dy, bool barriersToo = false) const;
     int rampAt(TilePos tile) const;
     uint16_t roomAt(TilePos tile) const { return contains(tile) ? room_[cellIndex(tile)] : 0; }
+    bool isPoolTile(TilePos tile) const {
+        return contains(tile) && poolTiles_.count(static_cast<int64_t>(cellIndex(tile))) != 0;
+    }
     float sideCostNear(TilePos tile, float px, float py) const;
     bool foundationSideNear(TilePos tile, float px, float py) const;
     // A straight walk between two tiles of one level meets no wall and no tile crossed by
@@ -109,6 +135,9 @@ public:
     void addWall(int level, int x0, int y0, int x1, int y1, bool walkOver);
     void openDoorway(TilePos tile, int direction);
     void addRamp(const Ramp& ramp);
+    // Replace the list and count a change, only when it differs field by field; true then.
+    bool setStairLinks(std::vector<StairLink> links);
+    bool setCostRects(std::vector<CostRect> rects);
 
 private:
     bool levelInRange(int level) const { return level >= baseLevel_ && level < baseLevel_ + levelCount_; }
@@ -122,6 +151,7 @@ private:
     int baseLevel_ = 0;
     int levelCount_ = 0;
     int changeCount_ = 0;
+    uint64_t serial_ = 0;
     std::vector<uint8_t> floor_;
     std::vector<uint16_t> rampIndex_;
     std::set<int64_t> poolTiles_;
@@ -134,6 +164,8 @@ private:
     std::vector<uint8_t> foundationSides_;
     std::vector<Doorway> doorways_;
     std::vector<DiagonalWall> diagonalWalls_;
+    std::vector<StairLink> stairLinks_;
+    std::vector<CostRect> costRects_;
 };
 
 }  // namespace qvt::vm

@@ -1,0 +1,428 @@
+// Route planning on a generated 64 by 64 lot of three floors (rooms, doors, stairs, 300
+// objects, 8 Tavis): planRoute between random pairs, with the scene unchanged and with one
+// Tavi moved between plans, beside a textbook A* (8-connected cells, octile heuristic,
+// binary heap, portals as edges) over the same cells and costs in the same run; then the
+// cost of one object moving: an ordinary one (the next plan's refresh and quad trees,
+// beside a full copy of every level with every stamp) and a stair (its portals and the
+// planner rebuilt).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "lot/read_lot.h"
+#include "tests/support/generated_lot.h"
+#include "tests/support/routing_lot.h"
+#include "vm/routing.h"
+#include "vm/vm.h"
+#include "vm/walk_map_build.h"
+
+namespace {
+
+using namespace qvt;
+using vm::PathPlanner;
+
+constexpr uint32_t kSide = 64;
+constexpr int kLevels = 3;
+constexpr int kObjects = 300;
+constexpr int kTavis = 8;
+constexpr int kPairs = 200;
+
+struct Point {
+    float x, y;
+    int level;
+};
+
+// The lot loaded into a VM as lot loading would: the house, its doors, the objects.
+struct Scene {
+    test::LotVm l;
+    std::vector<int16_t> tavis;
+    std::vector<int16_t> chairs;
+    int16_t stair = 0;
+    std::vector<std::pair<Point, Point>> pairs;
+    std::mt19937 random{20240};
+
+    vm::VM& vm() { return *l.vm; }
+
+    Scene() {
+        const test::GridHouse house = test::gridHouse(kSide, kSide, kLevels, 8);
+        DbpfPackage package = test::memoryPackage(test::lotPackageResources(house.lot));
+        const Lot lot = readLot(package);
+        l = test::routingLot().open();
+        vm().setWalkMap(vm::buildWalkMap(lot, {}, {}));
+        for (const test::HouseDoor& door : house.doors) {
+            place(test::kDoorType, float(door.x) + 0.5f, float(door.y) + 0.5f, door.level, door.facing);
+            vm().walkMap->openDoorway({int32_t(door.x), int32_t(door.y), door.level}, door.facing);
+        }
+        // A stair object pair of its own in the last room, from the first floor up.
+        vm::Object& bottom = place(test::kStairType, 60.5f, 60.5f, 1, 2);
+        vm::Object& top = place(test::kStairEndType, 60.5f, 56.5f, 2, 2);
+        bottom.data[80] = top.id;
+        stair = bottom.id;
+        for (int i = 0; i < kObjects; ++i) {
+            const Point p = freePoint();
+            chairs.push_back(place(test::kChairType, p.x, p.y, p.level, 2).id);
+        }
+        for (int i = 0; i < kTavis; ++i) {
+            const Point p = freePoint();
+            tavis.push_back(place(test::kTaviType, p.x, p.y, p.level, 2).id);
+        }
+        vm().rebuildObjectPortals();
+        // Random pairs on free cells, the same for both searches.
+        for (int i = 0; i < kPairs; ++i) pairs.push_back({freeCell(), freeCell()});
+    }
+
+    vm::Object& place(uint16_t type, float x, float y, int level, int facing) {
+        vm::Object& object = vm().createObject(test::kLotGroup, type);
+        object.data[vm::data::Facing] = int16_t(facing);
+        vm().placeObjectAt(object, x, y, level);
+        return object;
+    }
+    // The centre of a random walkable tile.
+    Point freePoint() {
+        for (;;) {
+            const Point p{float(random() % kSide) + 0.5f, float(random() % kSide) + 0.5f, 1 + int(random() % kLevels)};
+            if (vm().walkMap->isWalkable({int32_t(p.x), int32_t(p.y), p.level})) return p;
+        }
+    }
+    // A random cell free of every stamp, at its centre.
+    Point freeCell() {
+        PathPlanner& planner = *vm().pathPlanner();
+        vm().stampDynamicObstacles(planner, *vm().objectById(tavis[0]), {});
+        for (;;) {
+            const Point p = freePoint();
+            const float x = std::floor(p.x) + (float(random() % 8) + 0.5f) / 8;
+            const float y = std::floor(p.y) + (float(random() % 8) + 0.5f) / 8;
+            if (planner.cellAt(p.level, x, y) == 0) return {x, y, p.level};
+        }
+    }
+    // Tavi 1 somewhere else.
+    void moveTavi() {
+        const Point p = freePoint();
+        vm().placeObjectAt(*vm().objectById(tavis[1]), p.x, p.y, p.level);
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+bool planPart(Scene& s, const std::pair<Point, Point>& pair) {
+    vm::Object& tavi = *s.vm().objectById(s.tavis[0]);
+    tavi.x = pair.first.x;
+    tavi.y = pair.first.y;
+    tavi.level = pair.first.level;
+    vm::Route route;
+    route.goalLevel = pair.second.level;
+    route.goalPoints = {{pair.second.x, pair.second.y, 0}};
+    vm::RouteFail fail = 0;
+    return vm::routing_internal::planRoute(s.vm(), tavi, route, fail);
+}
+
+// The textbook search over the planner's current cells.
+class CellAStar {
+public:
+    explicit CellAStar(PathPlanner& planner) : planner_(planner) {
+        w_ = planner.cellsX(), h_ = planner.cellsY(), levels_ = planner.levelCount();
+        const size_t n = size_t(w_) * size_t(h_) * size_t(levels_);
+        g_.assign(n, 0);
+        parent_.assign(n, -1);
+        seen_.assign(n, 0);
+        closed_.assign(n, 0);
+        portalsAt_.assign(n, {});
+        for (size_t k = 0; k < planner.portals().size(); ++k) {
+            const vm::PlannerPortal& p = planner.portals()[k];
+            const int64_t a = node(p.levelA, p.ax, p.ay), b = node(p.levelB, p.bx, p.by);
+            if (a < 0 || b < 0) continue;
+            portalsAt_[size_t(a)].push_back({int32_t(b), p.cost});
+            if (!p.oneWay) portalsAt_[size_t(b)].push_back({int32_t(a), p.cost});
+        }
+    }
+
+    // The walking cost of the cell path found (portal steps free), or -1 for none.
+    float search(const Point& from, const Point& to, std::vector<int32_t>* path = nullptr) {
+        planner_.refreshIfDirty();
+        ++generation_;
+        const int64_t start = node(from.level, from.x, from.y), goal = node(to.level, to.x, to.y);
+        if (start < 0 || goal < 0 || !passable(int32_t(start)) || !passable(int32_t(goal))) return -1;
+        const int goalLevel = int(goal / (int64_t(w_) * h_)), gi = int(goal / h_ % w_), gj = int(goal % h_);
+        auto heuristic = [&](int32_t n) {
+            if (n / (w_ * h_) != goalLevel) return 0.0f;
+            const int dx = std::abs(n / h_ % w_ - gi), dy = std::abs(n % h_ - gj);
+            return 0.125f * (float(std::max(dx, dy)) + 0.41421356f * float(std::min(dx, dy)));
+        };
+        using Entry = std::pair<float, int32_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+        visit(int32_t(start), 0, -1);
+        open.push({heuristic(int32_t(start)), int32_t(start)});
+        while (!open.empty()) {
+            const int32_t n = open.top().second;
+            open.pop();
+            if (closed_[size_t(n)] == generation_) continue;
+            closed_[size_t(n)] = generation_;
+            if (n == goal) break;
+            const int level = n / (w_ * h_), i = n / h_ % w_, j = n % h_;
+            const float here = cost(n);
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if ((dx == 0 && dy == 0) || i + dx < 0 || i + dx >= w_ || j + dy < 0 || j + dy >= h_) continue;
+                    const int32_t m = n + dx * h_ + dy;
+                    if (!passable(m)) continue;
+                    if (dx != 0 && dy != 0 && (!passable(n + dx * h_) || !passable(n + dy))) continue;
+                    const float step = (dx != 0 && dy != 0 ? 0.17677670f : 0.125f) * (here + cost(m)) * 0.5f;
+                    relax(n, m, step, heuristic, open);
+                }
+            }
+            for (const auto& [m, c] : portalsAt_[size_t(n)]) {
+                if (passable(m)) relax(n, m, c, heuristic, open);
+            }
+            (void)level;
+        }
+        if (closed_[size_t(goal)] != generation_) return -1;
+        std::vector<int32_t> cells;
+        for (int32_t n = int32_t(goal); n >= 0; n = parent_[size_t(n)]) cells.push_back(n);
+        std::reverse(cells.begin(), cells.end());
+        float walked = 0;
+        for (size_t k = 1; k < cells.size(); ++k) {
+            const int32_t a = cells[k - 1], b = cells[k];
+            if (a / (w_ * h_) != b / (w_ * h_)) continue;
+            const auto [ax, ay] = centre(a);
+            const auto [bx, by] = centre(b);
+            if (std::hypot(ax - bx, ay - by) > 0.2f) continue;  // a portal on one floor
+            walked += planner_.lineCost(planner_.baseLevel() + a / (w_ * h_), ax, ay, bx, by, 0x37);
+        }
+        if (path) *path = std::move(cells);
+        return walked;
+    }
+
+private:
+    int64_t node(int level, float x, float y) const {
+        const int64_t i = int64_t(std::floor(x * 8)), j = int64_t(std::floor(y * 8)), l = level - planner_.baseLevel();
+        if (l < 0 || l >= levels_ || i < 0 || i >= w_ || j < 0 || j >= h_) return -1;
+        return (l * w_ + i) * h_ + j;
+    }
+    std::pair<float, float> centre(int32_t n) const {
+        return {(float(n / h_ % w_) + 0.5f) / 8, (float(n % h_) + 0.5f) / 8};
+    }
+    bool passable(int32_t n) const { return planner_.blocked(n / (w_ * h_))[size_t(n % (w_ * h_))] == 0; }
+    float cost(int32_t n) const { return planner_.cost(n / (w_ * h_))[size_t(n % (w_ * h_))]; }
+    template <typename H, typename Q>
+    void relax(int32_t from, int32_t to, float step, H& heuristic, Q& open) {
+        const float g = g_[size_t(from)] + step;
+        if (seen_[size_t(to)] == generation_ && !(g < g_[size_t(to)])) return;
+        visit(to, g, from);
+        open.push({g + heuristic(to), to});
+    }
+    void visit(int32_t n, float g, int32_t parent) {
+        seen_[size_t(n)] = generation_;
+        g_[size_t(n)] = g;
+        parent_[size_t(n)] = parent;
+    }
+
+    PathPlanner& planner_;
+    int32_t w_ = 0, h_ = 0, levels_ = 0;
+    uint32_t generation_ = 0;
+    std::vector<float> g_;
+    std::vector<int32_t> parent_;
+    std::vector<uint32_t> seen_, closed_;
+    std::vector<std::vector<std::pair<int32_t, float>>> portalsAt_;
+};
+
+double partRate[2] = {0, 0};
+double starRate[2] = {0, 0};
+
+void runPart(benchmark::State& state, bool moving) {
+    Scene& s = scene();
+    uint64_t plans = 0, found = 0;
+    double seconds = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        if (moving) s.moveTavi();
+        const auto start = std::chrono::steady_clock::now();
+        found += planPart(s, s.pairs[next++ % s.pairs.size()]);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++plans;
+    }
+    state.counters["plans/s"] = benchmark::Counter(double(plans), benchmark::Counter::kIsRate);
+    state.counters["found"] = double(found) / double(std::max<uint64_t>(plans, 1));
+    partRate[moving] = double(plans) / seconds;
+}
+
+void runStar(benchmark::State& state, bool moving) {
+    Scene& s = scene();
+    PathPlanner& planner = *s.vm().pathPlanner();
+    CellAStar star(planner);
+    uint64_t plans = 0, found = 0;
+    double seconds = 0;
+    size_t next = 0;
+    vm::Object& tavi = *s.vm().objectById(s.tavis[0]);
+    for (auto _ : state) {
+        if (moving) s.moveTavi();
+        const auto start = std::chrono::steady_clock::now();
+        // The same obstacles as a plan has.
+        s.vm().stampDynamicObstacles(planner, tavi, {});
+        found += star.search(s.pairs[next].first, s.pairs[next].second) >= 0;
+        next = (next + 1) % s.pairs.size();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++plans;
+    }
+    state.counters["plans/s"] = benchmark::Counter(double(plans), benchmark::Counter::kIsRate);
+    state.counters["found"] = double(found) / double(std::max<uint64_t>(plans, 1));
+    starRate[moving] = double(plans) / seconds;
+}
+
+void BM_PlanRouteSceneUnchanged(benchmark::State& state) { runPart(state, false); }
+void BM_TextbookAStarSceneUnchanged(benchmark::State& state) { runStar(state, false); }
+void BM_PlanRouteOneTaviMoved(benchmark::State& state) { runPart(state, true); }
+void BM_TextbookAStarOneTaviMoved(benchmark::State& state) { runStar(state, true); }
+BENCHMARK(BM_PlanRouteSceneUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextbookAStarSceneUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanRouteOneTaviMoved)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextbookAStarOneTaviMoved)->Unit(benchmark::kMicrosecond);
+
+// An ordinary object moved: the next plan's refresh and quad trees, beside what a refresh
+// without its change tracking would do: every level copied, every stamp applied.
+void BM_ObjectMovedRefreshAndQuadTrees(benchmark::State& state) {
+    Scene& s = scene();
+    PathPlanner& planner = *s.vm().pathPlanner();
+    vm::Object& tavi = *s.vm().objectById(s.tavis[0]);
+    vm::Object& chair = *s.vm().objectById(s.chairs[0]);
+    const float home = chair.x;
+    int step = 0;
+    double refreshSeconds = 0, treeSeconds = 0;
+    uint64_t moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Eight places in turn, more than the quad-tree cache keeps.
+        step = (step + 1) % 8;
+        s.vm().placeObjectAt(chair, home + 0.125f * float(step), chair.y, chair.level);
+        s.vm().stampDynamicObstacles(planner, tavi, {});
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        planner.refresh();
+        const auto refreshed = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(planner.quadTrees(true, 1));
+        refreshSeconds += std::chrono::duration<double>(refreshed - start).count();
+        treeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - refreshed).count();
+        ++moves;
+    }
+    state.counters["refresh ms"] = 1000 * refreshSeconds / double(std::max<uint64_t>(moves, 1));
+    state.counters["quadTrees ms"] = 1000 * treeSeconds / double(std::max<uint64_t>(moves, 1));
+}
+BENCHMARK(BM_ObjectMovedRefreshAndQuadTrees)->Unit(benchmark::kMillisecond);
+
+void BM_FullCopyWithEveryStamp(benchmark::State& state) {
+    Scene& s = scene();
+    PathPlanner& planner = *s.vm().pathPlanner();
+    s.vm().stampDynamicObstacles(planner, *s.vm().objectById(s.tavis[0]), {});
+    std::vector<std::vector<uint8_t>> bits(size_t(planner.levelCount()));
+    std::vector<std::vector<float>> costs(size_t(planner.levelCount()));
+    const std::vector<vm::StampLogEntry> log = planner.stampLog();
+    for (auto _ : state) {
+        for (int l = 0; l < planner.levelCount(); ++l) {
+            bits[size_t(l)] = planner.baseBlocked(l);
+            costs[size_t(l)] = planner.baseCost(l);
+        }
+        // The stamps as the planner queues them: grown footprints, cores and costs.
+        for (const vm::StampLogEntry& e : log) {
+            const int l = e.level - planner.baseLevel();
+            const bool cost = e.value < 0;
+            const float grow = cost ? 0 : 0.12499f;
+            const int32_t i0 = std::max(0, int32_t(std::floor((e.x0 - grow) * 8))), i1 = std::min(planner.cellsX(), int32_t(std::ceil((e.x1 + grow) * 8)));
+            const int32_t j0 = std::max(0, int32_t(std::floor((e.y0 - grow) * 8))), j1 = std::min(planner.cellsY(), int32_t(std::ceil((e.y1 + grow) * 8)));
+            for (int32_t i = i0; i < i1; ++i) {
+                for (int32_t j = j0; j < j1; ++j) {
+                    const size_t at = size_t(i) * size_t(planner.cellsY()) + size_t(j);
+                    if (cost) {
+                        costs[size_t(l)][at] = std::max(costs[size_t(l)][at], -1 - e.value);
+                    } else {
+                        bits[size_t(l)][at] |= uint8_t(e.value);
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(bits.data());
+        benchmark::DoNotOptimize(costs.data());
+    }
+}
+BENCHMARK(BM_FullCopyWithEveryStamp)->Unit(benchmark::kMillisecond);
+
+// A stair moved: its portals made again, then the planner of the changed map.
+void BM_StairMovedPortalsAndPlanner(benchmark::State& state) {
+    Scene& s = scene();
+    vm::Object& stair = *s.vm().objectById(s.stair);
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        s.vm().placeObjectAt(stair, away ? 59.5f : 60.5f, stair.y, stair.level);
+        s.vm().rebuildObjectPortals();
+        benchmark::DoNotOptimize(s.vm().pathPlanner());
+    }
+}
+BENCHMARK(BM_StairMovedPortalsAndPlanner)->Unit(benchmark::kMillisecond);
+
+// Both searches' paths between the pairs, costed alike by the planner's segment cost.
+void comparePaths() {
+    Scene& s = scene();
+    std::shared_ptr<PathPlanner> planner = s.vm().pathPlanner();
+    vm::Object& tavi = *s.vm().objectById(s.tavis[0]);
+    CellAStar star(*planner);
+    int both = 0, agree = 0, partOnly = 0, starOnly = 0;
+    double partSum = 0, starSum = 0;
+    for (const auto& [from, to] : s.pairs) {
+        s.vm().stampDynamicObstacles(*planner, tavi, {});
+        vm::PlanResult result;
+        uint16_t fail = 0;
+        const bool found = planner->plan(from.x, from.y, from.level, to.level, {{to.x, to.y, 0}}, result, fail);
+        const float starCost = star.search(from, to);
+        if (!found || starCost < 0) {
+            partOnly += found && starCost < 0;
+            starOnly += !found && starCost >= 0;
+            continue;
+        }
+        float x = from.x, y = from.y;
+        int level = from.level;
+        float partCost = 0;
+        for (const vm::PlanPoint& p : result.points) {
+            if (p.portal < 0 && p.level == level) {
+                float c = planner->lineCost(level, x, y, p.x, p.y, 0x37);
+                if (std::isinf(c)) c = planner->cellCost(level, p.x, p.y) * std::hypot(p.x - x, p.y - y);
+                partCost += c;
+            }
+            x = p.x, y = p.y, level = p.level;
+        }
+        ++both;
+        partSum += partCost;
+        starSum += starCost;
+        agree += std::fabs(partCost - starCost) <= 0.01f * std::max(partCost, starCost);
+    }
+    std::printf("path costs over %d pairs found by both: planner %.2f, A* %.2f on average; within 1%% of each other: "
+                "%d (%.0f%%); found by one only: planner %d, A* %d\n",
+                both, both ? partSum / both : 0, both ? starSum / both : 0, agree, both ? 100.0 * agree / both : 0, partOnly,
+                starOnly);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const char* cases[2] = {"scene unchanged", "one Tavi moved"};
+    for (int moving = 0; moving < 2; ++moving) {
+        if (partRate[moving] > 0 && starRate[moving] > 0) {
+            std::printf("%s: planRoute %.0f plans/s, textbook A* %.0f plans/s, planRoute time / A* time %.2f\n",
+                        cases[moving], partRate[moving], starRate[moving], starRate[moving] / partRate[moving]);
+        }
+    }
+    if (partRate[0] > 0 && starRate[0] > 0) comparePaths();
+    return 0;
+}

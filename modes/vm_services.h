@@ -1,0 +1,13 @@
+// What the modes give the VM: placement and the build catalog's services, installed into a
+// vm::Services record (the process-wide one at start-up).
+#pragma once
+
+#include "vm/services.h"
+
+namespace qvt::placement {
+
+// Fills the record's entries that the modes serve: the build catalog's floor routing costs
+// and walk-over fences.
+void installVmServices(vm::Services& services);
+
+}  // namespace qvt::placement

@@ -1,0 +1,151 @@
+// The build catalog's script reader, its root, and the two tables routing takes from it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "modes/catalog_routing.h"
+#include "modes/catalog_script.h"
+#include "modes/vm_services.h"
+#include "res/resource_index.h"
+#include "tests/support/package_builder.h"
+#include "tests/support/string_table_builder.h"
+#include "tests/support/temp_dir.h"
+#include "vm/code_library.h"
+#include "vm/vm.h"
+#include "vm/walk_map_build.h"
+
+namespace qvt {
+namespace {
+
+constexpr uint32_t kStringTableType = 0x53545223;
+constexpr uint32_t kCoveringType = 0xCCA8E925;
+constexpr uint32_t kFenceType = 0x2CB230B8;
+
+std::vector<uint8_t> xml(std::initializer_list<std::pair<const char*, const char*>> items) {
+    std::string text = "<cGZPropertySetString>\n";
+    for (const auto& [key, value] : items) text += std::string("  <AnyString key=\"") + key + "\">" + value + "</AnyString>\n";
+    text += "</cGZPropertySetString>\n";
+    return test::bytesOf(text);
+}
+
+TEST(CatalogScript, BlocksStartAtTheKeywordInAnyCase) {
+    test::TempDir dir;
+    const auto path = dir.write("s.txt",
+                                "ignored before # any keyword\n"
+                                "FLOORPATTERN \"wood\"  # a comment\n"
+                                "\troutingCost\t1.5\r\n"
+                                "\n"
+                                "   # only a comment\n"
+                                "floorpattern x\"y z\n"
+                                "a b c\n");
+    const std::vector<CatalogBlock> blocks = readCatalogScript(path, "floorPattern");
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], (CatalogBlock{{"FLOORPATTERN", "\"wood\""}, {"routingCost", "1.5"}}));
+    EXPECT_EQ(blocks[1], (CatalogBlock{{"floorpattern", "x\"y", "z"}, {"a", "b", "c"}}));
+    EXPECT_TRUE(readCatalogScript(dir / "absent.txt", "floorPattern").empty());
+    EXPECT_EQ(lowercased("AbC-\xC9"), "abc-\xC9");
+}
+
+class CatalogData : public ::testing::Test {
+protected:
+    // A data folder "Res" with the build text package, one catalog script and a package of
+    // property sets; `text` names the package folders as given.
+    void open(const std::string& textFolder = "Text", const std::string& textName = "Build.package") {
+        const auto textPackage = test::writePackage(dir_ / "Game" / "Res" / textFolder / textName,
+                                                    {{{kStringTableType, 0x7FE59FD0, 139, 0},
+                                                      test::StringTableBuilder().add("5").build()}});
+        dir_.write("Game/Res/Catalog/Scripts/floorPatterns.txt",
+                   "floorPattern \"Wood\"\n"
+                   "  routingcost 1.5\n"
+                   "  routingcost 3\n"
+                   "floorPattern Carpet\n"
+                   "floorPattern\n"
+                   "  routingcost 9\n"
+                   "floorPattern \"two words\"\n"
+                   "  routingcost 4\n"
+                   "floorPattern 00ff\n"
+                   "  routingcost nan\n"
+                   "floorPattern FF\n"
+                   "  routingcost 8\n");
+        const auto sets = test::writePackage(
+            dir_ / "Game" / "Res" / "sets.package",
+            {{{kCoveringType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "255"}, {"routingcost", "7"}})},
+             {{kCoveringType, 1, 2, 0}, xml({{"type", "floor"}, {"guid", "48879"}})},
+             {{kCoveringType, 1, 3, 0}, xml({{"type", "wall"}, {"guid", "4096"}, {"routingcost", "7"}})},
+             {{kCoveringType, 1, 4, 0}, xml({{"type", "floor"}, {"guid", "0x10"}, {"routingcost", "2.5"}})},
+             {{kFenceType, 1, 1, 0}, xml({{"maywalkover", "1"}, {"guid", "305419896"}})},
+             {{kFenceType, 1, 2, 0}, xml({{"maywalkover", "0"}, {"guid", "7"}})},
+             {{kFenceType, 1, 3, 0}, xml({{"maywalkover", "2"}})},
+             {{kFenceType, 1, 4, 0}, xml({{"guid", "9"}})}});
+        index_ = std::make_unique<ResourceIndex>(std::vector<std::filesystem::path>{textPackage, sets}, nullptr);
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<ResourceIndex> index_;
+};
+
+TEST_F(CatalogData, TheRootIsTheResFolderAboveTheBuildTextPackage) {
+    open();
+    EXPECT_EQ(catalogRoot(*index_), dir_ / "Game" / "Res");
+    for (const auto& [folder, name] : {std::pair{"text", "Build.package"}, std::pair{"Text", "build.package"}}) {
+        index_.reset();
+        open(folder, name);
+        EXPECT_TRUE(catalogRoot(*index_).empty()) << folder << "/" << name;
+    }
+}
+
+TEST_F(CatalogData, FloorCostsComeFromTheScriptThenTheCoverings) {
+    open();
+    const std::map<std::string, float> costs = readFloorRoutingCosts(*index_);
+    // "FF" of the script is replaced by the covering of GUID 255.
+    EXPECT_EQ(costs.size(), 7u);
+    EXPECT_EQ(costs.at("wood"), 3.0f);
+    EXPECT_EQ(costs.at("carpet"), 1.0f);
+    EXPECT_EQ(costs.at("two"), 4.0f);  // cut at the space, its quote removed
+    EXPECT_TRUE(std::isnan(costs.at("00ff")));
+    EXPECT_EQ(costs.at("ff"), 7.0f);
+    EXPECT_EQ(costs.at("beef"), 0.0f);
+    EXPECT_EQ(costs.at("0"), 2.5f);  // "0x10" reads as 0
+    EXPECT_EQ(costs.count("1000"), 0u);
+}
+
+TEST_F(CatalogData, WalkOverFencesAreTheFlaggedGuids) {
+    open();
+    EXPECT_EQ(readWalkOverFences(*index_), (std::set<uint32_t>{0, 0x12345678}));
+}
+
+TEST_F(CatalogData, LotLoadingReadsTheTablesOnceAProcessThroughTheServices) {
+    open();
+    vm::CodeLibrary library(index_.get());
+    vm::VM machine(library);
+    vm::resetCatalogRoutingTablesForTesting();
+    placement::installVmServices(machine.services);
+    const vm::CatalogRoutingTables& tables = vm::catalogRoutingTables(machine);
+    EXPECT_EQ(tables.floorRoutingCosts.at("wood"), 3.0f);
+    EXPECT_EQ(tables.walkOverGuids.count(0x12345678), 1u);
+    machine.services = {};
+    EXPECT_EQ(&vm::catalogRoutingTables(machine), &tables);
+    EXPECT_EQ(tables.floorRoutingCosts.size(), 7u);
+    // Without readers the tables are empty: every floor costs 1.
+    vm::resetCatalogRoutingTablesForTesting();
+    EXPECT_TRUE(vm::catalogRoutingTables(machine).floorRoutingCosts.empty());
+    vm::resetCatalogRoutingTablesForTesting();
+}
+
+TEST(CatalogProperties, UnsignedValuesReadAsStrtoul) {
+    const PropertySet set{{"a", " 42"}, {"b", "0x1F"}, {"c", "x"}, {"d", "4294967296"}, {"e", "-1"}, {"f", "+7z"}};
+    EXPECT_EQ(propertyUint(set, "a", 9), 42u);
+    EXPECT_EQ(propertyUint(set, "b", 9), 0u);
+    EXPECT_EQ(propertyUint(set, "c", 9), 9u);
+    EXPECT_EQ(propertyUint(set, "d", 9), 9u);
+    EXPECT_EQ(propertyUint(set, "e", 9), 9u);
+    EXPECT_EQ(propertyUint(set, "f", 9), 7u);
+    EXPECT_EQ(propertyUint(set, "absent", 9), 9u);
+    EXPECT_EQ(guidText(0), "0");
+    EXPECT_EQ(guidText(0xABC), "abc");
+}
+
+}  // namespace
+}  // namespace qvt

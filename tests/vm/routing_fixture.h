@@ -1,0 +1,48 @@
+// The routing tests' VM: the routing lot's types over a walk map the test gives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/support/routing_lot.h"
+#include "vm/routing.h"
+#include "vm_fixture.h"
+
+namespace qvt::vm::testing {
+
+using test::kChairType;
+using test::kDoorType;
+using test::kLockedType;
+using test::kPassageType;
+using test::kPlainSlotType;
+using test::kPortalAction;
+using test::kPortalOpen;
+using test::kPortalShut;
+using test::kStairEndType;
+using test::kStairType;
+using test::kTaviType;
+using test::routingLot;
+
+class RoutingWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetFootprintCachesForTesting();
+        routing_internal::resetRoutingSwitchesForTesting();
+        l = routingLot().open();
+    }
+    VM& vm() { return *l.vm; }
+    WalkMap& map() { return *vm().walkMap; }
+    Object& place(uint16_t type, float x, float y, int level = 1, int facing = 2) {
+        Object& object = vm().createObject(kLotGroup, type);
+        object.data[data::Facing] = int16_t(facing);
+        vm().placeObjectAt(object, x, y, level);
+        return object;
+    }
+
+    LotVm l;
+};
+
+}  // namespace qvt::vm::testing

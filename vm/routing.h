@@ -1,0 +1,81 @@
+// Routing: the VM's path planner of its walk map, the portals that objects make (stairs and
+// other passages), route planning with its door and stair steps, and the tests of who may
+// pass whom. The VM owns a RoutingState; vm.h holds only the thin entry points.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "scene/animation.h"
+#include "vm/path_planner.h"
+#include "vm/route.h"
+#include "vm/walk_map.h"
+
+namespace qvt::vm {
+
+class Object;
+class VM;
+
+struct RoutingState {
+    // The planner of the walk map, rebuilt when the map is replaced or changes.
+    std::shared_ptr<PathPlanner> planner;
+    // The object-portal switch: portal objects are resolved and their lock trees run.
+    bool objectPortals = true;
+    // The lengths of the animations that door and stair steps play, in seconds, by name
+    // (none for one no package holds), and the animations read for them.
+    std::unordered_map<std::string, std::optional<double>> animationLengths;
+    AnimationLoader animations;
+};
+
+namespace routing_internal {
+
+// The objects and trees that serve one planner portal in one direction.
+struct PortalObject {
+    int16_t from = 0, to = 0;
+    int16_t treeOwner = 0;
+    uint16_t checkTree = 0, actionTree = 0;
+    std::array<int16_t, 10> args{};
+    bool found = false;
+};
+
+// Plans the person's route to its cheapest reachable goals and fills its steps.
+bool planRoute(VM& vm, Object& person, Route& route, RouteFail& fail);
+// The portal's objects for a person crossing it from A (aToB) or from B.
+PortalObject resolvePortalObject(VM& vm, PathPlanner& planner, size_t portal, bool aToB, const Object& person);
+// The first door object standing on the doorway's tile and level; 0 when none.
+int16_t doorObjectAt(VM& vm, const WalkMap::Doorway& doorway);
+// The portal's check tree refuses the person this crossing.
+bool portalLocked(VM& vm, Object& person, PathPlanner& planner, size_t portal, bool aToB);
+// Ticks a door step waits for the door to open.
+int doorOpenWait(VM& vm);
+// Appends the steps that take the person up or down the ramp.
+void addStairSteps(VM& vm, Object& person, const WalkMap::Ramp& ramp, bool up, Route& route);
+// The arrival turn steps; none: the route follower turns the person at the goal.
+void addTurnSteps(VM& vm, Object& person, Route& route, bool turnFirst);
+// The length in seconds of the animation of that name, read once through the VM's
+// resource index; none when no package holds it (a malformed one is reported once under
+// "animation").
+std::optional<double> animationSeconds(VM& vm, std::string_view name);
+// The first of the age and gender forms of a locomotion animation name that is known;
+// empty when none is.
+std::string resolveLocoAnimation(VM& vm, const Object& person, std::string_view name);
+// QVT_TILE_FOOTPRINTS, read once: objects block their whole tile.
+bool tileFootprints();
+// The object's multi-tile lead, or the object itself.
+int16_t groupLeader(const Object& object);
+// In the world: a position on the lot and not inside a container.
+bool inWorld(const Object& object);
+// The tile under the object; none for a position no tile can have (NaN, far off).
+std::optional<TilePos> tileUnder(const Object& object);
+// Test-only: the switches read once are read again.
+void resetRoutingSwitchesForTesting();
+
+}  // namespace routing_internal
+
+}  // namespace qvt::vm
