@@ -56,9 +56,13 @@ void footprints(const uint8_t* data, size_t size) {
     const qvt::vm::ModelFootprints model = qvt::vm::readFootprintList(list);
     for (const auto& [name, masks] : model.footprints) {
         for (const auto& [offset, mask] : masks) {
+            // Past 2^16 tiles a float no longer holds a cell, and a rectangle there may
+            // collapse to nothing; no lot comes near that.
+            const auto near = [](int v) { return v > -65536 && v < 65536; };
+            const bool cellsFit = near(offset.first) && near(offset.second);
             for (const qvt::vm::FootprintRect& rect : qvt::vm::maskRects(mask, offset.first, offset.second)) {
                 const qvt::vm::FootprintRect snapped = qvt::vm::snapToCells(rect);
-                if (!(snapped.maxX > snapped.minX)) __builtin_trap();
+                if (cellsFit && !(snapped.maxX > snapped.minX && snapped.maxY > snapped.minY)) __builtin_trap();
             }
         }
     }

@@ -177,6 +177,8 @@ std::vector<MeshData> meshesFromGmdc(const GeometryDataContainer& g) {
         mesh.uvs2 = channel<simd_float2>(g, roles.uvs2, vertices, float2);
         mesh.colors = channel<std::array<uint8_t, 4>>(g, roles.colors, vertices,
                                                       [](const GeometryElement& e, size_t i) { return unpackBytes(e.data[i]); });
+        mesh.ints = channel<int32_t>(g, roles.boneSlots, vertices,
+                                     [](const GeometryElement& e, size_t i) { return std::bit_cast<int32_t>(e.data[i]); });
         if (group.primitive == 2) {
             mesh.indices.reserve(group.faces.size());
             for (size_t f = 0; f < group.faces.size(); f += 3) {

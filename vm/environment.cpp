@@ -130,8 +130,8 @@ float VM::environmentScore(const Object& person, const std::map<int32_t, Environ
     } else {
         const float u = person.x / 5 - 0.5f;
         const float v = person.y / 5 - 0.5f;
-        const int row = static_cast<int>(std::floor(v));
-        const int column = static_cast<int>(std::floor(u));
+        const int row = tileCoordinate(v);
+        const int column = tileCoordinate(u);
         for (int i = row - 2; i <= row + 2; ++i) {
             for (int j = column - 2; j <= column + 2; ++j) {
                 if (i < 0 || i > 255 || j < 0 || j > 255) continue;

@@ -16,7 +16,7 @@ bool standsOnTiles(const Object& object) {
 }
 
 TilePos tileOf(const Object& object) {
-    return {static_cast<int32_t>(std::floor(object.x)), static_cast<int32_t>(std::floor(object.y)), object.level};
+    return {tileCoordinate(object.x), tileCoordinate(object.y), object.level};
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ void VM::removeDestinationObjects() {
 
 std::optional<std::pair<float, float>> VM::destinationSpot(int16_t nearId, float x, float y, int level) {
     if (!walkMap || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-    const TilePos tile{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
+    const TilePos tile{tileCoordinate(x), tileCoordinate(y), level};
     if (!walkMap->contains(tile)) return std::nullopt;
     // The planner's cells, stamped for the object (or for nobody when it does not exist).
     const Object* near = objectById(nearId);
@@ -138,14 +138,11 @@ std::optional<std::pair<float, float>> VM::destinationSpot(int16_t nearId, float
     const int16_t ignored[] = {nearId};
     stampDynamicObstacles(*planner, near ? *near : nobody, near ? std::span<const int16_t>(ignored) : std::span<const int16_t>{});
     auto special = [this](TilePos at) { return walkMap->isPoolTile(at); };
-    auto tileAt = [level](float px, float py) {
-        return TilePos{static_cast<int32_t>(std::floor(px)), static_cast<int32_t>(std::floor(py)), level};
-    };
     if (special(tile) || (walkMap->isWalkable(tile) && planner->cellAt(level, x, y) == 0)) return std::pair{x, y};
     // The nearest free cell within 0.45.
     const std::optional<std::pair<float, float>> cell = planner->nearestFreeCell(level, x, y, 0xFF);
     if (!cell || std::hypot(cell->first - x, cell->second - y) > 0.45f) return std::nullopt;
-    const TilePos at = tileAt(cell->first, cell->second);
+    const TilePos at = tileAt(cell->first, cell->second, level);
     if (!walkMap->contains(at) || !(special(at) || walkMap->isWalkable(at))) return std::nullopt;
     return cell;
 }
@@ -155,7 +152,7 @@ int16_t VM::createObjectAt(int16_t nearId, float x, float y, int level) {
     if (!spot) return 0;
     // Pool tiles take the other kind of destination, on the level below when that is a
     // pool tile too.
-    const TilePos tile{static_cast<int32_t>(std::floor(spot->first)), static_cast<int32_t>(std::floor(spot->second)), level};
+    const TilePos tile{tileCoordinate(spot->first), tileCoordinate(spot->second), level};
     const bool onPool = walkMap->isPoolTile(tile);
     if (onPool && walkMap->isPoolTile({tile.x, tile.y, level - 1})) --level;
     std::vector<int16_t> before;
@@ -167,11 +164,17 @@ int16_t VM::createObjectAt(int16_t nearId, float x, float y, int level) {
     placeObjectAt(*object, spot->first, spot->second, level);
     if ((object = objectById(id))) markDestination(*object);
     runInits(id, before);
-    object = objectById(id);
-    if (!object) return 0;
+    // One its Inits scheduled for removal is not there either: it goes at the sweep, and
+    // an interaction given its id would name whatever takes the id next.
+    auto stillThere = [&] {
+        object = objectById(id);
+        return object && !isPendingRemoval(id);
+    };
+    if (!stillThere()) return 0;
     placeObjectAt(*object, spot->first, spot->second, level);
-    if ((object = objectById(id))) markDestination(*object);
-    return objectById(id) ? id : 0;
+    if (!stillThere()) return 0;
+    markDestination(*object);
+    return id;
 }
 
 }  // namespace qvt::vm

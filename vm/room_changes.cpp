@@ -34,7 +34,7 @@ void VM::refreshObjectRoom(int16_t id) {
     if (functionTree(*object, 7) == 0) return;
     std::array<int16_t, 4> args = {room, static_cast<int16_t>(0xFFFF), 0, 0};
     if (door && walkMap && object->x >= 0 && object->y >= 0) {
-        const TilePos tile{static_cast<int32_t>(std::floor(object->x)), static_cast<int32_t>(std::floor(object->y)),
+        const TilePos tile{tileCoordinate(object->x), tileCoordinate(object->y),
                            object->level};
         const int facing = object->data[data::Facing];
         const auto [ax, ay] = wide ? dirOffset(facing - 1) : std::pair{0, 0};
@@ -81,7 +81,7 @@ void VM::placeObjectAt(Object& object, float x, float y, int level) {
     object.altitude = -1000.0f;
     if (walkMap) {
         object.data[data::RoomNumber] = static_cast<int16_t>(walkMap->roomAt(
-            {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level}));
+            {tileCoordinate(x), tileCoordinate(y), level}));
     }
     refreshObjectRoom(object.id);
 }

@@ -49,11 +49,11 @@ RouteGoals VM::routeGoals(const SlotEntry& entry, const Object& target, bool che
     const double c = std::cos(turn);
     const double s = std::sin(turn);
     const int facing = entry.facing >= 0 ? (entry.facing + targetFacing - 2 + 16) % 8 : -1;
-    const TilePos origin{static_cast<int32_t>(std::floor(cx)), static_cast<int32_t>(std::floor(cy)), target.level};
+    const TilePos origin{tileCoordinate(cx), tileCoordinate(cy), target.level};
 
     auto consider = [&](float x, float y, float cost) {
         float penalty = 0;
-        const TilePos tile{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), target.level};
+        const TilePos tile{tileCoordinate(x), tileCoordinate(y), target.level};
         if (check) {
             if (evaluateGoal(&target, origin, x, y, target.level, false, personId, penalty) != 7) return false;
         } else if (!walkMap->contains(tile)) {

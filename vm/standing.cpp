@@ -18,10 +18,6 @@ int16_t groupIdOf(const Object& object) {
     return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
 }
 
-TilePos tileAt(float x, float y, int level) {
-    return {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), level};
-}
-
 bool between(int value, int a, int b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 // The stair runs: a point on a run's tiles may always be stood on.
@@ -126,8 +122,8 @@ bool VM::mayIntersect(const Object& a, const Object& b) {
 float VM::clearance(float x, float y, int level) const {
     double best = 1e9;
     if (!walkMap) return static_cast<float>(best);
-    const int fx = static_cast<int>(std::floor(x));
-    const int fy = static_cast<int>(std::floor(y));
+    const int fx = tileCoordinate(x);
+    const int fy = tileCoordinate(y);
     for (int i = fx - 1; i <= fx + 1; ++i) {
         for (int j = fy - 1; j <= fy + 1; ++j) {
             const TilePos tile{i, j, level};

@@ -20,6 +20,13 @@ struct TilePos {
     friend bool operator==(const TilePos&, const TilePos&) = default;
 };
 
+// The tile that holds coordinate v: its floor, limited to +-2^30 (far beyond any map, with
+// room for neighbour arithmetic); NaN gives -2^30. Positions come from files and trees, and
+// a plain conversion of a far or non-finite one is undefined.
+inline constexpr int32_t kTileCoordinateLimit = 1 << 30;
+int32_t tileCoordinate(float v);
+inline TilePos tileAt(float x, float y, int32_t level) { return {tileCoordinate(x), tileCoordinate(y), level}; }
+
 // The tile step of direction d, taken modulo 8: 0 (-1,0), 1 (-1,1), 2 (0,1), 3 (1,1),
 // 4 (1,0), 5 (1,-1), 6 (0,-1), 7 (-1,-1).
 std::pair<int, int> dirOffset(int direction);

@@ -43,7 +43,7 @@ std::optional<int> wallCoordinate(float v) {
     return static_cast<int>(std::clamp(std::round(double(v)), -double(1 << 22), double(1 << 22)));
 }
 
-std::optional<int32_t> tileCoordinate(float v) {
+std::optional<int32_t> rampTileCoordinate(float v) {
     const double f = std::floor(double(v));
     if (!(f >= -double(1 << 30) && f <= double(1 << 30))) return std::nullopt;
     return static_cast<int32_t>(f);
@@ -187,8 +187,8 @@ std::vector<WalkMap::Ramp> findStairRamps(const Lot& lot) {
             };
             const std::optional<int> bottom = levelAt(footX, footY, ramp.bottomHeight);
             const std::optional<int> top = levelAt(headX, headY, ramp.topHeight);
-            const auto bx = tileCoordinate(footX), by = tileCoordinate(footY);
-            const auto tx = tileCoordinate(headX), ty = tileCoordinate(headY);
+            const auto bx = rampTileCoordinate(footX), by = rampTileCoordinate(footY);
+            const auto tx = rampTileCoordinate(headX), ty = rampTileCoordinate(headY);
             if (bottom && top && *top == *bottom + 1 && bx && by && tx && ty) {
                 ramp.bottomX = *bx, ramp.bottomY = *by, ramp.bottomLevel = *bottom;
                 ramp.topX = *tx, ramp.topY = *ty, ramp.topLevel = *top;

@@ -136,6 +136,15 @@ TEST(MeshesFromGmdc, FaultyGroupsAndShortChannels) {
               "cGeometryDataContainer: group 0 draws over link 1 of 1");
 }
 
+// The integer channel holds each vertex's four packed bone slots, as many as there are.
+TEST(MeshesFromGmdc, BoneSlotsFillTheIntegerChannel) {
+    GeometryDataContainer g = test::geometryOf("g", {quad()});
+    g.links[0].elements.push_back(static_cast<uint32_t>(g.elements.size()));
+    g.elements.push_back({element::boneSlots, 4, {packBytes({1, 2, 255, 255}), packBytes({3, 255, 255, 255})}, 0});
+    const MeshData mesh = meshesFromGmdc(g)[0];
+    EXPECT_EQ(mesh.ints, (std::vector<int32_t>{static_cast<int32_t>(0xFFFF0201), static_cast<int32_t>(0xFFFFFF03)}));
+}
+
 TEST(LinkElements, TakeTheFirstCountingSlotOfEachChannel) {
     // Slots: positions without items, positions (aliased), positions, uvs of format 2,
     // uvs, bone slots.

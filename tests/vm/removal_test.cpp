@@ -154,6 +154,21 @@ TEST_F(Removal, ADestinationMovesOffAnObstacleToAFreeCellNearby) {
     EXPECT_EQ(vm().createObjectAt(0, 3.5f, 3.5f, 1), 0);  // nothing free within 0.45
 }
 
+// A destination whose Init tree asks for its own removal is not there after its Inits:
+// no id comes back for an interaction to name, and the sweep takes it.
+TEST(DestinationInits, ADestinationThatRemovesItselfInItsInitGivesNoId) {
+    constexpr uint16_t kSelfRemovingInit = 0x1001;
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.tree(kLotGroup, kSelfRemovingInit,
+             BhavAssembler("init").instruction(18, removeBytes(0, 0x01), Target::returnTrue(), Target::returnTrue()));
+    lot.objectType(kLotGroup, kDestination, kDestinationGuid, kMainTree, kSelfRemovingInit);
+    LotVm l = lot.open();
+    l.vm->walkMap.emplace(8, 8, 1, 1);
+    EXPECT_EQ(l.vm->createObjectAt(0, 3.5f, 3.5f, 1), 0);
+    l.vm->tick();
+    EXPECT_EQ(l.vm->objectCount, 0);
+}
+
 }  // namespace
 }  // namespace qvt::vm::testing
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace qvt::vm {
 namespace {
 
@@ -150,6 +152,24 @@ TEST(WalkMap, RampsMarkTheirFootLevelAndSideCostsFollowTheNearestSide) {
     map.setFoundationSides({0, 0, 1}, 0x11);
     EXPECT_TRUE(map.foundationSideNear({0, 0, 1}, 0.1f, 0.5f));
     EXPECT_FALSE(map.foundationSideNear({0, 0, 1}, 0.9f, 0.5f));
+}
+
+}  // namespace
+}  // namespace qvt::vm
+
+namespace qvt::vm {
+namespace {
+
+TEST(TileCoordinate, FarAndNonFinitePositionsGiveTilesNoMapHolds) {
+    const struct {
+        float v;
+        int32_t tile;
+    } cases[] = {
+        {2.5f, 2}, {-0.5f, -1}, {0.0f, 0},
+        {1e30f, kTileCoordinateLimit}, {-1e30f, -kTileCoordinateLimit},
+        {INFINITY, kTileCoordinateLimit}, {-INFINITY, -kTileCoordinateLimit}, {NAN, -kTileCoordinateLimit},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tileCoordinate(c.v), c.tile) << c.v;
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ QVT_FUZZ_SEEDS(world_data) {
         withSelector(1, "wallPattern \"Brick\"\n# floorPattern \"x\"\n"),
     };
     std::vector<uint8_t> items{2};
-    for (const auto& [name, fill] : {std::pair{"(0,0)", 0xFF}, std::pair{"(-1,2)", 0x0F}, std::pair{"(1;0)", 0x01}}) {
+    for (const auto& [name, fill] : {std::pair{"(0,0)", 0xFF}, std::pair{"(-1,2)", 0x0F}, std::pair{"(1;0)", 0x01},
+                                     std::pair{"(2000000000,0)", 0x01}}) {
         const std::vector<uint8_t> item = footprintItem(name, static_cast<uint8_t>(fill));
         items.insert(items.end(), item.begin(), item.end());
     }
