@@ -209,7 +209,7 @@ TEST(Arrivals, MembersOnTheLotOrWithoutAFileDoNotArrive) {
 TEST(Arrivals, AMovingInFamilyPaysAndStartsAFreshDay) {
     Hood hood(1, 0, kFamilyFlagMovingIn);
     vm::defaultServices().appraiseLot = [](const hood::Lot& lot) {
-        hood::LotAppraisal appraisal;
+        vm::LotAppraisal appraisal;
         appraisal.price = lot.id == 1 ? 1500 : 0;
         return appraisal;
     };
@@ -238,7 +238,7 @@ TEST(Arrivals, AMovingInFamilyPaysAndStartsAFreshDay) {
 }
 
 TEST(Arrivals, ACommunityLotIsFreeAndAFlaggedLotStartsAFreshDay) {
-    vm::defaultServices().appraiseLot = [](const hood::Lot&) { return hood::LotAppraisal{true, 900}; };
+    vm::defaultServices().appraiseLot = [](const hood::Lot&) { return vm::LotAppraisal{900, 0}; };
     {
         Hood hood(1, 0, kFamilyFlagMovingIn, 2);
         SavedState state;
