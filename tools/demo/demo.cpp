@@ -51,6 +51,9 @@ constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
 
 constexpr uint8_t kHungerMotive = 8;
+constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30;
+constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
+constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
 
 struct Placed {
@@ -75,11 +78,10 @@ void writeFile(const fs::path& path, std::string_view text) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// A tree that sleeps for ever, a tick at a time: the idle of the objects that do nothing.
-BhavAssembler idleTree(const char* name) {
-    BhavAssembler tree(name);
-    tree.arguments(1).label("loop").instruction(0, {}, Target::label("loop"), Target::label("loop"));
-    return tree;
+// Sleeps for the ticks in parameter 0.
+BhavAssembler& sleepFor(BhavAssembler& tree, int ticks, const std::string& then) {
+    return tree.expression(Operand::param(0), test::op::Assign, Operand::literal(ticks))
+        .instruction(0, {}, Target::label(then), Target::label(then));
 }
 
 BhavAssembler emptyInit() {
@@ -87,6 +89,64 @@ BhavAssembler emptyInit() {
     tree.instruction(2, test::expressionOperand(Operand::temp(0), test::op::Assign, Operand::literal(0)),
                      Target::returnTrue(), Target::returnTrue());
     return tree;
+}
+
+// A tree that sleeps for ever, a tick at a time: the idle of the objects that do nothing.
+BhavAssembler idleTree(const char* name) {
+    BhavAssembler tree(name);
+    tree.arguments(1).label("loop");
+    sleepFor(tree, 1, "loop");
+    return tree;
+}
+
+// The Tavi's life: hunger falls by the hour; every ten ticks autonomy picks what would do
+// it the most good and runs it.
+BhavAssembler taviMain() {
+    test::OperandBytes hungerFalls{};
+    hungerFalls[0] = 7;  // the change and the limit are literals
+    hungerFalls[1] = 7;
+    hungerFalls[2] = kHungerMotive;
+    const auto change = static_cast<uint16_t>(int16_t{-300});
+    const auto limit = static_cast<uint16_t>(int16_t{-100});
+    hungerFalls[4] = static_cast<uint8_t>(change);
+    hungerFalls[5] = static_cast<uint8_t>(change >> 8);
+    hungerFalls[6] = static_cast<uint8_t>(limit);
+    hungerFalls[7] = static_cast<uint8_t>(limit >> 8);
+
+    BhavAssembler tree("Tavi - Main");
+    tree.arguments(1)
+        .instruction(kSetMotiveChange, hungerFalls)
+        .label("choose")
+        .instruction(kFindBestInteraction, {}, Target::next(), Target::label("rest"))
+        .instruction(kGosubFoundAction, {}, Target::label("rest"), Target::label("rest"))
+        .label("rest");
+    sleepFor(tree, 10, "choose");
+    return tree;
+}
+
+// The Tavi's definition and trees, in its character package's own group.
+std::vector<PackageResource> taviCode() {
+    Objf functions;
+    functions.name = "Tavi";
+    functions.entries = {{0, kInitTree}, {0, kMainTree}};
+    return {
+        {{type::OBJf, test::kHoodGroup, kObjdInstance, 0}, test::buildObjf(functions)},
+        {{type::BHAV, test::kHoodGroup, kInitTree, 0}, emptyInit().build()},
+        {{type::BHAV, test::kHoodGroup, kMainTree, 0}, taviMain().build()},
+    };
+}
+
+// The motive curves autonomy weighs advertisements with, one set for each life stage:
+// hunger counts in proportion, the other motives not at all.
+std::vector<PackageResource> motiveCurves() {
+    std::vector<std::string> curves(kHungerMotive + 1, "(0;0)");
+    curves[kHungerMotive] = "(-100;-100)(100;100)";
+    std::vector<PackageResource> out;
+    for (uint16_t stage = 0; stage < 6; ++stage) {
+        out.push_back({{type::STR, kGlobalGroup, static_cast<uint16_t>(kMotiveCurves + stage), 0},
+                       writeStringTable(curves)});
+    }
+    return out;
 }
 
 // Eat: the Tavi's hunger rises by 40 and the tree returns.
@@ -134,7 +194,7 @@ std::vector<PackageResource> objectPackage() {
     TtabEntry eat;
     eat.actionTree = kEatTree;
     eat.motives.assign(7, std::vector<TtabMotive>(16));
-    eat.motives[0][kHungerMotive] = {50, 100, 0};
+    for (std::vector<TtabMotive>& ageGroup : eat.motives) ageGroup[kHungerMotive] = {50, 100, 0};
     table.entries = {eat};
     out.push_back({{type::TTAB, kFridgeGroup, 0x80, 0}, test::buildTtab(table)});
     out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat"})});
@@ -142,6 +202,7 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", "chair_demo", std::nullopt)) {
         out.push_back(std::move(r));
     }
+    for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
     return out;
@@ -236,6 +297,8 @@ test::CharacterSpec taviCharacter() {
     spec.firstName = "Ana";
     spec.lastName = "Lima";
     spec.description = "the demo's Tavi";
+    spec.objectType = 2;
+    spec.code = taviCode();
     return spec;
 }
 
