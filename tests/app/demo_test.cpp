@@ -91,5 +91,29 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
 }
 
+// A larger demo, as the benchmarks play: every Tavi in the family with its character
+// package, every object saved and placed on the wider lot.
+TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path(), {3, 40, 12});
+    const hood::Neighborhood hood = hood::loadNeighborhoodPackage(demo::neighborhoodFolder(dir.path()), true);
+    ASSERT_EQ(hood.families.size(), 1u);
+    EXPECT_EQ(hood.families[0].memberIds.size(), 3u);
+    EXPECT_EQ(hood.characters.size(), 3u);
+
+    DbpfPackage package(demo::lotPackage(dir.path()));
+    const Lot house = readLot(package);
+    EXPECT_EQ(house.width, 12u);
+    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u);
+    for (const LotObject& object : house.objects) {
+        EXPECT_TRUE(object.position.x > 0 && object.position.x < 12 && object.position.y > 0 && object.position.y < 12)
+            << object.name;
+    }
+    EXPECT_EQ(readLotObjectStates(package).objects.size(), house.objects.size());
+
+    EXPECT_THROW(demo::writeDemoGame(dir.path(), {0, 1, 10}), std::invalid_argument);
+    EXPECT_THROW(demo::writeDemoGame(dir.path(), {1, 1, 9}), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace qvt

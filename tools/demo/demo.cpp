@@ -37,7 +37,6 @@ using test::Operand;
 using test::PackageResource;
 using test::Target;
 
-constexpr uint32_t kLotSize = 10;
 constexpr uint32_t kStateVersion = 215;
 constexpr uint32_t kSimulatorVersion = 203;
 constexpr uint32_t kFridgeGroup = 0x7F0DE001;
@@ -56,6 +55,11 @@ constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
 
+std::string characterStem(uint32_t user) {
+    const std::string file = test::characterFileName(kNeighborhood, user);
+    return file.substr(0, file.rfind('.'));
+}
+
 struct Placed {
     int16_t id;
     std::string blockName;  // the lot block's name: the definition's name and "_objt"
@@ -64,11 +68,26 @@ struct Placed {
     bool person;
 };
 
-const Placed kPlaced[] = {
-    {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false},
-    {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false},
-    {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
-};
+// The lot's objects: the fridge, the chair and the Tavi, then the size's further chairs
+// in rows from the lot's far corner and its further Tavis along the near edge.
+std::vector<Placed> placedObjects(const DemoSize& size) {
+    std::vector<Placed> placed = {
+        {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false},
+        {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false},
+        {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
+    };
+    int16_t id = kTaviId;
+    for (uint32_t i = 0; i < size.tavis - 1; ++i) {
+        const auto x = static_cast<float>(i % size.lotSize) + 0.5f;
+        placed.push_back({++id, characterStem(i + 2), x, 0.5f, kTaviGuid + i + 1, true});
+    }
+    for (uint32_t i = 0; i < size.chairs - 1; ++i) {
+        const uint32_t x = size.lotSize - 1 - i % size.lotSize, y = size.lotSize - 1 - i / size.lotSize;
+        placed.push_back({++id, "Chair - Demo_objt", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
+                          kChairGuid, false});
+    }
+    return placed;
+}
 
 void writeFile(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
@@ -208,20 +227,21 @@ std::vector<PackageResource> objectPackage() {
     return out;
 }
 
-// The house: one flat level of 10 by 10 tiles with a plain floor.
-std::vector<PackageResource> houseResources() {
+// The house: one flat level with a plain floor.
+std::vector<PackageResource> houseResources(const DemoSize& size, const std::vector<Placed>& placed) {
     std::vector<PackageResource> out;
-    const uint32_t corners = (kLotSize + 1) * (kLotSize + 1);
-    const uint32_t tiles = kLotSize * kLotSize;
+    const uint32_t side = size.lotSize;
+    const uint32_t corners = (side + 1) * (side + 1);
+    const uint32_t tiles = side * side;
     out.push_back(test::houseResource(house::kArray3Type, house::kElevationArray,
-                                      test::array3Block(kLotSize + 1, kLotSize + 1, 1,
+                                      test::array3Block(side + 1, side + 1, 1,
                                                         test::elementBytes(std::vector<float>(corners, 0.0f)))));
     out.push_back(test::houseResource(house::kArray3Type, house::kFloorArray,
-                                      test::array3Block(kLotSize, kLotSize, 1,
+                                      test::array3Block(side, side, 1,
                                                         test::elementBytes(std::vector<uint16_t>(tiles * 4, 1)))));
     out.push_back(test::houseResource(house::kStringMapType, house::kFloorPatternMap,
                                       test::stringMapBlock({{1, "floor_demo"}})));
-    for (const Placed& p : kPlaced) {
+    for (const Placed& p : placed) {
         test::ObjectBlockSpec spec;
         spec.classes = test::objectClasses(17, p.person ? 16 : 0);
         spec.placement = {{p.x, p.y, 0.0f}, {0, 0, 0, 1}};
@@ -240,7 +260,7 @@ ObjectSavedState savedObject(const Placed& p) {
 }
 
 // The saved state: every object at its place, tick 0 at 8:00, the family's funds.
-std::vector<PackageResource> savedStateResources() {
+std::vector<PackageResource> savedStateResources(const std::vector<Placed>& placed) {
     LotObjects state;
     state.stateVersion = kStateVersion;
     state.moduleRead = true;
@@ -263,7 +283,7 @@ std::vector<PackageResource> savedStateResources() {
     appendU32(state.saveTypePrefix, 80);
     appendU32(state.saveTypePrefix, 0);
     int16_t index = 0;
-    for (const Placed& p : kPlaced) {
+    for (const Placed& p : placed) {
         ++index;
         SaveType type;
         type.guid = p.guid;
@@ -290,10 +310,10 @@ std::vector<PackageResource> savedStateResources() {
     return out;
 }
 
-test::CharacterSpec taviCharacter() {
+test::CharacterSpec taviCharacter(uint32_t user) {
     test::CharacterSpec spec;
-    spec.guid = kTaviGuid;
-    spec.objectName = "Ana Lima";
+    spec.guid = kTaviGuid + user - 1;
+    spec.objectName = user == 1 ? "Ana Lima" : "Ana Lima " + std::to_string(user);
     spec.firstName = "Ana";
     spec.lastName = "Lima";
     spec.description = "the demo's Tavi";
@@ -302,7 +322,9 @@ test::CharacterSpec taviCharacter() {
     return spec;
 }
 
-void writeNeighborhood(const fs::path& neighborhoods) {
+void writeNeighborhood(const fs::path& neighborhoods, const DemoSize& size) {
+    const uint32_t side = size.lotSize;
+    const std::vector<Placed> placed = placedObjects(size);
     hood::NgbhRecord ngbh;
     ngbh.version = hood::kNgbhVersion;
     ngbh.terrainType = "Temperate";
@@ -312,38 +334,40 @@ void writeNeighborhood(const fs::path& neighborhoods) {
     family.familyNumber = kFamilyId;
     family.funds = 20000;
     family.word6 = 1;
-    family.members = {kTaviGuid};
-
-    hood::PersonBlock tavi;
-    tavi.version = hood::kSdscVersion;
-    tavi.neighborId = kTaviNeighborId;
-    tavi.characterGuid = kTaviGuid;
-    tavi.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kFamilyId);
+    for (uint32_t user = 1; user <= size.tavis; ++user) family.members.push_back(kTaviGuid + user - 1);
 
     hood::LotInfo lot;
     lot.version = 13;
     lot.baseVersion = 8;
-    lot.width = kLotSize;
-    lot.depth = kLotSize;
+    lot.width = side;
+    lot.depth = side;
     lot.name = "Casa Demo";
     lot.description = "a flat lot with a fridge and a chair";
-    lot.heights.assign((kLotSize + 1) * (kLotSize + 1), 0);
+    lot.heights.assign((side + 1) * (side + 1), 0);
     lot.x = 10;
     lot.y = 10;
     lot.lotId = kLotId;
     lot.texture = "lottexture-test-01";
 
-    std::vector<PackageResource> lotResources = houseResources();
-    for (PackageResource& r : savedStateResources()) lotResources.push_back(std::move(r));
+    std::vector<PackageResource> lotResources = houseResources(size, placed);
+    for (PackageResource& r : savedStateResources(placed)) lotResources.push_back(std::move(r));
 
     test::NeighborhoodBuilder builder(kNeighborhood);
     builder.ngbh(ngbh)
         .displayNames("Demo", "the demo's neighborhood")
-        .family(kFamilyId, family, "Lima")
-        .tavi(tavi)
-        .lot(lot, "Casa Demo")
-        .lotPackage(kLotId, std::move(lotResources))
-        .character(test::characterFileName(kNeighborhood, 1), taviCharacter());
+        .family(kFamilyId, family, "Lima");
+    for (uint32_t user = 1; user <= size.tavis; ++user) {
+        hood::PersonBlock tavi;
+        tavi.version = hood::kSdscVersion;
+        tavi.neighborId = static_cast<uint16_t>(kTaviNeighborId + user - 1);
+        tavi.characterGuid = kTaviGuid + user - 1;
+        tavi.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kFamilyId);
+        builder.tavi(tavi);
+    }
+    builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
+    for (uint32_t user = 1; user <= size.tavis; ++user) {
+        builder.character(test::characterFileName(kNeighborhood, user), taviCharacter(user));
+    }
     builder.write(neighborhoods);
 }
 
@@ -373,11 +397,12 @@ fs::path characterPackage(const fs::path& root) {
     return neighborhoodFolder(root) / "Characters" / test::characterFileName(kNeighborhood, 1);
 }
 
-void writeDemoGame(const fs::path& root) {
+void writeDemoGame(const fs::path& root, const DemoSize& size) {
+    if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
-    writeNeighborhood(data / "UserData" / "Neighborhoods");
+    writeNeighborhood(data / "UserData" / "Neighborhoods", size);
 }
 
 }  // namespace qvt::demo

@@ -24,9 +24,18 @@ inline constexpr int16_t kFridgeId = 1;
 inline constexpr int16_t kChairId = 2;
 inline constexpr int16_t kTaviId = 3;
 
+// The demo as it is played by default, or larger, for benchmarks: more Tavis in the
+// family (their character packages N001_User00002 on), more chairs, a wider lot.
+struct DemoSize {
+    uint32_t tavis = 1;
+    uint32_t chairs = 1;
+    uint32_t lotSize = 10;  // tiles a side, at least 10
+};
+
 // Writes the game folder under root: root/DVData/Res and everything in it. The folder is
-// written in place; files already there are replaced.
-void writeDemoGame(const std::filesystem::path& root);
+// written in place; files already there are replaced. std::invalid_argument for a size
+// below the default's.
+void writeDemoGame(const std::filesystem::path& root, const DemoSize& size = {});
 
 // The paths of the written game, for the tools and tests that use it.
 std::filesystem::path dataFolder(const std::filesystem::path& root);
