@@ -30,7 +30,7 @@ struct PlayedLot {
     std::unique_ptr<LotSimulation> simulation;
 
     PlayedLot() {
-        demo::writeDemoGame(dir.path(), {8, 293, 40});
+        demo::writeDemoGame(dir.path(), {8, 291, 40});  // 300 objects: 291 chairs, the fridge, 8 Tavis
         index = std::make_unique<ResourceIndex>(demo::dataFolder(dir.path()), "English");
         const auto lotPath = demo::lotPackage(dir.path());
         package.emplace(lotPath);
