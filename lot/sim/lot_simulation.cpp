@@ -123,6 +123,20 @@ LotSimulation::LotSimulation(ResourceIndex& resources, const Lot& lot, DbpfPacka
                       static_cast<size_t>(resumed.freshMains), machine.clock.hour, machine.clock.minute);
     }
     status = text;
+
+    if (env::isSet("QVT_AUTONOMY_LOG")) {
+        const vm::VM* observed = vm_.get();
+        machine.interactions.decisionHook = [observed](const vm::AutonomyDecision& decision) {
+            const auto tick = static_cast<unsigned long long>(observed->clock.tickCount);
+            if (!decision.success || decision.ranked.empty()) {
+                std::fprintf(stderr, "autonomy: tick %llu Tavi %d: nothing\n", tick, decision.chooser);
+                return;
+            }
+            const vm::AutonomyDecision::Alternative& chosen = decision.ranked.front();
+            std::fprintf(stderr, "autonomy: tick %llu Tavi %d: \"%s\" on object %d\n", tick, decision.chooser,
+                         chosen.text.c_str(), chosen.objectId);
+        };
+    }
 }
 
 LotSimulation::~LotSimulation() = default;

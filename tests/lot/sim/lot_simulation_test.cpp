@@ -9,6 +9,7 @@
 
 #include "lot/read_lot.h"
 #include "lot/sim/lot_simulation.h"
+#include "platform/environment.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tests/support/playable_lot.h"
@@ -141,6 +142,27 @@ TEST_F(Simulation, AdvanceRunsTicksAtTheFixedRate) {
     simulation->advance(110.0);
     EXPECT_EQ(simulation->simTime, paused);
     EXPECT_EQ(vm.clock.tickCount, stopped);
+}
+
+// Under QVT_AUTONOMY_LOG every decision of the VM's autonomy is printed with the tick.
+TEST_F(Simulation, TheAutonomyLogPrintsEachDecision) {
+    const env::ScopedOverride set("QVT_AUTONOMY_LOG", "1");
+    const auto simulation = boot(false);
+    const vm::DecisionHook& hook = simulation->vm().interactions.decisionHook;
+    ASSERT_TRUE(hook);
+    vm::AutonomyDecision decision;
+    decision.chooser = PlayableLot::kTavi;
+    ::testing::internal::CaptureStderr();
+    hook(decision);
+    decision.success = 1;
+    decision.ranked.push_back({PlayableLot::kChair, 0, "Sit", 1.0f, 2.0f});
+    hook(decision);
+    const auto tick = std::to_string(simulation->vm().clock.tickCount);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "autonomy: tick " + tick + " Tavi 5: nothing\nautonomy: tick " + tick + " Tavi 5: \"Sit\" on object 3\n");
+
+    const env::ScopedOverride unset("QVT_AUTONOMY_LOG", std::nullopt);
+    EXPECT_FALSE(boot(false)->vm().interactions.decisionHook);
 }
 
 TEST_F(Simulation, SpeedFactorFollowsTheGameSpeed) {
