@@ -46,8 +46,7 @@ void reportLoadProblems(const std::string& label, const LotObjects& saved, const
     }
 }
 
-// No dialog waits for the player yet.
-bool waitsForUser(const vm::VM&) { return false; }
+bool waitsForUser(const vm::VM& vm) { return vm.dialogHoldsClock(); }
 
 }  // namespace
 
@@ -63,6 +62,7 @@ LotSimulation::LotSimulation(ResourceIndex& resources, const Lot& lot, DbpfPacka
     machine.inLotSimulation = true;
     machine.instructionBudget = kLotInstructionBudget;
     machine.clock.tickRate = kLotTickRate;
+    machine.defaultLocomotionSpeed = kLotWalkDistancePerTick;
     machine.refreshClockGlobals();
 
     progress("quolvet: loading saved objects\n");
@@ -160,8 +160,9 @@ double LotSimulation::advance(double wallSeconds) {
 
     // A dialog's time-out runs in wall time here, not on the VM clock the tick follows.
     vm::VM& machine = *vm_;
-    machine.timedDialogs = false;
+    machine.timedDialogs = true;
     machine.expireTimedDialogs(wallSeconds);
+    machine.timedDialogs = false;
 
     runTo(simTime);
     return simTime;
@@ -194,7 +195,27 @@ void LotSimulation::runTo(double time) {
     lastFrameTime_ = since;
 }
 
-void LotSimulation::logAnimations() {}
+void LotSimulation::logAnimations() {
+    const vm::VM& machine = *vm_;
+    for (const auto& [id, object] : machine.objects) {
+        if (!object->person) continue;
+        const vm::ObjectAnimation& animation = object->animation;
+        std::string line = animation.main.name + "@" + std::to_string(animation.startCount) + " [";
+        for (const vm::AnimSlot& slot : animation.slots) {
+            line += slot.name + "@" + std::to_string(slot.serial);
+            if (slot.objectId != 0) line += " ik " + std::to_string(slot.objectId);
+            line += ' ';
+        }
+        line += "] ik " + std::to_string(animation.main.stackObject) + " in " +
+                std::to_string(object->data[vm::data::Container]);
+        std::string& last = animationLog_[id];
+        if (line == last) continue;
+        std::printf("quolvet: tick %llu: Tavi %d %s at (%.1f, %.1f, %d)\n",
+                    static_cast<unsigned long long>(machine.clock.tickCount), id, line.c_str(), object->x, object->y,
+                    object->level);
+        last = std::move(line);
+    }
+}
 
 float LotSimulation::floorHeight(int level, float x, float y) const {
     const auto width = static_cast<float>(lot_.width);

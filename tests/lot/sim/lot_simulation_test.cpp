@@ -165,6 +165,22 @@ TEST_F(Simulation, TheAutonomyLogPrintsEachDecision) {
     EXPECT_FALSE(boot(false)->vm().interactions.decisionHook);
 }
 
+// While a dialog waits for the player no tick runs and no time builds up: once it is
+// answered the lot goes on from the tick it stopped at.
+TEST_F(Simulation, AWaitingDialogStopsTheClock) {
+    const auto simulation = boot(false);
+    vm::VM& vm = simulation->vm();
+    simulation->advance(1.0);
+    const uint64_t stopped = vm.clock.tickCount;
+    vm.dialogs.open[1] = vm::Dialog{};
+    EXPECT_EQ(simulation->speedFactor(), 0.0);
+    for (double wall = 1.1; wall < 5; wall += 0.1) simulation->advance(wall);
+    EXPECT_EQ(vm.clock.tickCount, stopped);
+    vm.dialogs.open.clear();
+    simulation->advance(5.042);
+    EXPECT_LE(vm.clock.tickCount - stopped, 2u);
+}
+
 TEST_F(Simulation, SpeedFactorFollowsTheGameSpeed) {
     const auto simulation = boot(false);
     vm::VM& vm = simulation->vm();
