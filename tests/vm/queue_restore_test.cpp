@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "interaction_fixture.h"
+#include "vm/interaction_queue.h"
 #include "vm/saved_state.h"
 #include "vm/thread_restore.h"
 
@@ -43,7 +44,9 @@ protected:
     Thread& threadOf(std::vector<int16_t> owners, std::vector<uint8_t> interactionEnds = {}) {
         Thread thread = q.vm().makeThread(q.person->id, kMainTree, {}, 0, 0);
         for (size_t i = 0; i < owners.size(); ++i) {
-            Frame& frame = thread.frames.emplace_back(thread.frames.back());
+            const Frame below = thread.frames.back();
+            Frame& frame = thread.frames.emplace_back();
+            frame = below;
             frame.codeOwner = owners[i];
             frame.interactionEnd = i < interactionEnds.size() ? interactionEnds[i] : 0;
         }
