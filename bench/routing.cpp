@@ -4,7 +4,7 @@
 // binary heap, portals as edges) over the same cells and costs in the same run; then the
 // cost of one object moving: an ordinary one (the next plan's refresh and quad trees,
 // beside a full copy of every level with every stamp) and a stair (its portals and the
-// planner rebuilt).
+// planner rebuilt); and a tick of 16 Tavis walking, with and without the look-ahead.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +19,9 @@
 #include "lot/read_lot.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/routing_lot.h"
+#include "vm/loco_curve.h"
+#include "vm/loco_step_choice.h"
+#include "vm/look_ahead.h"
 #include "vm/routing.h"
 #include "vm/vm.h"
 #include "vm/walk_map_build.h"
@@ -411,6 +414,85 @@ void comparePaths() {
 
 }  // namespace
 
+// A tick of 16 Tavis walking on the same lot: for each, who is ahead, its next locomotion
+// step, the blocker test at the step's root and the step applied; a walker at its goal is
+// sent to another (outside the timing). Beside it the same tick with nobody seen ahead.
+constexpr int kWalkers = 16;
+double walkTickMs[2] = {0, 0};
+
+struct Walkers {
+    std::vector<int16_t> ids;
+    explicit Walkers(Scene& s) {
+        for (int i = 0; i < kWalkers; ++i) {
+            const Point p = s.freePoint();
+            ids.push_back(s.place(test::kTaviType, p.x, p.y, p.level, 2).id);
+        }
+        for (int16_t id : ids) sendOn(s, *s.vm().objectById(id));
+    }
+    // A route to a free cell on the walker's floor.
+    static void sendOn(Scene& s, vm::Object& tavi) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            Point to = s.freeCell();
+            vm::Route route;
+            route.goalLevel = tavi.level;
+            route.goalPoints = {{to.x, to.y, 0}};
+            route.ignoreIds = {tavi.id};
+            vm::RouteFail fail = 0;
+            if (vm::routing_internal::planRoute(s.vm(), tavi, route, fail) && !route.steps.empty()) {
+                tavi.route = std::move(route);
+                tavi.routeActive = true;
+                return;
+            }
+        }
+        tavi.route.reset();
+        tavi.routeActive = false;
+    }
+};
+
+Walkers& walkers() {
+    static Walkers w(scene());
+    return w;
+}
+
+void runWalkTick(benchmark::State& state, bool lookAhead) {
+    namespace ri = vm::routing_internal;
+    Scene& s = scene();
+    Walkers& w = walkers();
+    double seconds = 0;
+    uint64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int16_t id : w.ids) {
+            vm::Object& tavi = *s.vm().objectById(id);
+            if (!tavi.routeActive || !tavi.route || tavi.route->steps.empty()) continue;
+            vm::Route& route = *tavi.route;
+            const ri::PersonAhead ahead = lookAhead ? ri::personAhead(s.vm(), tavi, route) : ri::PersonAhead{};
+            const vm::routing_internal::LocoStep step =
+                ri::locoStep(s.vm(), tavi, route, ahead.id, ahead.distance - 0.1f);
+            if (ri::blockerAt(s.vm(), tavi, route, step.rootX, step.rootY, int(step.level)) == 0) {
+                s.vm().applyLocoStep(tavi, route, step);
+            }
+        }
+        ++s.vm().clock.tickCount;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++ticks;
+        state.PauseTiming();
+        for (int16_t id : w.ids) {
+            vm::Object& tavi = *s.vm().objectById(id);
+            if (!tavi.route || tavi.route->steps.empty() || !vm::isPlainWalkPoint(tavi.route->steps.front())) {
+                Walkers::sendOn(s, tavi);
+            }
+        }
+        state.ResumeTiming();
+    }
+    walkTickMs[lookAhead] = seconds * 1000 / double(std::max<uint64_t>(ticks, 1));
+}
+
+void BM_WalkTick16Tavis(benchmark::State& state) { runWalkTick(state, true); }
+void BM_WalkTick16TavisNobodyAhead(benchmark::State& state) { runWalkTick(state, false); }
+BENCHMARK(BM_WalkTick16Tavis)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkTick16TavisNobodyAhead)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -424,5 +506,11 @@ int main(int argc, char** argv) {
         }
     }
     if (partRate[0] > 0 && starRate[0] > 0) comparePaths();
+    if (walkTickMs[1] > 0) {
+        const double share = walkTickMs[1] > walkTickMs[0] ? (walkTickMs[1] - walkTickMs[0]) / walkTickMs[1] : 0.0;
+        std::printf("walking tick of %d Tavis: %.3f ms (%.2f%% of a 42 ms tick), look-ahead %.0f%% of it; "
+                    "with nobody ahead %.3f ms\n",
+                    kWalkers, walkTickMs[1], walkTickMs[1] / 42 * 100, share * 100, walkTickMs[0]);
+    }
     return 0;
 }

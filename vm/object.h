@@ -200,11 +200,14 @@ public:
     using Route = vm::Route;
     std::optional<Route> route;
     bool routeActive = false;
+    WalkerState walker;
     int16_t routingOverride = 0;
     int16_t routingState = 0;
     uint8_t stairSideKind = 0;
 
     bool isPerson() const { return person != nullptr; }
+    // The point d along the straight legs of the route ahead, walk points on this level only.
+    LocoPoint pointAlongRoute(float d) const;
     // Motive i with its fraction: the working value while it belongs to the motive word.
     float motiveAsFloat(int i) const;
     // The same after bringing the shadows up to date with the motive words.

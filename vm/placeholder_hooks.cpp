@@ -13,9 +13,6 @@ void VM::refreshReleasedObject(int16_t /*objectId*/) {}
 void VM::notifyUseReleased(Thread& /*thread*/) {}
 
 // Routing.
-void VM::dropRouteRequests(Object& /*object*/) {}
-void VM::resetRoutingState(Object& /*person*/) {}
-bool decodeRouteState(VM& /*vm*/, Object& /*object*/, std::span<const uint8_t> /*bytes*/) { return false; }
 uint64_t staleRouteStep(VM& /*vm*/, Thread& /*thread*/) { return 0; }
 
 // The release of pending uses is the destination sweep (removal.cpp) for now.

@@ -3,11 +3,16 @@
 //   u32 version (8), u32 planner seed (1 without a current planner), u64 VM tick as two
 //   u32, low word first.
 //
-// The per-object route state blob (routes, locomotion and the routing fields of the main
-// thread's frames) belongs to the routing system; until it exists nothing is read back.
+// The per-object blob (version 8): a sections byte (bit 0 frames, bit 1 slot); the frames
+// section: the main thread's frame count, per frame (bottom first) tree id, node index
+// (i16), routing flags and stage (u8), routeResult and routeSlot (i16); the route-ahead
+// marker's id (i16); route present (u8) and the route (route_codec.h); the slot section:
+// the two pending-use flags (u8), slot override present (u8) and its type (i16) and members
+// 1, 2, 3, 16, 7, 20, 21, 22, 23, 14 and 4 (u32).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +21,7 @@ namespace qvt::vm {
 class VM;
 class Object;
 struct Thread;
+struct Frame;
 
 inline constexpr uint32_t kRouteStateVersion = 8;
 
@@ -24,8 +30,18 @@ std::vector<uint8_t> encodeRoutingGlobals(const VM& vm);
 // the tick only ever rises. A short blob ends the decoding quietly, keeping what was applied.
 void decodeRoutingGlobals(VM& vm, std::span<const uint8_t> bytes);
 
-// Reads one object's saved route state back; true when its frame part was applied.
+// One object's route state: the routing fields of its main thread's frames, its route-ahead
+// marker, its route while the frame that owns it still runs that node, its pending-use
+// flags and its slot override. None when there is nothing to keep.
+std::optional<std::vector<uint8_t>> encodeRouteState(VM& vm, const Object& object);
+// Reads one object's saved route state back; true when its frame part was applied. The
+// slot part applies even when the frames no longer match.
 bool decodeRouteState(VM& vm, Object& object, std::span<const uint8_t> bytes);
+
+// The frame's routing booleans as saved: bit 0 feedbackCalled, 1 routeRestart, 2
+// routeSubTree.
+uint8_t frameRoutingFlags(const Frame& frame);
+bool frameHasRoutingState(const Frame& frame);
 // For a thread whose object's route was not restored: what the routing system dropped of
 // the thread's routing state, counted by the restore.
 uint64_t staleRouteStep(VM& vm, Thread& thread);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "vm/object.h"
 #include "vm/path_planner.h"
 #include "vm/route.h"
 #include "vm/walk_map.h"
@@ -26,6 +27,10 @@ struct RoutingState {
     std::shared_ptr<PathPlanner> planner;
     // The object-portal switch: portal objects are resolved and their lock trees run.
     bool objectPortals = true;
+    // Objects whose uses wait for releasePendingUses.
+    ObjectIdSet pendingUses;
+    // The tick + 1 of the last releasePendingUsesOnce.
+    uint64_t pendingUsesReleased = 0;
 };
 
 namespace routing_internal {

@@ -42,6 +42,16 @@ struct Frame {
     uint8_t interactionByte2 = 0;
     // Reset to 0 at every go-to; primitives that wait keep their count here.
     int32_t instructionState = 0;
+    // A walking primitive's state over its ticks: the result or failure kept for its next
+    // run (-1 none), the route-start tree called, the slot chosen at the first run (-1
+    // none), the stage (1 route-end tree after arrival, 2 after a failure, 3 failure
+    // feedback), a plan anew at the next run; and the frame runs a route's sub-tree.
+    int16_t routeResult = -1;
+    bool feedbackCalled = false;
+    int16_t routeSlot = -1;
+    uint8_t routeStage = 0;
+    bool routeRestart = false;
+    bool routeSubTree = false;
     // The token of the main animation Animate Tavi started from this frame.
     int32_t animationToken = 0;
 

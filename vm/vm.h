@@ -281,6 +281,10 @@ public:
     void stampDynamicObstacles(PathPlanner& planner, const Object& routingObject, std::span<const int16_t> ignored);
     // a and b may overlap: either passes through others, or b accepts a.
     bool mayPass(const Object& a, const Object& b);
+    // Makes a computed locomotion step the route's own and moves the walker by it.
+    void applyLocoStep(Object& tavi, Route& route, const routing_internal::LocoStep& step);
+    // releasePendingUses, at most once a tick.
+    void releasePendingUsesOnce();
     // The walk map's stair links and stair cost rectangles from the lot's objects.
     void rebuildObjectPortals();
     void setStairLinks(std::vector<WalkMap::StairLink> links);
