@@ -1,5 +1,6 @@
-// Runs a fuzzed behaviour tree as the Main tree of three objects (two of them persons) on
-// a small lot with a walk map, two rooms and an environment, for a few ticks at a small
+// Runs a fuzzed behaviour tree as the Main tree of three objects (two of them persons,
+// neighbors of the lot's neighborhood) on a small lot with a walk map, two rooms, an
+// environment, the placement rules and a reach animation, for a few ticks at a small
 // budget. The input is two header bytes (arguments,
 // locals) and then 23-byte instruction records of format 0x8009; go-to targets past the
 // end wrap into the tree, so that most inputs make a runnable tree.
@@ -8,8 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "modes/vm_services.h"
 #include "res/object_definition.h"
+#include "tests/support/vm_neighborhood.h"
 #include "vm/code_library.h"
+#include "vm/neighborhood.h"
+#include "vm/new_characters.h"
 #include "vm/vm.h"
 
 namespace {
@@ -26,13 +31,14 @@ qvt::BranchTarget target(uint16_t raw, size_t count) {
     }
 }
 
-qvt::Objd definition(uint16_t type) {
+qvt::Objd definition(uint16_t type, uint32_t guid = 0x1234) {
     qvt::Objd objd;
     objd.name = type == 2 ? "person" : "object";
     objd.version = 138;
     objd.words.assign(80, 0);
     objd.words[7] = type;
-    objd.words[12] = 0x1234;
+    objd.words[12] = static_cast<uint16_t>(guid);
+    objd.words[13] = static_cast<uint16_t>(guid >> 16);
     objd.words[56] = 8;
     objd.words[57] = 2;
     return objd;
@@ -64,13 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     library.putTree(kGroup, kTree, tree);
     library.putObjd(kGroup, 1, definition(4));
     library.putObjd(kGroup, 2, definition(2));
+    library.putObjd(kGroup, 3, definition(2, 0x7FD96B54));  // the default character template
     qvt::Objf objf;
     objf.entries = {{0, 0}, {0, kTree}};
     library.putObjf(kGroup, 1, objf);
     library.putObjf(kGroup, 2, objf);
 
+    // New characters' definitions are process-wide: every input starts from the same counter.
+    qvt::vm::resetNewCharacterState();
     qvt::vm::VM vm(library);
     vm.instructionBudget = 2000;
+    qvt::placement::installVmServices(vm.services);
+    qvt::vm::loadNeighborhood(vm, qvt::test::smallNeighborhood());
+    vm.setLot(12, 0);
+    vm.animations.add("a2o-floor-get", 0.5, {{"event=0", 100}});
     vm.walkMap.emplace(8, 8, 1, 1);
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 8; ++y) vm.walkMap->setRoom({x, y, 1}, 1);
@@ -84,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) {
         qvt::vm::Object& object = vm.createObject(kGroup, i == 0 ? 1 : 2);
         vm.placeObjectAt(object, places[i][0], places[i][1], 1);
+        if (object.person) object.person->data[qvt::vm::person::NeighborId] = static_cast<int16_t>(i + 1);
         vm.startMainThread(object.id);
     }
     for (int i = 0; i < 3; ++i) vm.tick();

@@ -1,10 +1,21 @@
 #include "modes/vm_services.h"
 
 #include "modes/catalog_routing.h"
+#include "modes/placement.h"
+#include "vm/vm.h"
 
 namespace qvt::placement {
 
 void installVmServices(vm::Services& services) {
+    services.testPlacement = testPlacement;
+    services.applyPlacement = applyPlacement;
+    services.checkSlot = [](vm::VM& vm, vm::Object& object, vm::Object& container, int slot) {
+        return checkSlot(vm, object, container, slot);
+    };
+    services.putInSlot = [](vm::VM& vm, vm::Object& object, vm::Object& container, int slot) {
+        return putInSlot(vm, object, container, slot);
+    };
+    services.groupParts = [](vm::VM& vm, int16_t id) { return groupParts(vm, id); };
     services.readFloorRoutingCosts = [](const ResourceIndex& index) { return readFloorRoutingCosts(index); };
     services.readWalkOverFences = [](const ResourceIndex& index) { return readWalkOverFences(index); };
 }

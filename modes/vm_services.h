@@ -6,8 +6,9 @@
 
 namespace qvt::placement {
 
-// Fills the record's entries that the modes serve: the build catalog's floor routing costs
-// and walk-over fences.
+// Fills the record's entries that the modes serve: the placement rules (testPlacement,
+// applyPlacement, checkSlot, putInSlot, groupParts), and the build catalog's floor routing
+// costs and walk-over fences.
 void installVmServices(vm::Services& services);
 
 }  // namespace qvt::placement

@@ -3,6 +3,7 @@
 // operands of the behaviour language with their bounds checks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "res/byte_reader.h"
@@ -70,6 +71,19 @@ struct Context {
     // Plain VMError "thread object N does not exist" / "stack object N does not exist".
     Object& threadObject();
     Object& stackObject();
+
+    // Runs the tree on the candidate in a thread of its own to its end (at most 1000
+    // budgets), with the arguments and the stack object (0: the thread's object); the
+    // calling thread's temps are kept. True at once when the candidate or its tree is
+    // missing; false when the tree returned false or never finished. A tree that failed
+    // raises VMError "Run Functional Tree: check tree failed: " and its first line.
+    bool runCheckTree(int16_t candidate, uint16_t tree, const std::array<int16_t, 4>& args, int16_t stackObject);
+
+    // The frame's local; VMError(8, "Make New Character: local N") past the frame's locals.
+    int16_t localByte(uint8_t local);
+    // The neighbor the operand names: as a neighbor id, or as a person whose neighbor id the
+    // VM knows; 0 for none.
+    int16_t neighborOperand(uint8_t scope, uint16_t value, bool isNeighborId);
 
     uint8_t operandByte(size_t i) const { return instruction.operand[i]; }
     uint16_t operandU16(size_t i) const { return loadU16(instruction.operand.data() + i); }

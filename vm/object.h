@@ -4,13 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "vm/interaction_entry.h"
+#include "vm/light_fade.h"
+#include "vm/look_at.h"
 #include "vm/motives.h"
+#include "vm/reach.h"
 #include "vm/route.h"
 
 namespace qvt {
@@ -42,9 +46,13 @@ inline constexpr int SemiAttributeCount = 79;
 namespace person {
 inline constexpr int OutfitKind = 8;
 inline constexpr int NeighborId = 31;
+inline constexpr int Kind = 32;
 inline constexpr int LifeStage = 58;
 inline constexpr int FamilyId = 61;
+inline constexpr int Gender = 65;
 inline constexpr int Flags = 68;
+inline constexpr int OutfitSourceLow = 119;
+inline constexpr int OutfitSourceHigh = 120;
 }  // namespace person
 
 // One link of a person's thread to an object it uses.
@@ -104,6 +112,12 @@ struct PersonRecord {
     int16_t useMark = 1;
     int16_t nestedUseMark = 0;
     uint32_t needsUpdate = 0;
+    LookAtState lookAt;
+    // Reach/Put's reach in progress, the reach animation it started, and the names of every
+    // reach animation the person has played.
+    std::optional<PendingReach> reach;
+    std::optional<ReachAnimation> reachAnimation;
+    std::vector<std::string> reachAnimationNames;
     MotiveShadow motiveShadow;
 
     // The queue entry at the active index, or the idle record when idle; null when the
@@ -142,6 +156,12 @@ public:
     bool destinationFlag = false;
     bool secondTemporaryFlag = false;
     bool holdFlag = false;
+    // Light levels by name; the empty name is the overall light.
+    std::map<std::string, LightFade> lights;
+    // Materials that replace others on the model, by the replaced name ("" every one).
+    std::map<std::string, std::string> materialOverrides;
+    // The text naming the model parts a reach handed to the object, 0xFFFF for none.
+    uint16_t reachPartNames = 0xFFFF;
     RoomMemory roomMemory;
     // Routing (routing.h): the current route and whether it runs; the routing override and
     // the result of the last plan (1 found, 0 failed); a stair's side kind (0: no cost

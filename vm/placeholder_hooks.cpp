@@ -34,9 +34,4 @@ void VM::releasePendingUses() { removeDestinationObjects(); }
 // Record lists: their compaction is specified nowhere; nothing to do.
 void VM::compactRecordList(Object& /*person*/, bool /*daily*/) {}
 
-// Neighborhood data.
-int16_t VM::neighborData(int16_t /*neighborId*/, const NeighborRecord& /*record*/, int field) {
-    throw VMError("neighbor data " + std::to_string(field) + " not implemented");
-}
-
 }  // namespace qvt::vm

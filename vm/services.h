@@ -14,14 +14,28 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "vm/placement_result.h"
+#include "vm/walk_map.h"
 
 namespace qvt {
 class ResourceIndex;
+namespace hood {
+struct Lot;
 }
+}  // namespace qvt
 
 namespace qvt::vm {
 
 class VM;
+class Object;
+
+// What a neighborhood lot is worth to the family that leaves it.
+struct LotAppraisal {
+    int64_t price = 0;
+    int64_t worth = 0;
+};
 
 struct Services {
     // Placement's new-day step (the objects' values depreciate), called by the tick at
@@ -30,6 +44,26 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The neighborhood world's appraisal of one of the neighborhood's lots. Empty: every
+    // lot is worth nothing.
+    std::function<LotAppraisal(const hood::Lot&)> appraiseLot;
+
+    // Placement's rules, for objects the VM creates. Empty: the VM places without them, as
+    // a VM without the modes would. testPlacement: whether the group of the object may
+    // stand at the tile with the facing (empty: it may, at the tile, one part);
+    // applyPlacement moves the group there (empty: the object alone takes the tile centre).
+    std::function<PlacementResult(VM&, int16_t id, TilePos tile, int facing, bool allowSurface,
+                                  const std::optional<ObjectPosition>& precise)>
+        testPlacement;
+    std::function<void(VM&, int16_t id, const PlacementResult&)> applyPlacement;
+    // 0 when the object may go into the container's slot, else the placement error (empty:
+    // 0); putInSlot puts it there and returns its new facing (empty: the VM's own
+    // putIntoContainer).
+    std::function<int(VM&, Object& object, Object& container, int slot)> checkSlot;
+    std::function<int(VM&, Object& object, Object& container, int slot)> putInSlot;
+    // Every part of the object's multi-tile group, in table order (empty: the objects whose
+    // word 19 names it, itself among them).
+    std::function<std::vector<int16_t>(VM&, int16_t id)> groupParts;
     // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
     // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
     // Empty: no costs (every floor costs 1) and no fence is walked over.

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,15 +21,19 @@
 #include <vector>
 
 #include "scene/model_source.h"
+#include "vm/animation_cache.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
 #include "vm/environment.h"
 #include "vm/footprint.h"
+#include "vm/generic_call.h"
+#include "vm/neighborhood.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/route_goals.h"
 #include "vm/routing.h"
 #include "vm/services.h"
+#include "vm/set_to_next.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
 #include "vm/vm_error.h"
@@ -38,7 +43,10 @@ namespace qvt {
 struct Bcon;
 struct Lot;
 struct SlotEntry;
+namespace hood {
+struct Lot;
 }
+}  // namespace qvt
 
 namespace qvt::vm {
 
@@ -65,6 +73,8 @@ inline constexpr int FundsLow = 13;
 inline constexpr int FundsHigh = 14;
 inline constexpr int GameSpeed = 16;
 inline constexpr int Paused = 17;
+inline constexpr int LotChosen = 40;
+inline constexpr int LotType = 41;
 inline constexpr int DayCounter = 28;
 inline constexpr int MonthEnded = 29;
 inline constexpr int DayOfWeek = 34;
@@ -99,20 +109,6 @@ struct RelationshipKey {
     friend auto operator<=>(const RelationshipKey&, const RelationshipKey&) = default;
 };
 using RelationshipPair = std::pair<RelationshipKey, RelationshipKey>;
-
-// A Tavi of the neighborhood, on the lot or not.
-struct NeighborRecord {
-    uint32_t guid = 0;
-    int16_t neighborId = 0;
-    std::array<int16_t, 170> personData{};
-    int16_t storedWord = 0;  // neighbor field 6
-    uint16_t value = 0;
-    int16_t familyLot = 0;
-    std::vector<uint32_t> entries;
-    std::string firstName;
-    std::string lastName;
-    std::vector<int32_t> values;
-};
 
 // Key of the object-use memory: the object and the neighbor who used it.
 struct ObjectUseKey {
@@ -336,6 +332,49 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Neighborhood and funds (neighborhood.cpp) --------------------------------------
+    // Finds the lot's neighborhood package, loads it and sets the lot; false (reported once
+    // under "lot's neighborhood" when something failed) leaves the tables as they were.
+    bool loadLotNeighborhood(const std::filesystem::path& lotPackage);
+    // Globals 10, 9, 40 and 41 and the funds globals describe the lot: the first family
+    // living there is the lot's family.
+    void setLot(int16_t lotId, int16_t value);
+    // The lot's own family (global 9, not 0) from globals 14 and 13, else the table's.
+    int32_t familyFunds(int16_t familyId) const;
+    // For the lot's family the funds are limited to what the two globals hold.
+    void setFamilyFunds(int16_t familyId, int32_t funds);
+    // The family's funds plus the amount, saturated to 32 bits.
+    void addFamilyFunds(int16_t familyId, int64_t amount);
+    // A family living on another lot leaves it: the lot's worth joins its funds, the lot is
+    // vacated and nobody's family lives there any more.
+    void moveFamilyOut(int16_t familyId);
+    NeighborRecord* neighbor(int16_t neighborId);
+    // The live person's data when the neighbor is on the lot, else the record's; null for
+    // no neighbor.
+    std::array<int16_t, 170>* neighborPersonData(int16_t neighborId);
+    // Person data 61 of the neighbor (live or stored); 0 for no neighbor.
+    int16_t familyOfNeighbor(int16_t neighborId);
+    // Persons whose character (object data 12 and 13) a neighbor record has take that
+    // record's person data; how many did.
+    size_t copyNeighborPersonData();
+    // The values neighbor `from` holds toward neighbor `to`, or null.
+    const std::vector<int16_t>* relationshipValues(int16_t from, int16_t to) const;
+    // Family ties (generic_call.cpp), on VM::familyTies: every tie between the two goes;
+    // the child takes the parent (and the parent's other children as its siblings) unless
+    // it has two other parents already; the two marry, leaving every other spouse.
+    void unlinkFamilyTies(int16_t a, int16_t b);
+    void makeParent(int16_t child, int16_t parent);
+    void marry(int16_t a, int16_t b);
+
+    // --- Interactions (interaction_services.cpp) ---------------------------------------
+    // Every person's queued interactions with the object: waiting and nested ones go, the
+    // running one and those before it are marked cancelled.
+    void dropInteractionsWith(int16_t objectId);
+
+    // --- Appearance (appearance_primitives.cpp) ----------------------------------------
+    // The named light's level now, else the overall light's, else -1.
+    int lightLevel(const Object& object, std::string_view name) const;
+
     // --- Sound ----------------------------------------------------------------------
     // Appends, dropping the oldest first when kSoundEventLimit are waiting.
     void queueSoundEvent(SoundEvent event);
@@ -369,6 +408,8 @@ public:
     void notifyUseReleased(Thread& thread);
     void dropRouteRequests(Object& object);
     void resetRoutingState(Object& person);
+    // Drops the object's current route (snap.cpp); whether it had one.
+    bool dropCurrentRoute(Object& object);
     // Neighbor fields of operand scope 24 beyond 0, 2 and 6.
     int16_t neighborData(int16_t neighborId, const NeighborRecord& record, int field);
 
@@ -418,12 +459,30 @@ public:
     std::array<int16_t, kGlobalCount> globals{};
     std::array<int16_t, 16> neighborhoodData{};
     std::map<int16_t, NeighborRecord> neighbors;
+    std::map<int16_t, Family> families;
+    std::map<int16_t, LotRecord> lots;
+    std::map<int16_t, FamilyTieSets> familyTies;
+    std::map<NeighborhoodSlotKey, NeighborhoodSlot> neighborhoodSlots;
+    // Lots whose family moved out during play; families removed when their last member left.
+    std::set<int16_t> vacatedLots;
+    std::set<int16_t> emptiedFamilies;
+    // The neighborhood's own lot records, for their appraisal when a family moves out.
+    std::shared_ptr<const std::vector<hood::Lot>> neighborhoodLots;
     std::map<RelationshipPair, std::vector<int16_t>> relationships;
     std::map<ObjectUseKey, std::vector<int16_t>> objectUses;
     // Type attributes of operand scopes 36 and 37, one vector per definition.
     std::map<std::pair<uint32_t, uint16_t>, std::vector<int16_t>> typeAttributes;
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
+
+    // The animations the VM knows by name.
+    AnimationCache animations;
+    // Set to Next's sorted candidate lists, kept while the object table is unchanged.
+    SearchLists searchLists;
+    // Calls of Generic Tavis Call for the host, oldest first; the flags two calls set.
+    std::deque<GenericCallRecord> genericCallQueue;
+    bool buildBuyEnabled = true;
+    bool genericFlag40 = true;
 
     // The lot's walk map, none until a lot is loaded; the model data of the objects.
     std::optional<WalkMap> walkMap;

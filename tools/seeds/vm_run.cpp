@@ -72,5 +72,21 @@ QVT_FUZZ_SEEDS(vm_run) {
         a.expression(Operand::global(30), op::Add, Operand::temp(0), Target::returnTrue(), Target::returnFalse());
         seeds.push_back(runInput(a, 4, 4));
     }
+    {
+        // The lot and neighborhood primitives: a Set to Next loop over the objects, the
+        // family of the lot through Generic Tavis Call, a new object in front, a Snap onto
+        // it, a reach for it and twins of neighbors 2 and 3.
+        BhavAssembler a;
+        a.label("objects").instruction(31, {0, 0, 0, 0, 0}, Target::label("objects"), Target::next());
+        a.expression(Operand::temp(0), op::Assign, Operand::literal(12));
+        a.instruction(1, {36}, Target::next(), Target::next());
+        a.instruction(42, {0x34, 0x12, 0, 0, 0}, Target::next(), Target::next());
+        a.instruction(46, {0, 0, 2, 0, 0, 0}, Target::next(), Target::next());
+        a.instruction(116, {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, Target::next(), Target::next());
+        a.expression(Operand::stackObjectId(), op::Assign, Operand::objectData(11));
+        a.expression(Operand::temp(0), op::Assign, Operand::literal(2));
+        a.instruction(19, {0, 0, 0, 7, 3, 0, 7, 2, 0, 0x07}, Target::returnTrue(), Target::returnFalse());
+        seeds.push_back(runInput(a, 1, 1));
+    }
     return seeds;
 }

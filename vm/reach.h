@@ -1,0 +1,61 @@
+// Reach/Put (opcode 116): a Tavi picks an object up into one of its two hands, puts a held
+// object into a slot of another object, or drops it on the floor in front of it, moving
+// the object at event 0 of a reach animation. The primitive spans ticks: its first run
+// starts the animation and yields, later runs of the same instruction count ticks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "vm/walk_map.h"
+
+namespace qvt::vm {
+
+class VM;
+class Object;
+
+// The reach a person is in the middle of, known by the frame that runs it.
+struct PendingReach {
+    size_t frameCount = 0;
+    const void* tree = nullptr;
+    uint16_t instruction = 0;
+    uint8_t mode = 0;  // 0 get, 1 put into a slot, 2 drop
+    std::string animation;
+    int32_t counter = 0;
+    int32_t eventTick = 0;
+    int32_t lengthTicks = 0;
+    bool done = false;
+    int16_t object = 0;  // in hand, or to pick up
+    int16_t target = 0;
+    int32_t slot = 0;  // the hand (get) or the target's slot (put)
+    TilePos drop;
+    uint16_t partNames = 0xFFFF;  // the text naming the model parts to record, 0xFFFF none
+};
+
+// Stands in for the person's animation state: the reach animation it plays, by name, with
+// its length and the frame that started it.
+struct ReachAnimation {
+    std::string name;
+    int32_t lengthTicks = 0;
+    size_t frameCount = 0;
+    uint16_t instruction = 0;
+    friend bool operator==(const ReachAnimation&, const ReachAnimation&) = default;
+};
+
+struct ReachPoint {
+    float x = 0, y = 0, z = 0;
+};
+
+// 0 below 0.4, 1 below 0.7, 2 below 0.9, else 3; plus 4 beyond 0.8 tiles, plus 8 for a put.
+int reachHeightClass(float height, float distance, bool put);
+// "floor", "tableCoffee", "table" or "counter" by the class's low two bits.
+const char* reachPlaceWord(int heightClass);
+// "2o-<place>-get" (or "-put") after the person's age prefix; with the adult prefix "a" when
+// the animation cache does not know that name.
+std::string reachAnimationName(const VM& vm, const Object& person, const std::string& place, bool get);
+// Where an object is reached: its container slot's point (through at most 8 containers), or
+// its own position at its altitude, or (level - 1) * 3 without one.
+ReachPoint objectReachPoint(VM& vm, const Object& object);
+
+}  // namespace qvt::vm
