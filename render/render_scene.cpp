@@ -36,3 +36,11 @@ void RenderScene::setOverlayImage(RgbaImage image, int x, int y, int width, int 
 }
 
 }  // namespace qvt
+
+namespace qvt {
+
+bool RenderScene::saveScreenshot(const std::filesystem::path&, const simd_float4x4&) { return false; }
+
+bool presentFrame(RenderScene&, const simd_float4x4&) { return true; }
+
+}  // namespace qvt

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,6 +95,9 @@ public:
     int objectLightCount() const { return 0; }
     int taviLightCount() const { return 0; }
     size_t lightSets() const { return 0; }
+    // Renders a frame with the view-projection into a PNG file; false when none was
+    // written (always, while frames cannot be drawn).
+    bool saveScreenshot(const std::filesystem::path& path, const simd_float4x4& viewProjection);
     // The mirror the last frame drew; none without frames.
     std::optional<MirrorBounds> mirrorBounds() const { return std::nullopt; }
 
@@ -108,5 +112,13 @@ private:
     std::optional<RgbaImage> overlay_;
     std::array<int, 4> overlayRect_{};
 };
+
+}  // namespace qvt
+
+namespace qvt {
+
+// Presents one frame of the scene with the view-projection: the playing movie's frame
+// instead while a movie plays. True on both paths; without frames nothing is shown.
+bool presentFrame(RenderScene& renderer, const simd_float4x4& viewProjection);
 
 }  // namespace qvt

@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "vm/object.h"
+#include "vm/vm.h"
+
 namespace qvt {
 namespace {
 
@@ -57,6 +60,15 @@ std::string FrameReport::text() const {
         appendf(out, "tavi %d %s at %.2f %.2f anim '%s'\n", tavi.id, tavi.name.empty() ? "?" : tavi.name.c_str(), tavi.x,
                 tavi.y, tavi.animation.c_str());
     return out;
+}
+
+std::vector<FrameReport::Tavi> reportedTavis(const vm::VM& vm) {
+    std::vector<FrameReport::Tavi> tavis;
+    for (const vm::Object* object : vm.objectTable) {
+        if (!object || !object->isPerson()) continue;
+        tavis.push_back({object->id, object->name(), object->x, object->y, {}});
+    }
+    return tavis;
 }
 
 }  // namespace qvt

@@ -60,4 +60,11 @@ struct FrameReport {
     std::string text() const;
 };
 
+namespace vm {
+class VM;
+}
+
+// The report's line of each person object of the VM, in id order.
+std::vector<FrameReport::Tavi> reportedTavis(const vm::VM& vm);
+
 }  // namespace qvt
