@@ -16,7 +16,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@
 #include "scene/xform.h"
 
 namespace qvt {
+
+class ResourceIndex;
 
 // One wall or fence segment, an item of the wall graph with its wall-layer data.
 struct LotWall {
@@ -181,6 +185,11 @@ struct Lot {
     uint16_t quarterRotation(int32_t level, int32_t x, int32_t y, int quarter) const;
     // True without the array or out of range.
     bool quarterVisible(int32_t level, int32_t x, int32_t y, int quarter) const;
+
+    // Drops the object blocks that the lot package's saved objects (with the arrivals)
+    // stand in for; how many. Defined by the lot simulation (lot/sim, qvt_lot_sim), as it
+    // needs the VM's code library. Throws the package's and the saved state's errors.
+    size_t reconcileObjects(const std::filesystem::path& lotPackage, ResourceIndex* index);
 
     friend bool operator==(const Lot&, const Lot&) = default;
 

@@ -1,12 +1,18 @@
 #include "modes/vm_services.h"
 
 #include "modes/catalog_routing.h"
+#include "modes/lot_value.h"
+#include "modes/off_lot.h"
 #include "modes/placement.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {
 
 void installVmServices(vm::Services& services) {
+    services.createOffLot = createOffLot;
+    services.liftObject = liftObject;
+    services.lotObjectValues = lotObjectValues;
+    services.depreciate = depreciate;
     services.testPlacement = testPlacement;
     services.applyPlacement = applyPlacement;
     services.checkSlot = [](vm::VM& vm, vm::Object& object, vm::Object& container, int slot) {

@@ -306,6 +306,8 @@ std::vector<uint16_t> CodeLibrary::installPackageGroup(uint32_t group, DbpfPacka
 
 uint32_t groupIdForName(std::string_view name) { return semiGlobalGroupOf(name); }
 
+uint32_t characterFileGroup(std::string_view stem) { return nameHash24(stem) | 0xFE000000; }
+
 std::function<std::filesystem::path(uint32_t)> useCharacterFiles(CodeLibrary& library,
                                                                    const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
@@ -335,7 +337,7 @@ std::function<std::filesystem::path(uint32_t)> useCharacterFiles(CodeLibrary& li
             if (path.empty()) return std::nullopt;
             try {
                 DbpfPackage package(path);
-                const uint32_t group = nameHash24(path.stem().string()) | 0xFE000000;
+                const uint32_t group = characterFileGroup(path.stem().string());
                 for (uint16_t instance : lib.installPackageGroup(group, package)) {
                     const Objd* objd = lib.objd(group, instance);
                     if (objd && objdGuid(*objd) == guid) return ObjdRef{group, instance};

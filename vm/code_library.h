@@ -153,6 +153,10 @@ private:
 // semi-global group of the objects of that group.
 uint32_t groupIdForName(std::string_view name);
 
+// The group a character package's resources are installed under: 0xFE000000 and the 24-bit
+// name hash of the file's stem.
+uint32_t characterFileGroup(std::string_view stem);
+
 // Teaches the library to find a Tavi's definition in the character packages of `folder`;
 // the returned function maps a GUID to its character file (empty when none).
 std::function<std::filesystem::path(uint32_t)> useCharacterFiles(CodeLibrary& library,

@@ -8,8 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "scene/xform.h"
+#include "vm/active_effect.h"
 #include "vm/interaction_entry.h"
 #include "vm/light_fade.h"
 #include "vm/look_at.h"
@@ -97,6 +100,13 @@ struct TemporaryToken {
     std::vector<int16_t> properties;
 };
 
+// One of a person's indexed pairs of values (indexes 0 to 15), kept between saves.
+struct PersonEntry {
+    int32_t index = 0;
+    float first = 0;
+    float second = 0;
+};
+
 struct PersonRecord {
     std::array<int16_t, 170> data{};
     std::array<int16_t, 16> motives{};
@@ -119,6 +129,7 @@ struct PersonRecord {
     std::optional<ReachAnimation> reachAnimation;
     std::vector<std::string> reachAnimationNames;
     MotiveShadow motiveShadow;
+    std::vector<PersonEntry> entries;
 
     // The queue entry at the active index, or the idle record when idle; null when the
     // index is out of range.
@@ -149,6 +160,10 @@ public:
     std::unique_ptr<PersonRecord> person;
     TemporaryToken token;
     std::vector<ObjectTimer> timers;
+    // Running visual effects, oldest first, at most kMaxActiveEffects.
+    std::vector<ActiveEffect> effects;
+    // The named transforms of the object's lot block, when it was loaded from a lot.
+    std::vector<std::pair<std::string, Xform>> transforms;
     // Set by Notify the Stack Object out of Idle; Sleep of a non-person reads and clears it.
     bool wakeFlag = false;
     // The GUID a restored saved lot stored in the object; 0 otherwise.

@@ -64,6 +64,20 @@ struct Services {
     // Every part of the object's multi-tile group, in table order (empty: the objects whose
     // word 19 names it, itself among them).
     std::function<std::vector<int16_t>(VM&, int16_t id)> groupParts;
+
+    // Placement's creation off the lot: the definition's object and every part of it, parked
+    // off the lot with their Inits run and their values set; the lead's id. Empty: nothing
+    // is created (0).
+    std::function<int16_t(VM&, uint32_t group, uint16_t instance)> createOffLot;
+    // Placement's lift: the object's group and its contents leave play (their threads end,
+    // their uses are released). Empty: nothing happens.
+    std::function<void(VM&, int16_t id)> liftObject;
+    // Placement's recount of the lot value globals. Empty: the values stay as they are.
+    std::function<void(VM&)> lotObjectValues;
+
+    // The build catalog's price of a wall piece, for the doors and windows cut into walls.
+    // Empty: 0.
+    std::function<int32_t(const ResourceIndex&)> buildCatalogWallCost;
     // The build catalog's routing cost of each floor pattern and covering, and the GUIDs of
     // the fences Tavis may walk over; lot loading asks once a process (catalogRoutingTables).
     // Empty: no costs (every floor costs 1) and no fence is walked over.

@@ -27,6 +27,7 @@
 #include "vm/environment.h"
 #include "vm/footprint.h"
 #include "vm/generic_call.h"
+#include "vm/lot_values.h"
 #include "vm/neighborhood.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
@@ -332,6 +333,15 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Loading a saved lot (lot_load.h, thread_restore.h) ------------------------------
+    // The room table from the house model's room array (also after build edits), then the
+    // rooms' environment base.
+    void computeRooms(const Lot& lot);
+    // Runs "CT - Lot Loaded" of the global group on the lowest-id object; false without that
+    // tree or any object, or when it failed (its text then in *error).
+    bool runLotLoadedTree(std::string* error = nullptr);
+    // What the door or window cuts out of its wall, at the build catalog's wall price.
+    int32_t wallCutoutValue(int16_t objectId);
     // --- Neighborhood and funds (neighborhood.cpp) --------------------------------------
     // Finds the lot's neighborhood package, loads it and sets the lot; false (reported once
     // under "lot's neighborhood" when something failed) leaves the tables as they were.
@@ -492,6 +502,16 @@ public:
     std::map<int32_t, RoomBaseScore> roomBaseScores;
     bool environmentReady = false;
     std::map<int, RoomRecord> roomTable;
+
+    // A saved lot's restore: whether objects run OBJf entry 2 when resumed; the serial of the
+    // animation requests; the global objects it created off the lot; the objects whose state
+    // it replaced, for the view to refresh. Effects number their entries from effectSerial.
+    bool loadFunctionsOnResume = true;
+    uint32_t animationSerial = 0;
+    ObjectIdSet globalObjects;
+    ObjectIdSet changedObjects;
+    int32_t effectSerial = 0;
+    LotValues lotValues;
 
     std::deque<SoundEvent> soundEvents;
     std::map<int16_t, std::set<std::string>> loopedSounds;

@@ -39,6 +39,8 @@ WalkMap::WalkMap(uint32_t width, uint32_t height, int baseLevel, int levelCount)
     const size_t tiles = levels * width_ * height_;
     floor_.assign(tiles, 1);
     rampIndex_.assign(tiles, 0);
+    occupancy_.assign(tiles, 0);
+    exitDirection_.assign(tiles, -1);
     room_.assign(tiles, 0);
     diagonal_.assign(tiles, 0);
     sideCost_.assign(tiles * 4, 1.0f);
@@ -59,6 +61,8 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     serial_ = std::exchange(other.serial_, 0);
     floor_ = std::move(other.floor_);
     rampIndex_ = std::move(other.rampIndex_);
+    occupancy_ = std::move(other.occupancy_);
+    exitDirection_ = std::move(other.exitDirection_);
     poolTiles_ = std::move(other.poolTiles_);
     room_ = std::move(other.room_);
     edgesY_ = std::move(other.edgesY_);
@@ -72,8 +76,9 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     stairLinks_ = std::move(other.stairLinks_);
     costRects_ = std::move(other.costRects_);
     // A moved-from vector is valid but unspecified; leave the source plainly empty.
-    for (auto* grid : {&other.lockedTiles_, &other.floor_, &other.diagonal_, &other.edgesX_, &other.edgesY_,
-                       &other.foundationSides_}) {
+    other.exitDirection_.clear();
+    for (auto* grid : {&other.lockedTiles_, &other.occupancy_, &other.floor_, &other.diagonal_, &other.edgesX_,
+                       &other.edgesY_, &other.foundationSides_}) {
         grid->clear();
     }
     other.rampIndex_.clear();
@@ -317,6 +322,17 @@ void WalkMap::addRamp(const Ramp& ramp) {
         if (contains(tile) && rampIndex_[cellIndex(tile)] == 0) rampIndex_[cellIndex(tile)] = number;
     }
     ramps_.push_back(ramp);
+}
+
+int WalkMap::exitDirection(TilePos tile) const {
+    return contains(tile) && occupancy_[cellIndex(tile)] == 2 ? exitDirection_[cellIndex(tile)] : -1;
+}
+
+void WalkMap::blockTile(TilePos tile, int direction) {
+    ++changeCount_;
+    if (!contains(tile)) return;
+    occupancy_[cellIndex(tile)] = 2;
+    exitDirection_[cellIndex(tile)] = static_cast<int8_t>(((direction % 8) + 8) % 8);
 }
 
 bool WalkMap::setStairLinks(std::vector<StairLink> links) {

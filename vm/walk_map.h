@@ -121,6 +121,11 @@ public:
     // counts walk-over barriers.
     bool wallBetween(TilePos tile, int dx, int dy, bool barriersToo = false) const;
     int rampAt(TilePos tile) const;
+    // A tile's occupancy is 0 (free), 1 (blocked) or 2 (blocked with an exit direction, a
+    // door's tile); outside the map it is free.
+    bool isOccupied(TilePos tile) const { return contains(tile) && occupancy_[cellIndex(tile)] != 0; }
+    // The exit direction of a tile blocked by a door, -1 for any other.
+    int exitDirection(TilePos tile) const;
     uint16_t roomAt(TilePos tile) const { return contains(tile) ? room_[cellIndex(tile)] : 0; }
     bool isPoolTile(TilePos tile) const {
         return contains(tile) && poolTiles_.count(static_cast<int64_t>(cellIndex(tile))) != 0;
@@ -142,6 +147,7 @@ public:
     void addWall(int level, int x0, int y0, int x1, int y1, bool walkOver);
     void openDoorway(TilePos tile, int direction);
     void addRamp(const Ramp& ramp);
+    void blockTile(TilePos tile, int direction);
     // Replace the list and count a change, only when it differs field by field; true then.
     bool setStairLinks(std::vector<StairLink> links);
     bool setCostRects(std::vector<CostRect> rects);
@@ -153,6 +159,8 @@ private:
     static int nearestSide(TilePos tile, float px, float py);
 
     std::vector<uint8_t> lockedTiles_;
+    std::vector<uint8_t> occupancy_;
+    std::vector<int8_t> exitDirection_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     int baseLevel_ = 0;

@@ -168,6 +168,14 @@ std::vector<uint8_t> withFault(std::vector<uint8_t> block, BlockFault fault) {
     return block;
 }
 
+LotObject lotBlock(uint32_t instance, std::string name, bool person) {
+    LotObject block;
+    block.instance = instance;
+    block.name = std::move(name);
+    block.isPerson = person;
+    return block;
+}
+
 PackageResource houseResource(uint32_t type, uint32_t instance, std::vector<uint8_t> bytes) {
     return {{type, 0x1D000000, instance, 0}, std::move(bytes)};
 }

@@ -43,6 +43,9 @@ enum class BlockFault {
 };
 std::vector<uint8_t> withFault(std::vector<uint8_t> block, BlockFault fault);
 
+// An object record of a Lot by id and name (a Tavi's when person).
+LotObject lotBlock(uint32_t instance, std::string name, bool person = false);
+
 PackageResource houseResource(uint32_t type, uint32_t instance, std::vector<uint8_t> bytes);
 
 struct HouseFixture {
