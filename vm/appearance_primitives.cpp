@@ -2,7 +2,7 @@
 // a person's outfit kind and source, and the hand-over to the wants system.
 #include "vm/primitives.h"
 #include "vm/vm.h"
-#include "vm/wants_stand_in.h"
+#include "vm/want_system.h"
 
 #include "res/string_table.h"
 #include "vm/code_library.h"

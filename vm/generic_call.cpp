@@ -8,7 +8,7 @@
 #include "vm/interaction_services.h"
 #include "vm/primitives.h"
 #include "vm/vm.h"
-#include "vm/wants_stand_in.h"
+#include "vm/want_system.h"
 
 namespace qvt::vm {
 namespace {

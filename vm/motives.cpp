@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "res/object_definition.h"
 #include "res/string_table.h"
 #include "vm/code_library.h"
 #include "vm/primitives.h"
@@ -118,15 +119,18 @@ int lifeStageIndex(int code) {
     return 5;
 }
 
-const std::vector<MotiveCurve>& moodCurves(VM& vm, int lifeStage) {
-    const auto instance = static_cast<uint16_t>(550 + lifeStageIndex(lifeStage));
-    const StringTable* table = vm.library.stringTable(kGlobalGroup, instance);
+namespace {
+
+// The sixteen curves of a string table (a constant 1 for each missing one), rebuilt when
+// one of its texts changed.
+const std::vector<MotiveCurve>& curvesOf(VM& vm, uint32_t group, uint16_t instance) {
+    const StringTable* table = vm.library.stringTable(group, instance);
     std::vector<std::string> texts;
     if (table) {
         const size_t count = std::min<size_t>(16, table->countForLanguage(1));
         for (size_t i = 0; i < count; ++i) texts.push_back(table->get(i, 1));
     }
-    CurveSet& set = curveSets()[{kGlobalGroup, instance}];
+    CurveSet& set = curveSets()[{group, instance}];
     if (set.curves.empty() || set.texts != texts) {
         set.texts = texts;
         set.curves.clear();
@@ -141,6 +145,20 @@ const std::vector<MotiveCurve>& moodCurves(VM& vm, int lifeStage) {
         }
     }
     return set.curves;
+}
+
+}  // namespace
+
+const std::vector<MotiveCurve>& moodCurves(VM& vm, int lifeStage) {
+    return curvesOf(vm, kGlobalGroup, static_cast<uint16_t>(550 + lifeStageIndex(lifeStage)));
+}
+
+const std::vector<MotiveCurve>& motiveCurves(VM& vm, const Object& object) {
+    if (const Objd* objd = object.definition; objd && objd->words.size() >= 50 && objd->word(49) != 0) {
+        return curvesOf(vm, object.group, objd->word(49));
+    }
+    const int lifeStage = object.person ? object.person->data[58] : 19;
+    return curvesOf(vm, kGlobalGroup, static_cast<uint16_t>(650 + lifeStageIndex(lifeStage)));
 }
 
 float moodOf(VM& vm, Object& person) {

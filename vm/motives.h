@@ -60,6 +60,10 @@ int lifeStageIndex(int code);
 // The sixteen mood curves of a life stage (global STR# 550 + index), cached process-wide
 // and rebuilt when a text changes.
 const std::vector<MotiveCurve>& moodCurves(VM& vm, int lifeStage);
+// The curve set autonomy scores an object's motives with: the string table its definition
+// names (word 49, from a word block of 50 words) in its own group, else the global one of
+// instance 650 + the life-stage index; cached as moodCurves is.
+const std::vector<MotiveCurve>& motiveCurves(VM& vm, const Object& object);
 float moodOf(VM& vm, Object& person);
 
 // Opcodes 29 and 33.

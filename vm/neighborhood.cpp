@@ -7,7 +7,7 @@
 #include "files/neighborhood_loader.h"
 #include "res/warn_once.h"
 #include "vm/vm.h"
-#include "vm/wants_stand_in.h"
+#include "vm/want_system.h"
 
 namespace qvt::vm {
 namespace fs = std::filesystem;

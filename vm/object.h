@@ -107,6 +107,15 @@ struct PersonEntry {
     float second = 0;
 };
 
+// An autonomous action the person ran, for the recent-failure rule.
+struct RecentAction {
+    int16_t objectId = 0;
+    uint16_t ttaIndex = 0;
+    uint64_t tick = 0;
+    bool failed = false;
+};
+inline constexpr size_t kRecentActionLimit = 8;
+
 struct PersonRecord {
     std::array<int16_t, 170> data{};
     std::array<int16_t, 16> motives{};
@@ -130,6 +139,12 @@ struct PersonRecord {
     std::vector<std::string> reachAnimationNames;
     MotiveShadow motiveShadow;
     std::vector<PersonEntry> entries;
+    // Cleared around each menu check tree; what the tree leaves in it marks the entry.
+    uint8_t menuMark = 0;
+    // What the last Find Best Interaction found.
+    std::array<int16_t, 4> foundArgs{};
+    std::string foundActionText;
+    std::vector<RecentAction> recent;  // at most kRecentActionLimit, oldest first
 
     // The queue entry at the active index, or the idle record when idle; null when the
     // index is out of range.
@@ -214,9 +229,16 @@ public:
     // (0 past the end); "object <id> has no definition", "definition field <n> out of range".
     int16_t definitionField(int n) const;
 
-    // Refresh of the person-data words that mirror the interaction queue.
+    // --- The interaction queue (interaction_queue.cpp) ---------------------------------
+    // The person-data words that mirror the queue (109 apart), and word 109.
     void refreshCurrentInteraction();
     void refreshActiveInteractionId();
+    // Person data 33 for a person; else the active entry's priority, or 0.
+    int currentPriority() const;
+    void setCurrentPriority(int value);
+    // The running nested entry, else the active entry, was asked to stop.
+    bool interactionCancelled() const;
+    bool shouldYieldToQueue() const;
 };
 
 // Ids kept as a sorted vector with a presence byte per id.

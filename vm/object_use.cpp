@@ -2,6 +2,7 @@
 // linked-interaction removal, and the memory of which resident used which object.
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "vm/code_library.h"
 #include "vm/vm.h"
@@ -93,16 +94,38 @@ bool isUsingObject(const Object& person, int16_t objectId) {
     return std::any_of(links.begin(), links.end(), [&](const ObjectUseLink& l) { return l.object == objectId; });
 }
 
-int16_t groupUseCount(const VM& vm, const Object& object) {
-    const int16_t group = object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
-    int64_t sum = 0;
-    for (const Object* other : vm.objectTable) {
-        if (!other) continue;
-        const int16_t otherGroup = other->data[data::MultiTileLead] != 0 ? other->data[data::MultiTileLead] : other->id;
-        if (other->id == object.id || otherGroup == group) sum += other->data[data::InUseCount];
-    }
+namespace {
+
+int16_t groupKey(const Object& object) {
+    return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
+}
+
+int16_t saturated(int64_t sum) {
     return static_cast<int16_t>(std::clamp<int64_t>(sum, std::numeric_limits<int16_t>::min(),
                                                     std::numeric_limits<int16_t>::max()));
+}
+
+}  // namespace
+
+int16_t groupUseCount(const VM& vm, const Object& object) {
+    const int16_t group = groupKey(object);
+    int64_t sum = 0;
+    for (const Object* other : vm.objectTable) {
+        if (other && (other->id == object.id || groupKey(*other) == group)) sum += other->data[data::InUseCount];
+    }
+    return saturated(sum);
+}
+
+std::vector<int16_t> groupUseCounts(const VM& vm) {
+    std::map<int16_t, int64_t> sums;
+    for (const Object* object : vm.objectTable) {
+        if (object) sums[groupKey(*object)] += object->data[data::InUseCount];
+    }
+    std::vector<int16_t> counts(vm.objectTable.size(), 0);
+    for (const Object* object : vm.objectTable) {
+        if (object) counts[static_cast<size_t>(object->id)] = saturated(sums[groupKey(*object)]);
+    }
+    return counts;
 }
 
 uint16_t VM::nextUniqueId() {
@@ -120,22 +143,22 @@ void VM::removeLinkedInteractions(int16_t /*start*/, const InteractionEntry& ent
     for (int step = 0; step < 16; ++step) {
         if (linked == 0 || linked == self) return;
         Object* owner = nullptr;
-        std::optional<InteractionEntry> found;
+        InteractionEntry* found = nullptr;
+        bool running = false;
         for (const auto& [id, object] : objects) {
             if (!object->person) continue;
-            for (const InteractionEntry& e : object->person->queue) {
-                if (e.uniqueId == linked) {
-                    found = e;
-                    break;
-                }
+            PersonRecord& person = *object->person;
+            for (size_t i = 0; i < person.queue.size() && !found; ++i) {
+                if (person.queue[i].uniqueId != linked) continue;
+                found = &person.queue[i];
+                running = static_cast<int>(i) <= person.activeIndex;
             }
-            if (!found) {
-                for (const InteractionEntry& e : object->person->nested) {
-                    if (e.uniqueId == linked) {
-                        found = e;
-                        break;
-                    }
-                }
+            for (InteractionEntry& e : person.nested) {
+                if (!found && e.uniqueId == linked) found = &e;
+            }
+            if (!found && person.currentNested && person.currentNested->uniqueId == linked) {
+                found = &*person.currentNested;
+                running = true;
             }
             if (found) {
                 owner = object.get();
@@ -143,15 +166,22 @@ void VM::removeLinkedInteractions(int16_t /*start*/, const InteractionEntry& ent
             }
         }
         if (!found) return;
+        const uint16_t next = found->linkId;
         PersonRecord& person = *owner->person;
-        std::erase_if(person.nested, [&](const InteractionEntry& e) { return e.uniqueId == linked; });
-        for (size_t i = person.queue.size(); i-- > 0;) {
-            if (static_cast<int>(i) <= person.activeIndex) break;
-            if (person.queue[i].uniqueId == linked) person.queue.erase(person.queue.begin() + static_cast<std::ptrdiff_t>(i));
+        if (running) {
+            // A partner its person runs stays, unlinked; the trees learn of it from word 110.
+            found->linkId = 0;
+            person.data[110] = 1;
+        } else {
+            std::erase_if(person.nested, [&](const InteractionEntry& e) { return e.uniqueId == linked; });
+            for (size_t i = person.queue.size(); i-- > 0;) {
+                if (static_cast<int>(i) <= person.activeIndex) break;
+                if (person.queue[i].uniqueId == linked) person.queue.erase(person.queue.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
         owner->refreshCurrentInteraction();
         owner->refreshActiveInteractionId();
-        linked = found->linkId;
+        linked = next;
     }
 }
 

@@ -11,16 +11,9 @@ namespace qvt::vm {
 int VM::expireTimedDialogs(double /*elapsedSeconds*/) { return 0; }
 
 // Interactions, autonomy and wants.
-void VM::wantsUpdate() {}
-void VM::onInteractionThreadDone(Thread& /*thread*/) {}
-void VM::interactionReturnHook(Thread& /*thread*/) {}
-void VM::interactionContinueStep(Thread& /*thread*/, bool /*result*/) {}
-void VM::cancelQueuedInteraction(int16_t /*personId*/, const InteractionEntry& /*entry*/) {}
 bool VM::mayReleaseUsesAfterError(Object& /*person*/) { return true; }
 void VM::refreshReleasedObject(int16_t /*objectId*/) {}
 void VM::notifyUseReleased(Thread& /*thread*/) {}
-void Object::refreshCurrentInteraction() {}
-void Object::refreshActiveInteractionId() {}
 
 // Routing.
 void VM::dropRouteRequests(Object& /*object*/) {}

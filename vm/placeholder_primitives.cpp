@@ -21,12 +21,7 @@ Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); 
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
 void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
-void installInteractionPrimitives(VM& vm) {
-    placeholders(vm, {13, 17, 49, 50});
-    installTurnBodyTowards(vm);
-}
 void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
-void installAutonomyPrimitives(VM& vm) { placeholders(vm, {3, 30}); }
 void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
 
 }  // namespace qvt::vm

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "vm/action_string.h"
 #include "vm/behavior.h"
 
 namespace qvt::vm {
@@ -122,6 +124,7 @@ struct Thread {
     std::string errorText;
     uint64_t instructionCount = 0;
     uint64_t lastRunSerial = 0;
+    // 1 after an interaction's action tree returned, 2 when that entry asked to end the idle.
     uint8_t interactionFlag = 0;
     // Handed down by Run Tree by Name to the one-tick runs it makes.
     uint64_t inheritedValue = 0;
@@ -132,8 +135,23 @@ struct Thread {
     std::array<int16_t, 16> checkTreeMinimum{};
     std::array<int16_t, 16> checkTreeRange{};
     std::array<int16_t, 16> checkTreePersonality{};
+    // Present only while the thread runs a check tree for a menu or for autonomy.
+    std::optional<std::vector<ActionString>> actionStrings;
 
     Frame* top() { return frames.empty() ? nullptr : &frames.back(); }
+    // Some frame runs an interaction's action tree.
+    bool inInteraction() const {
+        for (const Frame& f : frames) {
+            if (f.interactionEnd) return true;
+        }
+        return false;
+    }
+    Ads ads() const { return {checkTreeMinimum, checkTreeRange, checkTreePersonality}; }
+    void setAds(const Ads& a) {
+        checkTreeMinimum = a.base;
+        checkTreeRange = a.weight;
+        checkTreePersonality = a.selector;
+    }
 };
 
 }  // namespace qvt::vm

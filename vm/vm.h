@@ -27,6 +27,7 @@
 #include "vm/environment.h"
 #include "vm/footprint.h"
 #include "vm/generic_call.h"
+#include "vm/interaction_state.h"
 #include "vm/lot_values.h"
 #include "vm/neighborhood.h"
 #include "vm/object.h"
@@ -44,6 +45,7 @@ namespace qvt {
 struct Bcon;
 struct Lot;
 struct SlotEntry;
+struct TtabEntry;
 namespace hood {
 struct Lot;
 }
@@ -52,6 +54,11 @@ struct Lot;
 namespace qvt::vm {
 
 class CodeLibrary;
+struct WantSystem;
+struct PersonWants;
+struct InteractionTableRef;
+struct InteractionName;
+struct MenuOptions;
 
 inline constexpr uint32_t kInstructionBudget = 100000;
 inline constexpr size_t kMaxFrames = 1001;
@@ -333,6 +340,67 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- The interaction queue (interaction_queue.cpp) -----------------------------------
+    // Entries flagged to run at once run (0), others are queued (their unique id).
+    uint16_t pushInteraction(int16_t personId, InteractionEntry entry);
+    // By priority, abandoning the waiting entries of lower priority, or right after the
+    // active one (keepOthers); VMError "interaction queue of object N is full".
+    uint16_t enqueueInteraction(int16_t personId, InteractionEntry entry, bool keepOthers);
+    uint16_t appendNestedInteraction(int16_t personId, InteractionEntry entry);
+    bool runInteractionImmediately(int16_t personId, const InteractionEntry& entry);
+    bool interactionAvailable(int16_t personId, const InteractionEntry& entry, uint8_t testFlag);
+    bool testInteraction(int16_t personId, const InteractionEntry& entry, uint8_t testFlag);
+    // The entry's check tree on a fresh thread of the person: 0 no tree, 1 true, 2 false,
+    // 3 failed, 4 still running after `rounds` rounds; the action strings it added.
+    int runInteractionCheck(int16_t personId, const InteractionEntry& entry, std::string* errorText, uint8_t argument,
+                            uint64_t rounds, std::vector<ActionString>* actionStrings = nullptr);
+    // 0 nothing started, 1 the next entry's action tree was pushed, 2 it failed and was dropped.
+    int startNextInteraction(Thread& thread, bool inInteraction);
+    Exit startNestedInteraction(Context& context);
+    void onNestedInteractionDone(Thread& thread);
+    bool cancelInteraction(int16_t personId, uint16_t uniqueId);
+    void dropNestedInteractions(Object& person);
+    void abandonInteraction(int16_t personId, const InteractionEntry& entry);
+    void pruneInteractionQueue(Object& person);
+    void renewIdleId(Object& person);
+    // Person data 39, 71, 73 and 110 cleared, the use mark taken, nested entries dropped.
+    void beginInteractionState(Object& person);
+    // Joins the entry to the ring of the queued entry with that unique id.
+    void linkInteraction(InteractionEntry& entry, uint16_t uniqueId);
+    // When a found action's tree returns: a record of it in the person's recent actions.
+    void noteAutonomyResult(Thread& thread, bool result);
+    // The entry's TTAB person test (the TTAB entry of its number, when the target has one).
+    bool mayUseInteraction(const Object& person, const InteractionTableRef& table, const TtabEntry& entry) const;
+
+    // --- Menus (interaction_menu.h) ---------------------------------------------------
+    // The entries the person may choose on the object (its multi-tile part).
+    std::vector<InteractionName> menuInteractions(int16_t personId, int16_t objectId, const MenuOptions& options);
+    // The queue entry for a chosen menu entry, with its text and arguments.
+    std::optional<InteractionEntry> describeMenuInteraction(const InteractionName& name);
+    // A person (or, for Any, an object with interactions) by decimal id or name; 0 for none.
+    // std::stoi's exceptions for a number that does not fit an int.
+    int16_t objectFromText(std::string_view text);
+    int16_t objectFromTextAny(std::string_view text);
+
+    // --- Interaction tables (interaction_table.h) ----------------------------------------
+    // The TTAB the object's definition names (its multi-tile master's for 0xFFFF), from its
+    // own group, else its semi-global group, with the text table of the same key.
+    std::optional<InteractionTableRef> interactionTable(const Object& object);
+    // The part of the object's multi-tile group whose part number is the negated own one;
+    // the id itself when there is none.
+    uint16_t multiTilePart(int16_t objectId);
+    InteractionEntry entryFromTta(uint16_t targetId, const InteractionTableRef& table, const TtabEntry& entry,
+                                  uint8_t language);
+    // The first entry of that number in the object's table, as a queue entry.
+    std::optional<InteractionEntry> describeInteraction(int16_t objectId, uint16_t ttaIndex, uint8_t language);
+
+    // --- Wants (want_system.h) ---------------------------------------------------------
+    WantSystem* wantSystem() const { return wants.get(); }
+    const PersonWants* personWants(int16_t neighborId) const;
+
+    // What the tree may change when the object runs it (tree_side_effects.h).
+    uint8_t cachedTreeTest(const Object& object, uint16_t treeId);
+
     // --- Loading a saved lot (lot_load.h, thread_restore.h) ------------------------------
     // The room table from the house model's room array (also after build edits), then the
     // rooms' environment base.
@@ -342,6 +410,7 @@ public:
     bool runLotLoadedTree(std::string* error = nullptr);
     // What the door or window cuts out of its wall, at the build catalog's wall price.
     int32_t wallCutoutValue(int16_t objectId);
+
     // --- Neighborhood and funds (neighborhood.cpp) --------------------------------------
     // Finds the lot's neighborhood package, loads it and sets the lot; false (reported once
     // under "lot's neighborhood" when something failed) leaves the tables as they were.
@@ -485,6 +554,11 @@ public:
     uint16_t uniqueIdCounter = 0;
     std::mt19937 random{20786};
 
+    std::shared_ptr<WantSystem> wants;  // none without a want library
+    InteractionState interactions;
+    int16_t selectedObject = 0;  // the object the player has selected
+    int16_t currentPerson = 0;   // whom an empty name stands for
+
     // The animations the VM knows by name.
     AnimationCache animations;
     // Set to Next's sorted candidate lists, kept while the object table is unchanged.
@@ -544,5 +618,7 @@ std::string describeFrame(const Frame& frame);
 bool isUsingObject(const Object& person, int16_t objectId);
 // In-use counts of the object and every part of its multi-tile group, saturated.
 int16_t groupUseCount(const VM& vm, const Object& object);
+// groupUseCount of every object, indexed by id, in one pass.
+std::vector<int16_t> groupUseCounts(const VM& vm);
 
 }  // namespace qvt::vm

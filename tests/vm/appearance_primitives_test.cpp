@@ -3,7 +3,7 @@
 namespace qvt::vm::testing {
 namespace {
 
-constexpr uint16_t kChangeLight = 111, kChangeOutfit = 121, kWantSatisfy = 124;
+constexpr uint16_t kChangeLight = 111, kChangeOutfit = 121;
 constexpr uint8_t kLiteral = 7;
 
 TestLot lotWithLightNames() {
@@ -127,22 +127,6 @@ TEST(ChangeOutfit, SourcesKindsAndErrors) {
 
     EXPECT_EQ(errorOf([&] { rig.call(kChangeOutfit, outfit(99, 0, 1)); }), "Change Outfit: the Tavi does not exist");
     EXPECT_EQ(errorOf([&] { rig.call(kChangeOutfit, outfit(shirt.id, 0, 1)); }), "Change Outfit: not a person");
-}
-
-TEST(WantSatisfy, ChecksItsPersonAndSatisfiesNothing) {
-    PrimitiveRig rig;
-    Object& tavi = rig.person();
-    Object& chair = rig.object();
-    rig.on(tavi);
-    const auto want = [](int16_t id, uint8_t flags) {
-        test::OperandBytes bytes = operandBytes({kLiteral, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)});
-        bytes[13] = flags;
-        return bytes;
-    };
-    EXPECT_EQ(rig.call(kWantSatisfy, want(tavi.id, 0)), Exit::True);
-    EXPECT_EQ(rig.call(kWantSatisfy, want(40, 1)), Exit::True);  // a neighbor id
-    EXPECT_EQ(errorOf([&] { rig.call(kWantSatisfy, want(chair.id, 0)); }),
-              "Object referred to must be a person. (Want Satisfy)");
 }
 
 }  // namespace
