@@ -11,6 +11,7 @@
 
 #include "modes/vm_services.h"
 #include "res/object_definition.h"
+#include "tests/support/test_lot.h"
 #include "tests/support/vm_neighborhood.h"
 #include "vm/code_library.h"
 #include "vm/neighborhood.h"
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qvt::placement::installVmServices(vm.services);
     qvt::vm::loadNeighborhood(vm, qvt::test::smallNeighborhood());
     vm.setLot(12, 0);
-    vm.animations.add("a2o-floor-get", 0.5, {{"event=0", 100}});
+    vm.animations.add(qvt::test::animationOf("a2o-floor-get", 500, {{100, "event=0"}}));
     vm.walkMap.emplace(8, 8, 1, 1);
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 8; ++y) vm.walkMap->setRoom({x, y, 1}, 1);

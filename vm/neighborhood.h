@@ -64,6 +64,7 @@ struct NeighborRecord {
     int16_t variant = 0;      // 0 to 3; a baby takes its first parent's
     int32_t longValue = 0;    // 32768000 for a baby; its meaning is not settled
     int16_t secondValue = 0;  // a baby takes its first parent's
+    int16_t lockWord = 0;     // 1: the aspiration dialog shows the aspiration locked
 };
 
 // Each neighbor's ties in the direction they were stored.

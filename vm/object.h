@@ -13,7 +13,9 @@
 
 #include "scene/xform.h"
 #include "vm/active_effect.h"
+#include "vm/animation.h"
 #include "vm/interaction_entry.h"
+#include "vm/locomotion_stack.h"
 #include "vm/light_fade.h"
 #include "vm/look_at.h"
 #include "vm/motives.h"
@@ -132,11 +134,8 @@ struct PersonRecord {
     int16_t nestedUseMark = 0;
     uint32_t needsUpdate = 0;
     LookAtState lookAt;
-    // Reach/Put's reach in progress, the reach animation it started, and the names of every
-    // reach animation the person has played.
+    // Reach/Put's reach in progress; its animation plays as the object's main animation.
     std::optional<PendingReach> reach;
-    std::optional<ReachAnimation> reachAnimation;
-    std::vector<std::string> reachAnimationNames;
     MotiveShadow motiveShadow;
     std::vector<PersonEntry> entries;
     // Cleared around each menu check tree; what the tree leaves in it marks the entry.
@@ -175,7 +174,7 @@ public:
     std::unique_ptr<PersonRecord> person;
     TemporaryToken token;
     std::vector<ObjectTimer> timers;
-    // Running visual effects, oldest first, at most kMaxActiveEffects.
+    // Running visual effects, oldest first, at most kActiveEffectLimit.
     std::vector<ActiveEffect> effects;
     // The named transforms of the object's lot block, when it was loaded from a lot.
     std::vector<std::pair<std::string, Xform>> transforms;
@@ -193,6 +192,8 @@ public:
     // The text naming the model parts a reach handed to the object, 0xFFFF for none.
     uint16_t reachPartNames = 0xFFFF;
     RoomMemory roomMemory;
+    ObjectAnimation animation;
+    std::vector<LocomotionEntry> locomotion;  // the top last
     // Routing (routing.h): the current route and whether it runs; the routing override and
     // the result of the last plan (1 found, 0 failed); a stair's side kind (0: no cost
     // rectangle in front of it).

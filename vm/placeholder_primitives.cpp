@@ -20,8 +20,5 @@ Exit manageInventory(Context& context) { return unimplementedPrimitive(context);
 Exit arrayOperation(Context& context) { return unimplementedPrimitive(context); }
 
 void installRoutingPrimitives(VM& vm) { placeholders(vm, {16, 27, 45, 113}); }
-void installAnimationPrimitives(VM& vm) { placeholders(vm, {105, 106, 107, 108, 112, 114}); }
-void installDialogPrimitive(VM& vm) { placeholders(vm, {36}); }
-void installTutorialPrimitive(VM& vm) { placeholders(vm, {34}); }
 
 }  // namespace qvt::vm

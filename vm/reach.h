@@ -33,16 +33,6 @@ struct PendingReach {
     uint16_t partNames = 0xFFFF;  // the text naming the model parts to record, 0xFFFF none
 };
 
-// Stands in for the person's animation state: the reach animation it plays, by name, with
-// its length and the frame that started it.
-struct ReachAnimation {
-    std::string name;
-    int32_t lengthTicks = 0;
-    size_t frameCount = 0;
-    uint16_t instruction = 0;
-    friend bool operator==(const ReachAnimation&, const ReachAnimation&) = default;
-};
-
 struct ReachPoint {
     float x = 0, y = 0, z = 0;
 };

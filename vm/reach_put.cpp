@@ -34,6 +34,43 @@ namespace {
 
 constexpr int kContainerDepth = 8;
 
+// The reach plays as the person's main animation, for the drawing; the primitive counts
+// its ticks itself, so the animation has no token, no event tree and no speed adjustment.
+void startReachAnimation(VM& vm, Object& person, const Frame& frame, const PendingReach& reach) {
+    ObjectAnimation& state = person.animation;
+    MainAnimation main;
+    main.name = reach.animation;
+    main.duration = vm.animations.durationMs(reach.animation);
+    main.ticksLeft = main.ticksToReturn = reach.lengthTicks;
+    main.frameDepth = reach.frameCount;
+    main.tree = frame.tree;
+    main.node = reach.instruction;
+    main.msPerTick = static_cast<float>(1000.0 / vm.clock.tickRate);
+    main.syncFirst = state.main.syncFirst;
+    main.syncSecond = state.main.syncSecond;
+    state.main = std::move(main);
+    ++state.startCount;
+    std::vector<std::string>& names = state.reachAnimationNames;
+    if (std::find(names.begin(), names.end(), reach.animation) == names.end()) names.push_back(reach.animation);
+}
+
+// One tick of the reach's animation; at its end the person plays nothing.
+void stepReachAnimation(Object& person, const PendingReach& reach, bool ended) {
+    MainAnimation& main = person.animation.main;
+    if (main.token != 0 || main.tree != reach.tree || main.node != reach.instruction || main.frameDepth != reach.frameCount) {
+        return;
+    }
+    main.time += main.msPerTick;
+    --main.ticksLeft;
+    --main.ticksToReturn;
+    if (!ended) return;
+    MainAnimation idle;
+    idle.syncFirst = main.syncFirst;
+    idle.syncSecond = main.syncSecond;
+    main = std::move(idle);
+    ++person.animation.startCount;
+}
+
 // The slot's offset turned as the container faces.
 ReachPoint slotPoint(VM& vm, const Object& container, int slot, ReachPoint at) {
     const SlotTable* table = objectSlots(vm, container);
@@ -184,13 +221,8 @@ Exit startReach(Context& context, Object& person) {
     reach.tree = context.frame.tree;
     reach.instruction = context.frame.instructionIndex;
 
-    PersonRecord& record = *person.person;
-    record.reachAnimation = ReachAnimation{reach.animation, reach.lengthTicks, reach.frameCount, reach.instruction};
-    if (std::find(record.reachAnimationNames.begin(), record.reachAnimationNames.end(), reach.animation) ==
-        record.reachAnimationNames.end()) {
-        record.reachAnimationNames.push_back(reach.animation);
-    }
-    record.reach = std::move(reach);
+    startReachAnimation(vm, person, context.frame, reach);
+    person.person->reach = std::move(reach);
     return Exit::Yield;
 }
 
@@ -236,6 +268,7 @@ Exit reachPut(Context& context) {
         reach.done = true;
         moveAtEvent(context.vm, person, reach);
     }
+    stepReachAnimation(person, reach, reach.counter >= reach.lengthTicks);
     if (reach.counter < reach.lengthTicks) return Exit::Yield;
     pending.reset();
     return Exit::True;

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "scene/animation.h"
 #include "vm/path_planner.h"
 #include "vm/route.h"
 #include "vm/walk_map.h"
@@ -27,10 +26,6 @@ struct RoutingState {
     std::shared_ptr<PathPlanner> planner;
     // The object-portal switch: portal objects are resolved and their lock trees run.
     bool objectPortals = true;
-    // The lengths of the animations that door and stair steps play, in seconds, by name
-    // (none for one no package holds), and the animations read for them.
-    std::unordered_map<std::string, std::optional<double>> animationLengths;
-    AnimationLoader animations;
 };
 
 namespace routing_internal {
@@ -58,9 +53,7 @@ int doorOpenWait(VM& vm);
 void addStairSteps(VM& vm, Object& person, const WalkMap::Ramp& ramp, bool up, Route& route);
 // The arrival turn steps; none: the route follower turns the person at the goal.
 void addTurnSteps(VM& vm, Object& person, Route& route, bool turnFirst);
-// The length in seconds of the animation of that name, read once through the VM's
-// resource index; none when no package holds it (a malformed one is reported once under
-// "animation").
+// The length in seconds of the animation of that name, from the VM's animation cache.
 std::optional<double> animationSeconds(VM& vm, std::string_view name);
 // The first of the age and gender forms of a locomotion animation name that is known;
 // empty when none is.

@@ -19,6 +19,8 @@
 #include "vm/placement_result.h"
 #include "vm/walk_map.h"
 
+#include "vm/context.h"
+
 namespace qvt {
 class ResourceIndex;
 namespace hood {
@@ -44,6 +46,12 @@ struct Services {
     // The lot renderer's light level, 0 to 1, at (level, x, y); none where it knows none.
     // Set by the lot renderer on the VM it draws. Empty: there is no light term.
     std::function<std::optional<float>(int32_t level, float x, float y)> lightQuery;
+    // The object view's refresh of an animated object's bones from its skeleton and pose.
+    // Empty: nothing is refreshed.
+    std::function<void(VM&, Object&)> updateObjectBones;
+    // Tutorial mode's answer to a tutorial dialog (types 22 and 25) with the string group
+    // of its code owner. Empty: the first branch.
+    std::function<Exit(Context&, int type, uint32_t stringGroup)> tutorialDialog;
     // The neighborhood world's appraisal of one of the neighborhood's lots. Empty: every
     // lot is worth nothing.
     std::function<LotAppraisal(const hood::Lot&)> appraiseLot;

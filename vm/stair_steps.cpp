@@ -1,11 +1,8 @@
 // The steps of a route over a stair ramp: onto its foot or head, a start phase, one loop
 // phase a stair step, a stop phase, and off it; and the person's form of their animations.
 #include <cmath>
-#include <exception>
 #include <string>
 
-#include "res/warn_once.h"
-#include "scene/animation.h"
 #include "vm/code_library.h"
 #include "vm/routing.h"
 #include "vm/vm.h"
@@ -35,22 +32,7 @@ std::string genderOf(const Object& person) {
 
 }  // namespace
 
-std::optional<double> animationSeconds(VM& vm, std::string_view name) {
-    std::unordered_map<std::string, std::optional<double>>& lengths = vm.routing.animationLengths;
-    const std::string key(name);
-    if (const auto it = lengths.find(key); it != lengths.end()) return it->second;
-    std::optional<double> seconds;
-    if (const ResourceIndex* index = vm.library.index()) {
-        try {
-            seconds = double(findAnimation(vm.routing.animations, *index, name)->length) / 1000.0;
-        } catch (const AnimationNotFound&) {
-        } catch (const std::exception& e) {
-            reportOnce("animation", key, e.what());
-        }
-    }
-    lengths.emplace(key, seconds);
-    return seconds;
-}
+std::optional<double> animationSeconds(VM& vm, std::string_view name) { return vm.animations.get(name); }
 
 std::string resolveLocoAnimation(VM& vm, const Object& person, std::string_view name) {
     const std::string age = ageLetter(person), gender = genderOf(person), base(name);

@@ -42,6 +42,8 @@ struct Frame {
     uint8_t interactionByte2 = 0;
     // Reset to 0 at every go-to; primitives that wait keep their count here.
     int32_t instructionState = 0;
+    // The token of the main animation Animate Tavi started from this frame.
+    int32_t animationToken = 0;
 
     const Behavior::Instruction& current() const { return tree->instructions[instructionIndex]; }
 };

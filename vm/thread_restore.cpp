@@ -272,11 +272,11 @@ void restorePersonEntries(Object& person, const ObjectSavedState& state) {
 void restoreEffects(VM& vm, Object& object, const ObjectSavedState& state) {
     for (const SavedNamedValue& saved : state.namedValues) {
         if (saved.name.empty()) continue;
-        if (object.effects.size() >= kMaxActiveEffects) break;
+        if (object.effects.size() >= kActiveEffectLimit) break;
         ActiveEffect effect;
         effect.effectId = effectIndex(vm, object, saved.name);
-        effect.effectName = saved.name;
-        effect.secondName = saved.value;
+        effect.name = saved.name;
+        effect.iconName = saved.value;
         effect.serial = ++vm.effectSerial;
         object.effects.push_back(std::move(effect));
     }

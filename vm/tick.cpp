@@ -95,7 +95,7 @@ void VM::tick() {
     updateMotivesAndEnvironment();
     wantsUpdate();
     routingUpdate();
-    animationUpdate();
+    applySpeedAdjust();
 
     std::vector<int16_t> ids;
     ids.reserve(threads.size());
@@ -123,7 +123,7 @@ void VM::tick() {
         if (thread->state == ThreadState::Error && resetOnError) afterRun(id, *thread);
     }
 
-    animationPostStep();
+    updateAnimations();
     sweepObjects();
     releasePendingUses();
     syncContainedPositions();

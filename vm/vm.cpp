@@ -19,6 +19,7 @@ std::string objdLabel(uint32_t group, uint16_t instance) { return hexString(grou
 
 VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary), services(defaultServices()) {
     createPlacement = !env::isSet("QVT_NO_CREATE_PLACEMENT");
+    animations.setIndex(library.index());
     if (library.index()) {
         modelSource.setBlockReader(rcolBlockReader(*library.index()));
         modelSource.setMeshReader(objectModelMeshReader(*library.index()));

@@ -24,6 +24,7 @@
 #include "vm/animation_cache.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
+#include "vm/dialog.h"
 #include "vm/environment.h"
 #include "vm/footprint.h"
 #include "vm/generic_call.h"
@@ -38,6 +39,7 @@
 #include "vm/set_to_next.h"
 #include "vm/sound_event.h"
 #include "vm/thread.h"
+#include "vm/tutorial.h"
 #include "vm/vm_error.h"
 #include "vm/walk_map.h"
 
@@ -340,6 +342,17 @@ public:
     void removeLinkedInteractions(int16_t start, const InteractionEntry& entry);
     void recordObjectUse(int16_t personId, int16_t objectId);
 
+    // --- Animation (animation_playback.cpp, locomotion_stack.cpp) ----------------------
+    // Before the threads: objects with a speed adjustment (object data 85) rescale what
+    // they play.
+    void applySpeedAdjust();
+    // After the threads: every object's slots, watchers and finishing animations advance
+    // one tick, and the events that fall due run their trees.
+    void updateAnimations();
+    // The object view's bone refresh (Services::updateObjectBones).
+    void updateObjectBones(Object& object);
+    // How far the object walks in a tick: a person's walk set's speed, else the default.
+    float locomotionSpeed(const Object& object);
     // --- The interaction queue (interaction_queue.cpp) -----------------------------------
     // Entries flagged to run at once run (0), others are queued (their unique id).
     uint16_t pushInteraction(int16_t personId, InteractionEntry entry);
@@ -468,12 +481,16 @@ public:
 
     // Services of other subsystems that the VM core calls; they do nothing until their
     // subsystem provides them.
-    int expireTimedDialogs(double elapsedSeconds);
+    // Dialogs (dialog.cpp): modal dialogs whose time-out ran out take their last button,
+    // notifications whose display time ran out go; how many dialogs were answered. Nothing
+    // while timedDialogs is off.
+    int expireTimedDialogs(double now);
+    // While true the lot's game clock stands: the tutorial holds it, or an open dialog
+    // waits for its answer.
+    bool dialogHoldsClock() const;
     void wantsUpdate();
     // The routing unit's pre-run service: the object timers for now.
     void routingUpdate();
-    void animationUpdate();
-    void animationPostStep();
     void sweepObjects();
     void releasePendingUses();
     void removeDestinationObjects();
@@ -559,8 +576,6 @@ public:
     int16_t selectedObject = 0;  // the object the player has selected
     int16_t currentPerson = 0;   // whom an empty name stands for
 
-    // The animations the VM knows by name.
-    AnimationCache animations;
     // Set to Next's sorted candidate lists, kept while the object table is unchanged.
     SearchLists searchLists;
     // Calls of Generic Tavis Call for the host, oldest first; the flags two calls set.
@@ -577,6 +592,13 @@ public:
     bool environmentReady = false;
     std::map<int, RoomRecord> roomTable;
 
+    // What the VM knows of animations by name.
+    AnimationCache animations;
+    AnimationPlayback animationPlayback;
+    DialogState dialogs;
+    TutorialState tutorial;
+    // Distance per tick of a walk without a walk set.
+    float defaultLocomotionSpeed = 0.084f;
     // A saved lot's restore: whether objects run OBJf entry 2 when resumed; the serial of the
     // animation requests; the global objects it created off the lot; the objects whose state
     // it replaced, for the view to refresh. Effects number their entries from effectSerial.

@@ -1,6 +1,7 @@
 #include "tests/support/test_lot.h"
 
 #include "tests/support/object_resource_builder.h"
+#include "tests/support/scene_fixtures.h"
 #include "tests/support/slot_table_builder.h"
 
 namespace qvt::test {
@@ -49,6 +50,10 @@ TestLot& TestLot::slots(uint32_t group, uint16_t instance, const SlotTable& tabl
 TestLot& TestLot::resource(const ResourceKey& key, std::vector<uint8_t> bytes) {
     resources_.push_back({key, std::move(bytes), false});
     return *this;
+}
+
+TestLot& TestLot::animation(const Animation& animation) {
+    return resource(namedKey(type::ANIM, animationResourceName(animation.name)), writeAnimation(animation));
 }
 
 TestLot& TestLot::objectType(uint32_t group, uint16_t instance, uint32_t guid, uint16_t mainTree, uint16_t initTree,

@@ -14,6 +14,7 @@
 #include "res/object_resources.h"
 #include "res/resource_index.h"
 #include "res/slot_table.h"
+#include "scene/animation.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/object_definition_builder.h"
 #include "tests/support/package_builder.h"
@@ -34,6 +35,15 @@ struct LotVm {
     std::unique_ptr<vm::VM> vm;
 };
 
+// An animation of that length (ms) whose events are texts of type 1005 at their times.
+inline Animation animationOf(std::string name, float lengthMs, std::vector<std::pair<float, std::string>> events = {}) {
+    Animation a;
+    a.name = std::move(name);
+    a.length = lengthMs;
+    for (auto& [time, text] : events) a.events.push_back({time, 1005, std::move(text)});
+    return a;
+}
+
 // A VM over the given package bytes (for packages laid out by hand).
 LotVm openPackage(std::vector<uint8_t> package);
 
@@ -49,6 +59,8 @@ public:
     TestLot& glob(uint32_t group, uint16_t instance, std::string semiGlobalName);
     TestLot& slots(uint32_t group, uint16_t instance, const SlotTable& table);
     TestLot& resource(const ResourceKey& key, std::vector<uint8_t> bytes);
+    // An ANIM resource that findAnimation finds by the animation's name.
+    TestLot& animation(const Animation& animation);
 
     // An object type: an OBJD of the given type word and GUID and an OBJf whose entries 0
     // and 1 are the Init and Main trees.

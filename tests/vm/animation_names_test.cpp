@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "vm/animation_cache.h"
 #include "vm/object.h"
 #include "vm/string_table_lookup.h"
 
@@ -57,16 +56,6 @@ TEST(StringTableLookup, EmptyUntilInstalledAndAfterReset) {
     EXPECT_EQ(lookupStringTable(150, 0x7F96C284), nullptr);
     resetStringTableLookup();
     EXPECT_EQ(lookupStringTable(149, 0x7F96C284), nullptr);
-}
-
-TEST(AnimationCache, KnowsOnlyItsTableAndMatchesEventsUpToALineBreak) {
-    AnimationCache cache;
-    EXPECT_FALSE(cache.get("a2o-table-get"));
-    cache.add("a2o-table-get", 1.5, {{"event=1", 100}, {"event=0\r\nextra", 400}, {"event=0", 900}});
-    EXPECT_EQ(cache.get("a2o-table-get"), 1.5);
-    EXPECT_EQ(cache.eventTime("a2o-table-get", "event=0"), 400);
-    EXPECT_FALSE(cache.eventTime("a2o-table-get", "event=2"));
-    EXPECT_FALSE(cache.eventTime("a2o-floor-get", "event=0"));
 }
 
 }  // namespace

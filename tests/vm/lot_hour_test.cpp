@@ -78,8 +78,8 @@ TEST(LotHour, ATaviUsesTheBestObjectEarnsAndHasBabies) {
     placement::installVmServices(vm.services);
     loadNeighborhood(vm, test::smallNeighborhood());
     vm.setLot(12, 0);
-    vm.animations.add("a2o-floor-get", 1.0, {{"event=0", 400}});
-    vm.animations.add("a2o-floor-put", 0.5, {{"event=0", 300}});
+    vm.animations.add(test::animationOf("a2o-floor-get", 1000, {{400, "event=0"}}));
+    vm.animations.add(test::animationOf("a2o-floor-put", 500, {{300, "event=0"}}));
 
     auto place = [&](Object& object, float x, float y) {
         object.x = x;

@@ -56,7 +56,7 @@ struct ReachPut : ::testing::Test {
         cup.y = 3.0f;
         rig.on(tavi);
         for (const char* name : {"a2o-floor-get", "a2o-floor-put", "a2o-table-put"}) {
-            vm.animations.add(name, 1.0, {{"event=0", 500}});
+            vm.animations.add(test::animationOf(name, 1000, {{500, "event=0"}}));
         }
     }
     // Runs the instruction until it stops yielding; the number of runs.
@@ -77,8 +77,12 @@ TEST_F(ReachPut, PicksUpAtTheEventAndEndsWithTheAnimation) {
     EXPECT_EQ(pending().animation, "a2o-floor-get");
     EXPECT_EQ(pending().lengthTicks, 30);
     EXPECT_EQ(pending().eventTick, 15);
-    EXPECT_EQ(tavi.person->reachAnimation, (ReachAnimation{"a2o-floor-get", 30, 1, 0}));
-    EXPECT_EQ(tavi.person->reachAnimationNames, std::vector<std::string>({"a2o-floor-get"}));
+    const MainAnimation& main = tavi.animation.main;
+    EXPECT_EQ(main.name, "a2o-floor-get");
+    EXPECT_EQ(main.ticksLeft, 30);
+    EXPECT_EQ(main.frameDepth, 1u);
+    EXPECT_EQ(main.node, 0);
+    EXPECT_EQ(tavi.animation.reachAnimationNames, std::vector<std::string>({"a2o-floor-get"}));
     for (int run = 1; run < 15; ++run) EXPECT_EQ(rig.call(kReachPut, reach(cup.id, 0)), Exit::Yield);
     EXPECT_EQ(cup.data[data::Container], 0);
     EXPECT_EQ(rig.call(kReachPut, reach(cup.id, 0)), Exit::Yield);  // the event
@@ -88,6 +92,7 @@ TEST_F(ReachPut, PicksUpAtTheEventAndEndsWithTheAnimation) {
     EXPECT_EQ(runToEnd(reach(cup.id, 0), last), 15);
     EXPECT_EQ(last, Exit::True);
     EXPECT_FALSE(tavi.person->reach);
+    EXPECT_FALSE(main.playing());
     // Already held: the first branch at once.
     EXPECT_EQ(rig.call(kReachPut, reach(cup.id, 0)), Exit::True);
     EXPECT_FALSE(tavi.person->reach);
@@ -95,12 +100,12 @@ TEST_F(ReachPut, PicksUpAtTheEventAndEndsWithTheAnimation) {
 
 TEST_F(ReachPut, AnEventPastTheEndStillMovesTheObject) {
     const struct {
-        double seconds;
-        double eventMs;
+        float ms;
+        float eventMs;
         int runs;  // after the first
-    } cases[] = {{1.0, 2000, 30}, {1.0, 0, 30}, {0.01, 5, 1}, {0.01, 0, 1}};
+    } cases[] = {{1000, 2000, 30}, {1000, 0, 30}, {10, 5, 1}, {10, 0, 1}};
     for (const auto& c : cases) {
-        vm.animations.add("a2o-floor-get", c.seconds, {{"event=0", c.eventMs}});
+        vm.animations.add(test::animationOf("a2o-floor-get", c.ms, {{c.eventMs, "event=0"}}));
         Object& next = rig.object();
         next.x = 2.5f;
         next.y = 3.0f;
@@ -109,9 +114,9 @@ TEST_F(ReachPut, AnEventPastTheEndStillMovesTheObject) {
         tavi.person->reach.reset();
         EXPECT_EQ(rig.call(kReachPut, reach(next.id, 0)), Exit::Yield);
         Exit last;
-        EXPECT_EQ(runToEnd(reach(next.id, 0), last), c.runs) << c.seconds << " " << c.eventMs;
+        EXPECT_EQ(runToEnd(reach(next.id, 0), last), c.runs) << c.ms << " " << c.eventMs;
         EXPECT_EQ(last, Exit::True);
-        EXPECT_EQ(next.data[data::Container], tavi.id) << c.seconds << " " << c.eventMs;
+        EXPECT_EQ(next.data[data::Container], tavi.id) << c.ms << " " << c.eventMs;
         vm.removeObject(next.id);
     }
 }
@@ -182,7 +187,7 @@ TEST_F(ReachPut, NothingToDoAndErrors) {
     vm.animations.clear();
     tavi.x = 2.5f;
     EXPECT_EQ(errorOf([&] { rig.call(kReachPut, reach(0, 2)); }), VMError(113, "a2o-floor-put").what());
-    vm.animations.add("a2o-floor-put", 1.0);
+    vm.animations.add(test::animationOf("a2o-floor-put", 1000));
     EXPECT_EQ(errorOf([&] { rig.call(kReachPut, reach(0, 2)); }), VMError(110, "a2o-floor-put").what());
     EXPECT_FALSE(tavi.person->reach);
     rig.on(cup);
@@ -192,7 +197,7 @@ TEST_F(ReachPut, NothingToDoAndErrors) {
 TEST_F(ReachPut, TheAgePrefixIsUsedWhenItsAnimationExists) {
     tavi.person->data[person::LifeStage] = 3;
     EXPECT_EQ(reachAnimationName(vm, tavi, "floor", true), "a2o-floor-get");
-    vm.animations.add("c2o-floor-get", 1.0, {{"event=0", 0}});
+    vm.animations.add(test::animationOf("c2o-floor-get", 1000, {{0, "event=0"}}));
     EXPECT_EQ(reachAnimationName(vm, tavi, "floor", true), "c2o-floor-get");
     EXPECT_EQ(reachAnimationName(vm, cup, "table", false), "a2o-table-put");
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "vm/camera_queue.h"
 #include "vm/primitives.h"
 
 namespace qvt::vm::testing {
@@ -48,8 +49,9 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
     const std::set<uint16_t> built = {0,   1,   2,   3,   7,   8,   10,  11,  12,  13,  14,  15,  17,  18,  19,  20,
-                                      22,  23,  25,  26,  28,  29,  30,  31,  32,  33,  35,  37,  42,  46,  48,  49,
-                                      50,  109, 110, 111, 115, 116, 117, 119, 120, 121, 122, 123, 124};
+                                      22,  23,  25,  26,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  42,  46,
+                                      48,  49,  50,  105, 106, 107, 108, 109, 110, 111, 112, 114, 115, 116, 117, 119,
+                                      120, 121, 122, 123, 124};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
@@ -77,7 +79,8 @@ TEST(Registry, PlaceholdersFailWithCodeFive) {
 }
 
 TEST(Registry, OpcodeThirtyFourEndsWithTheTutorialRegistrarsHandler) {
-    // Camera Control stays on 35; 34 is replaced by UI Effect, which is not built yet.
+    // Camera Control stays on 35; 34 is UI Effect, which queues a tutorial request.
+    resetViewRequestsForTesting();
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);
@@ -87,8 +90,11 @@ TEST(Registry, OpcodeThirtyFourEndsWithTheTutorialRegistrarsHandler) {
     Context c{vm, thread, thread.frames.back(), in};
     EXPECT_EQ((*vm.primitives.find(35))(c), Exit::True);
     in.opcode = 34;
-    EXPECT_EQ(errorOf([&] { (*vm.primitives.find(34))(c); }),
-              "Primitive not supported for this type of object. (opcode 0x22)");
+    EXPECT_EQ((*vm.primitives.find(34))(c), Exit::True);
+    EXPECT_EQ(cameraRequestQueue().size(), 1u);
+    EXPECT_EQ(vm.tutorial.queue.size(), 1u);
+    resetViewRequestsForTesting();
+    resetUiEffectRecordsForTesting();
 }
 
 }  // namespace

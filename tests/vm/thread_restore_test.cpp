@@ -355,17 +355,17 @@ TEST_F(ThreadRestore, EffectsTakeTheirIndexFromTheEffectsTablesAndStopAt64) {
     restoreEffects(vm(), object, saved);
     ASSERT_EQ(object.effects.size(), 3u);
     EXPECT_EQ(object.effects[0].effectId, 1);
-    EXPECT_EQ(object.effects[0].secondName, "blue");
+    EXPECT_EQ(object.effects[0].iconName, "blue");
     EXPECT_EQ(object.effects[0].serial, 11);
     EXPECT_EQ(object.effects[1].effectId, 2);  // the global table's
     EXPECT_EQ(object.effects[2].effectId, -1);
-    EXPECT_EQ(object.effects[2].effectName, "nowhere");
+    EXPECT_EQ(object.effects[2].name, "nowhere");
     EXPECT_EQ(object.effects[2].serial, 13);
 
     object.effects.resize(63);
     restoreEffects(vm(), object, saved);
     EXPECT_EQ(object.effects.size(), 64u);
-    EXPECT_EQ(object.effects.back().effectName, "sparkle");
+    EXPECT_EQ(object.effects.back().name, "sparkle");
     restoreEffects(vm(), object, saved);
     EXPECT_EQ(object.effects.size(), 64u);
 }

@@ -1,0 +1,92 @@
+// The text readers of the animation and dialog primitives over arbitrary input, chosen by
+// the first byte: 0 the dialog token expansion (then a local count, the locals, a name
+// for the Tavi and the text), 1 an animation list entry, 2 an animation event text.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tests/support/test_lot.h"
+#include "vm/animation_cache.h"
+#include "vm/animation_list.h"
+#include "vm/dialog_tokens.h"
+
+namespace {
+
+using namespace qvt;
+
+void expect(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+constexpr uint16_t kThing = 0x80, kTavi = 0x82, kMain = 0x1000;
+
+// A Tavi (neighbour 5) running a tree whose stack object is a part of a two-part object.
+struct TokenLot {
+    test::LotVm lot;
+    vm::Thread thread;
+    Behavior::Instruction instruction;
+
+    TokenLot() {
+        test::TestLot fixture;
+        fixture.tree(test::kLotGroup, kMain,
+                     test::BhavAssembler("Main").locals(4).instruction(2, {}, test::Target::returnTrue(), test::Target::returnTrue()));
+        fixture.objectType(test::kLotGroup, kThing, 0x1234, kMain);
+        fixture.objectType(test::kLotGroup, kTavi, 0x5678, kMain, 0, 2);
+        lot = fixture.open();
+        vm::VM& vm = *lot.vm;
+        vm::Object& tavi = vm.createObject(test::kLotGroup, kTavi);
+        tavi.person->data[vm::person::NeighborId] = 5;
+        vm::Object& lead = vm.createObject(test::kLotGroup, kThing);
+        vm::Object& part = vm.createObject(test::kLotGroup, kThing);
+        part.data[vm::data::MultiTileLead] = lead.id;
+        vm.neighbors[7].firstName = "Bia";
+        vm.neighbors[7].lastName = "Souza";
+        thread = vm.makeThread(tavi.id, kMain, {}, part.id, 0);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: {
+            static TokenLot lot;
+            vm::VM& vm = *lot.lot.vm;
+            size_t at = 0;
+            const size_t locals = at < input.size() ? static_cast<uint8_t>(input[at++]) % 6 : 0;
+            vm::Frame& frame = lot.thread.frames.back();
+            frame.locals.assign(locals, 0);
+            for (size_t i = 0; i < locals && at + 1 < input.size(); ++i, at += 2) {
+                frame.locals[i] = static_cast<int16_t>(static_cast<uint8_t>(input[at]) | static_cast<uint8_t>(input[at + 1]) << 8);
+            }
+            const size_t nameLength = at < input.size() ? static_cast<uint8_t>(input[at++]) % 32 : 0;
+            vm.neighbors[5].firstName = std::string(input.substr(std::min(at, input.size()), nameLength));
+            at = std::min(at + nameLength, input.size());
+            const std::string_view text = input.substr(at);
+            vm::Context context{vm, lot.thread, frame, lot.instruction};
+            const std::string out = vm::expandDialogTokens(context, text, 1);
+            // A replacement is never expanded again: the text grows by its names only.
+            expect(out.size() <= text.size() * 64 + 64);
+            break;
+        }
+        case 1: {
+            const vm::AnimationSpec spec = vm::parseAnimationSpec(vm::firstAnimationItem(input));
+            expect(spec.name.find('@') == std::string::npos && spec.argument.find('@') == std::string::npos);
+            vm::animationKind(spec.argument);
+            vm::isBlankAnimationEntry(input);
+            break;
+        }
+        default: {
+            if (const std::optional<int32_t> code = vm::animationEventCode(input)) {
+                expect(input.starts_with("event="));
+                expect(vm::animationEventCode("event=" + std::to_string(*code)) == code);
+            }
+            break;
+        }
+    }
+    return 0;
+}
