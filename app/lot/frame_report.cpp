@@ -66,7 +66,7 @@ std::vector<FrameReport::Tavi> reportedTavis(const vm::VM& vm) {
     std::vector<FrameReport::Tavi> tavis;
     for (const vm::Object* object : vm.objectTable) {
         if (!object || !object->isPerson()) continue;
-        tavis.push_back({object->id, object->name(), object->x, object->y, {}});
+        tavis.push_back({object->id, object->name(), object->x, object->y, object->animation.main.name});
     }
     return tavis;
 }
