@@ -4,16 +4,30 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_access.h"
+#include "platform/file_faults.h"
+
 namespace qvt {
 namespace {
 
 // Files that cannot be synced (pipes, some devices) report EINVAL; that is not a failure.
-bool syncFailed(int fd) { return ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP; }
+bool syncFailed(int fd) {
+    if (file_faults::injectFault()) return true;
+    return ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP;
+}
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? "." : folder;
+}
 
 [[noreturn]] void throwErrno(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
@@ -43,7 +57,7 @@ WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const ui
     const uint8_t* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = file_faults::injectFault() ? -1 : ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : EIO;
@@ -74,20 +88,58 @@ void replaceFileAtomically(const std::filesystem::path& target, std::span<const 
         throwErrno(written.error, (written.status == WriteStatus::cannotCreate ? "cannot create " : "cannot write ") +
                                       temp.string());
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
+    try {
+        replaceFileAtomically(temp, target);
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Only a folder sync can fail once the temporary has become the target.
+        std::error_code ignored;
+        if (!std::filesystem::exists(temp, ignored))
+            throw std::system_error(error.code(), "cannot sync folder " + folderOf(target).string());
         ::unlink(temp.c_str());
-        throwErrno(error, "cannot replace " + target.string());
+        throw std::system_error(error.code(), "cannot replace " + target.string());
     }
+}
 
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
+void replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::absolute(to, error);
+    if (error) throw std::filesystem::filesystem_error("absolute", to, error);
+
+    // The temporary's bytes reach the disk before its name does.
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw std::filesystem::filesystem_error("rename", from, to, lastError());
+    if (syncFailed(fd)) {
+        error = lastError();
+        ::close(fd);
+        throw std::filesystem::filesystem_error("rename", from, to, error);
+    }
+    ::close(fd);
+
+    if (file_faults::injectFault() || ::rename(from.c_str(), target.c_str()) != 0)
+        throw std::filesystem::filesystem_error("rename", from, to, lastError());
+
+    const std::filesystem::path folder = folderOf(target);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) throwErrno(errno, "cannot sync folder " + folder.string());
+    if (dir < 0) throw std::filesystem::filesystem_error("fsync", folder, lastError());
     const bool failed = syncFailed(dir);
-    const int error = errno;
+    error = lastError();
     ::close(dir);
-    if (failed) throwErrno(error, "cannot sync folder " + folder.string());
+    if (failed) throw std::filesystem::filesystem_error("fsync", folder, error);
+}
+
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    errno = 0;
+    const std::unique_ptr<RandomAccessFile> file = diskFiles()->open(from);
+    if (!file) {
+        const std::error_code error = errno ? lastError() : std::make_error_code(std::errc::invalid_argument);
+        throw std::filesystem::filesystem_error("copy_file", from, to, error);
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(file->size()));
+    if (!file->readAt(0, bytes.data(), bytes.size()))
+        throw std::filesystem::filesystem_error("copy_file", from, to, std::make_error_code(std::errc::io_error));
+    const WriteResult written = writeFileBytes(to, bytes);
+    if (!written.ok())
+        throw std::filesystem::filesystem_error("copy_file", from, to, {written.error, std::generic_category()});
 }
 
 }  // namespace qvt

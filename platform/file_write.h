@@ -1,6 +1,7 @@
 // Writing whole files: a checked plain write (every write, the sync and the close are
-// checked) and an atomic replacement through a ".saving" temporary, so that a save is
-// never torn.
+// checked), an atomic replacement of a file by another or by bytes through a ".saving"
+// temporary, so that a save is never torn, and a copy. Every write, sync and rename here
+// passes the test seam of platform/file_faults.h.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,15 @@ WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const ui
 // and a temporary this call wrote is removed; the target is then untouched unless the
 // rename had already happened (only the folder sync failed).
 void replaceFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+// Moves the file `from` over `to` in one step: syncs `from`, renames it (to's absolute
+// form) and syncs the folder. Throws std::filesystem::filesystem_error: "absolute" (to),
+// "rename" (from and to, as passed) when the sync or the rename fails, leaving both files
+// as they were; "fsync" (the folder) when only the folder sync failed, the move made.
+void replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes a copy of the regular file `from` to `to` (created or truncated, then synced);
+// std::filesystem::filesystem_error "copy_file" with both paths.
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace qvt

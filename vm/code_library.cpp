@@ -61,7 +61,7 @@ const T* cachedGet(const ResourceIndex* index, Cache& cache, uint32_t type, uint
     std::unique_ptr<const T> record;
     if (index) {
         if (std::optional<std::vector<uint8_t>> bytes = index->load({type, group, instance, 0})) {
-            record = std::make_unique<const T>(parse(std::span<const uint8_t>(*bytes)));
+            record = std::make_unique<T>(parse(std::span<const uint8_t>(*bytes)));
         }
     }
     const T* result = record.get();
@@ -69,13 +69,14 @@ const T* cachedGet(const ResourceIndex* index, Cache& cache, uint32_t type, uint
     return result;
 }
 
-// A replaced record stays alive: frames and objects may still point at it.
+// A replaced record stays alive: frames and objects may still point at it. Records are
+// made mutable and handed out const, so that a rename can reach them in place.
 template <typename T, typename Cache>
 void putRecord(Cache& cache, std::vector<std::shared_ptr<const void>>& retired, uint32_t group, uint16_t instance,
                T record) {
     std::unique_ptr<const T>& slot = cache[cacheKey(group, instance)];
     if (slot) retired.emplace_back(std::move(slot));
-    slot = std::make_unique<const T>(std::move(record));
+    slot = std::make_unique<T>(std::move(record));
 }
 
 }  // namespace
@@ -215,6 +216,15 @@ std::optional<ObjdRef> CodeLibrary::findObjdByGuid(uint32_t guid) {
     if (auto it = guidIndex_.find(guid); it != guidIndex_.end()) return it->second;
     if (guidFallback_ && guid != 0 && guidsAskedOfFallback_.insert(guid).second) return guidFallback_(*this, guid);
     return std::nullopt;
+}
+
+bool CodeLibrary::renameObjd(uint32_t group, uint16_t instance, const std::string& name) {
+    const auto it = objds_.find(cacheKey(group, instance));
+    if (it == objds_.end() || !it->second) return false;
+    indexObjds();
+    const_cast<Objd&>(*it->second).name = name;
+    nameIndex_.try_emplace(name, ObjdRef{group, instance});
+    return true;
 }
 
 std::optional<ObjdRef> CodeLibrary::findObjdByName(std::string_view name) {

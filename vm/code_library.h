@@ -101,6 +101,10 @@ public:
     std::optional<uint16_t> treeByName(uint32_t group, std::string_view name);
     std::optional<ObjdRef> findObjdByGuid(uint32_t guid);
     std::optional<ObjdRef> findObjdByName(std::string_view name);
+    // Names the loaded OBJD of (group, instance), keeping every pointer to it, and adds the
+    // name to the name index unless the name is there already; false when the OBJD is not
+    // loaded.
+    bool renameObjd(uint32_t group, uint16_t instance, const std::string& name);
     std::optional<uint16_t> multiTileMaster(uint32_t group, uint16_t masterId);
     std::vector<uint16_t> multiTileParts(uint32_t group, uint16_t masterId);
     std::vector<CatalogObjd> catalogObjds(uint16_t mask);

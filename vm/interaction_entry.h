@@ -29,6 +29,11 @@ struct InteractionEntry {
     uint8_t cancelled = 0;
     // The object of the person's newest flagged use link while this entry is current.
     int16_t useTarget = 0;
+    // What a saved lot keeps of the entry beside the above: its id bytes, a further id
+    // word and three flags (saved as flag bits 10, 11 and 14).
+    std::array<uint8_t, 8> idBytes{};
+    uint16_t furtherIdWord = 0;
+    std::array<bool, 3> extraFlags{};
 };
 
 }  // namespace qvt::vm

@@ -164,6 +164,12 @@ struct LotObjects {
     std::vector<uint8_t> objectGroupsBytes() const;
     std::vector<uint8_t> simulatorStateBytes() const;
     std::vector<uint8_t> saveTypeTableBytes() const;
+    // The lot package written to target from source (vm/lot_package_writer.h); FormatError
+    // "refusing to write a lot over its source package" (by file identity, so a hard link
+    // too), "no object module (ObjM) in <source>: its objects cannot be saved", filesystem
+    // errors "exists" and "equivalent", and the package reader's and writer's errors. The
+    // source's file is closed before the target is written.
+    void writeLotPackage(DbpfPackage& source, const std::filesystem::path& target) const;
 
     friend bool operator==(const LotObjects&, const LotObjects&) = default;
 };

@@ -1,0 +1,38 @@
+#include "platform/file_faults.h"
+
+#include <atomic>
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace qvt::file_faults {
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<uint64_t> counted{0};
+std::atomic<uint64_t> target{0};
+std::atomic<Fault> kind{Fault::fail};
+
+}  // namespace
+
+void arm(uint64_t n, Fault fault) {
+    counted.store(0);
+    target.store(n);
+    kind.store(fault);
+    armed.store(true);
+}
+
+void disarm() { armed.store(false); }
+
+uint64_t operations() { return counted.load(); }
+
+bool injectFault() {
+    if (!armed.load(std::memory_order_relaxed)) return false;
+    const uint64_t n = counted.fetch_add(1) + 1;
+    if (n != target.load()) return false;
+    if (kind.load() == Fault::kill) ::_exit(kKilledStatus);
+    errno = EIO;
+    return true;
+}
+
+}  // namespace qvt::file_faults

@@ -1,0 +1,26 @@
+// A test seam in the file layer: every write, sync and rename that platform/ makes on
+// behalf of a save is counted, and the n-th one after arming either fails (as if the call
+// had returned EIO) or ends the process on the spot (_exit, no clean-up), as a crash or a
+// power cut would. Unarmed, each operation costs one relaxed atomic load.
+#pragma once
+
+#include <cstdint>
+
+namespace qvt::file_faults {
+
+enum class Fault { fail, kill };
+
+// The exit status of a process ended by a kill fault.
+inline constexpr int kKilledStatus = 86;
+
+// Counting restarts at 0; operation n (from 1) gets the fault. n = 0 only counts.
+void arm(uint64_t n, Fault fault);
+void disarm();
+// Operations counted since the last arm.
+uint64_t operations();
+
+// For platform/: counts one operation; true when it is to fail (errno is then EIO). Does
+// not return when it is to be killed.
+bool injectFault();
+
+}  // namespace qvt::file_faults

@@ -1,0 +1,57 @@
+#include "tests/support/folder_snapshot.h"
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace qvt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isTemporary(const fs::path& path) {
+    const std::string name = path.filename().string();
+    for (const std::string ending : {".saving", ".new", ".names", ".copying"})
+        if (name.size() > ending.size() && name.ends_with(ending)) return true;
+    return false;
+}
+
+}  // namespace
+
+FolderSnapshot snapshotFolder(const fs::path& root) {
+    FolderSnapshot files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), root)] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return files;
+}
+
+std::vector<std::string> tornFiles(const FolderSnapshot& before, const FolderSnapshot& after, const FolderSnapshot& now,
+                                   bool temporariesAllowed) {
+    std::vector<std::string> problems;
+    std::set<fs::path> names;
+    for (const auto* snapshot : {&before, &after, &now})
+        for (const auto& [path, bytes] : *snapshot) names.insert(path);
+    for (const fs::path& path : names) {
+        if (isTemporary(path)) {
+            if (!temporariesAllowed && now.count(path)) problems.push_back(path.string() + ": temporary left");
+            continue;
+        }
+        const auto matches = [&](const FolderSnapshot& s) {
+            const auto a = s.find(path), b = now.find(path);
+            if (a == s.end() || b == now.end()) return a == s.end() && b == now.end();
+            return a->second == b->second;
+        };
+        if (!matches(before) && !matches(after)) problems.push_back(path.string() + ": neither old nor new");
+    }
+    return problems;
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+}  // namespace qvt::test
