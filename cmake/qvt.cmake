@@ -1,7 +1,9 @@
-# qvt_library(NAME DEPS...): a static library from every .cpp of the calling folder.
-# Sources are globbed so that parallel work on one folder never edits a shared list.
+# qvt_library(NAME DEPS...): a static library from every .cpp of the calling folder but a
+# main.cpp, which is a program's entry. Sources are globbed so that parallel work on one
+# folder never edits a shared list.
 function(qvt_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})

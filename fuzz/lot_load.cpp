@@ -1,8 +1,9 @@
-// Opens the fuzzed bytes as one package that is both the game data and a saved lot: reads
-// its house and its saved state, loads the lot into a VM, resumes it (afresh when the last
-// byte is odd) with placement's services, runs the first-day trees and ticks a few times
-// under a small budget. Bad data may throw only from the readers and the walk map's size
-// check; the load and the resume catch the rest per object.
+// Opens the fuzzed bytes as one package that is both the game data and a saved lot, reads
+// its house and boots it through the lot simulation (its saved state, arrivals, the load
+// into the VM, the resume or, when the last byte is odd, a fresh start, the first-day and
+// lot-loaded trees), then advances a few frames under a small budget. Bad data may throw
+// only from the readers and the walk map's size check; the load and the resume catch the
+// rest per object.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,19 +12,16 @@
 #include <vector>
 
 #include "lot/read_lot.h"
-#include "modes/vm_services.h"
+#include "lot/sim/lot_simulation.h"
 #include "platform/file_access.h"
 #include "res/qfs.h"
 #include "res/resource_index.h"
-#include "vm/code_library.h"
-#include "vm/lot_load.h"
-#include "vm/thread_restore.h"
 #include "vm/vm.h"
 
 namespace {
 
 constexpr uint32_t kBudget = 50;
-constexpr int kTicks = 3;
+constexpr int kFrames = 3;
 
 // An empty lot of 8 by 8 tiles, for packages whose house does not read.
 qvt::Lot emptyLot() {
@@ -41,13 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files->put(path, std::vector<uint8_t>(data, data + size));
     std::unique_ptr<qvt::ResourceIndex> index;
     std::optional<qvt::DbpfPackage> package;
-    qvt::LotObjects saved;
     try {
         index = std::make_unique<qvt::ResourceIndex>(std::vector<std::filesystem::path>{path}, nullptr, files);
         package.emplace(path, files);
-        saved = qvt::readLotObjectStates(*package);
-    } catch (const qvt::FormatError&) {
-        return 0;
     } catch (const qvt::DbpfError&) {
         return 0;
     } catch (const qvt::QfsError&) {
@@ -59,22 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
     }
 
-    qvt::vm::CodeLibrary library(index.get());
-    qvt::vm::VM vm(library);
-    qvt::placement::installVmServices(vm.services);
-    vm.instructionBudget = kBudget;
-    vm.inLotSimulation = true;
-    qvt::vm::LotLoadResult loaded;
+    std::unique_ptr<qvt::LotSimulation> simulation;
     try {
-        loaded = qvt::vm::loadLotIntoVm(vm, lot, saved, {});
+        simulation = std::make_unique<qvt::LotSimulation>(*index, lot, *package, path, size > 0 && (data[size - 1] & 1));
     } catch (const qvt::FormatError&) {
-        return 0;  // too large to route
+        return 0;  // a saved state that does not read, or a lot too large to route
+    } catch (const qvt::DbpfError&) {
+        return 0;
+    } catch (const qvt::QfsError&) {
+        return 0;
     }
-    if (loaded.entries.size() != saved.objects.size() || loaded.created > loaded.entries.size()) __builtin_trap();
-    qvt::vm::ResumeReport report;
-    qvt::vm::resumeSavedLot(report, vm, saved, size > 0 && (data[size - 1] & 1));
-    qvt::vm::resetLot(vm, {});
-    vm.runLotLoadedTree();
-    for (int i = 0; i < kTicks; ++i) vm.tick();
+    simulation->vm().instructionBudget = kBudget;
+    for (int frame = 0; frame < kFrames; ++frame) simulation->advance(frame * 0.042);
     return 0;
 }

@@ -28,6 +28,10 @@ struct Lot;
 }
 }  // namespace qvt
 
+namespace qvt::hood {
+struct Lot;
+}
+
 namespace qvt::vm {
 
 class VM;

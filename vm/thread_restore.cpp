@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/environment.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"
 #include "vm/animation_request.h"
 #include "vm/code_library.h"
+#include "vm/interaction_queue.h"
+#include "vm/interaction_table.h"
 #include "vm/motives.h"
 #include "vm/route_state.h"
 #include "vm/timers.h"
@@ -140,6 +143,21 @@ void printUseRecords(VM& vm) {
         if (inUse == count) continue;
         std::fprintf(stderr, "records: object %d (%s) data 62 = %d, %d records\n", id, object->name().c_str(), inUse,
                      count);
+    }
+}
+
+// A saved interaction that names one: the current one and the pending current entry.
+bool holdsInteraction(const SavedInteraction& saved) { return saved.interactionIndex != -1 && saved.objectId > 0; }
+
+// Every restored entry of every person.
+template <typename F>
+void forEachRestoredEntry(VM& vm, F&& f) {
+    for (const auto& [id, object] : vm.objects) {
+        if (!object->person) continue;
+        PersonRecord& r = *object->person;
+        for (InteractionEntry& e : r.queue) f(e);
+        for (InteractionEntry& e : r.nested) f(e);
+        if (r.currentNested) f(*r.currentNested);
     }
 }
 
@@ -287,6 +305,151 @@ uint16_t interactionUniqueId(VM& vm, const SavedInteraction& saved) {
     return id != 0 ? id : vm.nextUniqueId();
 }
 
+std::optional<InteractionEntry> rebuildInteraction(VM& vm, const Object& person, const SavedInteraction& saved) {
+    const auto targetId = static_cast<int16_t>(vm.multiTilePart(saved.objectId));
+    const Object* target = vm.objectById(targetId);
+    if (!target) return std::nullopt;
+    const std::optional<InteractionTableRef> table = vm.interactionTable(*target);
+    if (!table) return std::nullopt;
+    const auto textOf = [&](const TtabEntry& e) {
+        return table->strings ? table->strings->get(ttaTextIndex(e), 1) : std::string();
+    };
+    const auto index = static_cast<uint32_t>(saved.interactionIndex);
+    const TtabEntry* chosen = nullptr;
+    if (index <= 0xFFFF) {
+        for (const TtabEntry& e : table->table->entries) {
+            if (ttaNumber(e) != index) continue;
+            if (saved.name.empty() || textOf(e) == saved.name) chosen = &e;
+            break;
+        }
+    }
+    // The table may have changed since the save: the same text under another number.
+    if (!chosen && table->strings && !saved.name.empty()) {
+        for (const TtabEntry& e : table->table->entries) {
+            if (textOf(e) == saved.name) {
+                chosen = &e;
+                break;
+            }
+        }
+    }
+    if (!chosen) return std::nullopt;
+    InteractionEntry entry = vm.entryFromTta(static_cast<uint16_t>(targetId), *table, *chosen, 35);
+    entry.priority = static_cast<int16_t>(std::min<uint32_t>(saved.priority, 100));
+    entry.callerId = saved.personId > 0 ? saved.personId : person.id;
+    // A save writes -1 for an icon that is the person itself.
+    entry.iconId = saved.iconId == -1 ? person.id : std::max<int16_t>(saved.iconId, 0);
+    entry.uniqueId = interactionUniqueId(vm, saved);
+    entry.linkId = saved.idWords[1];
+    if (saved.flags & 0x2) entry.flags |= tta_flag::RunAtOnce;
+    entry.carriedFlag = (saved.flags & 0x400) ? 1 : 0;
+    entry.testFlag = (saved.flags & 0x800) ? 1 : 0;
+    entry.endIdle = (saved.flags & 0x4000) ? 1 : 0;
+    return entry;
+}
+
+uint64_t restoreInteractionQueue(VM& vm, Object& person, const ObjectSavedState& state) {
+    if (!person.person) return 0;
+    const bool hasCurrent = holdsInteraction(state.activeInteraction);
+    if (!hasCurrent && state.queue.empty()) return 0;
+    PersonRecord& r = *person.person;
+    r.queue.clear();
+    r.activeIndex = -1;
+    const auto append = [&](const SavedInteraction& saved) {
+        if (r.queue.size() >= kQueueLimit) return;
+        if (std::optional<InteractionEntry> entry = rebuildInteraction(vm, person, saved)) r.queue.push_back(std::move(*entry));
+    };
+    if (hasCurrent) append(state.activeInteraction);
+    for (const SavedInteraction& saved : state.queue) append(saved);
+    if (r.queue.empty()) return 0;
+    Thread* thread = vm.mainThread(person.id);
+    const int16_t savedTarget = state.activeInteraction.objectId;
+    if (hasCurrent && thread && r.queue.front().targetId == vm.multiTilePart(savedTarget)) {
+        const auto first = static_cast<int16_t>(r.queue.front().targetId);
+        for (Frame& frame : thread->frames) {
+            if (frame.codeOwner == person.id || (frame.codeOwner != savedTarget && frame.codeOwner != first)) continue;
+            frame.interactionEnd = 1;
+            r.activeIndex = 0;
+            break;
+        }
+    }
+    person.refreshCurrentInteraction();
+    person.refreshActiveInteractionId();
+    return r.queue.size();
+}
+
+uint64_t restorePendingInteractions(VM& vm, Object& person, const ObjectSavedState& state) {
+    if (!person.person) return 0;
+    PersonRecord& r = *person.person;
+    r.nested.clear();
+    r.currentNested.reset();
+    for (const SavedInteraction& saved : state.secondQueue) {
+        if (r.nested.size() >= kMaxPendingInteractions) break;
+        if (std::optional<InteractionEntry> entry = rebuildInteraction(vm, person, saved)) r.nested.push_back(std::move(*entry));
+    }
+    uint64_t current = 0;
+    Thread* thread = vm.mainThread(person.id);
+    if (state.pendingInteraction && holdsInteraction(*state.pendingInteraction) && thread) {
+        if (std::optional<InteractionEntry> entry = rebuildInteraction(vm, person, *state.pendingInteraction)) {
+            // The nested tree runs above the interaction's own frame.
+            FrameStack& frames = thread->frames;
+            size_t i = 0;
+            while (i < frames.size() && !frames[i].interactionEnd) ++i;
+            const int16_t savedTarget = state.pendingInteraction->objectId;
+            const auto rebuiltTarget = static_cast<int16_t>(entry->targetId);
+            for (++i; i < frames.size(); ++i) {
+                Frame* frame = &frames[i];
+                if (frame->interactionEnd || frame->codeOwner == person.id) continue;
+                if (frame->codeOwner != savedTarget && frame->codeOwner != rebuiltTarget) continue;
+                frame->notifyOnReturn = 1;
+                r.currentNested = std::move(*entry);
+                current = 1;
+                break;
+            }
+        }
+    }
+    person.refreshCurrentInteraction();
+    person.refreshActiveInteractionId();
+    return r.nested.size() + current;
+}
+
+void relinkRestoredInteractions(VM& vm, const LotObjects& saved) {
+    uint16_t highest = 0;
+    forEachRestoredEntry(vm, [&](InteractionEntry& e) { highest = std::max(highest, e.uniqueId); });
+    if (highest != 0 && vm.uniqueIdCounter <= highest) vm.uniqueIdCounter = static_cast<uint16_t>(highest + 1);
+    // A damaged save may give two entries one id: the later one takes a new id and no link.
+    std::unordered_set<uint16_t> live;
+    forEachRestoredEntry(vm, [&](InteractionEntry& e) {
+        if (live.insert(e.uniqueId).second) return;
+        e.uniqueId = vm.nextUniqueId();
+        e.linkId = 0;
+        live.insert(e.uniqueId);
+    });
+    // The saved ring, through the entries that were dropped.
+    std::unordered_map<uint16_t, uint16_t> savedNext;
+    const auto note = [&](const SavedInteraction& i) {
+        const auto id = static_cast<uint16_t>(i.uniqueId);
+        if (id != 0) savedNext.emplace(id, i.idWords[1]);
+    };
+    for (const ObjectSavedState& state : saved.objects) {
+        note(state.activeInteraction);
+        for (const SavedInteraction& i : state.queue) note(i);
+        for (const SavedInteraction& i : state.secondQueue) note(i);
+        if (state.pendingInteraction) note(*state.pendingInteraction);
+    }
+    forEachRestoredEntry(vm, [&](InteractionEntry& e) {
+        uint16_t next = e.linkId;
+        e.linkId = 0;
+        for (int step = 0; step < 16 && next != 0 && next != e.uniqueId; ++step) {
+            if (live.count(next)) {
+                e.linkId = next;
+                return;
+            }
+            const auto it = savedNext.find(next);
+            next = it == savedNext.end() ? 0 : it->second;
+        }
+    });
+}
+
 RebuiltThread rebuildThread(VM& vm, int16_t objectId, const ObjectSavedState* state) {
     RebuiltThread out;
     if (!state || state->frames.empty()) {
@@ -403,6 +566,14 @@ void restoreThreads(ResumeReport& report, VM& vm, const LotObjects& saved) {
     }
     static const bool debugRecords = env::isSet("QVT_DEBUG_RECORDS");
     if (debugRecords) printUseRecords(vm);
+
+    for (int16_t id : ids) {
+        Object* object = vm.objectById(id);
+        if (!object || !object->person) continue;
+        report.queueEntries += restoreInteractionQueue(vm, *object, *stateOf(id));
+        if ((object = vm.objectById(id))) report.queueEntries += restorePendingInteractions(vm, *object, *stateOf(id));
+    }
+    relinkRestoredInteractions(vm, saved);
 
     for (int16_t id : ids) {
         const ObjectSavedState* state = stateOf(id);

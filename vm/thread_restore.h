@@ -60,6 +60,21 @@ void restoreMotives(Object& person, const ObjectSavedState& state);
 void restorePersonEntries(Object& person, const ObjectSavedState& state);
 // The saved unique id, or a new one when it is 0.
 uint16_t interactionUniqueId(VM& vm, const SavedInteraction& saved);
+
+// The saved current interaction and queue as the person's queue, the current one first and
+// running again when the person's thread still runs it; the queue length. Entries whose
+// object or interaction is gone are dropped.
+uint64_t restoreInteractionQueue(VM& vm, Object& person, const ObjectSavedState& state);
+// The saved pending list (at most kMaxPendingInteractions) and pending current entry; the
+// pending count, plus 1 when the current entry was taken back.
+uint64_t restorePendingInteractions(VM& vm, Object& person, const ObjectSavedState& state);
+// The queue entry of a saved interaction on the object it names (its multi-tile part), or
+// none when that object or interaction no longer exists. Saved flag bits: 0x2 gives the
+// entry TTAB flag 0x4; 0x400, 0x800 and 0x4000 are carriedFlag, testFlag and endIdle.
+std::optional<InteractionEntry> rebuildInteraction(VM& vm, const Object& person, const SavedInteraction& saved);
+// After every queue is back: links that name a dropped entry skip over it along the saved
+// ring, a ring left alone unlinks, and new unique ids start past the restored ones.
+void relinkRestoredInteractions(VM& vm, const LotObjects& saved);
 // Keeps one object of each global kind on the lot and creates the missing ones off it;
 // how many it created.
 uint64_t loadGlobalObjects(VM& vm, bool fresh);

@@ -533,6 +533,8 @@ public:
     // Set by the lot simulation on the VM it runs: only then does Create New Object
     // Instance run the Init trees of what it creates.
     bool inLotSimulation = false;
+    // The house model of the lot simulation that runs this VM; none elsewhere.
+    const Lot* lot = nullptr;
     bool createPlacement = true;
     bool resetOnError = true;
     bool timedDialogs = true;

@@ -173,7 +173,10 @@ CharacterSpec& CharacterSpec::outfit(uint32_t list, uint32_t key, const std::vec
 
 std::vector<PackageResource> characterResources(const CharacterSpec& spec) {
     std::vector<PackageResource> out;
-    out.push_back({{type::OBJD, kHoodGroup, 0x80, 0}, ObjdBuilder().name(spec.objectName).wordCount(80).guid(spec.guid).build()});
+    ObjdBuilder objd;
+    objd.name(spec.objectName).wordCount(80).guid(spec.guid);
+    if (spec.objectType != 0) objd.word(objd_word::Type, spec.objectType);
+    out.push_back({{type::OBJD, kHoodGroup, 0x80, 0}, objd.build()});
     if (!spec.firstName.empty() || !spec.lastName.empty() || !spec.description.empty()) {
         out.push_back({{type::CTSS, kHoodGroup, 0x2000, 0}, writeStringTable({spec.firstName, spec.description, spec.lastName})});
     }
@@ -181,6 +184,7 @@ std::vector<PackageResource> characterResources(const CharacterSpec& spec) {
         out.push_back({{hood::kAgedType, kHoodGroup, 1, 0}, writePropertySetXml(spec.properties)});
         if (!spec.partKeys.empty()) out.push_back({{type::IDR3, kHoodGroup, 1, 0}, writeResourceKeyList(spec.partKeys)});
     }
+    out.insert(out.end(), spec.code.begin(), spec.code.end());
     return out;
 }
 

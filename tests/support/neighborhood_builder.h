@@ -59,6 +59,9 @@ struct CharacterSpec {
     bool withAged = true;
     PropertySet properties;
     std::vector<ResourceKey> partKeys;
+    uint16_t objectType = 0;  // the definition's type word (2 a person)
+    // Further resources of the package's own group, as the character's trees.
+    std::vector<PackageResource> code;
 
     // Adds outfit list `list` (and raises "listcnt" to cover it) naming the part keys at
     // the given indices.

@@ -7,8 +7,10 @@
 #include "res/object_resources.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/house_block_builder.h"
+#include "tests/support/interaction_table_builder.h"
 #include "tests/support/object_definition_builder.h"
 #include "tests/support/person_block_builder.h"
+#include "tests/support/string_table_builder.h"
 #include "vm/object.h"
 #include "vm/saved_state.h"
 
@@ -90,14 +92,22 @@ PlayableLot playableLot() {
     // The game data: the chair and the table's lead, its other part and its master.
     auto& code = out.code;
     code.push_back(resource(type::BHAV, kCodeGroup, kMain, idleMain().build()));
-    const auto objd = [&](uint16_t instance, const char* name, uint32_t guid, uint16_t sub) {
+    const auto objd = [&](uint16_t instance, const char* name, uint32_t guid, uint16_t sub, uint16_t ttab = 0) {
         ObjdBuilder d;
         d.name(name).wordCount(80).guid(guid);
+        if (ttab != 0) d.word(objd_word::InteractionTable, ttab);
         if (sub != 0) d.word(objd_word::MasterId, 0x10).word(objd_word::SubIndex, sub == 3 ? 0xFFFF : sub - 1);
         code.push_back(resource(type::OBJD, kCodeGroup, instance, d.build()));
         code.push_back(resource(type::OBJf, kCodeGroup, instance, objf(0, kMain)));
     };
-    objd(0x80, "Chair", P::kChairGuid, 0);
+    objd(0x80, "Chair", P::kChairGuid, 0, 0x80);
+    Ttab sit;
+    sit.version = 70;
+    TtabEntry& entry = sit.entries.emplace_back();
+    entry.actionTree = kMain;
+    entry.a = P::kSit;
+    code.push_back(resource(type::TTAB, kCodeGroup, 0x80, buildTtab(sit)));
+    code.push_back(resource(type::TTAs, kCodeGroup, 0x80, StringTableBuilder().add("Sit", 35).add("Sit", 1).build()));
     objd(0x81, "Table", P::kTableGuid, 1);
     objd(0x83, "Table part", P::kTablePartGuid, 2);
     objd(0x82, "Table master", 0xA1000004, 3);
@@ -197,6 +207,20 @@ PlayableLot playableLot() {
     bob.activeInteraction.interactionIndex = -1;
     bob.secondInteraction.interactionIndex = -1;
     bob.useLinks = {{P::kChair, 2, 1}};
+    SavedInteraction queued;
+    queued.personId = P::kTavi;
+    queued.objectId = P::kChair;
+    queued.objectExtra = -1;
+    queued.iconId = -1;
+    queued.interactionIndex = P::kSit;
+    queued.priority = P::kSitPriority;
+    queued.uniqueId = P::kSitId;
+    queued.idWords = {P::kSitId, 0};
+    queued.name = "Sit";
+    bob.queue = {queued};
+    queued.objectId = 30;
+    queued.uniqueId = queued.idWords[0] = P::kSitId + 1;
+    bob.queue.push_back(queued);
     saved.objects = {chair, table, bob, part};
 
     lot.push_back(resource(saved::kObjectModuleType, kStateGroup, 1, saved.objectModuleBytes()));

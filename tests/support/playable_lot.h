@@ -16,7 +16,8 @@
 //                 1 global 32 := local 0, return   <- saved here, local 0 = kSavedLocal
 //
 // with temp 0 = kSavedTemp. Resumed, it runs nodes 1 of 0x1002, 3 of 0x1001 and 2 of Main
-// in its first tick, releasing the chair as 0x1001 returns.
+// in its first tick, releasing the chair as 0x1001 returns. Its queue was saved holding
+// "Sit" on the chair (unique id kSitId) and an interaction on an object no longer there.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct PlayableLot {
     static constexpr int16_t kSavedTemp = 42, kSavedParam = 7, kSavedLocal = 5;
     static constexpr int16_t kHour = 9, kMinute = 41;
     static constexpr uint32_t kLotId = 1;
+    static constexpr uint16_t kSit = 1, kSitId = 9;
+    static constexpr int16_t kSitPriority = 60;
 
     std::vector<PackageResource> code;       // the game's data for the lot's objects
     std::vector<PackageResource> lot;        // "N001_Lot1.package"

@@ -220,6 +220,33 @@ ObjectSavedState sampleObjectState(uint8_t kind, uint32_t v, uint32_t seed) {
     return s;
 }
 
+ObjectSavedState plainObjectState(int16_t id, uint8_t kind, float x, float y, uint32_t v) {
+    ObjectSavedState s;
+    s.id = id;
+    s.kind = kind;
+    s.isPerson = kind == 2;
+    s.x = x;
+    s.y = y;
+    s.level = 1;
+    s.objectData.assign(objectDataCount(v), 0);
+    s.objectData[3] = 0xFFFF;
+    s.objectData[11] = static_cast<uint16_t>(id);
+    s.objectData[19] = static_cast<uint16_t>(id);
+    s.relationshipFormat = 3;
+    s.relationshipSection = encodeRelationshipKeys({});
+    appendU16(s.valueSection, 0);
+    appendU16(s.namedValueSection, 0);
+    if (v > 148) appendU16(s.tripleSection, 0);
+    if (kind == 1) s.leadId = id;
+    if (kind == 2) {
+        s.hasPersonPart = true;
+        s.animatorTag = 0xDEADBEEF;
+        s.animatorVersion = 2;
+        s.personData.assign(personDataCount(v), 0);
+    }
+    return s;
+}
+
 SavedLotFixture savedLotFixture(uint32_t v, uint32_t simulatorVersion) {
     SavedLotFixture f;
     LotObjects& l = f.state;

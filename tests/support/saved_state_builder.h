@@ -16,6 +16,10 @@ namespace qvt::test {
 // their views, so the record reads back from objectStateBytes unchanged.
 ObjectSavedState sampleObjectState(uint8_t kind, uint32_t version, uint32_t seed);
 SavedInteraction sampleInteraction(uint32_t version, uint32_t seed);
+// A record of the kind on level 1 at (x, y) holding nothing more: empty sections, the
+// version's object data with the slot word -1 and the id words 11 and 19 set, a Tavi with
+// its animator and person data of zeros. It reads back from objectStateBytes unchanged.
+ObjectSavedState plainObjectState(int16_t id, uint8_t kind, float x, float y, uint32_t version);
 
 struct SavedLotFixture {
     std::vector<PackageResource> resources;

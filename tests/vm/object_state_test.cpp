@@ -19,13 +19,15 @@ constexpr uint32_t kVersions[] = {148, 149, 150, 151, 164, 165, 166, 186, 187, 2
 TEST(ObjectState, EveryVersionAndKindReadsBackAndIsRebuiltByteForByte) {
     for (const uint32_t v : kVersions) {
         for (uint8_t kind = 0; kind < 3; ++kind) {
-            const ObjectSavedState sample = test::sampleObjectState(kind, v, 3);
-            const std::vector<uint8_t> bytes = objectStateBytes(sample, v);
-            const ObjectSavedState read = readObjectState(bytes, v, kind);
-            const std::string label = std::to_string(v) + "/" + std::to_string(kind);
-            EXPECT_EQ(read.readError, "") << label;
-            EXPECT_TRUE(read == sample) << label;
-            EXPECT_EQ(objectStateBytes(read, v), bytes) << label;
+            for (const ObjectSavedState& sample :
+                 {test::sampleObjectState(kind, v, 3), test::plainObjectState(0, kind, 1.5f, 2.5f, v)}) {  // the id is the resource's
+                const std::vector<uint8_t> bytes = objectStateBytes(sample, v);
+                const ObjectSavedState read = readObjectState(bytes, v, kind);
+                const std::string label = std::to_string(v) + "/" + std::to_string(kind);
+                EXPECT_EQ(read.readError, "") << label;
+                EXPECT_TRUE(read == sample) << label;
+                EXPECT_EQ(objectStateBytes(read, v), bytes) << label;
+            }
         }
     }
 }

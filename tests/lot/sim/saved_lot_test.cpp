@@ -12,6 +12,7 @@
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
 #include "vm/code_library.h"
+#include "vm/interaction_queue.h"
 #include "vm/lot_load.h"
 #include "vm/thread_restore.h"
 #include "vm/vm.h"
@@ -109,6 +110,20 @@ TEST_F(SavedLot, LoadsResumesFromItsSavedFramesAndPlaysOn) {
     ASSERT_EQ(tavi.personData().useLinks.size(), 1u);
     EXPECT_EQ(vm.relationships.at({vm.relationshipKey(PlayableLot::kTavi), vm.relationshipKey(PlayableLot::kChair)}),
               lot.relationshipValues);
+
+    // The saved queue waits again, without the interaction whose object is gone.
+    EXPECT_EQ(report.queueEntries, 1u);
+    const vm::PersonRecord& person = tavi.personData();
+    ASSERT_EQ(person.queue.size(), 1u);
+    EXPECT_EQ(person.activeIndex, -1);
+    EXPECT_EQ(person.queue[0].targetId, PlayableLot::kChair);
+    EXPECT_EQ(person.queue[0].ttaIndex, PlayableLot::kSit);
+    EXPECT_EQ(person.queue[0].name, "Sit");
+    EXPECT_EQ(person.queue[0].uniqueId, PlayableLot::kSitId);
+    EXPECT_EQ(person.queue[0].priority, PlayableLot::kSitPriority);
+    EXPECT_EQ(person.queue[0].callerId, PlayableLot::kTavi);
+    EXPECT_EQ(person.data[vm::queue_word::NextTta], PlayableLot::kSit);
+    EXPECT_GT(vm.nextUniqueId(), PlayableLot::kSitId);
 
     const uint64_t serial = thread.serial;
     for (int i = 0; i < 100; ++i) vm.tick();

@@ -1,0 +1,7 @@
+#include "app/cursors.h"
+
+namespace qvt {
+
+void loadCursors(App&, int) {}
+
+}  // namespace qvt

@@ -1,0 +1,140 @@
+#include "app/scene.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/scripted_steps.h"
+#include "res/number_text.h"
+
+namespace qvt {
+namespace {
+
+constexpr std::array<std::string_view, 32> kValueSwitches = {
+    "--hood",          "--hood-lot",       "--hood-hover",         "--hood-select",      "--lot",
+    "--ui",            "--pivot",          "--zoom",               "--orientation",      "--pie",
+    "--pie-select",    "--mode",           "--menu-return",        "--menu-select",      "--ui-show",
+    "--hood-panel",    "--hood-family",    "--hood-tool",          "--hood-lot-click",   "--hood-options-window",
+    "--hood-package",  "--hood-friends",   "--hood-story",         "--hood-decor-sort",  "--hood-decor-pick",
+    "--hood-decor-place", "--hood-place",  "--hood-place-at",      "--hood-place-click", "--hood-drag",
+    "--morv-hood",     "--morv-return"};
+constexpr std::array<std::string_view, 3> kAloneSwitches = {"--vm", "--menu", "--morv"};
+
+void append(std::vector<std::string>& out, std::initializer_list<std::string> args) {
+    out.insert(out.end(), args.begin(), args.end());
+}
+
+template <size_t N>
+bool isOneOf(const std::array<std::string_view, N>& names, std::string_view text) {
+    return std::find(names.begin(), names.end(), text) != names.end();
+}
+
+}  // namespace
+
+Scene sceneFromArguments(const std::vector<std::string>& args) {
+    Scene scene;
+    if (const auto target = findOption(args, "--menu-return")) {
+        scene.returnFlag = true;
+        scene.returnTarget = *target;
+    }
+    if (hasSwitch(args, "--menu")) {
+        scene.kind = Scene::menuScene;
+    } else if (hasSwitch(args, "--morv")) {
+        scene.kind = Scene::morvScene;
+        scene.neighborhood = findOption(args, "--morv-hood").value_or("");
+        scene.returnTarget = findOption(args, "--morv-return").value_or("");
+    } else if (const auto hood = findOption(args, "--hood")) {
+        scene.neighborhood = *hood;
+        if (const auto lot = findOption(args, "--hood-lot")) {
+            scene.kind = Scene::lotScene;
+            scene.lotId = parseStoulU32(*lot);
+        } else {
+            scene.kind = Scene::hoodScene;
+        }
+    } else {
+        scene.kind = Scene::menuScene;
+    }
+    return scene;
+}
+
+std::vector<std::string> argumentsForScene(const std::vector<std::string>& args, const Scene& next,
+                                           uint64_t stepsConsumed) {
+    std::vector<std::string> out;
+    if (args.empty()) return out;
+    out.push_back(args[0]);
+    uint64_t step = 0;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (isScriptStepSwitch(arg) && i + 1 < args.size()) {
+            if (step++ >= stepsConsumed) {
+                out.push_back(arg);
+                out.push_back(args[i + 1]);
+            }
+            ++i;
+        } else if (isOneOf(kValueSwitches, arg)) {
+            ++i;
+        } else if (!isOneOf(kAloneSwitches, arg)) {
+            out.push_back(arg);
+        }
+    }
+    switch (next.kind) {
+        case Scene::menuScene:
+            out.push_back("--menu");
+            if (next.returnFlag) append(out, {"--menu-return", next.returnTarget});
+            break;
+        case Scene::hoodScene:
+            append(out, {"--hood", next.neighborhood});
+            break;
+        case Scene::lotScene:
+            append(out, {"--hood", next.neighborhood, "--hood-lot", std::to_string(next.lotId), "--vm", "--ui", "live"});
+            break;
+        case Scene::morvScene:
+            out.push_back("--morv");
+            if (!next.neighborhood.empty()) append(out, {"--morv-hood", next.neighborhood});
+            if (!next.returnTarget.empty()) append(out, {"--morv-return", next.returnTarget});
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+const char* sceneName(int kind) {
+    switch (kind) {
+        case Scene::menuScene:
+            return "main menu";
+        case Scene::hoodScene:
+            return "neighborhood";
+        case Scene::lotScene:
+            return "lot";
+        default:
+            return "morv";
+    }
+}
+
+int keyCodeFor(int scancode) {
+    switch (scancode) {
+        case 27: return 7;     // X
+        case 28: return 16;    // Y
+        case 29: return 6;     // Z
+        case 40:               // Return
+        case 88: return 36;    // keypad Enter
+        case 41: return 53;    // Escape
+        case 42: return 51;    // Backspace
+        case 43: return 48;    // Tab
+        case 54: return 43;    // comma
+        case 55: return 47;    // period
+        case 74: return 115;   // Home
+        case 76: return 117;   // Delete
+        case 77: return 119;   // End
+        case 79: return 124;   // Right
+        case 80: return 123;   // Left
+        case 81: return 125;   // Down
+        case 82: return 126;   // Up
+        default: return kNoKey;
+    }
+}
+
+}  // namespace qvt

@@ -1,0 +1,149 @@
+#include <cstdio>
+#include <exception>
+
+#include "app/app.h"
+#include "app/cursors.h"
+#include "app/scenes.h"
+#include "media/movie_playback.h"
+#include "modes/vm_services.h"
+#include "platform/crash_report.h"
+#include "platform/environment.h"
+#include "render/renderer.h"
+#include "res/number_text.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// "x/DVData/Res/" names the same folder as "x/DVData/Res": the game root is counted from
+// its last element.
+fs::path withoutTrailingSeparator(fs::path folder) {
+    while (!folder.empty() && folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
+    return folder;
+}
+
+void reportMissingData(const fs::path& executable) {
+    std::fputs(kUsage, stderr);
+    const std::string name = executable.filename().string();
+    platform::showErrorMessage("quolvet",
+                               "Dovemere game data was not found.\n\n"
+                               "Put the quolvet folder inside your Dovemere folder (the one that contains DVData), "
+                               "or start it with the data's path:\n" +
+                                   (name.empty() ? std::string("quolvet") : name) +
+                                   " \"/home/you/Games/Dovemere/DVData/Res\"");
+}
+
+// Everything after the data folder is known; the caller catches what it throws.
+int run(App& app, const CommandLine& line) {
+    app.args = line.args;
+    if (const auto shot = app.option("--screenshot")) app.screenshot = fs::path(*shot);
+
+    if (const auto movie = app.option("--movie"); movie && app.screenshot) {
+        const std::string sound = app.option("--sound-wav").value_or("");
+        const double seconds = parseStod(app.option("--time").value_or("0"));
+        const long frames = parseStol(app.option("--frames").value_or("1"));
+        return exportMovie(app.dataFolder, *movie, *app.screenshot, frames, seconds, kWidth, kHeight, sound);
+    }
+
+    fs::path userRoot = defaultUserRoot();
+    if (const auto dir = env::value("QVT_USER_DIR")) userRoot = *dir;
+    if (const auto dir = app.option("--user-dir")) userRoot = *dir;
+    app.userFolder = std::make_unique<UserFolder>(app.gameRoot, userRoot);
+    app.settings = readGameSettings(*app.userFolder);
+    app.settings.applyGraphics();
+
+    if (!platform::initVideo()) {
+        std::fprintf(stderr, "quolvet: SDL: %s\n", platform::lastError().c_str());
+        return 1;
+    }
+    app.window = platform::Window::create("quolvet", kWidth, kHeight);
+    if (!app.window) {
+        std::fprintf(stderr, "quolvet: window: %s\n", platform::lastError().c_str());
+        platform::quitVideo();
+        return 1;
+    }
+
+    setUpMovieAudio(app.dataFolder, !hasSwitch(app.args, "--no-audio"));
+
+    if (const auto movie = app.option("--movie")) {
+        {
+            Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+            playMovies({*movie}, {});
+            runMovieLoop(renderer);
+        }
+        app.window.reset();
+        platform::quitVideo();
+        return 0;
+    }
+
+    if (line.lotPackage) {
+        loadCursors(app, 1);
+        Scene scene;
+        scene.kind = Scene::packageScene;
+        const SceneExit exit = runLot(app, *line.lotPackage, scene);
+        app.window.reset();
+        platform::quitVideo();
+        return exit.exitCode;
+    }
+    return runSceneLoop(app);
+}
+
+}  // namespace
+
+bool runMovieLoop(Renderer& renderer) {
+    while (moviePlaying()) {
+        platform::InputEvent event;
+        while (platform::pollEvent(event)) {
+            if (event.kind == platform::InputEvent::Kind::quit) {
+                while (moviePlaying()) {
+                    skipMovie();
+                    moviePlayback().update();
+                }
+                return false;
+            }
+            const bool skipKey = event.kind == platform::InputEvent::Kind::keyDown &&
+                                 (event.scancode == platform::kScancodeReturn ||
+                                  event.scancode == platform::kScancodeEscape ||
+                                  event.scancode == platform::kScancodeSpace);
+            if (skipKey || event.kind == platform::InputEvent::Kind::mouseButtonDown) skipMovie();
+        }
+        if (const RgbaImage* frame = moviePlayback().update()) renderer.presentImage(*frame);
+    }
+    return true;
+}
+
+int runMain(int argc, char** argv) {
+    platform::installCrashReport();
+    // Every VM copies the services record when it is built: it is filled first.
+    placement::installVmServices(vm::defaultServices());
+    const std::vector<std::string> argvList(argv, argv + argc);
+    App app;
+    try {
+        if (argc < 2) {
+            const auto root = findDataFolder(executableFolder());
+            if (!root) {
+                reportMissingData(argvList.empty() ? fs::path() : fs::path(argvList[0]));
+                return 2;
+            }
+            app.dataFolder = *root / "DVData" / "Res";
+        } else {
+            app.dataFolder = withoutTrailingSeparator(argv[1]);
+        }
+        app.gameRoot = app.dataFolder.parent_path().parent_path();
+        app.executableFolder = executableFolder();
+        return run(app, collectArguments(argvList));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quolvet: %s\n", error.what());
+        if (app.window) {
+            app.window.reset();
+            platform::quitVideo();
+        }
+        return 1;
+    }
+}
+
+}  // namespace qvt

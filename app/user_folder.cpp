@@ -1,0 +1,222 @@
+#include "app/user_folder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/file_write.h"
+#include "platform/user_dirs.h"
+#include "res/number_text.h"
+#include "res/warn_once.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string_view trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string readOptionsFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The elements of an absolute, lexically normal path, without the empty last element of a
+// trailing separator.
+std::vector<fs::path> normalElements(const fs::path& path) {
+    const fs::path normal = fs::absolute(path).lexically_normal();
+    std::vector<fs::path> elements(normal.begin(), normal.end());
+    while (!elements.empty() && elements.back().empty()) elements.pop_back();
+    return elements;
+}
+
+bool validNeighborhoodName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+}
+
+bool entryExists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parseOptionsText(std::string_view text) {
+    std::map<std::string, std::string> options;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        options[std::string(trim(line.substr(0, eq)))] = std::string(trim(line.substr(eq + 1)));
+    }
+    return options;
+}
+
+std::string formatOptionsText(const std::map<std::string, std::string>& options) {
+    std::string text = "# quolvet options\n";
+    for (const auto& [key, value] : options) {
+        // A key read from a line that began with blanks may start with '#': written as it
+        // is, it would read back as a comment and be lost.
+        if (!key.empty() && key[0] == '#') text += ' ';
+        text += key;
+        text += " = ";
+        text += value;
+        text += '\n';
+    }
+    return text;
+}
+
+fs::path defaultUserRoot() {
+    if (const auto data = platform::dataHome()) return *data / "quolvet";
+    return fs::path(".") / "quolvet";
+}
+
+bool isInsideFolder(const fs::path& inner, const fs::path& outer) {
+    const std::vector<fs::path> in = normalElements(inner);
+    const std::vector<fs::path> out = normalElements(outer);
+    if (out.size() > in.size()) return false;
+    return std::equal(out.begin(), out.end(), in.begin(),
+                      [](const fs::path& a, const fs::path& b) { return a.native() == b.native(); });
+}
+
+UserFolder::UserFolder(fs::path gameRoot, fs::path userRoot)
+    : gameRoot_(std::move(gameRoot)), userRoot_(std::move(userRoot)) {
+    // Refused before anything is created: nothing is ever written under the game's folder.
+    if (isInsideFolder(userRoot_, gameRoot_)) {
+        throw std::runtime_error("the user folder " + userRoot_.string() + " is inside the game's data");
+    }
+    fs::create_directories(neighborhoodsFolder());
+    options_ = parseOptionsText(readOptionsFile(optionsFile()));
+}
+
+std::optional<std::string> UserFolder::get(const std::string& key) const {
+    const auto it = options_.find(key);
+    if (it == options_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool UserFolder::getBool(const std::string& key, bool fallback) const {
+    const auto value = get(key);
+    if (!value) return fallback;
+    return *value == "1" || *value == "true" || *value == "on" || *value == "yes";
+}
+
+float UserFolder::getFloat(const std::string& key, float fallback) const {
+    const auto value = get(key);
+    if (!value) return fallback;
+    try {
+        const float number = parseStof(*value);
+        if (std::isnan(number)) throw std::invalid_argument("invalid stof argument");
+        if (std::isinf(number)) throw std::out_of_range("stof argument out of range");
+        return number;
+    } catch (const std::logic_error& error) {
+        reportOnce("option", key, error.what());
+        return fallback;
+    }
+}
+
+std::string optionNumberText(float value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+void UserFolder::set(const std::string& key, const std::string& value) {
+    options_[key] = value;
+    saveOptions();
+}
+
+void UserFolder::set(const std::string& key, float value) { set(key, optionNumberText(value)); }
+
+void UserFolder::set(const std::string& key, bool value) { set(key, std::string(value ? "1" : "0")); }
+
+void UserFolder::saveOptions() const {
+    const std::string text = formatOptionsText(options_);
+    try {
+        replaceFileAtomically(optionsFile(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    } catch (const std::exception& error) {
+        reportOnce("options", optionsFile().string(), error.what());
+    }
+}
+
+bool hasNeighborhoodPackage(const fs::path& folder) {
+    fs::path name = folder.filename();
+    if (name.empty()) name = folder.parent_path().filename();
+    std::error_code error;
+    return fs::is_regular_file(folder / (name.string() + "_Neighborhood.package"), error);
+}
+
+std::vector<std::string> UserFolder::gameNeighborhoodNames() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(gameNeighborhoodsFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && hasNeighborhoodPackage(it->path())) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const bool aLast = a == "Tutorial", bLast = b == "Tutorial";
+        if (aLast != bLast) return bLast;
+        return a < b;
+    });
+    return names;
+}
+
+bool UserFolder::hasUserNeighborhood(const std::string& name) const {
+    return hasNeighborhoodPackage(neighborhoodsFolder() / name);
+}
+
+fs::path UserFolder::neighborhoodFolder(const std::string& name) const {
+    if (hasUserNeighborhood(name)) return neighborhoodsFolder() / name;
+    return gameNeighborhoodsFolder() / name;
+}
+
+fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
+    if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
+    const fs::path target = neighborhoodsFolder() / name;
+    if (hasNeighborhoodPackage(target)) return target;
+    const fs::path source = gameNeighborhoodsFolder() / name;
+    if (!hasNeighborhoodPackage(source)) {
+        throw std::runtime_error("no neighborhood \"" + name + "\" in " + gameNeighborhoodsFolder().string());
+    }
+    // A copy that lost its package may still hold the user's saved lots and characters:
+    // it is moved aside, never deleted.
+    if (entryExists(target)) {
+        fs::path aside = neighborhoodsFolder() / (name + ".old");
+        for (int n = 2; entryExists(aside); ++n) aside = neighborhoodsFolder() / (name + ".old" + std::to_string(n));
+        fs::rename(target, aside);
+        std::printf("quolvet: %s has no neighborhood package; kept it as %s\n", target.c_str(), aside.c_str());
+    }
+    copyFolderReplacing(source, target);
+    std::printf("quolvet: copied neighborhood %s to %s\n", name.c_str(), target.c_str());
+    std::fflush(stdout);
+    return target;
+}
+
+void copyFolderReplacing(const fs::path& source, const fs::path& target) {
+    fs::create_directories(target.parent_path());
+    const fs::path temporary = target.parent_path() / (target.filename().string() + ".copying");
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    fs::copy(source, temporary, fs::copy_options::recursive);
+    fs::rename(temporary, target);
+}
+
+}  // namespace qvt

@@ -1,0 +1,91 @@
+// The user folder: the one place the program writes. It holds the user's copies of the
+// game's neighborhoods (with their lots, families and characters) and "Options.txt", the
+// key/value option store, which every set() rewrites whole through an atomic replace.
+//
+// Options.txt: a line that is empty, starts with '#' or holds no '=' is ignored; else the
+// key is the text before the first '=' and the value the text after it, both trimmed of
+// blanks, tabs, CR and LF; a later key replaces an earlier one. Written as "# quolvet
+// options" and then "key = value" lines in byte-wise key order (a key that begins with
+// '#' after one blank, so that it does not read back as a comment).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvt {
+
+// $XDG_DATA_HOME/quolvet when that is an absolute path, else $HOME/.local/share/quolvet,
+// else ./quolvet.
+std::filesystem::path defaultUserRoot();
+
+// The entries of an Options.txt text, and the text that reads back to them.
+std::map<std::string, std::string> parseOptionsText(std::string_view text);
+std::string formatOptionsText(const std::map<std::string, std::string>& options);
+
+class UserFolder {
+public:
+    // Refuses a user root inside the game root (std::runtime_error "the user folder <root>
+    // is inside the game's data"), creates "Neighborhoods" under the user root
+    // (filesystem_error "create_directories"), then reads "Options.txt" (a missing or
+    // unreadable one gives an empty store).
+    UserFolder(std::filesystem::path gameRoot, std::filesystem::path userRoot);
+
+    const std::filesystem::path& gameRoot() const { return gameRoot_; }
+    const std::filesystem::path& userRoot() const { return userRoot_; }
+    const std::map<std::string, std::string>& options() const { return options_; }
+
+    std::optional<std::string> get(const std::string& key) const;
+    // True for exactly "1", "true", "on" and "yes"; the fallback when the key is absent.
+    bool getBool(const std::string& key, bool fallback) const;
+    // The value read as std::stof reads it; the fallback when the key is absent or the
+    // value is no finite number (reported once a key under "option").
+    float getFloat(const std::string& key, float fallback) const;
+
+    // Each stores the value and rewrites Options.txt; a failed write keeps the old file
+    // and is reported once.
+    void set(const std::string& key, const std::string& value);
+    void set(const std::string& key, float value);
+    void set(const std::string& key, bool value);
+    void set(const std::string& key, const char* value) { set(key, std::string(value)); }
+    // Stores without writing; saveOptions() then writes everything once.
+    void store(const std::string& key, const std::string& value) { options_[key] = value; }
+    // Replaces the store by the entries of an Options.txt text, without writing.
+    void loadOptionsText(std::string_view text) { options_ = parseOptionsText(text); }
+    void saveOptions() const;
+
+    std::filesystem::path optionsFile() const { return userRoot_ / "Options.txt"; }
+    std::filesystem::path neighborhoodsFolder() const { return userRoot_ / "Neighborhoods"; }
+    std::filesystem::path gameNeighborhoodsFolder() const { return gameRoot_ / "DVData/Res/UserData/Neighborhoods"; }
+    // The game's neighborhood folders that hold their package, by name, "Tutorial" last.
+    std::vector<std::string> gameNeighborhoodNames() const;
+    bool hasUserNeighborhood(const std::string& name) const;
+    // The user's copy when there is one, else the game's folder (which may not exist).
+    std::filesystem::path neighborhoodFolder(const std::string& name) const;
+    // The user's copy, made from the game's neighborhood first when there is none. A user
+    // folder of that name without its package is kept aside as "<name>.old" (or .old2…).
+    // Throws std::runtime_error "bad neighborhood name \"<name>\"", "no neighborhood
+    // \"<name>\" in <folder>", and the filesystem errors of the copy.
+    std::filesystem::path ensureUserNeighborhood(const std::string& name) const;
+
+private:
+    std::filesystem::path gameRoot_;
+    std::filesystem::path userRoot_;
+    std::map<std::string, std::string> options_;
+};
+
+// The text a set(float) stores: six significant digits, general form, classic locale.
+std::string optionNumberText(float value);
+// Whether the user root lies inside the game root (or is it), compared element by element
+// after both are made absolute and lexically normal.
+bool isInsideFolder(const std::filesystem::path& inner, const std::filesystem::path& outer);
+// True when folder holds the regular file "<its own name>_Neighborhood.package".
+bool hasNeighborhoodPackage(const std::filesystem::path& folder);
+// Copies source to target through "<target>.copying" beside it, so that target only ever
+// exists complete; a leftover ".copying" of an earlier copy is removed first.
+void copyFolderReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
+
+}  // namespace qvt

@@ -1,0 +1,7 @@
+#include "lot/build_catalog.h"
+
+namespace qvt {
+
+BuildCatalog readBuildCatalog(const ResourceIndex&, const std::filesystem::path&) { return {}; }
+
+}  // namespace qvt

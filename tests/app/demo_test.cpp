@@ -1,0 +1,119 @@
+// The demo game: the same bytes on every run, and readable by the readers the lot run uses.
+#include "tools/demo/demo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "files/neighborhood_loader.h"
+#include "lot/read_lot.h"
+#include "res/camera_config.h"
+#include "res/interaction_table.h"
+#include "res/resource_index.h"
+#include "scene/animation.h"
+#include "tests/support/temp_dir.h"
+#include "vm/saved_state.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<fs::path, std::string> filesUnder(const fs::path& root) {
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().lexically_relative(root)] = bytes.str();
+    }
+    return files;
+}
+
+TEST(Demo, EveryRunWritesTheSameBytes) {
+    test::TempDir a, b;
+    demo::writeDemoGame(a.path());
+    demo::writeDemoGame(b.path());
+    const auto first = filesUnder(a.path());
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_EQ(first, filesUnder(b.path()));
+}
+
+TEST(Demo, TheGameReadsBack) {
+    test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    const fs::path data = demo::dataFolder(dir.path());
+
+    const auto cameras = loadCameraConfig(data / "UserData/Cameras/cameras.txt");
+    EXPECT_NE(findCameraPreset(cameras, "Live"), nullptr);
+
+    const hood::Neighborhood hood = hood::loadNeighborhoodPackage(demo::neighborhoodFolder(dir.path()), true);
+    EXPECT_TRUE(hood.notes.empty()) << testing::PrintToString(hood.notes);
+    const hood::Lot* lot = hood.lot(demo::kLotId);
+    ASSERT_NE(lot, nullptr);
+    EXPECT_EQ(lot->packagePath, demo::lotPackage(dir.path()));
+    EXPECT_EQ(lot->familyIds, (std::vector<uint32_t>{demo::kFamilyId}));
+    const hood::Family* family = hood.family(demo::kFamilyId);
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->memberIds, (std::vector<int16_t>{demo::kTaviNeighborId}));
+    const hood::TaviDescription* tavi = hood.taviDescription(demo::kTaviNeighborId);
+    ASSERT_NE(tavi, nullptr);
+    ASSERT_GE(tavi->characterIndex, 0);
+    EXPECT_EQ(hood.characters[static_cast<size_t>(tavi->characterIndex)].packagePath,
+              demo::characterPackage(dir.path()));
+
+    DbpfPackage package(demo::lotPackage(dir.path()));
+    const Lot house = readLot(package);
+    EXPECT_EQ(house.width, 10u);
+    EXPECT_EQ(house.height, 10u);
+    EXPECT_TRUE(house.warnings.empty()) << testing::PrintToString(house.warnings);
+    ASSERT_EQ(house.objects.size(), 3u);
+    EXPECT_EQ(house.objects[0].name, "Fridge - Demo_objt");
+    EXPECT_TRUE(house.objects[2].isPerson);
+
+    const LotObjects state = readLotObjectStates(package);
+    EXPECT_TRUE(state.warnings.empty()) << testing::PrintToString(state.warnings);
+    ASSERT_EQ(state.objects.size(), 3u);
+    EXPECT_EQ(state.saveTypeOf(demo::kFridgeId), demo::kFridgeGuid);
+    EXPECT_EQ(state.saveTypeOf(demo::kTaviId), demo::kTaviGuid);
+    EXPECT_EQ(state.globals[0], 8);
+    EXPECT_EQ(state.tickCount, 0u);
+    EXPECT_TRUE(state.objects[2].isPerson);
+    EXPECT_EQ(state.objects[2].readError, "");
+
+    const ResourceIndex index(data, "Brazilian Portuguese");
+    const auto ttab = index.load({type::TTAB, 0x7F0DE001, 0x80, 0});
+    ASSERT_TRUE(ttab);
+    EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
+    EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
+}
+
+// A larger demo, as the benchmarks play: every Tavi in the family with its character
+// package, every object saved and placed on the wider lot.
+TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path(), {3, 40, 12});
+    const hood::Neighborhood hood = hood::loadNeighborhoodPackage(demo::neighborhoodFolder(dir.path()), true);
+    ASSERT_EQ(hood.families.size(), 1u);
+    EXPECT_EQ(hood.families[0].memberIds.size(), 3u);
+    EXPECT_EQ(hood.characters.size(), 3u);
+
+    DbpfPackage package(demo::lotPackage(dir.path()));
+    const Lot house = readLot(package);
+    EXPECT_EQ(house.width, 12u);
+    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u);
+    for (const LotObject& object : house.objects) {
+        EXPECT_TRUE(object.position.x > 0 && object.position.x < 12 && object.position.y > 0 && object.position.y < 12)
+            << object.name;
+    }
+    EXPECT_EQ(readLotObjectStates(package).objects.size(), house.objects.size());
+
+    EXPECT_THROW(demo::writeDemoGame(dir.path(), {0, 1, 10}), std::invalid_argument);
+    EXPECT_THROW(demo::writeDemoGame(dir.path(), {1, 1, 9}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace qvt

@@ -1,0 +1,289 @@
+#include "app/user_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/game_settings.h"
+#include "platform/environment.h"
+#include "res/warn_once.h"
+#include "tests/support/error_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct Folders {
+    test::TempDir dir;
+    fs::path game = dir / "Dovemere";
+    fs::path user = dir / "user";
+
+    UserFolder open() { return UserFolder(game, user); }
+    void options(std::string_view text) { dir.write("user/Options.txt", text); }
+    // A game neighborhood with its package and one lot.
+    void gameNeighborhood(const std::string& name) {
+        dir.write("Dovemere/DVData/Res/UserData/Neighborhoods/" + name + "/" + name + "_Neighborhood.package", "pkg");
+        dir.write("Dovemere/DVData/Res/UserData/Neighborhoods/" + name + "/Lots/" + name + "_Lot1.package", "lot");
+    }
+};
+
+TEST(UserFolder, TheDefaultRootFollowsTheDataHome) {
+    {
+        env::ScopedOverride data("XDG_DATA_HOME", "/x/share");
+        EXPECT_EQ(defaultUserRoot(), "/x/share/quolvet");
+    }
+    env::ScopedOverride data("XDG_DATA_HOME", std::nullopt);
+    env::ScopedOverride home("HOME", std::nullopt);
+    EXPECT_EQ(defaultUserRoot(), "./quolvet");
+}
+
+TEST(UserFolder, OptionsFileLinesAndTheirRewrite) {
+    Folders f;
+    f.options(
+        "# comment\n"
+        "  # not a comment = 1\n"
+        "no equals sign\n"
+        "\n"
+        "b = 1\n"
+        "a\t=  x = y \r\n"
+        "b=2\n"
+        "Unknown.Key = kept\n");
+    UserFolder folder = f.open();
+    const std::map<std::string, std::string> expected = {
+        {"# not a comment", "1"}, {"Unknown.Key", "kept"}, {"a", "x = y"}, {"b", "2"}};
+    EXPECT_EQ(folder.options(), expected);
+    EXPECT_TRUE(fs::is_directory(f.user / "Neighborhoods"));
+
+    folder.set("c", 0.8f);
+    EXPECT_EQ(readText(f.user / "Options.txt"),
+              "# quolvet options\n"
+              " # not a comment = 1\n"
+              "Unknown.Key = kept\n"
+              "a = x = y\n"
+              "b = 2\n"
+              "c = 0.8\n");
+    EXPECT_EQ(UserFolder(f.game, f.user).options(), folder.options());
+    EXPECT_FALSE(fs::exists(f.user / "Options.txt.saving"));
+}
+
+TEST(UserFolder, FlagsAndNumbers) {
+    resetReportOnceForTesting();
+    Folders f;
+    f.options("t1=1\nt2=true\nt3=on\nt4=yes\nf1=TRUE\nf2=0\nf3=\nn1=0.5x\nn2= 7 \nn3=abc\nn4=1e39\nn5=nan\nn6=inf\n");
+    const UserFolder folder = f.open();
+    for (const char* key : {"t1", "t2", "t3", "t4"}) EXPECT_TRUE(folder.getBool(key, false)) << key;
+    for (const char* key : {"f1", "f2", "f3"}) EXPECT_FALSE(folder.getBool(key, true)) << key;
+    EXPECT_TRUE(folder.getBool("absent", true));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(folder.getFloat("n1", 9), 0.5f);
+    EXPECT_EQ(folder.getFloat("n2", 9), 7.0f);
+    EXPECT_EQ(folder.getFloat("absent", 9), 9.0f);
+    for (const char* key : {"n3", "n4", "n5", "n6", "n3"}) EXPECT_EQ(folder.getFloat(key, 9), 9.0f) << key;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quolvet: option (n3): invalid stof argument\n"
+              "quolvet: option (n4): stof argument out of range\n"
+              "quolvet: option (n5): invalid stof argument\n"
+              "quolvet: option (n6): stof argument out of range\n");
+}
+
+TEST(UserFolder, NumbersAreWrittenInTheShortFloatForm) {
+    const std::pair<float, const char*> cases[] = {{1.0f, "1"}, {0.8f, "0.8"}, {1920.0f, "1920"}, {0.0f, "0"},
+                                                   {1234567.0f, "1.23457e+06"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(optionNumberText(value), text);
+}
+
+TEST(UserFolder, AFailedWriteKeepsTheOldFile) {
+    Folders f;
+    f.options("a = 1\n");
+    UserFolder folder = f.open();
+    fs::create_directories(f.user / "Options.txt.saving");  // the temporary cannot be made
+    resetReportOnceForTesting();
+    testing::internal::CaptureStderr();
+    folder.set("a", std::string("2"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readText(f.user / "Options.txt"), "a = 1\n");
+    EXPECT_NE(err.find("quolvet: options ("), std::string::npos) << err;
+}
+
+TEST(UserFolder, AUserRootInsideTheGameRootIsRefusedBeforeAnythingIsCreated) {
+    Folders f;
+    fs::create_directories(f.game);
+    struct Case {
+        fs::path user;
+        bool inside;
+    };
+    const Case cases[] = {
+        {f.game, true},
+        {f.game / "DVData/user", true},
+        {f.game / "x/../y", true},
+        {f.dir / "Dovemere/", true},
+        {f.dir / "Dovemere2", false},  // a sibling whose name begins with the game's
+        {f.dir / "user", false},
+        {f.game / "..", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isInsideFolder(c.user, f.game), c.inside) << c.user;
+        if (!c.inside) continue;
+        EXPECT_EQ(test::errorText<std::runtime_error>([&] { UserFolder(f.game, c.user); }),
+                  "the user folder " + c.user.string() + " is inside the game's data");
+        EXPECT_FALSE(fs::exists(c.user / "Neighborhoods")) << c.user;
+    }
+    // Relative roots count from the current folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(f.game);
+    EXPECT_TRUE(isInsideFolder("sub", f.game));
+    EXPECT_FALSE(isInsideFolder("../user", f.game));
+    fs::current_path(previous);
+}
+
+TEST(UserFolder, GameNeighborhoodsAreListedByNameWithTheTutorialLast) {
+    Folders f;
+    for (const char* name : {"N003", "Tutorial", "N001", "A"}) f.gameNeighborhood(name);
+    f.dir.write("Dovemere/DVData/Res/UserData/Neighborhoods/N009/readme.txt", "no package");
+    const UserFolder folder = f.open();
+    EXPECT_EQ(folder.gameNeighborhoodNames(), (std::vector<std::string>{"A", "N001", "N003", "Tutorial"}));
+    EXPECT_TRUE(hasNeighborhoodPackage(f.game / "DVData/Res/UserData/Neighborhoods/N001/"));
+    EXPECT_FALSE(hasNeighborhoodPackage(f.game / "DVData/Res/UserData/Neighborhoods/N009"));
+    EXPECT_TRUE(Folders().open().gameNeighborhoodNames().empty());
+}
+
+TEST(UserFolder, ANeighborhoodIsCopiedOnceThroughATemporary) {
+    Folders f;
+    f.gameNeighborhood("N001");
+    const UserFolder folder = f.open();
+    const fs::path target = f.user / "Neighborhoods/N001";
+    EXPECT_EQ(folder.neighborhoodFolder("N001"), f.game / "DVData/Res/UserData/Neighborhoods/N001");
+    f.dir.write("user/Neighborhoods/N001.copying/stale.txt", "left by a broken copy");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(folder.ensureUserNeighborhood("N001"), target);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "quolvet: copied neighborhood N001 to " + target.string() + "\n");
+    EXPECT_EQ(readText(target / "Lots/N001_Lot1.package"), "lot");
+    EXPECT_FALSE(fs::exists(f.user / "Neighborhoods/N001.copying"));
+    EXPECT_TRUE(folder.hasUserNeighborhood("N001"));
+    EXPECT_EQ(folder.neighborhoodFolder("N001"), target);
+
+    f.dir.write("user/Neighborhoods/N001/Lots/N001_Lot2.package", "the user's own");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(folder.ensureUserNeighborhood("N001"), target);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fs::exists(target / "Lots/N001_Lot2.package"));
+}
+
+TEST(UserFolder, ACopyWithoutItsPackageIsKeptAside) {
+    Folders f;
+    f.gameNeighborhood("N001");
+    const UserFolder folder = f.open();
+    f.dir.write("user/Neighborhoods/N001/Lots/N001_Lot1.package", "saved lot");
+    f.dir.write("user/Neighborhoods/N001.old/x", "an earlier one");
+    testing::internal::CaptureStdout();
+    folder.ensureUserNeighborhood("N001");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const fs::path aside = f.user / "Neighborhoods/N001.old2";
+    EXPECT_EQ(readText(aside / "Lots/N001_Lot1.package"), "saved lot");
+    EXPECT_EQ(readText(f.user / "Neighborhoods/N001.old/x"), "an earlier one");
+    EXPECT_EQ(readText(f.user / "Neighborhoods/N001/Lots/N001_Lot1.package"), "lot");
+    EXPECT_NE(out.find("kept it as " + aside.string()), std::string::npos) << out;
+}
+
+TEST(UserFolder, NeighborhoodNamesAndMissingNeighborhoods) {
+    Folders f;
+    const UserFolder folder = f.open();
+    for (const char* name : {"", "a/b", "a\\b", ".", ".."}) {
+        EXPECT_EQ(test::errorText<std::runtime_error>([&] { folder.ensureUserNeighborhood(name); }),
+                  std::string("bad neighborhood name \"") + name + "\"");
+    }
+    EXPECT_EQ(test::errorText<std::runtime_error>([&] { folder.ensureUserNeighborhood("N002"); }),
+              "no neighborhood \"N002\" in " + (f.game / "DVData/Res/UserData/Neighborhoods").string());
+}
+
+TEST(GameSettings, DefaultsWithoutAnOptionsFile) {
+    Folders f;
+    const GameSettings settings = readGameSettings(f.open());
+    EXPECT_EQ(settings.volume, (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(settings.mute, (std::array<bool, 4>{}));
+    EXPECT_TRUE(settings.edgeScrolling);
+    EXPECT_TRUE(settings.reflection);
+    EXPECT_EQ(settings.options, (std::map<std::string, int>{{"Reflection", 2}}));
+    EXPECT_EQ(settings.screenWidth, 0);
+    EXPECT_EQ(settings.refreshRate, 0);
+}
+
+TEST(GameSettings, StoredValuesAreClampedTruncatedAndCheckedBeforeConversion) {
+    resetReportOnceForTesting();
+    Folders f;
+    f.options(
+        "volume.music = 1.7\nvolume.voice = -2\nvolume.sfx = nan\nvolume.ambience = 0.25\n"
+        "mute.music = TRUE\nmute.sfx = yes\nreflection = 0\nedgeScrolling = off\n"
+        "option.Shadows = 0.5\noption.LightingQuality = 2.9\noption.Reflection = 3\noption.EffectsQuality = 1e30\n"
+        "option.ObjectDetail = inf\nscreenWidth = -5\nscreenHeight = 1280.9\nrefreshRate = 1e30\n");
+    testing::internal::CaptureStderr();
+    const GameSettings s = readGameSettings(f.open());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.volume, (std::array<float, 4>{0.0f, 1.0f, 1.0f, 0.25f}));
+    EXPECT_EQ(s.mute, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_FALSE(s.reflection);
+    EXPECT_FALSE(s.edgeScrolling);
+    EXPECT_EQ(s.options, (std::map<std::string, int>{
+                             {"EffectsQuality", 2147483520}, {"LightingQuality", 2}, {"Reflection", 1}}));
+    EXPECT_EQ(s.screenWidth, 0);
+    EXPECT_EQ(s.screenHeight, 1280);
+    EXPECT_EQ(s.refreshRate, 2147483520);
+}
+
+TEST(GameSettings, ShadowLevelsSetTheGraphicsSwitches) {
+    struct Case {
+        std::optional<int> shadows;
+        bool lightMap, actor;
+    };
+    const Case cases[] = {{std::nullopt, true, true}, {1, false, false}, {2, true, false}, {3, true, true}};
+    for (const Case& c : cases) {
+        GameSettings settings;
+        if (c.shadows) settings.options["Shadows"] = *c.shadows;
+        settings.applyGraphics();
+        EXPECT_EQ(graphicsSwitches().lightMapShadows, c.lightMap);
+        EXPECT_EQ(graphicsSwitches().actorShadows, c.actor);
+    }
+}
+
+TEST(GameSettings, SavingWritesEverySettingAndKeepsKeysItDoesNotWrite) {
+    Folders f;
+    f.options("screenWidth = 800\nscreenHeight = 600\nother = x\n");
+    UserFolder folder = f.open();
+    GameSettings s = readGameSettings(folder);
+    s.volume[2] = 0.8f;
+    s.mute[3] = true;
+    s.screenWidth = 0;
+    s.screenHeight = 0;
+    s.refreshRate = 60;
+    s.options["Shadows"] = 2;
+    s.saveTo(folder);
+    EXPECT_EQ(readText(f.user / "Options.txt"),
+              "# quolvet options\n"
+              "edgeScrolling = 1\n"
+              "mute.ambience = 1\nmute.music = 0\nmute.sfx = 0\nmute.voice = 0\n"
+              "option.Shadows = 2\n"
+              "other = x\n"
+              "reflection = 1\n"
+              "refreshRate = 60\n"
+              "screenHeight = 600\nscreenWidth = 800\n"
+              "volume.ambience = 1\nvolume.music = 0.8\nvolume.sfx = 1\nvolume.voice = 1\n");
+    const GameSettings back = readGameSettings(UserFolder(f.game, f.user));
+    EXPECT_EQ(back.volume, s.volume);
+    EXPECT_EQ(back.options, s.options);
+    EXPECT_EQ(back.screenWidth, 800);
+}
+
+}  // namespace
+}  // namespace qvt

@@ -1,0 +1,408 @@
+#include "tools/demo/demo.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "files/family.h"
+#include "files/lot_info.h"
+#include "files/ngbh.h"
+#include "files/person.h"
+#include "lot/read_lot.h"
+#include "res/byte_writer.h"
+#include "res/interaction_table.h"
+#include "res/object_block.h"
+#include "res/resource_key.h"
+#include "res/resource_writers.h"
+#include "scene/animation.h"
+#include "tests/support/bhav_assembler.h"
+#include "tests/support/house_block_builder.h"
+#include "tests/support/interaction_table_builder.h"
+#include "tests/support/neighborhood_builder.h"
+#include "tests/support/object_definition_builder.h"
+#include "tests/support/package_builder.h"
+#include "tests/support/person_block_builder.h"
+#include "tests/support/saved_state_builder.h"
+#include "tests/support/scene_fixtures.h"
+#include "vm/object_state.h"
+#include "vm/saved_state.h"
+
+namespace qvt::demo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BhavAssembler;
+using test::Operand;
+using test::PackageResource;
+using test::Target;
+
+constexpr uint32_t kStateVersion = 215;
+constexpr uint32_t kSimulatorVersion = 203;
+constexpr uint32_t kFridgeGroup = 0x7F0DE001;
+constexpr uint32_t kChairGroup = 0x7F0DE002;
+constexpr uint16_t kObjdInstance = 0x80;
+constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
+
+// Object trees: Init 0x1000, Main 0x1001, the interactions from 0x1010.
+constexpr uint16_t kInitTree = 0x1000;
+constexpr uint16_t kMainTree = 0x1001;
+constexpr uint16_t kEatTree = 0x1010;
+
+constexpr uint8_t kHungerMotive = 8;
+constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30;
+constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
+constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
+constexpr const char* kStartHour = "8";
+
+std::string characterStem(uint32_t user) {
+    const std::string file = test::characterFileName(kNeighborhood, user);
+    return file.substr(0, file.rfind('.'));
+}
+
+struct Placed {
+    int16_t id;
+    std::string blockName;  // the lot block's name: the definition's name and "_objt"
+    float x, y;
+    uint32_t guid;
+    bool person;
+};
+
+// The lot's objects: the fridge, the chair and the Tavi, then the size's further chairs
+// in rows from the lot's far corner and its further Tavis along the near edge.
+std::vector<Placed> placedObjects(const DemoSize& size) {
+    std::vector<Placed> placed = {
+        {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false},
+        {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false},
+        {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
+    };
+    int16_t id = kTaviId;
+    for (uint32_t i = 0; i < size.tavis - 1; ++i) {
+        const auto x = static_cast<float>(i % size.lotSize) + 0.5f;
+        placed.push_back({++id, characterStem(i + 2), x, 0.5f, kTaviGuid + i + 1, true});
+    }
+    for (uint32_t i = 0; i < size.chairs - 1; ++i) {
+        const uint32_t x = size.lotSize - 1 - i % size.lotSize, y = size.lotSize - 1 - i / size.lotSize;
+        placed.push_back({++id, "Chair - Demo_objt", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
+                          kChairGuid, false});
+    }
+    return placed;
+}
+
+void writeFile(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Sleeps for the ticks in parameter 0.
+BhavAssembler& sleepFor(BhavAssembler& tree, int ticks, const std::string& then) {
+    return tree.expression(Operand::param(0), test::op::Assign, Operand::literal(ticks))
+        .instruction(0, {}, Target::label(then), Target::label(then));
+}
+
+BhavAssembler emptyInit() {
+    BhavAssembler tree("init");
+    tree.instruction(2, test::expressionOperand(Operand::temp(0), test::op::Assign, Operand::literal(0)),
+                     Target::returnTrue(), Target::returnTrue());
+    return tree;
+}
+
+// A tree that sleeps for ever, a tick at a time: the idle of the objects that do nothing.
+BhavAssembler idleTree(const char* name) {
+    BhavAssembler tree(name);
+    tree.arguments(1).label("loop");
+    sleepFor(tree, 1, "loop");
+    return tree;
+}
+
+// The Tavi's life: hunger falls by the hour; every ten ticks autonomy picks what would do
+// it the most good and runs it.
+BhavAssembler taviMain() {
+    test::OperandBytes hungerFalls{};
+    hungerFalls[0] = 7;  // the change and the limit are literals
+    hungerFalls[1] = 7;
+    hungerFalls[2] = kHungerMotive;
+    const auto change = static_cast<uint16_t>(int16_t{-300});
+    const auto limit = static_cast<uint16_t>(int16_t{-100});
+    hungerFalls[4] = static_cast<uint8_t>(change);
+    hungerFalls[5] = static_cast<uint8_t>(change >> 8);
+    hungerFalls[6] = static_cast<uint8_t>(limit);
+    hungerFalls[7] = static_cast<uint8_t>(limit >> 8);
+
+    BhavAssembler tree("Tavi - Main");
+    tree.arguments(1)
+        .instruction(kSetMotiveChange, hungerFalls)
+        .label("choose")
+        .instruction(kFindBestInteraction, {}, Target::next(), Target::label("rest"))
+        .instruction(kGosubFoundAction, {}, Target::label("rest"), Target::label("rest"))
+        .label("rest");
+    sleepFor(tree, 10, "choose");
+    return tree;
+}
+
+// The Tavi's definition and trees, in its character package's own group.
+std::vector<PackageResource> taviCode() {
+    Objf functions;
+    functions.name = "Tavi";
+    functions.entries = {{0, kInitTree}, {0, kMainTree}};
+    return {
+        {{type::OBJf, test::kHoodGroup, kObjdInstance, 0}, test::buildObjf(functions)},
+        {{type::BHAV, test::kHoodGroup, kInitTree, 0}, emptyInit().build()},
+        {{type::BHAV, test::kHoodGroup, kMainTree, 0}, taviMain().build()},
+    };
+}
+
+// The motive curves autonomy weighs advertisements with, one set for each life stage:
+// hunger counts in proportion, the other motives not at all.
+std::vector<PackageResource> motiveCurves() {
+    std::vector<std::string> curves(kHungerMotive + 1, "(0;0)");
+    curves[kHungerMotive] = "(-100;-100)(100;100)";
+    std::vector<PackageResource> out;
+    for (uint16_t stage = 0; stage < 6; ++stage) {
+        out.push_back({{type::STR, kGlobalGroup, static_cast<uint16_t>(kMotiveCurves + stage), 0},
+                       writeStringTable(curves)});
+    }
+    return out;
+}
+
+// Eat: the Tavi's hunger rises by 40 and the tree returns.
+BhavAssembler eatTree() {
+    BhavAssembler tree("Interaction - Eat");
+    tree.expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
+                    Target::returnTrue());
+    return tree;
+}
+
+std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
+                                        const std::string& model, std::optional<uint16_t> interactions) {
+    test::ObjdBuilder objd;
+    objd.name(name).wordCount(80).guid(guid).word(objd_word::Type, 4).word(objd_word::ModelName, 1);
+    if (interactions) objd.word(objd_word::InteractionTable, *interactions);
+    Objf functions;
+    functions.name = name;
+    functions.entries = {{0, kInitTree}, {0, kMainTree}};
+    return {
+        {{type::OBJD, group, kObjdInstance, 0}, objd.build()},
+        {{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)},
+        {{type::STR, group, kModelNames, 0}, writeStringTable({model})},
+        {{type::BHAV, group, kInitTree, 0}, emptyInit().build()},
+        {{type::BHAV, group, kMainTree, 0}, idleTree("main").build()},
+    };
+}
+
+// A clip of that length whose root sways a little, so that a player sees it move.
+PackageResource animation(const std::string& name, float lengthMs) {
+    Animation clip;
+    clip.name = name;
+    clip.length = lengthMs;
+    AnimationChannel root;
+    root.name = "root_trans";
+    root.curves = {Curve{{{0, 0}, {lengthMs / 2, 0.05f}, {lengthMs, 0}}}};
+    clip.channels = {root};
+    return {test::namedKey(type::ANIM, animationResourceName(name)), writeAnimation(clip)};
+}
+
+std::vector<PackageResource> objectPackage() {
+    std::vector<PackageResource> out = objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", "fridge_demo", 0x80);
+    Ttab table;
+    table.name = "Fridge - Demo";
+    table.version = 78;
+    TtabEntry eat;
+    eat.actionTree = kEatTree;
+    eat.motives.assign(7, std::vector<TtabMotive>(16));
+    for (std::vector<TtabMotive>& ageGroup : eat.motives) ageGroup[kHungerMotive] = {50, 100, 0};
+    table.entries = {eat};
+    out.push_back({{type::TTAB, kFridgeGroup, 0x80, 0}, test::buildTtab(table)});
+    out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat"})});
+    out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", "chair_demo", std::nullopt)) {
+        out.push_back(std::move(r));
+    }
+    for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
+    out.push_back(animation("a-idle-neutral", 2000));
+    out.push_back(animation("a2o-fridge-eat", 1500));
+    return out;
+}
+
+// The house: one flat level with a plain floor.
+std::vector<PackageResource> houseResources(const DemoSize& size, const std::vector<Placed>& placed) {
+    std::vector<PackageResource> out;
+    const uint32_t side = size.lotSize;
+    const uint32_t corners = (side + 1) * (side + 1);
+    const uint32_t tiles = side * side;
+    out.push_back(test::houseResource(house::kArray3Type, house::kElevationArray,
+                                      test::array3Block(side + 1, side + 1, 1,
+                                                        test::elementBytes(std::vector<float>(corners, 0.0f)))));
+    out.push_back(test::houseResource(house::kArray3Type, house::kFloorArray,
+                                      test::array3Block(side, side, 1,
+                                                        test::elementBytes(std::vector<uint16_t>(tiles * 4, 1)))));
+    out.push_back(test::houseResource(house::kStringMapType, house::kFloorPatternMap,
+                                      test::stringMapBlock({{1, "floor_demo"}})));
+    for (const Placed& p : placed) {
+        test::ObjectBlockSpec spec;
+        spec.classes = test::objectClasses(17, p.person ? 16 : 0);
+        spec.placement = {{p.x, p.y, 0.0f}, {0, 0, 0, 1}};
+        spec.transforms = {{p.blockName, {}}};
+        std::vector<uint8_t> bytes =
+            p.person ? test::personBlock(spec, test::PersonBodySpec{}).bytes : test::objectBlock(spec);
+        out.push_back(test::houseResource(kObjectBlockType, static_cast<uint16_t>(p.id), std::move(bytes)));
+    }
+    return out;
+}
+
+ObjectSavedState savedObject(const Placed& p) {
+    ObjectSavedState s = test::plainObjectState(p.id, p.person ? 2 : 0, p.x, p.y, kStateVersion);
+    if (p.person) s.motives[kHungerMotive] = -20;  // a little hungry
+    return s;
+}
+
+// The saved state: every object at its place, tick 0 at 8:00, the family's funds.
+std::vector<PackageResource> savedStateResources(const std::vector<Placed>& placed) {
+    LotObjects state;
+    state.stateVersion = kStateVersion;
+    state.moduleRead = true;
+    state.groupsRead = true;
+    state.simulatorRead = true;
+    state.simulatorVersion = kSimulatorVersion;
+    state.globals.assign(simulatorGlobalsCount(kSimulatorVersion), 0);
+    state.globals[0] = static_cast<uint16_t>(std::stoi(kStartHour));
+    state.globals[9] = static_cast<uint16_t>(kFamilyId);
+    state.globals[13] = 20000 % 10000;
+    state.globals[14] = 20000 / 10000;
+    state.householdFunds = 20000;
+    for (uint32_t i = 0; i < 6; ++i) {
+        SimulatorRecord record{i == 0 ? 1u : 0u, {}};
+        record.words.assign(record.kind == 1 ? 8 : 7, 0);
+        state.simulatorRecords.push_back(record);
+    }
+    state.saveTypePrefix.assign(64, 0);
+    appendU32(state.saveTypePrefix, saved::kSaveTypeTableType);
+    appendU32(state.saveTypePrefix, 80);
+    appendU32(state.saveTypePrefix, 0);
+    int16_t index = 0;
+    for (const Placed& p : placed) {
+        ++index;
+        SaveType type;
+        type.guid = p.guid;
+        type.kind = p.person ? 2 : 0;
+        type.name = p.blockName.substr(0, p.blockName.find("_objt"));
+        state.saveTypes[index] = type;
+        state.saveTypeOrder.push_back(index);
+        state.saveTypeOfObject[p.id] = index;
+        state.pairs.push_back({static_cast<uint32_t>(p.id), static_cast<uint32_t>(index)});
+        state.objects.push_back(savedObject(p));
+    }
+
+    std::vector<PackageResource> out;
+    const auto add = [&](uint32_t type, uint32_t instance, std::vector<uint8_t> bytes) {
+        out.push_back({{type, 0x1D000000, instance, 0}, std::move(bytes)});
+    };
+    add(saved::kObjectModuleType, 1, state.objectModuleBytes());
+    add(saved::kObjectModuleType, 2, state.objectGroupsBytes());
+    add(saved::kSimulatorType, 1, state.simulatorStateBytes());
+    add(saved::kSaveTypeTableType, 0x80, state.saveTypeTableBytes());
+    for (const ObjectSavedState& s : state.objects) {
+        add(objectRecordTag(s.kind), static_cast<uint16_t>(s.id), objectStateBytes(s, kStateVersion));
+    }
+    return out;
+}
+
+test::CharacterSpec taviCharacter(uint32_t user) {
+    test::CharacterSpec spec;
+    spec.guid = kTaviGuid + user - 1;
+    spec.objectName = user == 1 ? "Ana Lima" : "Ana Lima " + std::to_string(user);
+    spec.firstName = "Ana";
+    spec.lastName = "Lima";
+    spec.description = "the demo's Tavi";
+    spec.objectType = 2;
+    spec.code = taviCode();
+    return spec;
+}
+
+void writeNeighborhood(const fs::path& neighborhoods, const DemoSize& size) {
+    const uint32_t side = size.lotSize;
+    const std::vector<Placed> placed = placedObjects(size);
+    hood::NgbhRecord ngbh;
+    ngbh.version = hood::kNgbhVersion;
+    ngbh.terrainType = "Temperate";
+
+    hood::FamilyRecord family;
+    family.lotId = kLotId;
+    family.familyNumber = kFamilyId;
+    family.funds = 20000;
+    family.word6 = 1;
+    for (uint32_t user = 1; user <= size.tavis; ++user) family.members.push_back(kTaviGuid + user - 1);
+
+    hood::LotInfo lot;
+    lot.version = 13;
+    lot.baseVersion = 8;
+    lot.width = side;
+    lot.depth = side;
+    lot.name = "Casa Demo";
+    lot.description = "a flat lot with a fridge and a chair";
+    lot.heights.assign((side + 1) * (side + 1), 0);
+    lot.x = 10;
+    lot.y = 10;
+    lot.lotId = kLotId;
+    lot.texture = "lottexture-test-01";
+
+    std::vector<PackageResource> lotResources = houseResources(size, placed);
+    for (PackageResource& r : savedStateResources(placed)) lotResources.push_back(std::move(r));
+
+    test::NeighborhoodBuilder builder(kNeighborhood);
+    builder.ngbh(ngbh)
+        .displayNames("Demo", "the demo's neighborhood")
+        .family(kFamilyId, family, "Lima");
+    for (uint32_t user = 1; user <= size.tavis; ++user) {
+        hood::PersonBlock tavi;
+        tavi.version = hood::kSdscVersion;
+        tavi.neighborId = static_cast<uint16_t>(kTaviNeighborId + user - 1);
+        tavi.characterGuid = kTaviGuid + user - 1;
+        tavi.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kFamilyId);
+        builder.tavi(tavi);
+    }
+    builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
+    for (uint32_t user = 1; user <= size.tavis; ++user) {
+        builder.character(test::characterFileName(kNeighborhood, user), taviCharacter(user));
+    }
+    builder.write(neighborhoods);
+}
+
+constexpr std::string_view kCameras =
+    "# The demo's cameras\n"
+    "camera Live Live\n"
+    "zoom 1 (12 24 48)\n"
+    "fov (40)\n"
+    "pitch (30) (60)\n"
+    "clip 0.5 (400)\n"
+    "orientation 0 (45 135 225 315)\n"
+    "smoothing 4 4\n";
+
+}  // namespace
+
+fs::path dataFolder(const fs::path& root) { return root / "DVData" / "Res"; }
+
+fs::path neighborhoodFolder(const fs::path& root) {
+    return dataFolder(root) / "UserData" / "Neighborhoods" / kNeighborhood;
+}
+
+fs::path lotPackage(const fs::path& root) {
+    return neighborhoodFolder(root) / "Lots" / test::lotFileName(kNeighborhood, kLotId);
+}
+
+fs::path characterPackage(const fs::path& root) {
+    return neighborhoodFolder(root) / "Characters" / test::characterFileName(kNeighborhood, 1);
+}
+
+void writeDemoGame(const fs::path& root, const DemoSize& size) {
+    if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
+    const fs::path data = dataFolder(root);
+    writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
+    test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
+    writeNeighborhood(data / "UserData" / "Neighborhoods", size);
+}
+
+}  // namespace qvt::demo

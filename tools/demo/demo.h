@@ -1,0 +1,46 @@
+// The demo game: a small game folder made from the project's own writers and test
+// builders, byte-identical on every run, on which the program plays a lot with no game
+// data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
+// with a fridge and a chair; the fridge advertises "Eat" to a hungry Tavi.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace qvt::demo {
+
+inline constexpr const char* kNeighborhood = "N001";
+inline constexpr uint32_t kLotId = 1;
+inline constexpr uint32_t kFamilyId = 1;
+inline constexpr uint16_t kTaviNeighborId = 1;
+
+inline constexpr uint32_t kFridgeGuid = 0x0DE00001;
+inline constexpr uint32_t kChairGuid = 0x0DE00002;
+inline constexpr uint32_t kTaviGuid = 0x0DE00100;
+
+// VM ids of the lot's objects as saved.
+inline constexpr int16_t kFridgeId = 1;
+inline constexpr int16_t kChairId = 2;
+inline constexpr int16_t kTaviId = 3;
+
+// The demo as it is played by default, or larger, for benchmarks: more Tavis in the
+// family (their character packages N001_User00002 on), more chairs, a wider lot.
+struct DemoSize {
+    uint32_t tavis = 1;
+    uint32_t chairs = 1;
+    uint32_t lotSize = 10;  // tiles a side, at least 10
+};
+
+// Writes the game folder under root: root/DVData/Res and everything in it. The folder is
+// written in place; files already there are replaced. std::invalid_argument for a size
+// below the default's.
+void writeDemoGame(const std::filesystem::path& root, const DemoSize& size = {});
+
+// The paths of the written game, for the tools and tests that use it.
+std::filesystem::path dataFolder(const std::filesystem::path& root);
+std::filesystem::path neighborhoodFolder(const std::filesystem::path& root);
+std::filesystem::path lotPackage(const std::filesystem::path& root);
+std::filesystem::path characterPackage(const std::filesystem::path& root);
+
+}  // namespace qvt::demo
