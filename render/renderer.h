@@ -7,10 +7,12 @@
 
 #include "media/image.h"
 #include "platform/window.h"
+#include "render/render_scene.h"
 
 namespace qvt {
 
-class Renderer {
+// What it is handed to draw it keeps as its RenderScene.
+class Renderer : public RenderScene {
 public:
     // (the folder of the GLSL shaders, the frame size, the window to draw in)
     Renderer(std::filesystem::path shaderFolder, int width, int height, platform::Window& window);

@@ -1,0 +1,90 @@
+#include "app/lot/check_dump.h"
+
+#include <cstdio>
+#include <span>
+#include <stdexcept>
+
+#include "app/lot/frame_report.h"
+#include "app/lot/frame_step.h"
+#include "lot/lot_camera.h"
+#include "media/lot_sound.h"
+#include "platform/file_write.h"
+#include "render/render_scene.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace fs = std::filesystem;
+
+fs::path outputFolder(const fs::path& screenshot) {
+    const fs::path folder = screenshot.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+namespace {
+
+// A screenshot of the renderer's frame; without a renderer nothing is taken and the run
+// goes on as after a written one.
+void takeScreenshot(RenderScene& renderer, const LotCamera& camera, const fs::path& path) {
+    if (!renderer.canDraw()) {
+        std::fprintf(stderr, "quolvet: no renderer: %s not written\n", path.c_str());
+        return;
+    }
+    if (!renderer.saveScreenshot(path, lotViewProjection(camera))) throw std::runtime_error("screenshot failed");
+}
+
+}  // namespace
+
+int CheckDump::run() {
+    RenderScene& renderer = *stepper->renderer;
+    const LotCamera& camera = *stepper->camera;
+    vm::VM& vm = *stepper->vm;
+    const fs::path folder = outputFolder(output);
+
+    FrameReport report;
+    report.pauseClicked = false;  // the pause button is the live UI's
+    renderer.setCameraPosition(camera.eyePosition());
+    renderer.setViewMatrix(camera.viewMatrix());
+    takeScreenshot(renderer, camera, output);
+    report.censor = renderer.censorCount();
+
+    if (const auto mirror = renderer.mirrorBounds()) {
+        const MirrorBounds m = *mirror;
+        std::printf("quolvet: mirror at (%.2f, %.2f, %.2f) normal (%.2f, %.2f, %.2f) -> %s\n", m.position.x,
+                    m.position.y, m.position.z, m.normal.x, m.normal.y, m.normal.z,
+                    (folder / "frame_mirror.png").c_str());
+    } else {
+        std::printf("quolvet: no mirror in the lot\n");
+    }
+
+    report.summary = summary;
+    report.ticks = vm.clock.tickCount;
+    report.shadows = renderer.shadowCount();
+    report.pauseWord = static_cast<uint16_t>(vm.globals[vm::global::Paused]);
+
+    const SaveCheck saveCheck = runSaveCheck(lotPath, folder, save);
+    report.save = saveCheck.text();
+    std::printf("quolvet: %s\n", report.save.c_str());
+    std::fflush(stdout);
+
+    std::fputs("quolvet: MP3 decoder unavailable\n", stderr);
+
+    report.particles = renderer.effectDrawCount();
+    report.effect = effectName;
+    report.audioOn = soundSystem->deviceOn();
+    report.mixerFrames = soundSystem->mixerFrames();
+    report.voices = soundSystem->voiceCount();
+    report.sound = sound->summary();
+    report.objectsDrawn = objectsPlaced;
+    report.tavisDrawn = tavisDrawn;
+    report.tavis = reportedTavis(vm);
+
+    const fs::path reportPath = folder / "frame_vm.txt";
+    const std::string text = report.text();
+    replaceFileAtomically(reportPath, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    std::printf("quolvet: wrote %s (%zu objects, %zu Tavis, %llu ticks)\n", reportPath.c_str(), objectsPlaced,
+                tavisDrawn, static_cast<unsigned long long>(vm.clock.tickCount));
+    std::fflush(stdout);
+    return saveCheck.exitCode();
+}
+
+}  // namespace qvt

@@ -1,0 +1,42 @@
+// The check dump of a lot given on the command line: a fixed series of checks (the pause
+// button, a screenshot, the mirror, a save over a copy, buying, building, MP3) written
+// beside the screenshot path as the report "frame_vm.txt". Without a live UI, buy and
+// build are skipped; without a renderer no picture is written.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/lot/save_check.h"
+
+namespace qvt {
+
+class LotSound;
+class SoundSystem;
+struct LotFrameStepper;
+
+struct CheckDump {
+    LotFrameStepper* stepper = nullptr;
+    const SoundSystem* soundSystem = nullptr;
+    const LotSound* sound = nullptr;
+    std::filesystem::path output;   // the screenshot path
+    std::filesystem::path lotPath;  // the lot package the scene plays
+    std::string summary;            // the lot simulation's
+    size_t objectsPlaced = 0;
+    size_t tavisDrawn = 0;
+    std::string effectName;
+    // Saves the game over the copy of the lot.
+    std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
+
+    // Runs the checks and writes the report; the run's exit code (1 when the save check
+    // failed). Throws std::runtime_error "screenshot failed" when a picture could not be
+    // written.
+    int run();
+};
+
+// The folder of the headless outputs: the screenshot path's, or the current one.
+std::filesystem::path outputFolder(const std::filesystem::path& screenshot);
+
+}  // namespace qvt

@@ -1,0 +1,22 @@
+// What the frame step hands the renderer and the sound system for a Tavi and the camera:
+// a Tavi's shadow entry and the listener.
+#pragma once
+
+#include "media/sound_system.h"
+#include "render/lot_scene_models.h"
+#include "render/render_scene.h"
+
+namespace qvt {
+
+// The shadow of a body at `position`: on the level (lowest to highest) whose floor lies
+// closest to its height, the first of equals winning; outdoors it falls along the sun,
+// indoors straight down.
+ShadowEntry taviShadow(const LotSceneModels& scene, int lowestLevel, int highestLevel, int instance,
+                       const simd_float3& position, float heading, const simd_float4& sunDirection,
+                       const simd_float4& shadowColour);
+
+// The listener at the camera's target (at least at ground height), its side axis at right
+// angles to the view and its distance factor from the zoom.
+SoundListener lotSoundListener(const simd_float4& target, const simd_float4& eye, float zoomValue);
+
+}  // namespace qvt

@@ -1,0 +1,75 @@
+#include "app/lot/frame_step.h"
+
+#include <cstdio>
+
+#include "app/lot/door_controller.h"
+#include "app/lot/frame_inputs.h"
+#include "app/lot/tick_wait.h"
+#include "lot/lot_camera.h"
+#include "lot/vm_object_view.h"
+#include "media/lot_sound.h"
+#include "render/render_scene.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace {
+
+constexpr double kStep = 1.0 / 30.0;
+
+simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
+    simd_float4x4 m;
+    for (int c = 0; c < 4; ++c) {
+        const simd_float4& col = b.columns[c];
+        const float v[4] = {col.x, col.y, col.z, col.w};
+        simd_float4 out{};
+        for (int k = 0; k < 4; ++k) {
+            const simd_float4& ak = a.columns[k];
+            out.x += ak.x * v[k];
+            out.y += ak.y * v[k];
+            out.z += ak.z * v[k];
+            out.w += ak.w * v[k];
+        }
+        m.columns[c] = out;
+    }
+    return m;
+}
+
+}  // namespace
+
+simd_float4x4 lotViewProjection(const LotCamera& camera) {
+    return multiply(camera.projection(1.7777778f), camera.viewMatrix());
+}
+
+bool LotFrameStepper::stepAndDrawLot() {
+    const double now = lotClockSeconds(*clock);
+    const float step = frameCameraStep(now, lastFrameTime);
+    simTime = advance(now);
+
+    applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
+    if (objectView) objectView->syncFromVm(*vm);
+
+    // Without lot lighting the frame step makes the Tavis' shadows; no Tavi has a body.
+    renderer->setShadows({});
+    std::vector<CensorBox> boxes;
+    if (!censorLogged) {
+        std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
+        censorLogged = true;
+    }
+    renderer->setCensorBoxes(std::move(boxes));
+
+    if (sound) sound->update(vm, simTime, lotSoundListener(camera->target, camera->eyePosition(), camera->zoomValue()));
+    renderer->setCameraPosition(camera->eyePosition());
+    renderer->setViewMatrix(camera->viewMatrix());
+    return presentFrame(*renderer, lotViewProjection(*camera));
+}
+
+void LotTickWaiter::waitForVmTick(int ticks) {
+    const TickWaitPlan plan = planTickWait(vm->clock.tickCount, ticks, false);
+    for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
+        clock->fixedTime += kStep;
+        advance(clock->fixedTime);
+    }
+    std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));
+}
+
+}  // namespace qvt

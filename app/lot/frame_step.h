@@ -1,0 +1,68 @@
+// One frame of the lot scene, and the waits for VM ticks of the headless runs. Both reach
+// the scene's locals through binder records of pointers; the records own nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/lot/camera_input.h"
+#include "app/lot/frame_clock.h"
+#include "app/lot/mouse_camera.h"
+#include "scene/vector_types.h"
+
+namespace qvt {
+
+class DoorController;
+class LotCamera;
+class LotCameraFollow;
+class LotSound;
+class RenderScene;
+class VmObjectView;
+struct LotSceneModels;
+namespace vm {
+class VM;
+}
+
+// The lot simulation's advance to a clock time; the simulated time it reached.
+using LotAdvance = std::function<double(double clockSeconds)>;
+
+struct LotFrameStepper {
+    LotClock* clock = nullptr;
+    double lastFrameTime = -1;  // before the first frame
+    vm::VM* vm = nullptr;
+    LotAdvance advance;
+    double simTime = 0;
+    LotCamera* camera = nullptr;
+    HeldKeys heldKeys{};
+    bool shift = false;
+    LotMouseCamera mouseCamera;
+    const bool* edgeScrolling = nullptr;  // the settings' flag; null: on
+    LotCameraFollow* follow = nullptr;
+    DoorController* doors = nullptr;
+    VmObjectView* objectView = nullptr;
+    RenderScene* renderer = nullptr;
+    LotSound* sound = nullptr;
+    const LotSceneModels* sceneModels = nullptr;
+    simd_float4 sunDirection{0, 0, -1, 0};
+    simd_float4 shadowColour{0.55f, 0.55f, 0.62f, 0};
+    bool censorLogged = false;
+
+    // Advances the lot to the clock and hands the renderer the frame; false when the frame
+    // could not be presented.
+    bool stepAndDrawLot();
+};
+
+// The view-projection of the lot camera at the fixed 16:9 aspect.
+simd_float4x4 lotViewProjection(const LotCamera& camera);
+
+struct LotTickWaiter {
+    vm::VM* vm = nullptr;
+    LotAdvance advance;
+    LotClock* clock = nullptr;
+
+    // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
+    // step limit is spent), then logs the tick reached.
+    void waitForVmTick(int ticks);
+};
+
+}  // namespace qvt

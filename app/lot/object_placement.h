@@ -1,0 +1,63 @@
+// The lot scene's placement of the lot's objects: the model that draws each one (one per
+// model and properties), its renderer instance, its pick target and the record the object
+// view follows. A model that fails to load is reported once and draws nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lot/lot.h"
+#include "lot/vm_object_view.h"
+#include "res/resource_key.h"
+#include "scene/skeleton.h"
+#include "scene/vector_types.h"
+
+namespace qvt {
+
+class RenderScene;
+class ResourceIndex;
+
+// Lower-cased OBJD names to their keys, filled on first need.
+using ObjdNameCache = std::optional<std::map<std::string, ResourceKey>>;
+
+// The model that draws a lot object: the object's own model name when its CRES exists,
+// else the model name of the OBJD its display name (without "_objt") names, else its own.
+std::string lotObjectModelName(const ResourceIndex& index, const LotObject& object, ObjdNameCache& cache);
+
+// The model name, then "|key=value" for each property in key order.
+std::string lotObjectModelKey(const std::string& modelName, const std::map<std::string, std::string>& properties);
+
+// Objects with these model names draw nothing.
+bool isNoModelName(const std::string& name);
+
+// At (0, 0) an object has no place of its own and follows its VM object.
+struct PickTarget {
+    bool atOrigin = false;
+    int16_t objectId = 0;
+    std::string modelKey;
+    simd_float4x4 placement;
+};
+
+struct LotModelEntry {
+    int rendererModel = -1;  // negative: nothing is drawn for the key
+    std::shared_ptr<const Skeleton> skeleton;
+};
+
+struct LotPlacement {
+    size_t placed = 0;  // instances of objects not at the origin
+    std::vector<PickTarget> pickTargets;
+    std::map<int16_t, VmViewRecord> views;
+    std::map<std::string, LotModelEntry> models;  // by model key
+};
+
+// Objects at the origin are put this far below the ground.
+inline constexpr float kUnplacedDepth = -1000.0f;
+
+LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, RenderScene& renderer, ObjdNameCache& cache);
+
+}  // namespace qvt

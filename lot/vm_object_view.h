@@ -1,0 +1,59 @@
+// VmObjectView: what is drawn for each VM object of a lot, brought to the VM's state every
+// tick. Object drawing is not built yet: the view keeps the records it is handed and
+// draws, follows and animates nothing; its answers are empty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene/vector_types.h"
+#include "scene/xform.h"
+
+namespace qvt {
+
+class ResourceIndex;
+class LotSimulation;
+class RenderScene;
+namespace vm {
+class VM;
+}
+
+// One object as the lot scene placed it.
+struct VmViewRecord {
+    std::string modelName;  // the model key without its properties
+    std::map<std::string, std::string> properties;
+    std::string displayName;
+    int instance = -1;  // the renderer instance; negative when nothing is drawn
+    std::vector<Xform> posedBones;
+    // Objects not at the origin: where the lot file put them.
+    std::optional<simd_float3> position;
+    std::optional<Quat> rotation;
+};
+
+class VmObjectView {
+public:
+    VmObjectView(RenderScene& renderer, const ResourceIndex& index, LotSimulation& simulation);
+
+    void addRecord(int16_t id, VmViewRecord record);
+    const std::map<int16_t, VmViewRecord>& records() const { return records_; }
+
+    // Records bound to a VM object that they follow.
+    size_t followCount() const { return 0; }
+    size_t animatedCount() const { return 0; }
+
+    void syncFromVm(const vm::VM& vm);
+    // Each drawn entry in id order: (object id, renderer instance, renderer model).
+    void forEachDrawn(const std::function<void(int16_t, int, int)>& visit) const;
+    // The bone at which the container's slot holds an object; empty when none.
+    std::string slotBoneName(int16_t containerId, int slot) const;
+
+private:
+    std::map<int16_t, VmViewRecord> records_;
+};
+
+}  // namespace qvt

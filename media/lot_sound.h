@@ -1,0 +1,59 @@
+// LotSound: the sound scene of one lot, fed once a frame with the VM's sound requests,
+// and its summary line for the reports. Sound resolution is not built yet: every play
+// request counts as a VM sound whose name resolved to nothing, and nothing is heard.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "media/sound_system.h"
+
+namespace qvt {
+
+class ResourceIndex;
+struct Lot;
+namespace vm {
+class VM;
+}
+
+// What a lot's run sounded like: the counters the summary line reads.
+struct SoundTally {
+    uint64_t vmSounds = 0;
+    uint64_t animationEvents = 0;
+    uint64_t effectSoundsPlayed = 0;
+    uint64_t tvShowsHeard = 0;
+    uint64_t unresolved = 0;
+    uint64_t voicesPlayed = 0;
+    uint64_t ambienceNotes = 0;
+    std::map<std::string, uint64_t> played;   // sound name -> plays
+    std::map<std::string, uint64_t> missing;  // name -> times it resolved to nothing
+    std::map<std::string, float> ambienceLevels;
+    float timeOfDay = 0;  // fraction of a day
+    std::vector<std::string> stationLog;
+};
+
+// The one-line summary: the counts, the most played and missing names, the voices, the
+// ambience levels at the time of day and the music stations. "QVT_SOUND_LOG" lists every
+// played name in place of the voices.
+std::string soundSummary(const SoundTally& tally);
+
+class LotSound {
+public:
+    // (the scene's sound system, the game's index, the lot, the lot's name for its music)
+    LotSound(SoundSystem& system, const ResourceIndex& index, const Lot& lot, std::string lotName);
+
+    // Takes every queued sound request of the VM (which may be null).
+    void update(vm::VM* vm, double now, const SoundListener& listener);
+
+    std::string summary() const;
+    const SoundTally& tally() const { return tally_; }
+
+private:
+    SoundSystem* system_;
+    std::string lotName_;
+    SoundTally tally_;
+};
+
+}  // namespace qvt

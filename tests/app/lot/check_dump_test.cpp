@@ -1,0 +1,154 @@
+#include "app/lot/check_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/lot/frame_step.h"
+#include "lot/lot.h"
+#include "lot/lot_camera.h"
+#include "media/lot_sound.h"
+#include "render/lot_scene_models.h"
+#include "render/render_scene.h"
+#include "tests/support/package_builder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_lot.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A lot scene of stand-ins over an empty test lot, its clock fixed.
+struct Scene {
+    test::TempDir dir;
+    test::LotVm lot = test::TestLot().open();
+    RenderScene renderer;
+    LotCamera camera{CameraPreset{}, 1280, 720};
+    LotSceneModels sceneModels;
+    SoundSystem soundSystem{"data", false, false};
+    LotSound sound{soundSystem, *lot.index, Lot{}, ""};
+    LotClock clock;
+    LotFrameStepper stepper;
+    fs::path lotFile = test::writePackage(dir / "game/N001/Lots/N001_Lot1.package", {});
+
+    Scene() {
+        clock.fixedTime = 0;
+        stepper.clock = &clock;
+        stepper.vm = lot.vm.get();
+        stepper.advance = [this](double t) {
+            while (lot.vm->clock.tickCount < static_cast<uint64_t>(t * 30 + 1e-6)) ++lot.vm->clock.tickCount;
+            return t;
+        };
+        stepper.camera = &camera;
+        stepper.renderer = &renderer;
+        stepper.sound = &sound;
+        stepper.sceneModels = &sceneModels;
+    }
+
+    CheckDump dump(LotSaveResult saved) {
+        CheckDump d;
+        d.stepper = &stepper;
+        d.soundSystem = &soundSystem;
+        d.sound = &sound;
+        d.output = dir / "out/frame.png";
+        d.lotPath = lotFile;
+        d.summary = "lot of the test";
+        d.objectsPlaced = 2;
+        d.save = [saved](const fs::path&) { return saved; };
+        return d;
+    }
+};
+
+TEST(CheckDump, WritesTheReportBesideTheScreenshotPath) {
+    Scene scene;
+    fs::create_directories(scene.dir / "out");
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.clock.fixedTime += 1.0 / 30;
+        ASSERT_TRUE(scene.stepper.stepAndDrawLot());
+    }
+    scene.lot.vm->soundEvents.push_back({vm::SoundEvent::Play, 1, "bell"});
+    ASSERT_TRUE(scene.stepper.stepAndDrawLot());
+
+    testing::internal::CaptureStdout();
+    const int code = scene.dump({true, "", {"saved", "neighborhood N001 written"}}).run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fileText(scene.dir / "out/frame_vm.txt"),
+              "lot of the test\n"
+              "ticks 3\n"
+              "shadows 0\n"
+              "lighting static day\n"
+              "censor 0\n"
+              "live-ui 0 windows 0 drawn\n"
+              "ui-pause miss vm 0\n"
+              "saved; tavis moved 0; neighborhood N001 written; original untouched; hood original untouched\n"
+              "buy skipped\n"
+              "build skipped\n"
+              "movie none\n"
+              "particles 0 effect none\n"
+              "audio off frames 0 voices 0\n"
+              "1 VM sounds, 0 animation sound events, 0 effect sounds, 0 TV shows heard, 1 unresolved, 0 voices "
+              "played, 0 ambience notes; missing: bell (1); ambience at 00:00: none\n"
+              "objects drawn 2\n"
+              "tavis drawn 0\n");
+    EXPECT_NE(out.find("quolvet: no mirror in the lot\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: wrote " + (scene.dir / "out/frame_vm.txt").string() + " (2 objects, 0 Tavis, 3 ticks)"),
+              std::string::npos)
+        << out;
+}
+
+TEST(CheckDump, AFailedSaveFailsTheRunAndTheReportIsStillWritten) {
+    Scene scene;
+    testing::internal::CaptureStdout();
+    const int code = scene.dump({false, "cannot create x.saving", {}}).run();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(fileText(scene.dir / "out/frame_vm.txt").find("\nsave failed: cannot create x.saving\n"),
+              std::string::npos);
+}
+
+TEST(TickWaiter, WaitsForTheTicksInThirtiethsOfASecond) {
+    struct Case {
+        int ticks;
+        uint64_t reached;
+        double clock;
+    } const cases[] = {{0, 0, 0}, {-4, 0, 0}, {6, 6, 0.2}};
+    for (const Case& c : cases) {
+        Scene scene;
+        LotTickWaiter waiter{scene.lot.vm.get(), scene.stepper.advance, &scene.clock};
+        testing::internal::CaptureStdout();
+        waiter.waitForVmTick(c.ticks);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "quolvet: waited to VM tick " + std::to_string(c.reached) + "\n");
+        EXPECT_EQ(scene.lot.vm->clock.tickCount, c.reached);
+        EXPECT_NEAR(scene.clock.fixedTime, c.clock, 1e-9);
+    }
+}
+
+TEST(FrameStep, HandsTheRendererTheCameraAndDrainsTheVmsSounds) {
+    Scene scene;
+    scene.lot.vm->soundEvents.push_back({vm::SoundEvent::Play, 1, "bell"});
+    scene.camera.setTarget({3, 4, 0, 1});
+    scene.clock.fixedTime = 0.5;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(scene.stepper.stepAndDrawLot());
+    ASSERT_TRUE(scene.stepper.stepAndDrawLot());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: censor boxes 0\n") << "once";
+    EXPECT_EQ(scene.stepper.simTime, 0.5);
+    EXPECT_EQ(scene.renderer.cameraPosition(), (simd_float4{3, 4, 0, 1}));
+    EXPECT_TRUE(scene.lot.vm->soundEvents.empty());
+    EXPECT_EQ(scene.sound.tally().vmSounds, 1u);
+    EXPECT_FLOAT_EQ(scene.camera.lastStep(), 0) << "the clock stood still between the frames";
+}
+
+}  // namespace
+}  // namespace qvt
