@@ -9,12 +9,14 @@
 
 #include "files/neighborhood_loader.h"
 #include "lot/read_lot.h"
+#include "lot/sim/lot_simulation.h"
 #include "res/camera_config.h"
 #include "res/interaction_table.h"
 #include "res/resource_index.h"
 #include "scene/animation.h"
 #include "tests/support/temp_dir.h"
 #include "vm/saved_state.h"
+#include "vm/vm.h"
 
 namespace qvt {
 namespace {
@@ -113,6 +115,36 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
 
     EXPECT_THROW(demo::writeDemoGame(dir.path(), {0, 1, 10}), std::invalid_argument);
     EXPECT_THROW(demo::writeDemoGame(dir.path(), {1, 1, 9}), std::invalid_argument);
+}
+
+// Played as the run command plays it: the hungry Tavi goes to the fridge at once and eats
+// again and again, each meal playing the eating animation.
+TEST(Demo, TheTaviEatsSoonAndAgain) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    ResourceIndex index(demo::dataFolder(dir.path()), "English");
+    const fs::path lotPath = demo::lotPackage(dir.path());
+    DbpfPackage package(lotPath);
+    Lot house = readLot(package);
+    house.reconcileObjects(lotPath, &index);
+    LotSimulation simulation(index, house, package, lotPath, false);
+    vm::VM& machine = simulation.vm();
+    const vm::Object* tavi = machine.objectById(demo::kTaviId);
+    ASSERT_NE(tavi, nullptr);
+
+    int meals = 0, lastStart = 0;
+    uint64_t firstMeal = 0;
+    for (int tick = 0; tick < 600; ++tick) {
+        machine.tick();
+        if (tavi->animation.main.name == "a2o-fridge-eat" && tavi->animation.startCount != lastStart) {
+            lastStart = tavi->animation.startCount;
+            ++meals;
+            if (firstMeal == 0) firstMeal = machine.clock.tickCount;
+        }
+    }
+    EXPECT_GT(firstMeal, 0u);
+    EXPECT_LE(firstMeal, 20u);
+    EXPECT_GE(meals, 2);
 }
 
 }  // namespace

@@ -11,11 +11,17 @@
 #include "files/person.h"
 #include "lot/read_lot.h"
 #include "res/byte_writer.h"
+#include "res/dbpf_package.h"
+#include "res/dbpf_writer.h"
 #include "res/interaction_table.h"
 #include "res/object_block.h"
+#include "res/package_replace.h"
+#include "res/resource_index.h"
 #include "res/resource_key.h"
 #include "res/resource_writers.h"
 #include "scene/animation.h"
+#include "scene/appearance.h"
+#include "scene/character_export.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/interaction_table_builder.h"
@@ -43,6 +49,7 @@ constexpr uint32_t kFridgeGroup = 0x7F0DE001;
 constexpr uint32_t kChairGroup = 0x7F0DE002;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
+constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts the definition
 
 // Object trees: Init 0x1000, Main 0x1001, the interactions from 0x1010.
 constexpr uint16_t kInitTree = 0x1000;
@@ -50,7 +57,8 @@ constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
 
 constexpr uint8_t kHungerMotive = 8;
-constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30;
+constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106;
+constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
@@ -143,15 +151,16 @@ BhavAssembler taviMain() {
     return tree;
 }
 
-// The Tavi's definition and trees, in its character package's own group.
+// The Tavi's trees, in its character package's own group; the function table beside the
+// definition the export writes.
 std::vector<PackageResource> taviCode() {
     Objf functions;
     functions.name = "Tavi";
     functions.entries = {{0, kInitTree}, {0, kMainTree}};
     return {
-        {{type::OBJf, test::kHoodGroup, kObjdInstance, 0}, test::buildObjf(functions)},
-        {{type::BHAV, test::kHoodGroup, kInitTree, 0}, emptyInit().build()},
-        {{type::BHAV, test::kHoodGroup, kMainTree, 0}, taviMain().build()},
+        {{type::OBJf, morv::kCharacterGroup, kExportedObjdInstance, 0}, test::buildObjf(functions)},
+        {{type::BHAV, morv::kCharacterGroup, kInitTree, 0}, emptyInit().build()},
+        {{type::BHAV, morv::kCharacterGroup, kMainTree, 0}, taviMain().build()},
     };
 }
 
@@ -168,10 +177,15 @@ std::vector<PackageResource> motiveCurves() {
     return out;
 }
 
-// Eat: the Tavi's hunger rises by 40 and the tree returns.
+// Eat: the Tavi plays the fridge's eating animation, then its hunger rises by 40.
 BhavAssembler eatTree() {
+    test::OperandBytes play{};
+    play[0] = 0;                 // entry 0 of the list
+    play[3] = 32;                // at its own speed
+    play[6] = kAdultAnimations;  // the adults' list of the fridge's group
     BhavAssembler tree("Interaction - Eat");
-    tree.expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
+    tree.instruction(kAnimateTavi, play, Target::next(), Target::next())
+        .expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
                     Target::returnTrue());
     return tree;
 }
@@ -218,6 +232,7 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::TTAB, kFridgeGroup, 0x80, 0}, test::buildTtab(table)});
     out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat"})});
     out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
+    out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0}, writeStringTable({"a2o-fridge-eat"})});
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", "chair_demo", std::nullopt)) {
         out.push_back(std::move(r));
     }
@@ -310,16 +325,24 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     return out;
 }
 
-test::CharacterSpec taviCharacter(uint32_t user) {
-    test::CharacterSpec spec;
-    spec.guid = kTaviGuid + user - 1;
-    spec.objectName = user == 1 ? "Ana Lima" : "Ana Lima " + std::to_string(user);
-    spec.firstName = "Ana";
-    spec.lastName = "Lima";
-    spec.description = "the demo's Tavi";
-    spec.objectType = 2;
-    spec.code = taviCode();
-    return spec;
+// The Tavi's character package as the game saves one, with its trees added.
+void writeCharacter(const fs::path& path, uint32_t user) {
+    const ResourceIndex noGame(std::vector<fs::path>{}, nullptr);
+    const morv::PartCatalog catalog;
+    morv::FaceLibrary faces(noGame, catalog);
+    morv::Appearance look;
+    look.firstName = "Ana";
+    look.lastName = "Lima";
+    look.guid = kTaviGuid + user - 1;
+    morv::exportTavi(noGame, catalog, faces, look, characterStem(user), path, true);
+
+    DbpfWriter writer;
+    {
+        DbpfPackage exported(path);
+        for (const DbpfEntry& entry : exported.entries()) writer.add(entry.key(), exported.read(entry), true);
+    }
+    for (PackageResource& r : taviCode()) writer.add(r.key, std::move(r.bytes), true);
+    writePackageReplacing(writer, path, ".new");
 }
 
 void writeNeighborhood(const fs::path& neighborhoods, const DemoSize& size) {
@@ -365,10 +388,10 @@ void writeNeighborhood(const fs::path& neighborhoods, const DemoSize& size) {
         builder.tavi(tavi);
     }
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
+    const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
-        builder.character(test::characterFileName(kNeighborhood, user), taviCharacter(user));
+        writeCharacter(folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
     }
-    builder.write(neighborhoods);
 }
 
 constexpr std::string_view kCameras =
