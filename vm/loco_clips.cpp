@@ -62,7 +62,8 @@ LocoClipInfo::Sample ClipList::rootOffset(float f) const {
     return sum;
 }
 
-float directionAngle(int direction) { return float(90 - 45 * direction) * kPi / 180; }
+// In float: a direction read from a saved route may be any 32-bit value.
+float directionAngle(int direction) { return (90.0f - 45.0f * float(direction)) * kPi / 180; }
 
 float reduceAngle(float a) { return std::remainder(a, 2 * kPi); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -36,6 +37,15 @@ TEST(LocoClips, TurnIndex) {
         int index;
     } cases[] = {{0, 0}, {39 * d, 0}, {41 * d, 1}, {-90 * d, -2}, {135 * d, 3}, {180 * d, 4}, {-179 * d, -4}, {400 * d, 0}, {410 * d, 1}};
     for (const Case& c : cases) EXPECT_EQ(turnIndex(0, c.to), c.index) << c.to / d;
+}
+
+// A saved route may hold any direction word: the angle stays finite, with no int overflow.
+TEST(LocoClips, DirectionAngleOfAnyDirection) {
+    const float d = kPi / 180;
+    EXPECT_FLOAT_EQ(directionAngle(0), 90 * d);
+    EXPECT_FLOAT_EQ(directionAngle(2), 0);
+    EXPECT_TRUE(std::isfinite(directionAngle(std::numeric_limits<int>::max())));
+    EXPECT_TRUE(std::isfinite(directionAngle(std::numeric_limits<int>::min())));
 }
 
 TEST(LocoClips, LongAndShortBlend) {
