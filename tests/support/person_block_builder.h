@@ -38,7 +38,7 @@ struct ObjectBlockSpec {
 
 // The classes of a plain object block, or of a person block when personVersion is not 0.
 std::vector<ClassHeader> objectClasses(uint32_t objectVersion, uint32_t personVersion = 0);
-// The version of the spec's "cObject" header, 0 without one.
+// The version of the "cObject" header among the block's classes, 0 without one.
 uint32_t objectVersionOf(const ObjectBlockSpec& spec);
 void appendClassHeaders(std::vector<uint8_t>& out, const std::vector<ClassHeader>& classes);
 void appendObjectBody(std::vector<uint8_t>& out, const ObjectBlockSpec& spec, uint32_t version);
@@ -65,7 +65,7 @@ struct PersonBlock {
     std::vector<std::pair<uint64_t, uint64_t>> requests;  // start and end of each entry
 };
 
-// The object block of the spec, then the cPerson body; the spec's classes should carry
+// The object block described by `object`, then the cPerson body; its classes should carry
 // the "cPerson" header (objectClasses).
 PersonBlock personBlock(const ObjectBlockSpec& object, const PersonBodySpec& person);
 
