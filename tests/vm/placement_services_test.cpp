@@ -20,15 +20,6 @@ protected:
         l = lot.open();
         vm().setWalkMap(WalkMap(8, 8, 1, 1));
     }
-    Route straight(float toX, float y) {
-        Route route;
-        RouteStep step;
-        step.x = toX;
-        step.y = y;
-        step.level = 1;
-        route.steps = {step};
-        return route;
-    }
 };
 
 TEST_F(PlacementServices, FreeTileSpiralsOutInTheRoomFirst) {
@@ -82,7 +73,7 @@ TEST_F(PlacementServices, PersonsListFollowsEveryTableChange) {
 
 TEST_F(PlacementServices, MarkerGoesAheadInClearSight) {
     Object& tavi = place(kTaviType, 1.5f, 1.5f);
-    const Route route = straight(6.5f, 1.5f);
+    const Route route = routeTo(6.5f, 1.5f);
     const int16_t marker = routeAheadMarker(vm(), tavi, route);
     ASSERT_NE(marker, 0);
     EXPECT_EQ(vm().objectById(marker)->guid(), kRouteAheadMarkerGuid);
@@ -96,7 +87,7 @@ TEST_F(PlacementServices, MarkerGoesAheadInClearSight) {
     EXPECT_FLOAT_EQ(vm().objectById(marker)->x, 3.5f);
     // Nothing accepted (the first point is behind the wall): the marker stays where it was.
     vm().placeObjectAt(tavi, 3.5f, 1.5f, 1);
-    EXPECT_EQ(routeAheadMarker(vm(), tavi, straight(6.5f, 1.5f)), marker);
+    EXPECT_EQ(routeAheadMarker(vm(), tavi, routeTo(6.5f, 1.5f)), marker);
     EXPECT_FLOAT_EQ(vm().objectById(marker)->x, 3.5f);
 }
 
@@ -104,7 +95,7 @@ TEST_F(PlacementServices, NoMarkerDefinitionNoMarker) {
     l = test::routingLot().open();
     vm().setWalkMap(WalkMap(8, 8, 1, 1));
     Object& tavi = place(kTaviType, 1.5f, 1.5f);
-    EXPECT_EQ(routeAheadMarker(vm(), tavi, straight(5.5f, 1.5f)), 0);
+    EXPECT_EQ(routeAheadMarker(vm(), tavi, routeTo(5.5f, 1.5f)), 0);
 }
 
 }  // namespace

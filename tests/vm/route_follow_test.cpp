@@ -108,17 +108,6 @@ protected:
         person.routeActive = true;
         return f;
     }
-    Route toward(float x, float y) {
-        Route route;
-        route.goalLevel = 1;
-        route.goalPoints = {{x, y, 0}};
-        RouteStep step;
-        step.x = x;
-        step.y = y;
-        step.level = 1;
-        route.steps = {step};
-        return route;
-    }
 };
 
 TEST_F(RouteFollow, GoToRoutingSlotWalksThereAndFacesTheSlot) {
@@ -179,7 +168,7 @@ TEST_F(RouteFollow, ABusyPortalIsWaitedFor126Ticks) {
     Object& passage = place(kPassageType, 2.5f, 1.5f);
     Object& other = place(kTaviType, 8.5f, 8.5f);
     other.personData().useLinks.push_back({passage.id, 1, 0, 0});
-    Route route = toward(4.5f, 1.5f);
+    Route route = routeTo(4.5f, 1.5f);
     RouteStep portal;
     portal.x = 1.5f;
     portal.y = 1.5f;
@@ -219,7 +208,7 @@ TEST_F(RouteFollow, WaitingForABlocker) {
         {"the wait ends at 126", 1.0f, 1, 125, 0, 0, false},
     };
     for (const Case& c : cases) {
-        Route route = toward(6.5f, 1.5f);
+        Route route = routeTo(6.5f, 1.5f);
         route.steps[0].x = 9.5f;  // a plan gives a step at the goal
         route.blocker = blocker.id;
         route.waitCounter = c.counter;
@@ -235,8 +224,8 @@ TEST_F(RouteFollow, WaitingForABlocker) {
 TEST_F(RouteFollow, MutualBlockingOneMakesWay) {
     Object& a = place(kWalkerType, 4.5f, 4.5f, 1, 4);
     Object& b = place(kWalkerType, 5.0f, 4.5f, 1, 0);
-    Follower fa = follower(a, toward(8.5f, 4.5f));
-    Follower fb = follower(b, toward(1.5f, 4.5f));
+    Follower fa = follower(a, routeTo(8.5f, 4.5f));
+    Follower fb = follower(b, routeTo(1.5f, 4.5f));
     b.route->blocker = a.id;
     int16_t code = 0;
     EXPECT_EQ(fa.blocked(vm(), a, b, 0.5f, code), 0);
@@ -254,7 +243,7 @@ TEST_F(RouteFollow, MutualBlockingOneMakesWay) {
 TEST_F(RouteFollow, AStandingTaviInTheWayIsAskedToStepAside) {
     Object& tavi = place(kWalkerType, 1.5f, 1.5f, 1, 4);
     Object& other = place(kTaviType, 2.0f, 1.5f);
-    Route route = toward(8.5f, 1.5f);
+    Route route = routeTo(8.5f, 1.5f);
     route.steps.insert(route.steps.begin(), route.steps[0]);
     route.steps[0].x = 5.5f;
     route.obstaclePositions = {{other.id, other.x, other.y}};  // it has not moved
@@ -306,7 +295,7 @@ TEST_F(RouteFollow, RestoredFramesTakeUpTheirRoutes) {
 
 TEST_F(RouteFollow, AFailureCodeIsNeverZero) {
     Object& tavi = place(kWalkerType, 1.5f, 1.5f);
-    Follower f = follower(tavi, toward(4.5f, 1.5f));
+    Follower f = follower(tavi, routeTo(4.5f, 1.5f));
     Context c{vm(), f.thread, f.thread.frames.back(), f.instruction};
     tavi.personData().data[62] = 0;
     EXPECT_EQ(reportRouteFailure(c, 0, 0, false, false), Exit::False);

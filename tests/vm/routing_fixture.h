@@ -26,6 +26,19 @@ using test::kStairType;
 using test::kTaviType;
 using test::routingLot;
 
+// A route of one walk step to (x, y) on level 1, which is also its goal.
+inline Route routeTo(float x, float y) {
+    Route route;
+    route.goalLevel = 1;
+    route.goalPoints = {{x, y, 0}};
+    RouteStep step;
+    step.x = x;
+    step.y = y;
+    step.level = 1;
+    route.steps = {step};
+    return route;
+}
+
 class RoutingWorld : public ::testing::Test {
 protected:
     void SetUp() override {
