@@ -354,13 +354,18 @@ int walkLeadingPoints(Context& c, Object& person, Route& route, std::optional<bo
     const routing_internal::LocoStep step = routing_internal::locoStep(vm, person, route, ahead.id, ahead.distance - 0.1f);
     const int16_t blockerId =
         routing_internal::blockerAt(vm, person, route, step.rootX, step.rootY, int(step.level));
-    if (Object* blocker = blockerId != 0 ? vm.objectById(blockerId) : nullptr) {
+    Object* blocker = blockerId != 0 ? vm.objectById(blockerId) : nullptr;
+    // The planner keeps a walker's centre out of the objects it planned around, closer than
+    // the walker's own footprint: an object that stands where it stood at the plan is
+    // passed as planned.
+    if (blocker && !blocker->person && !standsElsewhere(route, *blocker)) blocker = nullptr;
+    if (blocker) {
         if (debugBlock()) {
             std::fprintf(stderr, "t%llu %d step into %d%s at (%.2f, %.2f, %d)\n", tickOf(vm), person.id, blockerId,
                          blocker->person ? " (person)" : "", double(step.rootX), double(step.rootY), int(step.level));
         }
-        return routing_internal::routeBlocked(c, person, route, *blocker, std::hypot(blocker->x - person.x, blocker->y - person.y), returned,
-                         code);
+        return routing_internal::routeBlocked(c, person, route, *blocker,
+                                              std::hypot(blocker->x - person.x, blocker->y - person.y), returned, code);
     }
     route.blocker = 0;
     route.waitCounter = 0;
