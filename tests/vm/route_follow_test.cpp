@@ -20,10 +20,10 @@ constexpr uint16_t kGlobalWalkTree = 0x1041;
 constexpr uint16_t kFalseTree = 0x1042;
 constexpr uint16_t kTrueTree = 0x1043;
 
-// Route trees of the walker type: which of entries 37 (route start) and 38 (route end)
-// it has, and whether they return true.
+// Route trees of the walker type: which of entries 37 (route start), 38 (route end), 39
+// (goal check) and 41 (approach check) it has, and whether they return true.
 struct RouteTrees {
-    uint16_t start = 0, end = 0;
+    uint16_t start = 0, end = 0, goalCheck = 0, approachCheck = 0;
 };
 
 class RouteFollow : public RoutingWorld {
@@ -35,9 +35,11 @@ protected:
         TestLot lot = test::routingLot();
         lot.objd(kLotGroup, kWalkerType, test::ObjdBuilder().name("walker").wordCount(80).word(objd_word::Type, 2));
         Objf objf;
-        objf.entries.resize(40);
+        objf.entries.resize(42);
         objf.entries[37] = {0, trees.start};
         objf.entries[38] = {0, trees.end};
+        objf.entries[39] = {0, trees.goalCheck};
+        objf.entries[41] = {0, trees.approachCheck};
         lot.objf(kLotGroup, kWalkerType, objf);
         lot.objd(kLotGroup, kBoxType,
                  test::ObjdBuilder().name("box").wordCount(80).word(objd_word::Type, 4).word(objd_word::SlotTable, kBoxType));
@@ -143,6 +145,9 @@ TEST_F(RouteFollow, FailuresTakeTheSecondBranchWithACode) {
         {"route start returns false", {kFalseTree, 0}, kWalkTree, false, 11, 0},
         {"route end returns false", {0, kFalseTree}, kWalkTree, false, 12, 0},
         {"no goal: the global slot is off the lot", {}, kGlobalWalkTree, false, 6, 1000},
+        {"goal check returns false near the end", {0, 0, kFalseTree, kTrueTree}, kWalkTree, false, 13, 0},
+        {"approach check returns false", {0, 0, kTrueTree, kFalseTree}, kWalkTree, false, 16, 0},
+        {"both checks pass", {0, 0, kTrueTree, kTrueTree}, kWalkTree, false, 0, 0},
         {"no way there", {}, kWalkTree, true, 0, 0},
     };
     for (const Case& c : cases) {
