@@ -9,6 +9,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/choreography_request.h"
 #include "vm/route_state.h"
 
 namespace qvt::vm::testing {
@@ -173,6 +174,29 @@ TEST_F(LotObjectResources, NewObjectsAndTavisCopyTheShippedTemplatesInTurn) {
         EXPECT_EQ(scanObjectBlock(block->bytes).childName, c.child);
         EXPECT_EQ(scanPersonBlock(block->bytes).secondChildName, c.second);
     }
+}
+
+TEST_F(LotObjectResources, AnUnmovedBlockIsWrittenOnlyWhenItsChoreographyChanged) {
+    DbpfPackage source = test::memoryPackage({
+        {{kObjectBlockType, kBlockGroup, 1, 0}, templateBlock("object 128_objt", "auskel", true)},
+    });
+    const LotObjects saved = stateOf({at(1, 1.5f, 1.5f)});
+    LotObjects current = saved;
+    LotObjectSaveStats stats = updateLotObjectResources(*lot_.vm, house_, source, saved, current, {});
+    EXPECT_EQ(addedOf(current, kObjectBlockType, 1), nullptr);
+    EXPECT_EQ(stats.choreographyRewritten, 0u);
+
+    lot_.vm->objectById(1)->animation.slots.emplace_back().name = "sway";
+    current = saved;
+    stats = updateLotObjectResources(*lot_.vm, house_, source, saved, current, {});
+    EXPECT_EQ(stats.choreographyRewritten, 1u);
+    EXPECT_EQ(stats.movedBlocks, 0u);
+    const PendingResource* block = addedOf(current, kObjectBlockType, 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->group, kBlockGroup);
+    const PersonBlockInfo info = readPersonBlock(block->bytes);
+    ASSERT_EQ(info.requests.size(), 1u);
+    EXPECT_EQ(info.requests[0].animName, "sway");
 }
 
 TEST_F(LotObjectResources, RelationshipsAreWrittenOnlyWhenTheyChanged) {
