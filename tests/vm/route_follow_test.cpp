@@ -41,19 +41,8 @@ protected:
         objf.entries[39] = {0, trees.goalCheck};
         objf.entries[41] = {0, trees.approachCheck};
         lot.objf(kLotGroup, kWalkerType, objf);
-        lot.objd(kLotGroup, kBoxType,
-                 test::ObjdBuilder().name("box").wordCount(80).word(objd_word::Type, 4).word(objd_word::SlotTable, kBoxType));
-        SlotEntry slot;
-        slot.type = 3;
-        slot.x = -1;
-        slot.facing = 4;
-        SlotTable slots;
-        slots.version = 8;
-        slots.entries = {slot};
-        lot.slots(kLotGroup, kBoxType, slots);
-        SlotTable global = slots;
-        global.entries[0].x = 9;  // off the lot
-        lot.slots(kGlobalGroup, 100, global);
+        boxType(lot, kBoxType, {routingSlot(-1, 0, 4)});
+        slotTable(lot, kGlobalGroup, 100, {routingSlot(9, 0, 4)});  // off the lot
         lot.tree(kLotGroup, kWalkTree, BhavAssembler("Walk").instruction(45, operandBytes({0, 0, 1, 0, 0}),
                                                                           Target::returnTrue(), Target::returnFalse()));
         lot.tree(kLotGroup, kGlobalWalkTree, BhavAssembler("Walk global").instruction(45, operandBytes({0, 0, 2, 0, 0}),

@@ -146,16 +146,7 @@ TestLot walkingTypes() {
     lot.tree(kLotGroup, kGoTree, goTree()).tree(kLotGroup, kStandTree, standTree());
     lot.objectType(kLotGroup, kGoerType, 0x6001, kGoTree, 0, 2);
     lot.objectType(kLotGroup, kStanderType, 0x6002, kStandTree, 0, 2);
-    lot.objd(kLotGroup, kBoxType,
-             test::ObjdBuilder().name("box").wordCount(80).word(objd_word::Type, 4).word(objd_word::SlotTable, kBoxType));
-    SlotEntry slot;
-    slot.type = 3;
-    slot.x = -1;
-    slot.facing = 4;
-    SlotTable slots;
-    slots.version = 8;
-    slots.entries = {slot};
-    lot.slots(kLotGroup, kBoxType, slots);
+    boxType(lot, kBoxType, {routingSlot(-1, 0, 4)});
     // The step-aside object: its one interaction walks the one asked to its own slot.
     lot.tree(kLotGroup, routing_internal::kStepAsideTree,
              BhavAssembler("Step aside").instruction(45, {0, 0, 1, 0, 0}, Target::returnTrue(), Target::returnFalse()));

@@ -16,15 +16,6 @@ using test::errorText;
 constexpr uint16_t kBoxType = 0xA8;
 constexpr uint16_t kWalkTree = 0x1040;
 
-SlotEntry routingSlot(float x, float y, int32_t facing) {
-    SlotEntry e;
-    e.type = 3;
-    e.x = x;
-    e.y = y;
-    e.facing = facing;
-    return e;
-}
-
 // A box whose slots are a container slot and two routing slots: 0 one tile west of it
 // facing 4 (the person then faces it), 1 one tile north of it facing anywhere. The global
 // slot table has one routing slot two tiles east.
@@ -35,17 +26,8 @@ protected:
         resetFootprintCachesForTesting();
         routing_internal::resetRoutingSwitchesForTesting();
         TestLot lot = test::routingLot();
-        lot.objd(kLotGroup, kBoxType,
-                 test::ObjdBuilder().name("box").wordCount(80).word(objd_word::Type, 4).word(objd_word::SlotTable, kBoxType));
-        SlotTable slots;
-        slots.version = 8;
-        SlotEntry container;
-        slots.entries = {container, routingSlot(-1, 0, 4), routingSlot(0, -1, -3)};
-        lot.slots(kLotGroup, kBoxType, slots);
-        SlotTable global;
-        global.version = 8;
-        global.entries = {routingSlot(2, 0, -3)};
-        lot.slots(kGlobalGroup, 100, global);
+        boxType(lot, kBoxType, {SlotEntry{}, routingSlot(-1, 0, 4), routingSlot(0, -1, -3)});
+        slotTable(lot, kGlobalGroup, 100, {routingSlot(2, 0, -3)});
         if (more) more(lot);
         l = lot.open();
         vm().setWalkMap(WalkMap(10, 10, 1, 1));
