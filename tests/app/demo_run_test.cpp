@@ -99,6 +99,19 @@ const std::vector<std::string> kLotSwitches = {"build/demo/DVData/Res",
                                                "--screenshot", "build/demo-out/frame.png", "--user-dir",
                                                "build/demo-user"};
 
+// A folder holding the demo game in build/demo, as tools/run has it.
+struct DemoFolder {
+    test::TempDir dir;
+    std::string root;
+    std::map<fs::path, std::string> game;
+
+    explicit DemoFolder(std::string_view name) : dir(name), root(fs::canonical(dir.path()).string()) {
+        demo::writeDemoGame(dir / "build/demo");
+        game = filesUnder(dir / "build/demo");
+    }
+    bool gameUnchanged() const { return filesUnder(dir / "build/demo") == game; }
+};
+
 void expectText(const std::string& actual, const std::string& file) {
     const fs::path path = fs::path(QVT_SOURCE_DIR) / "tests/app" / file;
     if (env::isSet("QVT_UPDATE_EXPECTED")) {
@@ -109,10 +122,8 @@ void expectText(const std::string& actual, const std::string& file) {
 }
 
 TEST(DemoRun, TheDemoLotPlaysAsExpected) {
-    const test::TempDir dir("qvt-demo-run");
-    const std::string root = fs::canonical(dir.path()).string();
-    demo::writeDemoGame(dir / "build/demo");
-    const auto game = filesUnder(dir / "build/demo");
+    const DemoFolder folder("qvt-demo-run");
+    const std::string& root = folder.root;
 
     const auto run = [&] {
         return runProgram(root,
@@ -126,7 +137,7 @@ TEST(DemoRun, TheDemoLotPlaysAsExpected) {
     expectText(err, "demo_run.err");
     EXPECT_EQ(first.signal, 0);
 
-    EXPECT_EQ(filesUnder(dir / "build/demo"), game) << "the game folder changed";
+    EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
 
     // The user's copy of the neighborhood is made once.
     const platform::ProcessResult second = run();
@@ -139,10 +150,9 @@ TEST(DemoRun, TheDemoLotPlaysAsExpected) {
 // The check dump of the demo lot as tools/run runs it: its log and its report, the same on
 // a second run; the save goes to a copy and the game stays as it was.
 TEST(DemoRun, TheCheckDumpReportsAndSavesACopy) {
-    const test::TempDir dir("qvt-check-dump");
-    const std::string root = fs::canonical(dir.path()).string();
-    demo::writeDemoGame(dir / "build/demo");
-    const auto game = filesUnder(dir / "build/demo");
+    const DemoFolder folder("qvt-check-dump");
+    const std::string& root = folder.root;
+    const test::TempDir& dir = folder.dir;
     const auto run = [&] { return runProgram(root, kLotSwitches, {{"QVT_AUTONOMY_LOG", "1"}}); };
 
     const platform::ProcessResult first = run();
@@ -160,16 +170,14 @@ TEST(DemoRun, TheCheckDumpReportsAndSavesACopy) {
     EXPECT_EQ(second.out, first.out);
     EXPECT_EQ(second.err, first.err);
     EXPECT_EQ(readText(dir / "build/demo-out/frame_vm.txt"), report);
-    EXPECT_EQ(filesUnder(dir / "build/demo"), game) << "the game folder changed";
+    EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
 }
 
 // The scripted run of the neighborhood's lot: its autonomy choices, the wait, the last
 // line and the sound line, the same on a second run.
 TEST(DemoRun, TheScriptedRunWaitsForItsTicks) {
-    const test::TempDir dir("qvt-scripted-run");
-    const std::string root = fs::canonical(dir.path()).string();
-    demo::writeDemoGame(dir / "build/demo");
-    const auto game = filesUnder(dir / "build/demo");
+    const DemoFolder folder("qvt-scripted-run");
+    const std::string& root = folder.root;
     const auto run = [&] {
         const platform::ProcessResult result =
             runProgram(root,
@@ -184,13 +192,13 @@ TEST(DemoRun, TheScriptedRunWaitsForItsTicks) {
     const std::string first = run();
     expectText(first, "scripted_run.txt");
     EXPECT_EQ(run(), first);
-    EXPECT_EQ(filesUnder(dir / "build/demo"), game) << "the game folder changed";
+    EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
 }
 
 TEST(DemoRun, WithoutAScreenshotPathThereIsNoInteractivePlay) {
-    const test::TempDir dir("qvt-no-screenshot");
-    const std::string root = fs::canonical(dir.path()).string();
-    demo::writeDemoGame(dir / "build/demo");
+    const DemoFolder folder("qvt-no-screenshot");
+    const std::string& root = folder.root;
+    const test::TempDir& dir = folder.dir;
     std::vector<std::string> args = kLotSwitches;
     args.erase(args.begin() + 2, args.begin() + 4);
     const platform::ProcessResult result = runProgram(root, args);
