@@ -64,6 +64,11 @@ struct AnimSlot {
     int64_t cycle = 0;
     // The saved animation request it was restored from; 0 for one a primitive started.
     uint32_t requestId = 0;
+    // Carried into the saved request as they stand; nothing here sets them yet.
+    int16_t partnerFlag = 0;  // not 0: objectId is a partner the slot plays with
+    uint16_t slotWord = 0;
+    uint32_t slotFloat = 0;
+    uint8_t hold = 0;
 };
 
 // The events of an Animate Object animation, sent to a tree as its time passes.
@@ -79,6 +84,7 @@ struct AnimEventWatcher {
     float duration = 0;
     int16_t repeat = 1;
     float speedFactor = 1.0f;
+    uint16_t slotWord = 0;  // carried into the saved request
 };
 
 // The rest of a main animation whose Animate Tavi already returned.
@@ -124,6 +130,11 @@ struct MainAnimation {
     float msPerTick = 0;
     float speed = 1.0f;
     int32_t token = 0;
+    // Carried into the saved request as they stand; nothing here sets them yet.
+    uint16_t slotWord = 0;
+    uint16_t slotValue = 0;
+    uint32_t slotFloat = 0;
+    uint8_t hold = 0;
     // Simulated milliseconds at which the last one ended, and began to blend out.
     double syncFirst = kNoSyncInstant;
     double syncSecond = kNoSyncInstant;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "files/lot_object_blocks.h"
@@ -13,6 +14,7 @@
 #include "res/byte_reader.h"
 #include "res/model_name.h"
 #include "res/resource_index.h"
+#include "vm/choreography_rebuild.h"
 #include "vm/code_library.h"
 #include "vm/route_state.h"
 #include "vm/vm.h"
@@ -94,8 +96,10 @@ void updateBlocks(vm::VM& vm, const Lot& lot, DbpfPackage& source, const LotObje
                     continue;
                 }
                 const PersonTemplateInfo info = scanPersonBlock(*person);
+                std::vector<uint8_t> rebased = rebasePersonBlock(*person, info, child, placementFor(lot, r));
+                if (auto rebuilt = vm::rebuildChoreography(vm, *object, rebased, true)) rebased = std::move(*rebuilt);
                 addNewResource(current, kObjectBlockType, blockGroup(blocks, r.id), static_cast<uint16_t>(r.id),
-                               rebasePersonBlock(*person, info, child, placementFor(lot, r)));
+                               std::move(rebased));
                 ++stats.newBlocks;
                 ++stats.newTavis;
                 continue;
@@ -107,6 +111,7 @@ void updateBlocks(vm::VM& vm, const Lot& lot, DbpfPackage& source, const LotObje
             if (designed) {
                 if (auto rewritten = rewriteMaterialOverrides(bytes, *overrides)) bytes = std::move(*rewritten);
             }
+            if (auto rebuilt = vm::rebuildChoreography(vm, *object, bytes, true)) bytes = std::move(*rebuilt);
             const ObjectBlockInfo info = scanObjectBlock(bytes);
             if (!info.ok) continue;
             Transform28 placement = placementFor(lot, r);
@@ -130,8 +135,20 @@ void updateBlocks(vm::VM& vm, const Lot& lot, DbpfPackage& source, const LotObje
                 const Transform28 oldPlacement = readTransformAt(bytes, info.placementOffset);
                 writePlacement(bytes, info, placementFor(lot, r, old, &oldPlacement));
             }
+            if (object) {
+                if (auto rebuilt = vm::rebuildChoreography(vm, *object, bytes, false)) {
+                    bytes = std::move(*rebuilt);
+                    ++stats.choreographyRewritten;
+                }
+            }
             addNewResource(current, kObjectBlockType, block->group, static_cast<uint16_t>(r.id), std::move(bytes));
             ++stats.movedBlocks;
+        } else if (object) {
+            if (auto rebuilt = vm::rebuildChoreography(vm, *object, source.read(*block), false)) {
+                addNewResource(current, kObjectBlockType, block->group, static_cast<uint16_t>(r.id),
+                               std::move(*rebuilt));
+                ++stats.choreographyRewritten;
+            }
         }
     }
 }
@@ -147,6 +164,31 @@ void dropLeftObjects(const LotObjects& saved, LotObjects& current, const Entries
                 current.dropped.push_back({entry->type, entry->group, entry->instance, {}});
                 ++stats.blocksDropped;
             }
+        }
+    }
+}
+
+// The lot-wide route state, then each object's that encodes to bytes; an object whose
+// route state no longer encodes loses the block it had.
+void updateRouteStates(vm::VM& vm, DbpfPackage& source, LotObjects& current, LotObjectSaveStats& stats) {
+    const EntriesByInstance routeStates = entriesOfType(source, saved::kOwnBlockType);
+    const DbpfEntry* lotWide = entryOf(routeStates, 0);
+    addNewResource(current, saved::kOwnBlockType, lotWide ? lotWide->group : kNewGroup, 0,
+                   vm::encodeRoutingGlobals(vm));
+    for (ObjectSavedState& r : current.objects) {
+        const auto instance = static_cast<uint16_t>(r.id);
+        if (instance == 0) continue;
+        const DbpfEntry* entry = entryOf(routeStates, instance);
+        const vm::Object* object = vm.objectById(r.id);
+        std::optional<std::vector<uint8_t>> bytes = object ? vm::encodeRouteState(vm, *object) : std::nullopt;
+        if (bytes) {
+            r.ownBlock = *bytes;
+            addNewResource(current, saved::kOwnBlockType, entry ? entry->group : kNewGroup, instance,
+                           std::move(*bytes));
+            ++stats.routeStates;
+        } else {
+            r.ownBlock.clear();
+            if (entry) current.dropped.push_back({saved::kOwnBlockType, entry->group, instance, {}});
         }
     }
 }
@@ -316,17 +358,7 @@ LotObjectSaveStats updateLotObjectResources(vm::VM& vm, const Lot& lot, DbpfPack
 
     updateBlocks(vm, lot, source, saved, current, templates, blocks, stats);
     dropLeftObjects(saved, current, blocks, aggregates, stats);
-    // Route state: the lot-wide block; no Tavi's route state is encoded, so the blocks of
-    // objects that had one go.
-    const EntriesByInstance routeStates = entriesOfType(source, saved::kOwnBlockType);
-    const DbpfEntry* lotWide = entryOf(routeStates, 0);
-    addNewResource(current, saved::kOwnBlockType, lotWide ? lotWide->group : kNewGroup, 0,
-                   vm::encodeRoutingGlobals(vm));
-    for (const auto& [instance, entry] : routeStates) {
-        if (instance != 0 && current.find(static_cast<int16_t>(instance))) {
-            current.dropped.push_back({saved::kOwnBlockType, entry->group, instance, {}});
-        }
-    }
+    updateRouteStates(vm, source, current, stats);
     updateAggregates(source, current, aggregates, stats);
     updateRelationships(vm, saved, current, srels, stats);
     return stats;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 
 #include "platform/environment.h"
 #include "res/hex_string.h"
+#include "vm/animation.h"
+#include "vm/route_state.h"
 
 namespace qvt {
 namespace {
@@ -101,6 +105,90 @@ void compareThreads(Lines& lines, const std::string& p, const vm::Thread& a, con
     }
 }
 
+// The route of each side as the environment switch asks, on standard error.
+void printRouteDebug(const Object& object) {
+    std::string text = "route of " + std::to_string(object.id) + ":";
+    char buffer[160];
+    if (object.route) {
+        const vm::Route& route = *object.route;
+        for (const vm::RouteGoalPoint& goal : route.goalPoints) {
+            std::snprintf(buffer, sizeof buffer, " goal(%.3f,%.3f,%.1f)", goal.x, goal.y,
+                          static_cast<double>(object.level));
+            text += buffer;
+        }
+        for (const vm::RouteStep& step : route.steps) {
+            std::snprintf(buffer, sizeof buffer, " (%.3f,%.3f)", step.x, step.y);
+            text += buffer;
+        }
+        const vm::routing_internal::LocoStep& loco = route.loco;
+        std::snprintf(buffer, sizeof buffer, " loco k%d %s ser%d t%d/%d lead%.6f f(%.6f,%.6f) h%.6f seg%llu",
+                      static_cast<int>(loco.kind), loco.animation.c_str(), loco.clipSerial, loco.tick, loco.ticks,
+                      loco.lead, loco.x, loco.y, loco.heading, static_cast<unsigned long long>(loco.segment));
+        text += buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, " pos (%.4f,%.4f)\n", object.x, object.y);
+    text += buffer;
+    std::fputs(text.c_str(), stderr);
+}
+
+// The index of the first differing byte; the shorter length when one is a prefix of the
+// other; 0 unless both are present and the first is not empty.
+size_t firstDifference(const std::optional<std::vector<uint8_t>>& a, const std::optional<std::vector<uint8_t>>& b) {
+    if (!a || !b || a->empty()) return 0;
+    const size_t n = std::min(a->size(), b->size());
+    return static_cast<size_t>(std::mismatch(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(n), b->begin()).first -
+                               a->begin());
+}
+
+void compareRouteBytes(Lines& lines, const std::string& p, VM& first, VM& second, const Object& a, const Object& b) {
+    const std::optional<std::vector<uint8_t>> ea = vm::encodeRouteState(first, a);
+    const std::optional<std::vector<uint8_t>> eb = vm::encodeRouteState(second, b);
+    if (ea == eb) return;
+    if (env::isSet("QVT_DEBUG_ROUTE_DIFF")) {
+        printRouteDebug(a);
+        printRouteDebug(b);
+    }
+    lines.add(p + "routing state (frames or route; " + std::to_string(ea ? ea->size() : 0) + " vs " +
+              std::to_string(eb ? eb->size() : 0) + " bytes, from byte " + std::to_string(firstDifference(ea, eb)) +
+              ")");
+}
+
+std::string printed(float value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
+    return buffer;
+}
+
+std::string animationText(const vm::MainAnimation& main) {
+    if (main.name.empty()) return "none";
+    return main.name + " " + std::to_string(main.token) + " " + printed(main.time) + "/" +
+           std::to_string(main.events.size());
+}
+
+void compareAnimations(Lines& lines, const std::string& p, const Object& a, const Object& b) {
+    const vm::MainAnimation& ma = a.animation.main;
+    const vm::MainAnimation& mb = b.animation.main;
+    bool differ = ma.name.empty() != mb.name.empty() || ma.name != mb.name;
+    // Only a playing animation's progress counts.
+    if (!differ && !ma.name.empty() && ma.playing()) {
+        differ = ma.token != mb.token || !(ma.time == mb.time) || ma.events != mb.events;
+    }
+    if (differ) lines.add(p + "animation " + animationText(ma) + " vs " + animationText(mb));
+}
+
+void compareOverlays(Lines& lines, const std::string& p, VM& first, VM& second, const Object& a, const Object& b) {
+    const std::string ta = describeOverlays(a, first);
+    const std::string tb = describeOverlays(b, second);
+    if (ta == tb) return;
+    const vm::ObjectAnimation& sa = a.animation;
+    const bool settled = std::all_of(sa.slots.begin(), sa.slots.end(), [](const vm::AnimSlot& slot) {
+        return slot.loops <= 0 && slot.partnerFlag == 0;
+    });
+    // A plain object's overlays are not saved: those that loop on their own pass.
+    if (!a.isPerson() && b.animation.slots.empty() && sa.watchers.empty() && settled) return;
+    lines.add(p + "overlays" + ta + " vs" + tb);
+}
+
 void compareObject(Lines& lines, VM& first, VM& second, const Object& a, const Object& b, std::string& failedMains,
                    size_t& failedCount) {
     const std::string p = "object " + std::to_string(a.id) + ": ";
@@ -137,6 +225,9 @@ void compareObject(Lines& lines, VM& first, VM& second, const Object& a, const O
     if (routeState(a) != std::string_view(routeState(b))) {
         lines.add(p + "route " + routeState(a) + " vs " + routeState(b));
     }
+    compareRouteBytes(lines, p, first, second, a, b);
+    compareAnimations(lines, p, a, b);
+    compareOverlays(lines, p, first, second, a, b);
     if (a.arrays.size() != b.arrays.size()) {
         lines.add(p + "array count");
     } else {
@@ -208,6 +299,26 @@ std::map<vm::RelationshipPair, std::vector<int16_t>> relationshipsOf(const VM& v
 std::string objectText(const VM& vm, int id) {
     if (const Object* object = vm.objectById(id)) return hexString(object->guid());
     return std::to_string(id);
+}
+
+std::string describeOverlays(const Object& object, const VM& vm) {
+    std::string text;
+    for (const vm::AnimSlot& slot : object.animation.slots) {
+        text += " " + slot.name + "@" + printed(slot.time) + "x" + std::to_string(slot.loops) + "/" +
+                std::to_string(slot.loops < 1 ? 0 : slot.events.size());
+        if (slot.blendOutNoticeSent) text += "b";
+        if (slot.loopForever) text += "f";
+        if (slot.partnerFlag != 0) {
+            text += ":" + std::to_string(slot.objectId) + "," + objectText(vm, slot.codeOwner) + "," +
+                    std::to_string(slot.stackObject) + "," + std::to_string(slot.partnerFlag);
+        }
+    }
+    for (const vm::AnimEventWatcher& w : object.animation.watchers) {
+        text += " events " + w.name + "@" + printed(w.time) + "/" + std::to_string(w.events.size()) + ":" +
+                std::to_string(w.eventTree) + "," + objectText(vm, w.objectId) + "," + std::to_string(w.codeOwner) +
+                "," + std::to_string(w.stackObject);
+    }
+    return text;
 }
 
 std::vector<std::string> compareVmStates(VM& first, VM& second, size_t limit) {
