@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "app/lot/object_placement.h"
 #include "files/neighborhood_loader.h"
 #include "lot/read_lot.h"
 #include "lot/sim/lot_simulation.h"
@@ -14,6 +16,7 @@
 #include "res/interaction_table.h"
 #include "res/resource_index.h"
 #include "scene/animation.h"
+#include "scene/object_model.h"
 #include "tests/support/temp_dir.h"
 #include "vm/saved_state.h"
 #include "vm/vm.h"
@@ -93,6 +96,43 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
 }
 
+// The lot scene's way from each placed object to its model: each is a box standing on the
+// floor, loaded without a warning.
+TEST(Demo, EveryObjectLoadsItsModel) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path(), {1, 2, 10});
+    const ResourceIndex index(demo::dataFolder(dir.path()), "English");
+    DbpfPackage package(demo::lotPackage(dir.path()));
+    const Lot house = readLot(package);
+    const std::map<std::string, std::pair<std::string, float>> expected = {
+        {"Fridge - Demo_objt", {demo::kFridgeModel, 1.8f}},
+        {"Chair - Demo_objt", {demo::kChairModel, 0.9f}},
+    };
+    ObjdNameCache cache;
+    int objects = 0;
+    for (const LotObject& object : house.objects) {
+        if (object.isPerson) continue;
+        ++objects;
+        SCOPED_TRACE(object.name);
+        const auto want = expected.find(object.name);
+        ASSERT_NE(want, expected.end());
+        const std::string name = lotObjectModelName(index, object, cache);
+        EXPECT_EQ(name, want->second.first);
+        const ObjectModel model = loadObjectModel(index, name);
+        EXPECT_TRUE(model.warnings.empty()) << testing::PrintToString(model.warnings);
+        ASSERT_EQ(model.parts.size(), 1u);
+        const MeshData& mesh = model.parts[0].mesh;
+        EXPECT_EQ(mesh.positions.size(), 24u);
+        EXPECT_EQ(mesh.normals.size(), 24u);
+        EXPECT_EQ(mesh.indices.size(), 36u);
+        float low = 1e9f, high = -1e9f;
+        for (const simd_float3& p : mesh.positions) low = std::min(low, p.z), high = std::max(high, p.z);
+        EXPECT_EQ(low, 0.0f);
+        EXPECT_EQ(high, want->second.second);
+    }
+    EXPECT_EQ(objects, 3);
+}
+
 // A larger demo, as the benchmarks play: every Tavi in the family with its character
 // package, every object saved and placed on the wider lot.
 TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
@@ -118,7 +158,7 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
 }
 
 // Played as the run command plays it: the hungry Tavi goes to the fridge at once and eats
-// again and again, each meal playing the eating animation.
+// again and again, each meal playing the eating animation and starting the eating sound.
 TEST(Demo, TheTaviEatsSoonAndAgain) {
     const test::TempDir dir;
     demo::writeDemoGame(dir.path());
@@ -132,10 +172,18 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     const vm::Object* tavi = machine.objectById(demo::kTaviId);
     ASSERT_NE(tavi, nullptr);
 
-    int meals = 0, lastStart = 0;
+    int meals = 0, lastStart = 0, sounds = 0;
     uint64_t firstMeal = 0;
     for (int tick = 0; tick < 600; ++tick) {
         machine.tick();
+        for (const vm::SoundEvent& event : machine.soundEvents) {
+            EXPECT_EQ(event.kind, vm::SoundEvent::Play);
+            EXPECT_EQ(event.name, demo::kEatSound);
+            EXPECT_EQ(event.objectId, demo::kTaviId);
+            EXPECT_FALSE(event.looped);
+            ++sounds;
+        }
+        machine.soundEvents.clear();
         if (tavi->animation.main.name == "a2o-fridge-eat" && tavi->animation.startCount != lastStart) {
             lastStart = tavi->animation.startCount;
             ++meals;
@@ -145,6 +193,8 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     EXPECT_GT(firstMeal, 0u);
     EXPECT_LE(firstMeal, 20u);
     EXPECT_GE(meals, 2);
+    EXPECT_EQ(sounds, meals);
+    EXPECT_TRUE(machine.missingSoundCounts.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/demo/demo.h"
 
+#include <array>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "scene/animation.h"
 #include "scene/appearance.h"
 #include "scene/character_export.h"
+#include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/interaction_table_builder.h"
@@ -49,6 +51,7 @@ constexpr uint32_t kFridgeGroup = 0x7F0DE001;
 constexpr uint32_t kChairGroup = 0x7F0DE002;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
+constexpr uint16_t kSoundNames = 0x4132;  // STR# of a group's sound names
 constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts the definition
 
 // Object trees: Init 0x1000, Main 0x1001, the interactions from 0x1010.
@@ -57,7 +60,8 @@ constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
 
 constexpr uint8_t kHungerMotive = 8;
-constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106;
+constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
+                   kPlaySoundEvent = 23;
 constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
@@ -177,14 +181,17 @@ std::vector<PackageResource> motiveCurves() {
     return out;
 }
 
-// Eat: the Tavi plays the fridge's eating animation, then its hunger rises by 40.
+// Eat: the Tavi starts the eating sound and plays the fridge's eating animation, then its
+// hunger rises by 40.
 BhavAssembler eatTree() {
+    test::OperandBytes sound{};  // sound 0 of the fridge's group, once, at the Tavi
     test::OperandBytes play{};
     play[0] = 0;                 // entry 0 of the list
     play[3] = 32;                // at its own speed
     play[6] = kAdultAnimations;  // the adults' list of the fridge's group
     BhavAssembler tree("Interaction - Eat");
-    tree.instruction(kAnimateTavi, play, Target::next(), Target::next())
+    tree.instruction(kPlaySoundEvent, sound, Target::next(), Target::next())
+        .instruction(kAnimateTavi, play, Target::next(), Target::next())
         .expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
                     Target::returnTrue());
     return tree;
@@ -193,7 +200,7 @@ BhavAssembler eatTree() {
 std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
                                         const std::string& model, std::optional<uint16_t> interactions) {
     test::ObjdBuilder objd;
-    objd.name(name).wordCount(80).guid(guid).word(objd_word::Type, 4).word(objd_word::ModelName, 1);
+    objd.name(name).wordCount(80).guid(guid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
     if (interactions) objd.word(objd_word::InteractionTable, *interactions);
     Objf functions;
     functions.name = name;
@@ -205,6 +212,37 @@ std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std
         {{type::BHAV, group, kInitTree, 0}, emptyInit().build()},
         {{type::BHAV, group, kMainTree, 0}, idleTree("main").build()},
     };
+}
+
+// A box on the floor, centred on the object's tile: 24 corners so that each face has its
+// own normal and texture square.
+MeshData box(float width, float depth, float height) {
+    MeshData mesh;
+    mesh.name = "box";
+    const float x = width / 2, y = depth / 2;
+    // Each face: its normal and its corners counter-clockwise seen from outside.
+    const struct {
+        simd_float3 normal;
+        std::array<simd_float3, 4> corners;
+    } faces[] = {
+        {{0, 0, 1}, {{{-x, -y, height}, {x, -y, height}, {x, y, height}, {-x, y, height}}}},
+        {{0, 0, -1}, {{{-x, y, 0}, {x, y, 0}, {x, -y, 0}, {-x, -y, 0}}}},
+        {{1, 0, 0}, {{{x, -y, 0}, {x, y, 0}, {x, y, height}, {x, -y, height}}}},
+        {{-1, 0, 0}, {{{-x, y, 0}, {-x, -y, 0}, {-x, -y, height}, {-x, y, height}}}},
+        {{0, 1, 0}, {{{x, y, 0}, {-x, y, 0}, {-x, y, height}, {x, y, height}}}},
+        {{0, -1, 0}, {{{-x, -y, 0}, {x, -y, 0}, {x, -y, height}, {-x, -y, height}}}},
+    };
+    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const auto& face : faces) {
+        const auto first = static_cast<uint32_t>(mesh.positions.size());
+        for (size_t i = 0; i < 4; ++i) {
+            mesh.positions.push_back(face.corners[i]);
+            mesh.normals.push_back(face.normal);
+            mesh.uvs.push_back(kSquare[i]);
+        }
+        for (const uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + corner);
+    }
+    return mesh;
 }
 
 // A clip of that length whose root sways a little, so that a player sees it move.
@@ -220,7 +258,7 @@ PackageResource animation(const std::string& name, float lengthMs) {
 }
 
 std::vector<PackageResource> objectPackage() {
-    std::vector<PackageResource> out = objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", "fridge_demo", 0x80);
+    std::vector<PackageResource> out = objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", kFridgeModel, 0x80);
     Ttab table;
     table.name = "Fridge - Demo";
     table.version = 78;
@@ -233,9 +271,12 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat"})});
     out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
     out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0}, writeStringTable({"a2o-fridge-eat"})});
-    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", "chair_demo", std::nullopt)) {
+    out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
         out.push_back(std::move(r));
     }
+    for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));

@@ -1,7 +1,8 @@
 // The demo game: a small game folder made from the project's own writers and test
 // builders, byte-identical on every run, on which the program plays a lot with no game
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
-// with a fridge and a chair; the fridge advertises "Eat" to a hungry Tavi.
+// with a fridge and a chair, each a box; the fridge advertises "Eat" to a hungry Tavi,
+// whose meal starts a sound.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,11 @@ inline constexpr uint16_t kTaviNeighborId = 1;
 inline constexpr uint32_t kFridgeGuid = 0x0DE00001;
 inline constexpr uint32_t kChairGuid = 0x0DE00002;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
+
+// The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
+inline constexpr const char* kFridgeModel = "fridge_demo";
+inline constexpr const char* kChairModel = "chair_demo";
+inline constexpr const char* kEatSound = "fridge_demo_eat";
 
 // VM ids of the lot's objects as saved.
 inline constexpr int16_t kFridgeId = 1;
