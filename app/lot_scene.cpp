@@ -1,29 +1,52 @@
+// The lot scene: the lot assembled with everything that plays on it, then the VM-only run,
+// the scripted run of a neighborhood's lot or the check dump of a lot of the command line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "app/lot/check_dump.h"
+#include "app/lot/door_controller.h"
+#include "app/lot/frame_step.h"
+#include "app/lot/lot_run.h"
+#include "app/lot/object_placement.h"
+#include "app/lot/vm_queue.h"
+#include "app/scene_loading.h"
 #include "app/scenes.h"
+#include "app/scripted_steps.h"
+#include "files/character_temp_dir.h"
 #include "lot/build_catalog.h"
+#include "lot/lot_camera.h"
+#include "lot/lot_scene_build.h"
+#include "lot/lot_view_state.h"
 #include "lot/read_lot.h"
 #include "lot/sim/lot_simulation.h"
-#include "platform/environment.h"
+#include "lot/vm_object_view.h"
+#include "media/lot_sound.h"
+#include "render/lot_scene_models.h"
+#include "render/renderer.h"
 #include "res/dbpf_package.h"
+#include "scene/body_parts.h"
+#include "vm/character_writers.h"
+#include "vm/lot_load.h"
+#include "vm/lot_save.h"
 #include "vm/vm.h"
 
 namespace qvt {
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
 constexpr int kListedTavis = 12;
 constexpr int kVmOnlyFrames = 30;
 constexpr double kVmOnlyFrameSeconds = 0.042;
-
-bool vmOnly() {
-    const std::optional<std::string> value = env::value("QVT_VM_ONLY");
-    return value && !value->empty() && value->front() == '1';
-}
+constexpr int kWarmUpFrames = 30;
+constexpr int kFinalFrames = 5;
+constexpr double kFrameSeconds = 1.0 / 30.0;
 
 // The lot's VM alone, without a window: its boot, its Tavis and 30 frames of play.
-SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package,
-                    const std::filesystem::path& lotPath) {
+SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, const fs::path& lotPath) {
     std::fprintf(stderr, "quolvet: VM only, starting Loomtalk\n");
     std::fflush(stderr);
     LotSimulation simulation(index, lot, package, lotPath, false);
@@ -45,23 +68,195 @@ SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package,
     return {};
 }
 
+size_t personCount(const vm::VM& vm) {
+    size_t count = 0;
+    for (const auto& entry : vm.objects) count += entry.second->isPerson() ? 1 : 0;
+    return count;
+}
+
+float lowestElevation(const Lot& lot) {
+    return lot.elevations.empty() ? 0.0f : *std::min_element(lot.elevations.begin(), lot.elevations.end());
+}
+
+// Frames on the fixed clock, each 1/30 s after the one before.
+void stepFrames(LotFrameStepper& stepper, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        stepper.clock->fixedTime += kFrameSeconds;
+        stepper.stepAndDrawLot();
+    }
+}
+
+// The scripted steps, then the final frames, the screenshot and the report lines. Clicks
+// and keys do nothing: picking, the pie menu and the live UI's actions are not built.
+void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
+                 const DoorController& doors, const LotSound& sound, SceneExit& exit) {
+    const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        exit.stepsConsumed = i + 1;
+        if (steps[i].kind == ScriptedStep::wait) waiter.waitForVmTick(steps[i].count);
+        std::fflush(stdout);
+    }
+
+    LotCamera& camera = *stepper.camera;
+    RenderScene& renderer = *stepper.renderer;
+    camera.jumpToGoal();
+    stepFrames(stepper, kFinalFrames);
+    camera.jumpToGoal();
+    renderer.setCameraPosition(camera.eyePosition());
+    renderer.setViewMatrix(camera.viewMatrix());
+    const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
+                              0};
+    if (!renderer.canDraw()) {
+        std::fprintf(stderr, "quolvet: no renderer: %s not written\n", output.c_str());
+        std::fputs(scriptedRunLastLine(output.string(), false, counts).c_str(), stdout);
+    } else if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
+        std::fputs(scriptedRunLastLine(output.string(), true, counts).c_str(), stdout);
+    } else {
+        exit.exitCode = 1;
+    }
+    std::printf("quolvet: sound: %s\n", sound.summary().c_str());
+}
+
 }  // namespace
 
-SceneExit runLot(App& app, const std::filesystem::path& lotPath, const Scene&) {
-    [[maybe_unused]] const std::filesystem::path output = app.screenshot.value_or("frame.png");
+SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
+    const fs::path output = app.screenshot.value_or("frame.png");
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
     Lot lot = readLot(package);
     lot.reconcileObjects(lotPath, &index);
-    [[maybe_unused]] const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
+    const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
     std::fflush(stdout);
 
-    if (vmOnly()) return runVmOnly(index, lot, package, lotPath);
+    if (vmOnlyRun()) return runVmOnly(index, lot, package, lotPath);
 
-    std::fprintf(stderr, "quolvet: only the VM-only lot run is built\n");
     SceneExit exit;
-    exit.exitCode = 1;
+    if (lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive) {
+        std::fprintf(stderr, "quolvet: interactive play is not built; add --screenshot\n");
+        exit.exitCode = 1;
+        return exit;
+    }
+
+    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+    app.window->setTitle("quolvet - " + lotPath.stem().string());
+    std::printf("quolvet: GPU %s\n", renderer.deviceName().empty() ? "none" : renderer.deviceName().c_str());
+    SceneLoading loading(app, renderer, scene, false);
+
+    LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
+    camera.jumpToGoal();
+    LotCameraFollow follow(camera, lot);
+    LotViewState viewState;
+    viewState.reset(lot);
+    const int level = viewState.visibleLevel(follow.level());
+    const simd_float4 eye = camera.eyePosition();
+    const LotViewOptions viewOptions =
+        viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y, camera.target.z - eye.z}, level);
+
+    LotSceneModels sceneModels;
+    {
+        std::vector<MeshPart> parts;
+        for (const std::string& warning : buildLotScene(parts, lot, index, catalog, viewOptions, sceneModels, nullptr))
+            std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+        std::printf("quolvet: house has %zu parts, uploading\n", parts.size());
+        loading.advance(0.2f);
+        renderer.setLotBottom(lowestElevation(lot));
+        ObjectModel house;
+        house.name = "house";
+        house.parts = std::move(parts);
+        renderer.addInstance(renderer.addModel(house, index, false), {});
+    }
+    std::printf("quolvet: %zu fence pieces\n", lotFencePieces(lot, index, catalog).size());
+    loading.advance(0.3f);
+
+    ObjdNameCache objdNames;
+    const LotPlacement placement = placeLotObjects(lot, index, renderer, objdNames);
+    std::fprintf(stderr, "quolvet: placed %zu objects, starting Loomtalk\n", placement.placed);
+
+    vm::installBabyCharacterWriter(index, vm::lotAndCharacterDirs(lotPath), characterTempDir(), nullptr);
+    LotSimulation simulation(index, lot, package, lotPath, false);
+    std::printf("quolvet: %s\n", simulation.status.c_str());
+    loading.advance(0.5f);
+    vm::VM& vm = simulation.vm();
+
+    [[maybe_unused]] const std::vector<BodyPart> bodyParts = loadBodyParts(index);
+    std::printf("quolvet: %zu Tavis in the VM, none drawn (no bodies)\n", personCount(vm));
+
+    VmObjectView objectView(renderer, index, simulation);
+    DoorController doors;
+    for (const auto& [id, record] : placement.views) {
+        objectView.addRecord(id, record);
+        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos)
+            doors.addDoor(id);
+    }
+    std::printf("quolvet: object view %zu placed, %zu follow the VM\n", objectView.records().size(),
+                objectView.followCount());
+    loading.advance(0.7f);
+
+    SoundSystem soundSystem(app.dataFolder, false, true);
+    for (int channel = 0; channel < SoundSystem::kChannels; ++channel)
+        soundSystem.setVolume(channel, app.settings.mute[channel] ? 0.0f : app.settings.volume[channel]);
+    LotSound sound(soundSystem, index, lot, "");
+    std::printf("quolvet: audio device %s\n", soundSystem.deviceOn() ? "on" : "off");
+
+    if (scene.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
+    std::fprintf(stderr, "quolvet: live UI scripts missing\n");
+    std::fprintf(stderr, "quolvet: no UI image found\n");
+    loading.advance(0.85f);
+    for (size_t i = 1; i + 1 < app.args.size(); ++i)
+        if (app.args[i] == "--effect")
+            std::fprintf(stderr, "quolvet: --effect: no effect named %s\n",
+                         app.args[i + 1].substr(0, app.args[i + 1].find('@')).c_str());
+
+    // No Tavi is drawn, so the camera looks at the lot's centre.
+    const float centreX = static_cast<float>(lot.width) / 2, centreY = static_cast<float>(lot.height) / 2;
+    placeLotCamera(camera, {centreX, centreY, simulation.floorHeight(1, centreX, centreY), 1},
+                   [&](std::string_view name) { return app.option(name); });
+    loading.advance(0.95f);
+
+    if (const auto value = app.option("--vm-queue"))
+        std::fputs(queueFromSwitch(vm, *value, app.option("--tavi-id").value_or("")).c_str(), stdout);
+
+    // The clock stands still but for the frames, so that headless runs do not depend on
+    // the machine's speed.
+    LotClock clock;
+    clock.fixedTime = 0;
+    LotFrameStepper stepper;
+    stepper.clock = &clock;
+    stepper.vm = &vm;
+    stepper.advance = [&](double t) { return simulation.advance(t); };
+    stepper.camera = &camera;
+    stepper.edgeScrolling = &app.settings.edgeScrolling;
+    stepper.follow = &follow;
+    stepper.doors = &doors;
+    stepper.objectView = &objectView;
+    stepper.renderer = &renderer;
+    stepper.sound = &sound;
+    stepper.sceneModels = &sceneModels;
+    LotTickWaiter waiter{&vm, stepper.advance, &clock};
+
+    stepFrames(stepper, kWarmUpFrames);
+    camera.jumpToGoal();
+    loading.finishLoading();
+
+    if (!scene.neighborhood.empty()) {
+        runScripted(app, output, stepper, waiter, doors, sound, exit);
+        return exit;
+    }
+
+    CheckDump dump;
+    dump.stepper = &stepper;
+    dump.soundSystem = &soundSystem;
+    dump.sound = &sound;
+    dump.output = output;
+    dump.lotPath = lotPath;
+    dump.summary = simulation.status;
+    dump.objectsPlaced = placement.placed;
+    dump.save = [&](const fs::path& copy) {
+        SaveResult saved = saveLotAndNeighborhood(vm, copy, app.gameRoot, characterTempDir());
+        return LotSaveResult{saved.ok, saved.error, saved.lines};
+    };
+    exit.exitCode = dump.run();
     return exit;
 }
 

@@ -4,7 +4,8 @@
 // binary heap, portals as edges) over the same cells and costs in the same run; then the
 // cost of one object moving: an ordinary one (the next plan's refresh and quad trees,
 // beside a full copy of every level with every stamp) and a stair (its portals and the
-// planner rebuilt); and a tick of 16 Tavis walking, with and without the look-ahead.
+// planner rebuilt); and a tick of 16 Tavis walking with the synthetic walk animations, with
+// and without the look-ahead.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "lot/read_lot.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/routing_lot.h"
+#include "tests/support/walking_tavi.h"
 #include "vm/loco_curve.h"
 #include "vm/loco_step_choice.h"
 #include "vm/look_ahead.h"
@@ -57,7 +59,9 @@ struct Scene {
         const test::GridHouse house = test::gridHouse(kSide, kSide, kLevels, 8);
         DbpfPackage package = test::memoryPackage(test::lotPackageResources(house.lot));
         const Lot lot = readLot(package);
-        l = test::routingLot().open();
+        test::TestLot types = test::routingLot();
+        test::addWalkAnimations(types);  // walkers start, walk and stop with clips
+        l = types.open();
         vm().setWalkMap(vm::buildWalkMap(lot, {}, {}));
         for (const test::HouseDoor& door : house.doors) {
             place(test::kDoorType, float(door.x) + 0.5f, float(door.y) + 0.5f, door.level, door.facing);

@@ -5,7 +5,8 @@
 // The layout is the engine's own, the record's fields in order:
 //   u32 version (1); varstring resource name; f32 length; u8 flag; f32 move speed;
 //   u8 track; f32 offset; u8 event-only flag;
-//   u32 count of further header values, an f32 each;
+//   u32 count of further header values, an f32 each (the first: the walk phase, 0 to 1, at
+//     the clip's end; a record without it reads as 0);
 //   u32 channel count, each: varstring name, u32 curve count, each: u32 key count, each:
 //     f32 time, f32 value (times never decreasing);
 //   u32 event count, each: f32 time, u32 type, varstring text.
@@ -68,6 +69,13 @@ struct Animation {
 
     // The channel of that name, or null.
     const AnimationChannel* channel(std::string_view name) const;
+    // The first further header value: where a walk cycle stands when the clip ends.
+    float walkPhase() const { return values.empty() ? 0.0f : values[kWalkPhaseValue]; }
+    void setWalkPhase(float phase) {
+        if (values.empty()) values.resize(1);
+        values[kWalkPhaseValue] = phase;
+    }
+    static constexpr size_t kWalkPhaseValue = 0;
 
     friend bool operator==(const Animation&, const Animation&) = default;
 };

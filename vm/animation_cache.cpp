@@ -120,7 +120,7 @@ std::optional<RootMotion> AnimationCache::rootMotion(std::string_view name, doub
     const Entry* e = entry(name);
     if (!e || !e->animation) return std::nullopt;
     const Animation& animation = *e->animation;
-    RootMotion motion{animation.length, animation.flag, animation.moveSpeed * 1000.0f, {}};
+    RootMotion motion{animation.length, animation.flag, animation.moveSpeed * 1000.0f, animation.walkPhase(), {}};
     const double step = 1000.0 / (rate > 0 ? rate : 1.0);
     const AnimationChannel* translation = rootTranslation(animation);
     const AnimationChannel* rotation = animation.channel("root_rot");
@@ -147,6 +147,7 @@ std::optional<RootMotion> AnimationCache::rootMotion(std::string_view name, doub
 void AnimationCache::add(Animation animation) {
     std::string name = animation.name;
     entries_.insert_or_assign(std::move(name), Entry{std::make_shared<const Animation>(std::move(animation)), std::nullopt});
+    ++generation_;
 }
 
 void AnimationCache::noteMissingStart(std::string_view name) {

@@ -38,6 +38,7 @@ struct RootMotion {
     float duration = 0;  // ms
     uint8_t flag = 0;
     float moveSpeed = 0;
+    float walkPhase = 0;  // at the end
     std::vector<RootSample> samples;
 };
 
@@ -48,7 +49,10 @@ std::optional<int32_t> animationEventCode(std::string_view text);
 class AnimationCache {
 public:
     // Only an index set here is read; without one every animation is unknown.
-    void setIndex(const ResourceIndex* index) { index_ = index; }
+    void setIndex(const ResourceIndex* index) {
+        index_ = index;
+        ++generation_;
+    }
     bool hasIndex() const { return index_ != nullptr; }
 
     // The length in seconds; none when no package holds a readable animation of the name.
@@ -75,7 +79,13 @@ public:
     // package); it replaces what was read of that name.
     void add(Animation animation);
     // Forgets every name read or added.
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        ++generation_;
+    }
+    // Changes whenever what is known of a name may have changed, for caches of what is
+    // derived from the animations.
+    uint64_t generation() const { return generation_; }
 
     // Starts of names that no package holds.
     void noteMissingStart(std::string_view name);
@@ -102,6 +112,7 @@ private:
     std::unordered_map<std::string, float, Hash, std::equal_to<>> riseOverrides_;
     std::map<std::string, uint64_t, std::less<>> missingStarts_;
     mutable size_t loads_ = 0;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace qvt::vm

@@ -22,13 +22,14 @@ namespace qvt::vm::routing_internal {
 // The root motion of an animation at a tick rate.
 struct LocoClipInfo {
     struct Sample {
-        float x = 0, y = 0, heading = 0;  // relative to the clip's start
+        float x = 0, y = 0, heading = 0;  // of the root, in the animation's frame
     };
     double duration = 0;  // milliseconds; positive for a usable clip
     float distance = 0;
     float speed = 0;  // per second
     float turn = 0;
     float phaseAtEnd = 0;  // walk phase at the clip's end
+    uint8_t flag = 0;      // the animation header's
     std::vector<Sample> samples;  // one a tick
 };
 
@@ -57,7 +58,8 @@ struct ClipList {
 // Looks a motion up for a direction index: the animation, its mirroring, rate and info.
 using MotionLookup = std::function<std::optional<ClipEntry>(std::string_view motion, int direction)>;
 
-// The root motion of the named animation at the VM's tick rate; none when it is unknown.
+// The root motion of the named animation at the VM's tick rate (AnimationTable::indexOf);
+// none when it is unknown.
 std::optional<LocoClipInfo> locoClipInfo(VM& vm, std::string_view name);
 
 // The heading of facing direction d (0..7): (90 - 45 d) degrees.

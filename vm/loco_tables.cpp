@@ -5,6 +5,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include "res/string_table.h"
+#include "vm/animation_names.h"
+#include "vm/code_library.h"
+#include "vm/locomotion_stack.h"
+#include "vm/vm.h"
 
 namespace qvt::vm {
 
@@ -75,6 +82,30 @@ std::vector<LocoTableEntry> parseLocoList(std::string_view text, bool turnList) 
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+namespace {
+
+// The top of the locomotion stack; the global group's first set when it is empty.
+LocomotionEntry locoTop(const Object& tavi) {
+    if (tavi.locomotion.empty()) return {static_cast<int32_t>(kGlobalGroup), 0};
+    return tavi.locomotion.back();
+}
+
+}  // namespace
+
+std::vector<LocoTableEntry> locoTableEntries(VM& vm, const Object& tavi, bool running, bool turnList, bool poseList) {
+    const LocomotionEntry top = locoTop(tavi);
+    const StringTable* table = vm.library.stringTable(static_cast<uint32_t>(top.group), kLocomotionSets);
+    if (!table || top.index < 0) return {};
+    const int64_t index = int64_t{top.index} * 6 + (poseList ? 2 : turnList ? 0 : 1) + (running ? 3 : 0);
+    return parseLocoList(table->get(static_cast<size_t>(index), 1), !poseList && turnList);
+}
+
+std::string locoKeyPrefix(const Object& tavi) {
+    const LocomotionEntry top = locoTop(tavi);
+    return std::to_string(static_cast<uint32_t>(top.group)) + ":" + std::to_string(top.index) + ":" + agePrefix(tavi) +
+           ":" + genderWord(tavi) + ":" + std::to_string(tavi.data[17]);
 }
 
 std::optional<int> variantSlot(std::string_view name, std::string_view prefix) {

@@ -27,6 +27,13 @@ struct LocoTableEntry {
 // The entries of one list's text, in order. Turn lists take a missing motion from the
 // animation name ("turnInPlace", "turnAndGoShort", ...).
 std::vector<LocoTableEntry> parseLocoList(std::string_view text, bool turnList);
+// The Tavi's list from the top of its locomotion stack (the global group's set 0 when it is
+// empty): the pose list, else the turn list, else the walk list; the running lists when
+// `running`. Empty without the table.
+std::vector<LocoTableEntry> locoTableEntries(VM& vm, const Object& tavi, bool running, bool turnList, bool poseList);
+// What the Tavi's locomotion animations depend on: group, set, age, gender and whether it
+// runs (object data 17), joined by ":".
+std::string locoKeyPrefix(const Object& tavi);
 // The slot number of a walk variant name after its prefix: the decimal digits there (0
 // when there are none); none when it is out of 0..19.
 std::optional<int> variantSlot(std::string_view name, std::string_view prefix);
@@ -37,7 +44,10 @@ struct MotionAnimation {
     uint8_t mirrored = 0;
     float rate = 1.0f;
 };
-// The Tavi's animation of a turn or step motion for a signed 45-degree direction index.
+// The Tavi's animation of a turn or step motion for a signed 45-degree direction index
+// (mirrored for a positive one); "stepInPlace" has no direction.
+std::optional<MotionAnimation> findMotionAnimation(VM& vm, const Object& tavi, std::string_view motion, int direction);
+// The same, cached in the VM.
 std::optional<MotionAnimation> motionAnimationFor(VM& vm, const Object& tavi, std::string_view motion, int direction);
 
 // The walk clips followed by the pose overlays.

@@ -23,6 +23,11 @@ const PersonRecord& Object::personData() const {
     return *person;
 }
 
+float Object::personDataFraction(int i) const {
+    if (!person || i < 0 || static_cast<size_t>(i) >= person->data.size()) return 0;
+    return std::clamp(static_cast<float>(person->data[static_cast<size_t>(i)]) / 100.0f, 0.0f, 1.0f);
+}
+
 std::string Object::name() const { return definition ? objdName(*definition) : std::string(); }
 
 uint32_t Object::guid() const { return definition ? objdGuid(*definition) : 0; }

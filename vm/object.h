@@ -216,6 +216,9 @@ public:
     void setMotiveFloat(int i, float x);
     // Whether the object is an obstacle for people in the path planner.
     bool plannerBlocking() const;
+    // Person data entry i / 100 clamped to 0..1; 0 for an object that is not a person or an
+    // entry past the record.
+    float personDataFraction(int i) const;
     // Plain VMError "object N is not a person".
     PersonRecord& personData();
     const PersonRecord& personData() const;

@@ -22,6 +22,7 @@
 
 #include "scene/model_source.h"
 #include "vm/animation_cache.h"
+#include "vm/animation_table.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
 #include "vm/dialog.h"
@@ -602,6 +603,8 @@ public:
 
     // What the VM knows of animations by name.
     AnimationCache animations;
+    // The root motions, walk sets and motion animations of locomotion.
+    LocoAnimations locoAnimations;
     AnimationPlayback animationPlayback;
     DialogState dialogs;
     TutorialState tutorial;

@@ -1,6 +1,8 @@
-// End to end: the program plays the demo lot as tools/run does, and its standard output and
-// error are those of tests/app/demo_run.out and demo_run.err, the test's folder written
-// "<root>". After a change that is meant to alter them, regenerate both with
+// End to end: the program plays the demo lot as tools/run does (VM-only, the check dump) and
+// as a scripted run of the neighborhood's lot, and what it writes is that of the expected
+// files in tests/app (demo_run.*, check_dump.*, scripted_run.txt), the test's folder
+// written "<root>". .ci/compare-runs holds tools/run to the same files. After a change
+// that is meant to alter them, regenerate them with
 //
 //     QVT_UPDATE_EXPECTED=1 build/default/tests/app/qvt_app_tests --gtest_filter='DemoRun.*'
 //
@@ -9,6 +11,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/environment.h"
@@ -53,6 +56,62 @@ std::string without(const std::string& text, const std::string& part) {
     return out;
 }
 
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The program in `folder` with an environment of its own: the demo's switches, no display,
+// no audio and no user folder but the one given.
+platform::ProcessResult runProgram(const fs::path& folder, std::vector<std::string> args, Environment extra = {}) {
+    args.insert(args.begin(), QVT_APP_BINARY);
+    Environment environment = {{"QVT_VM_ONLY", std::nullopt},
+                               {"QVT_AUTONOMY_LOG", std::nullopt},
+                               {"QVT_LOG_ANIMS", std::nullopt},
+                               {"SDL_VIDEODRIVER", "offscreen"},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"HOME", folder.string() + "/home"},
+                               {"XDG_DATA_HOME", std::nullopt},
+                               {"XDG_STATE_HOME", std::nullopt},
+                               {"QVT_DATA", std::nullopt},
+                               {"QVT_USER_DIR", std::nullopt},
+                               {"QVT_LOCALE", std::nullopt},
+                               {"DISPLAY", std::nullopt},
+                               {"WAYLAND_DISPLAY", std::nullopt}};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return platform::runProcess(args, environment, folder);
+}
+
+// The lines of a text that hold one of `parts`.
+std::string linesWith(const std::string& text, const std::vector<std::string>& parts) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        for (const std::string& part : parts) {
+            if (line.find(part) != std::string::npos) {
+                out += line + "\n";
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string> kLotSwitches = {"build/demo/DVData/Res",
+                                               "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package",
+                                               "--screenshot", "build/demo-out/frame.png", "--user-dir",
+                                               "build/demo-user"};
+
+// A folder holding the demo game in build/demo, as tools/run has it.
+struct DemoFolder {
+    test::TempDir dir;
+    std::string root;
+    std::map<fs::path, std::string> game;
+
+    explicit DemoFolder(std::string_view name) : dir(name), root(fs::canonical(dir.path()).string()) {
+        demo::writeDemoGame(dir / "build/demo");
+        game = filesUnder(dir / "build/demo");
+    }
+    bool gameUnchanged() const { return filesUnder(dir / "build/demo") == game; }
+};
+
 void expectText(const std::string& actual, const std::string& file) {
     const fs::path path = fs::path(QVT_SOURCE_DIR) / "tests/app" / file;
     if (env::isSet("QVT_UPDATE_EXPECTED")) {
@@ -63,28 +122,13 @@ void expectText(const std::string& actual, const std::string& file) {
 }
 
 TEST(DemoRun, TheDemoLotPlaysAsExpected) {
-    const test::TempDir dir("qvt-demo-run");
-    const std::string root = fs::canonical(dir.path()).string();
-    demo::writeDemoGame(dir / "build/demo");
-    const auto game = filesUnder(dir / "build/demo");
+    const DemoFolder folder("qvt-demo-run");
+    const std::string& root = folder.root;
 
     const auto run = [&] {
-        return platform::runProcess({QVT_APP_BINARY, "build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1",
-                                     "--user-dir", "build/demo-user"},
-                                    {{"QVT_VM_ONLY", "1"},
-                                     {"QVT_AUTONOMY_LOG", "1"},
-                                     {"QVT_LOG_ANIMS", "1"},
-                                     {"SDL_VIDEODRIVER", "offscreen"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     {"HOME", root + "/home"},
-                                     {"XDG_DATA_HOME", std::nullopt},
-                                     {"XDG_STATE_HOME", std::nullopt},
-                                     {"QVT_DATA", std::nullopt},
-                                     {"QVT_USER_DIR", std::nullopt},
-                                     {"QVT_LOCALE", std::nullopt},
-                                     {"DISPLAY", std::nullopt},
-                                     {"WAYLAND_DISPLAY", std::nullopt}},
-                                    dir.path());
+        return runProgram(root,
+                          {"build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1", "--user-dir", "build/demo-user"},
+                          {{"QVT_VM_ONLY", "1"}, {"QVT_AUTONOMY_LOG", "1"}, {"QVT_LOG_ANIMS", "1"}});
     };
     const platform::ProcessResult first = run();
     const std::string out = withPlaceholder(first.out, root);
@@ -93,7 +137,7 @@ TEST(DemoRun, TheDemoLotPlaysAsExpected) {
     expectText(err, "demo_run.err");
     EXPECT_EQ(first.signal, 0);
 
-    EXPECT_EQ(filesUnder(dir / "build/demo"), game) << "the game folder changed";
+    EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
 
     // The user's copy of the neighborhood is made once.
     const platform::ProcessResult second = run();
@@ -101,6 +145,68 @@ TEST(DemoRun, TheDemoLotPlaysAsExpected) {
     EXPECT_NE(out.find("quolvet: copied neighborhood N001"), std::string::npos);
     EXPECT_EQ(withPlaceholder(second.out, root), without(out, "quolvet: copied neighborhood"));
     EXPECT_EQ(withPlaceholder(second.err, root), err);
+}
+
+// The check dump of the demo lot as tools/run runs it: its log and its report, the same on
+// a second run; the save goes to a copy and the game stays as it was.
+TEST(DemoRun, TheCheckDumpReportsAndSavesACopy) {
+    const DemoFolder folder("qvt-check-dump");
+    const std::string& root = folder.root;
+    const test::TempDir& dir = folder.dir;
+    const auto run = [&] { return runProgram(root, kLotSwitches, {{"QVT_AUTONOMY_LOG", "1"}}); };
+
+    const platform::ProcessResult first = run();
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    const std::string report = readText(dir / "build/demo-out/frame_vm.txt");
+    expectText(withPlaceholder(first.out, root), "check_dump.out");
+    expectText(withPlaceholder(first.err, root), "check_dump.err");
+    expectText(withPlaceholder(report, root), "check_dump_frame_vm.txt");
+    EXPECT_NE(report.find("original untouched; hood original untouched\n"), std::string::npos) << report;
+    EXPECT_TRUE(fs::is_regular_file(dir / "build/demo-out/save-test/N001/Lots/N001_Lot1.package"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "build/demo-out/save-test/N001/N001_Neighborhood.package"));
+
+    const platform::ProcessResult second = run();
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(second.err, first.err);
+    EXPECT_EQ(readText(dir / "build/demo-out/frame_vm.txt"), report);
+    EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
+}
+
+// The scripted run of the neighborhood's lot: its autonomy choices, the wait, the last
+// line and the sound line, the same on a second run.
+TEST(DemoRun, TheScriptedRunWaitsForItsTicks) {
+    const DemoFolder folder("qvt-scripted-run");
+    const std::string& root = folder.root;
+    const auto run = [&] {
+        const platform::ProcessResult result =
+            runProgram(root,
+                       {"build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1", "--screenshot",
+                        "build/demo-out/frame.png", "--wait", "600", "--user-dir", "build/demo-user"},
+                       {{"QVT_AUTONOMY_LOG", "1"}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return linesWith(withPlaceholder(result.err, root), {"autonomy: "}) +
+               linesWith(withPlaceholder(result.out, root),
+                         {"waited to VM tick", "not written, no renderer", "quolvet: wrote", "quolvet: sound: "});
+    };
+    const std::string first = run();
+    expectText(first, "scripted_run.txt");
+    EXPECT_EQ(run(), first);
+    EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
+}
+
+TEST(DemoRun, WithoutAScreenshotPathThereIsNoInteractivePlay) {
+    const DemoFolder folder("qvt-no-screenshot");
+    const std::string& root = folder.root;
+    const test::TempDir& dir = folder.dir;
+    std::vector<std::string> args = kLotSwitches;
+    args.erase(args.begin() + 2, args.begin() + 4);
+    const platform::ProcessResult result = runProgram(root, args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("quolvet: interactive play is not built; add --screenshot\n"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(dir / "frame_vm.txt"));
+    EXPECT_FALSE(fs::exists(dir / "save-test"));
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ TEST(Animation, RoundTripsInItsLayout) {
     EXPECT_EQ(a.channel("spine1"), nullptr);
 }
 
+TEST(Animation, WalkPhaseIsTheFirstHeaderValue) {
+    EXPECT_FLOAT_EQ(walk().walkPhase(), 1.5f);
+    Animation none;  // a record written without further values
+    EXPECT_FLOAT_EQ(parseAnimation(writeAnimation(none)).walkPhase(), 0.0f);
+    none.setWalkPhase(0.25f);
+    const Animation read = parseAnimation(writeAnimation(none));
+    EXPECT_EQ(read.values, std::vector<float>{0.25f});
+    EXPECT_FLOAT_EQ(read.walkPhase(), 0.25f);
+}
+
 TEST(Animation, RefusesMalformedResources) {
     const std::vector<uint8_t> good = writeAnimation(walk());
     auto patched = [&](size_t at, uint32_t value) {
