@@ -9,7 +9,9 @@
 #include "platform/environment.h"
 #include "vm/code_library.h"
 #include "vm/loco_curve.h"
+#include "vm/loco_clips.h"
 #include "vm/loco_step_choice.h"
+#include "vm/loco_tables.h"
 #include "vm/look_ahead.h"
 #include "vm/placement_services.h"
 #include "vm/routing.h"
@@ -613,10 +615,28 @@ int followRoute(Context& c, Object& person, int16_t& code) {
         route.wayFor = 0;
         return replan(vm, person, route, false, code);
     }
-    if (route.targetFacing >= 0) {
+    if (route.targetFacing >= 0 && !route.turnDone) {
+        // The arrival turn: a turn in place when the Tavi has one for it, else at once.
         route.turnDone = 1;
-        person.data[data::Facing] = int16_t(route.targetFacing & 7);
+        const int turn = routing_internal::turnIndex(routing_internal::directionAngle(person.data[data::Facing] & 7),
+                                                     routing_internal::directionAngle(route.targetFacing & 7));
+        const std::optional<MotionAnimation> motion =
+            turn != 0 ? motionAnimationFor(vm, person, "turnInPlace", turn) : std::nullopt;
+        if (motion) {
+            const std::optional<double> seconds = routing_internal::animationSeconds(vm, motion->name);
+            const double ticks = seconds ? std::ceil(*seconds * vm.clock.tickRate) : 1.0;
+            RouteStep step;
+            step.x = person.x;
+            step.y = person.y;
+            step.level = person.level;
+            step.facing = route.targetFacing & 7;
+            step.animation = motion->name;
+            step.phaseCount = !(ticks >= 1) ? 1 : ticks > 600 ? 600 : int(ticks);
+            route.steps.push_back(step);
+            return 0;
+        }
     }
+    if (route.targetFacing >= 0) person.data[data::Facing] = int16_t(route.targetFacing & 7);
     resumeSuspendedRoute(c, person);
     return 1;
 }

@@ -1,11 +1,15 @@
 // A generated two-level lot read back from its package, loaded into a VM: a Tavi plans
 // its way around furniture, through the house's door and up its stair.
+#include <algorithm>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "interaction_fixture.h"
 #include "lot/read_lot.h"
 #include "routing_fixture.h"
 #include "tests/support/generated_lot.h"
+#include "tests/support/walking_tavi.h"
 #include "vm/code_library.h"
 #include "vm/route_state.h"
 #include "vm/step_aside.h"
@@ -143,6 +147,7 @@ BhavAssembler standTree() {
 
 TestLot walkingTypes() {
     TestLot lot = routingLot();
+    test::addWalkAnimations(lot);
     lot.tree(kLotGroup, kGoTree, goTree()).tree(kLotGroup, kStandTree, standTree());
     lot.objectType(kLotGroup, kGoerType, 0x6001, kGoTree, 0, 2);
     lot.objectType(kLotGroup, kStanderType, 0x6002, kStandTree, 0, 2);
@@ -163,6 +168,7 @@ struct WalkRun {
     std::vector<Place> goer, stander;
     bool asked = false;
     bool standerRan = false;
+    std::set<std::string> played;  // the goer's locomotion clips and phase animations
     std::vector<uint8_t> blob;  // the goer's route state at the blob tick
     bool blobUnchanged = false;
     int16_t result = 0;
@@ -202,6 +208,10 @@ WalkRun walkUpstairs(bool stander, int standAt, int blobAt, const std::vector<ui
         vm.tick();
         const Object& walker = *vm.objectById(goerId);
         run.goer.push_back(placeOf(walker));
+        if (walker.route) {
+            if (!walker.route->loco.animation.empty()) run.played.insert(walker.route->loco.animation);
+            if (!walker.route->animation.empty()) run.played.insert(walker.route->animation);
+        }
         // The request: a step-aside object made beside the one asked, its interaction queued.
         if (standerId != 0 && vm.guidMap.count(routing_internal::kStepAsideGuid) != 0) run.asked = true;
         if (standerId != 0) run.stander.push_back(placeOf(*vm.objectById(standerId)));
@@ -221,6 +231,12 @@ TEST(RoutingEndToEnd, GoToRoutingSlotUpstairsPastATaviAskedToStepAside) {
     // Alone, the goer walks around the chairs, through the door and up the stair.
     const WalkRun alone = walkUpstairs(false, 0, -1, nullptr);
     ASSERT_EQ(alone.result, 1);
+    // With its walk, start, stop and stair animations.
+    const auto playedLike = [&](const char* part) {
+        return std::any_of(alone.played.begin(), alone.played.end(),
+                           [part](const std::string& name) { return name.find(part) != std::string::npos; });
+    };
+    for (const char* part : {"walk-alt0", "turnAndGo", "turnAndStop", "stairs-up"}) EXPECT_TRUE(playedLike(part)) << part;
     // The first tick it stands inside the house on the ground floor, well before the stair.
     int inside = -1;
     for (size_t t = 0; t < alone.goer.size(); ++t) {
