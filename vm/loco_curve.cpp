@@ -170,11 +170,10 @@ LocoPathView pathViewOf(VM& /*vm*/, const Object& object) {
     return view;
 }
 
-LocoPoint Object::pointAlongRoute(float d) const {
-    LocoPoint at{x, y};
-    if (!routeActive || !route) return at;
-    for (const RouteStep& step : route->steps) {
-        if (step.phaseCount > 0 || step.portalObject != 0 || step.level != level) break;
+LocoPoint pointAlong(const Object& from, const Route& route, float d) {
+    LocoPoint at{from.x, from.y};
+    for (const RouteStep& step : route.steps) {
+        if (step.phaseCount > 0 || step.portalObject != 0 || step.level != from.level) break;
         const float length = std::hypot(step.x - at.x, step.y - at.y);
         if (d <= length) {
             if (length == 0) return at;
@@ -185,6 +184,22 @@ LocoPoint Object::pointAlongRoute(float d) const {
         at = {step.x, step.y};
     }
     return at;
+}
+
+float lengthAhead(const Object& from, const Route& route) {
+    LocoPoint at{from.x, from.y};
+    float length = 0;
+    for (const RouteStep& step : route.steps) {
+        if (step.phaseCount > 0 || step.portalObject != 0 || step.level != from.level) break;
+        length += std::hypot(step.x - at.x, step.y - at.y);
+        at = {step.x, step.y};
+    }
+    return length;
+}
+
+LocoPoint Object::pointAlongRoute(float d) const {
+    if (!routeActive || !route) return {x, y};
+    return pointAlong(*this, *route, d);
 }
 
 }  // namespace qvt::vm

@@ -90,6 +90,11 @@ struct LocoPathView {
     float remainingLength() const;
 };
 
+// The point d along the straight legs of the route from the object, walk points on its
+// level only; their whole length.
+LocoPoint pointAlong(const Object& from, const Route& route, float d);
+float lengthAhead(const Object& from, const Route& route);
+
 // Where the object will be along its route: the curve its step walks when that still
 // describes the route, else a fresh one through its leading walk points.
 LocoPathView pathViewOf(VM& vm, const Object& object);

@@ -2,7 +2,6 @@
 // nothing (or answers the neutral value) until its subsystem provides it and removes its
 // stand-in here.
 #include "vm/animation_request.h"
-#include "vm/route_state.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {
@@ -11,9 +10,6 @@ namespace qvt::vm {
 bool VM::mayReleaseUsesAfterError(Object& /*person*/) { return true; }
 void VM::refreshReleasedObject(int16_t /*objectId*/) {}
 void VM::notifyUseReleased(Thread& /*thread*/) {}
-
-// Routing.
-uint64_t staleRouteStep(VM& /*vm*/, Thread& /*thread*/) { return 0; }
 
 // The release of pending uses is the destination sweep (removal.cpp) for now.
 void VM::releasePendingUses() { removeDestinationObjects(); }

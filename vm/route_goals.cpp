@@ -89,6 +89,20 @@ RouteGoals VM::routeGoals(const SlotEntry& entry, const Object& target, bool che
             }
         }
     }
+    // A slot without a facing of its own (a relative position, a step aside): rings around
+    // the target in the directions its low flag byte allows, turned with the target.
+    if (entry.facing < 0 && entry.maxProximity > 0 && (entry.flags & 0xFF) != 0) {
+        const float far = std::min(entry.maxProximity, 32.0f);
+        const float step = std::max(entry.proximityStep, 0.0625f);
+        for (float r = std::max(entry.minProximity, 0.0f); r <= far + 1e-4f; r += step) {
+            for (int d = 0; d < 8; ++d) {
+                if (!(entry.flags & (1u << d))) continue;
+                const auto [dx, dy] = dirOffset(d + targetFacing - 2 + 8);
+                const float length = std::hypot(float(dx), float(dy));
+                consider(cx + r * float(dx) / length, cy + r * float(dy) / length, std::abs(r - entry.optimalProximity));
+            }
+        }
+    }
     out.firstOnTargetTile = !out.goals.empty() && out.goals.front().tile == origin;
     return out;
 }

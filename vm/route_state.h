@@ -42,8 +42,5 @@ bool decodeRouteState(VM& vm, Object& object, std::span<const uint8_t> bytes);
 // routeSubTree.
 uint8_t frameRoutingFlags(const Frame& frame);
 bool frameHasRoutingState(const Frame& frame);
-// For a thread whose object's route was not restored: what the routing system dropped of
-// the thread's routing state, counted by the restore.
-uint64_t staleRouteStep(VM& vm, Thread& thread);
 
 }  // namespace qvt::vm

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <set>
 
-#include "platform/environment.h"
 #include "res/object_definition.h"
 #include "vm/code_library.h"
 #include "vm/footprint.h"
@@ -43,7 +42,7 @@ double segmentDistance(double px, double py, double ax, double ay, double bx, do
 bool Object::plannerBlocking() const {
     if (x < 0 || y < 0 || person || data[data::Container] != 0) return false;
     if (definition && objdWordCount(*definition) >= 8) {
-        static const bool stairsAreObstacles = env::isSet("QVT_STAIRS_OUT_OF_PLANNER");
+        const bool stairsAreObstacles = routing_internal::stairsOutOfPlanner();
         const uint16_t type = definitionWord(objd_word::Type);
         if (type == 8 || type == 9 || type == 12) {
             if (!(objdWordCount(*definition) >= 74 && definitionWord(73) == 147)) return false;

@@ -11,6 +11,8 @@
 namespace qvt::vm {
 
 class Object;
+class VM;
+struct Route;
 
 namespace routing_internal {
 
@@ -22,6 +24,14 @@ inline constexpr uint16_t kStepAsideTree = 0x100B;
 // facing to give the step-aside object (-1: leave it). None when mode 0's blocker is more
 // than 4 from the asker.
 std::optional<SlotEntry> stepAsideSlot(const Object& blocker, const Object& asker, int mode, int& direction);
+
+// The person's queue holds a step-aside request: an entry of a step-aside object with the
+// step-aside action tree.
+bool hasStepAsideRequest(VM& vm, const Object& person);
+// Asks the blocker to step aside for the asker walking `route`: a step-aside object where
+// the blocker stands and its interaction queued on the blocker. True when it was queued; the
+// route then remembers the blocker and the request's unique id.
+bool askToStepAside(VM& vm, Object& asker, Route& route, Object& blocker);
 
 }  // namespace routing_internal
 

@@ -13,6 +13,7 @@
 #include "vm/interaction_queue.h"
 #include "vm/interaction_table.h"
 #include "vm/motives.h"
+#include "vm/route_follow.h"
 #include "vm/route_state.h"
 #include "vm/timers.h"
 #include "vm/vm.h"
@@ -581,7 +582,7 @@ void restoreThreads(ResumeReport& report, VM& vm, const LotObjects& saved) {
         if (object && !state->ownBlock.empty() && decodeRouteState(vm, *object, state->ownBlock)) {
             ++report.routesRestored;
         } else if (Thread* thread = vm.mainThread(id)) {
-            report.staleRoutes += staleRouteStep(vm, *thread);
+            report.staleRoutes += restoreRouteFrames(vm, *thread);
         }
     }
     if (!saved.lotBlock.empty()) decodeRoutingGlobals(vm, saved.lotBlock);

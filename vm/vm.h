@@ -286,6 +286,8 @@ public:
     void applyLocoStep(Object& tavi, Route& route, const routing_internal::LocoStep& step);
     // releasePendingUses, at most once a tick.
     void releasePendingUsesOnce();
+    // Clears the step-aside marks that other walkers hold for the request the Tavi runs.
+    void forgetStepAsideRequests(Object& tavi);
     // The walk map's stair links and stair cost rectangles from the lot's objects.
     void rebuildObjectPortals();
     void setStairLinks(std::vector<WalkMap::StairLink> links);

@@ -48,10 +48,10 @@ TEST(Registry, RegistrationReplacesAndRefusesOpcodesAbove255) {
 // Every opcode that has no handler of its own yet fails as unimplementedPrimitive does, and
 // a tree that reaches one fails cleanly.
 TEST(Registry, PlaceholdersFailWithCodeFive) {
-    const std::set<uint16_t> built = {0,   1,   2,   3,   7,   8,   10,  11,  12,  13,  14,  15,  17,  18,  19,  20,
-                                      22,  23,  25,  26,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  42,  46,
-                                      48,  49,  50,  105, 106, 107, 108, 109, 110, 111, 112, 114, 115, 116, 117, 119,
-                                      120, 121, 122, 123, 124};
+    const std::set<uint16_t> built = {0,   1,   2,   3,   7,   8,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,
+                                      20,  22,  23,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
+                                      42,  45,  46,  48,  49,  50,  105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
+                                      115, 116, 117, 119, 120, 121, 122, 123, 124};
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     Object& object = vm.createObject(kLotGroup, kObjectType);

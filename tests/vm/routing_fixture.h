@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "res/object_definition.h"
+#include "tests/support/object_definition_builder.h"
 #include "tests/support/routing_lot.h"
 #include "vm/routing.h"
 #include "vm_fixture.h"
@@ -25,6 +27,43 @@ using test::kStairEndType;
 using test::kStairType;
 using test::kTaviType;
 using test::routingLot;
+
+// A routing slot (type 3) at (x, y) from its object, with the facing (-3 none).
+inline SlotEntry routingSlot(float x, float y, int32_t facing) {
+    SlotEntry e;
+    e.type = 3;
+    e.x = x;
+    e.y = y;
+    e.facing = facing;
+    return e;
+}
+
+// A slot table of the entries (instance 100 of kGlobalGroup is the global one).
+inline void slotTable(TestLot& lot, uint32_t group, uint16_t instance, std::vector<SlotEntry> entries) {
+    SlotTable table;
+    table.version = 8;
+    table.entries = std::move(entries);
+    lot.slots(group, instance, table);
+}
+// A plain object type (type word 4) whose slot table holds the entries.
+inline void boxType(TestLot& lot, uint16_t type, std::vector<SlotEntry> slots) {
+    lot.objd(kLotGroup, type,
+             test::ObjdBuilder().name("box").wordCount(80).word(objd_word::Type, 4).word(objd_word::SlotTable, type));
+    slotTable(lot, kLotGroup, type, std::move(slots));
+}
+
+// A route of one walk step to (x, y) on level 1, which is also its goal.
+inline Route routeTo(float x, float y) {
+    Route route;
+    route.goalLevel = 1;
+    route.goalPoints = {{x, y, 0}};
+    RouteStep step;
+    step.x = x;
+    step.y = y;
+    step.level = 1;
+    route.steps = {step};
+    return route;
+}
 
 class RoutingWorld : public ::testing::Test {
 protected:

@@ -138,11 +138,13 @@ TEST_F(World, BlockingFollowsTheFlagsTypesAndPlace) {
 // The switch is read once per process: ctest runs every test in a process of its own.
 TEST_F(World, StairsBlockByTheirFlagsWhenLeftToThePlanner) {
     setenv("QVT_STAIRS_OUT_OF_PLANNER", "1", 1);
+    routing_internal::resetRoutingSwitchesForTesting();
     Object& stairs = place(kStairs, 1, 1);
     EXPECT_TRUE(stairs.plannerBlocking());
     stairs.data[data::Flags] = 0x10;
     EXPECT_FALSE(stairs.plannerBlocking());
     unsetenv("QVT_STAIRS_OUT_OF_PLANNER");
+    routing_internal::resetRoutingSwitchesForTesting();
 }
 
 TEST_F(World, AStairRunsTilesAlwaysPassBothTests) {
