@@ -63,12 +63,17 @@ RouteGoals VM::routeGoals(const SlotEntry& entry, const Object& target, bool che
         return true;
     };
 
-    // The slot's own point, turned with the target.
-    consider(static_cast<float>(cx + entry.x * c - entry.y * s), static_cast<float>(cy + entry.x * s + entry.y * c), 0);
+    const bool cone = entry.facing >= 0 && entry.maxProximity > 0;
+    const bool rings = entry.facing < 0 && entry.maxProximity > 0 && (entry.flags & 0xFF) != 0;
+    // The slot's own point, turned with the target; a slot whose distances keep its goals
+    // away from the target (a step aside) must not offer the point it is meant to leave.
+    if (!((cone || rings) && entry.minProximity > 0)) {
+        consider(static_cast<float>(cx + entry.x * c - entry.y * s), static_cast<float>(cy + entry.x * s + entry.y * c), 0);
+    }
 
     // Sit goals: a cone of 22.5 degrees on each side of the slot's facing, from the least to
     // the greatest proximity, costing their distance from the best one.
-    if (entry.facing >= 0 && entry.maxProximity > 0) {
+    if (cone) {
         const float far = std::min(entry.maxProximity, 32.0f);
         const float step = std::max(entry.proximityStep, 0.0625f);
         // The person stands where it faces the slot's direction toward the target: on the
@@ -91,7 +96,7 @@ RouteGoals VM::routeGoals(const SlotEntry& entry, const Object& target, bool che
     }
     // A slot without a facing of its own (a relative position, a step aside): rings around
     // the target in the directions its low flag byte allows, turned with the target.
-    if (entry.facing < 0 && entry.maxProximity > 0 && (entry.flags & 0xFF) != 0) {
+    if (rings) {
         const float far = std::min(entry.maxProximity, 32.0f);
         const float step = std::max(entry.proximityStep, 0.0625f);
         for (float r = std::max(entry.minProximity, 0.0f); r <= far + 1e-4f; r += step) {

@@ -1,6 +1,7 @@
 // A generated two-level lot read back from its package, loaded into a VM: a Tavi plans
 // its way around furniture, through the house's door and up its stair.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -253,6 +254,11 @@ TEST(RoutingEndToEnd, GoToRoutingSlotUpstairsPastATaviAskedToStepAside) {
     EXPECT_TRUE(first.asked);
     ASSERT_FALSE(first.stander.empty());
     EXPECT_TRUE(first.standerRan) << "the one asked ran the request";
+    // It stepped off its spot, and stands there still when the goer has arrived.
+    const auto [sx, sy, sLevel] = first.stander.back();
+    EXPECT_EQ(first.stander.front(), Place(5.7f, 3.5f, 1));
+    EXPECT_EQ(sLevel, 1);
+    EXPECT_GE(std::hypot(sx - 5.7f, sy - 3.5f), 0.0625f - 1e-4f) << sx << "," << sy;
     EXPECT_GT(first.ticks, alone.ticks) << "held up at the stair, then past";
     ASSERT_FALSE(first.blob.empty());
 

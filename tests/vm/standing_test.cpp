@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 
 #include "res/object_definition.h"
@@ -241,7 +242,8 @@ TEST_F(World, RouteGoalsTurnTheSlotPointWithTheTargetAndFillTheSitCone) {
     ASSERT_EQ(goals.goals.size(), 1u);
     EXPECT_EQ(goals.goals[0].tile, (TilePos{5, 4, 1}));
 
-    // A slot facing 2 (toward +y): the person stands on the -y side, nearest first.
+    // A slot facing 2 (toward +y): the person stands on the -y side, nearest first. Its
+    // least distance is above 0, so the target's own point is no goal.
     target.data[data::Facing] = 2;
     slot.x = 0;
     slot.facing = 2;
@@ -250,15 +252,23 @@ TEST_F(World, RouteGoalsTurnTheSlotPointWithTheTargetAndFillTheSitCone) {
     slot.optimalProximity = 1.0f;
     slot.proximityStep = 0.5f;
     goals = vm().routeGoals(slot, target, true, 0);
-    ASSERT_EQ(goals.goals.size(), 7u);
+    ASSERT_EQ(goals.goals.size(), 6u);
+    EXPECT_FALSE(goals.firstOnTargetTile);
+    EXPECT_NEAR(goals.goals[0].x, 5.5f, 1e-4);
+    EXPECT_NEAR(goals.goals[0].y, 4.5f, 1e-4);
+    EXPECT_EQ(goals.goals[0].facing, 2);
+    EXPECT_FLOAT_EQ(goals.goals[3].score, 0.5f);
+    for (const RouteGoal& g : goals.goals) EXPECT_GE(std::hypot(g.x - 5.5f, g.y - 5.5f), 1.0f - 1e-4f);
+    // From distance 0 the target's point is one of the slot's places.
+    slot.minProximity = 0;
+    goals = vm().routeGoals(slot, target, true, 0);
+    ASSERT_FALSE(goals.goals.empty());
     EXPECT_TRUE(goals.firstOnTargetTile);
-    EXPECT_NEAR(goals.goals[1].x, 5.5f, 1e-4);
-    EXPECT_NEAR(goals.goals[1].y, 4.5f, 1e-4);
-    EXPECT_EQ(goals.goals[1].facing, 2);
-    EXPECT_FLOAT_EQ(goals.goals[4].score, 0.5f);
+    EXPECT_FLOAT_EQ(goals.goals[0].score, 0);
+    slot.minProximity = 1.0f;
     map().addWall(1, 0, 5, 10, 5, false);  // a wall between the target and the cone
-    EXPECT_EQ(vm().routeGoals(slot, target, true, 0).goals.size(), 1u);
-    EXPECT_EQ(vm().routeGoals(slot, target, false, 0).goals.size(), 7u);
+    EXPECT_TRUE(vm().routeGoals(slot, target, true, 0).goals.empty());
+    EXPECT_EQ(vm().routeGoals(slot, target, false, 0).goals.size(), 6u);
 }
 
 }  // namespace
