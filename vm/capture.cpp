@@ -360,8 +360,11 @@ LotObjectsUpdate captureLotObjects(VM& vm, const LotObjects& source, const std::
         ++update.saveTypesAdded;
     }
 
-    std::stable_sort(out.objects.begin(), out.objects.end(),
-                     [](const ObjectSavedState& a, const ObjectSavedState& b) { return a.id < b.id; });
+    // Usually in id order already (the VM's objects, then the records kept as read), and
+    // sorting would move every record.
+    const auto byId = [](const ObjectSavedState& a, const ObjectSavedState& b) { return a.id < b.id; };
+    if (!std::is_sorted(out.objects.begin(), out.objects.end(), byId))
+        std::stable_sort(out.objects.begin(), out.objects.end(), byId);
 
     std::unordered_map<uint32_t, int64_t> sourcePosition;
     for (size_t i = 0; i < source.pairs.size(); ++i) sourcePosition[source.pairs[i].objectId] = static_cast<int64_t>(i);
