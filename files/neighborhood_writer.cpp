@@ -12,6 +12,7 @@
 #include "files/family_bodies.h"
 #include "files/lot_info.h"
 #include "files/relationship.h"
+#include "platform/whole_file.h"
 #include "res/dbpf_package.h"
 #include "res/dbpf_writer.h"
 #include "res/resource_writers.h"
@@ -458,7 +459,8 @@ NeighborhoodWriteSummary writeNeighborhood(const NeighborhoodState& state, const
     std::error_code error;
     if (fs::exists(target, error) && fs::equivalent(target, source, error))
         throw std::runtime_error("refusing to write a neighborhood over its source package");
-    DbpfPackage package(source);
+    // The writer reads or copies every resource of the source.
+    DbpfPackage package(source, wholeDiskFiles());
     return Writer(state, hood, package).run(target);
 }
 

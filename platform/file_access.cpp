@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/whole_file.h"
+
 namespace qvt {
 namespace {
 
@@ -68,11 +70,27 @@ private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
 };
 
+class WholeDiskFiles final : public FileOpener {
+public:
+    std::unique_ptr<RandomAccessFile> open(const std::filesystem::path& path) const override {
+        const std::unique_ptr<RandomAccessFile> file = DiskFiles().open(path);
+        if (!file) return nullptr;
+        auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(file->size()));
+        if (!file->readAt(0, bytes->data(), bytes->size())) return nullptr;
+        return std::make_unique<MemoryFile>(std::move(bytes));
+    }
+};
+
 }  // namespace
 
 const std::shared_ptr<const FileOpener>& diskFiles() {
     static const std::shared_ptr<const FileOpener> disk = std::make_shared<DiskFiles>();
     return disk;
+}
+
+const std::shared_ptr<const FileOpener>& wholeDiskFiles() {
+    static const std::shared_ptr<const FileOpener> whole = std::make_shared<WholeDiskFiles>();
+    return whole;
 }
 
 void MemoryFiles::put(const std::filesystem::path& path, std::vector<uint8_t> bytes) {

@@ -284,12 +284,14 @@ LotObjectsUpdate captureLotObjects(VM& vm, const LotObjects& source, const std::
     out = source;
     out.pairs.clear();
     out.saveTypeOfObject.clear();
+    // The copy of the source's records: a record reused below is moved from here.
+    std::vector<ObjectSavedState> sourceCopies = std::move(out.objects);
     out.objects.clear();
 
     std::map<uint32_t, int16_t> indexByGuid;
     for (const auto& [index, type] : source.saveTypes) indexByGuid.emplace(type.guid, index);
-    std::unordered_map<int16_t, const ObjectSavedState*> sourceRecords;
-    for (const ObjectSavedState& record : source.objects) sourceRecords[record.id] = &record;
+    std::unordered_map<int16_t, ObjectSavedState*> sourceRecords;
+    for (ObjectSavedState& record : sourceCopies) sourceRecords[record.id] = &record;
 
     for (const auto& [id, owned] : vm.objects) {
         Object& object = *owned;
@@ -299,7 +301,7 @@ LotObjectsUpdate captureLotObjects(VM& vm, const LotObjects& source, const std::
         bool reused = false;
         if (const auto it = sourceRecords.find(id); it != sourceRecords.end() && source.saveTypeOf(id) == guid &&
                                                     (!it->second->isPerson || it->second->hasPersonPart)) {
-            record = *it->second;
+            record = std::move(*it->second);
             index = source.saveTypeOfObject.at(id);
             reused = true;
             ++update.updated;
@@ -360,8 +362,11 @@ LotObjectsUpdate captureLotObjects(VM& vm, const LotObjects& source, const std::
         ++update.saveTypesAdded;
     }
 
-    std::stable_sort(out.objects.begin(), out.objects.end(),
-                     [](const ObjectSavedState& a, const ObjectSavedState& b) { return a.id < b.id; });
+    // Usually in id order already (the VM's objects, then the records kept as read), and
+    // sorting would move every record.
+    const auto byId = [](const ObjectSavedState& a, const ObjectSavedState& b) { return a.id < b.id; };
+    if (!std::is_sorted(out.objects.begin(), out.objects.end(), byId))
+        std::stable_sort(out.objects.begin(), out.objects.end(), byId);
 
     std::unordered_map<uint32_t, int64_t> sourcePosition;
     for (size_t i = 0; i < source.pairs.size(); ++i) sourcePosition[source.pairs[i].objectId] = static_cast<int64_t>(i);

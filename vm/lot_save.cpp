@@ -12,6 +12,7 @@
 #include "files/neighborhood_writer.h"
 #include "lot/read_lot.h"
 #include "platform/file_write.h"
+#include "platform/whole_file.h"
 #include "res/dbpf_package.h"
 #include "res/object_definition.h"
 #include "res/object_resources.h"
@@ -115,7 +116,8 @@ void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::
     const std::map<uint32_t, SaveType> templates = otherLotsSaveTypes(lotPath, result.lines);
     const std::vector<fs::path> copies = shippedLotCopies(gameRoot, lotPath.filename());
 
-    DbpfPackage package(lotPath);
+    // Every resource of the lot is read or copied, mostly in small pieces.
+    DbpfPackage package(lotPath, wholeDiskFiles());
     const LotObjects read = readLotObjectStates(package);
     LotObjectsUpdate update = captureLotObjects(vm, read, &templates);
     const Lot house = readLot(package);
@@ -151,7 +153,7 @@ void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::
 
 void saveNeighborhood(SaveResult& result, vm::VM& vm, const fs::path& hoodPath, PendingReplacements& hoodList) {
     const fs::path temporary = withSuffix(hoodPath, ".saving");
-    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(hoodPath, true);
+    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(hoodPath, true, wholeDiskFiles());
     hoodList.add(temporary, hoodPath);
     const hood::NeighborhoodWriteSummary summary =
         hood::writeNeighborhood(vm::neighborhoodStateOf(vm), neighborhood, hoodPath, temporary);
