@@ -48,7 +48,8 @@ RouteGoals VM::routeGoals(const SlotEntry& entry, const Object& target, bool che
     const double turn = angleOf(targetFacing) - angleOf(2);
     const double c = std::cos(turn);
     const double s = std::sin(turn);
-    const int facing = entry.facing >= 0 ? (entry.facing + targetFacing - 2 + 16) % 8 : -1;
+    // Reduced first: the slot's word may hold any 32-bit value.
+    const int facing = entry.facing >= 0 ? (entry.facing % 8 + targetFacing + 6) % 8 : -1;
     const TilePos origin{tileCoordinate(cx), tileCoordinate(cy), target.level};
 
     auto consider = [&](float x, float y, float cost) {

@@ -273,3 +273,25 @@ TEST_F(World, RouteGoalsTurnTheSlotPointWithTheTargetAndFillTheSitCone) {
 
 }  // namespace
 }  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+TEST_F(World, RouteGoalsKeepAFacingFromAnyStoredSlotWord) {
+    // A slot's facing is a 32-bit word of the file (or of a save): only its direction counts.
+    Object& target = place(kBlock, 5.5f, 5.5f);
+    target.data[data::Flags] = 0x04;  // not an obstacle
+    target.data[data::Facing] = 2;
+    SlotEntry slot;
+    slot.type = 3;
+    slot.x = 1.0f;
+    for (const auto& [word, facing] : {std::pair{INT32_MAX, 7}, std::pair{INT32_MAX - 4, 3}, std::pair{10, 2}}) {
+        slot.facing = word;
+        const RouteGoals goals = vm().routeGoals(slot, target, true, 0);
+        ASSERT_EQ(goals.goals.size(), 1u) << word;
+        EXPECT_EQ(goals.goals[0].facing, facing) << word;
+    }
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
