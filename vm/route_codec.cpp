@@ -1,11 +1,19 @@
 #include "vm/route_codec.h"
 
+#include <algorithm>
+
 #include "res/byte_writer.h"
 #include "vm/loco_curve.h"
 
 namespace qvt::vm {
 
 namespace {
+
+// Counters the follower steps up or down by one: a corrupt save must not start one where
+// the next step overflows.
+constexpr int32_t kMaxSavedCounter = 1 << 24;
+
+int32_t readCounter(ByteReader& in) { return std::clamp(in.readI32(), 0, kMaxSavedCounter); }
 
 // The decoder's version is per thread: one blob is read at a time on a thread.
 thread_local uint32_t versionRead = kRouteCodecVersion;
@@ -272,7 +280,7 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
     readList(in, 4, r.goalFacings, [](ByteReader& i) { return i.readI32(); });
     readList(in, 2, r.goalListA, [](ByteReader& i) { return i.readI16(); });
     readList(in, 2, r.ignoreIds, [](ByteReader& i) { return i.readI16(); });
-    r.blockCount = in.readI32();
+    r.blockCount = readCounter(in);
     r.checkMode = in.readI32();
     r.suspendedX = in.readF32();
     r.suspendedY = in.readF32();
@@ -281,14 +289,14 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
     r.blocker = in.readI16();
     for (uint8_t* flag : {&r.makingWay, &r.madeWay, &r.replanAfterAnimation, &r.replanAfterBlocked}) *flag = getFlag(in);
     if (version >= 2) r.lastBlocker = in.readI16();
-    r.waitCounter = in.readI32();
+    r.waitCounter = readCounter(in);
     r.resumed = getFlag(in);
     r.checkState = in.readI32();
     r.checkStamp = getU64(in);
     r.animation = in.readVarString();
-    r.phaseCount = in.readI32();
+    r.phaseCount = readCounter(in);
     r.phaseSpeed = in.readF32();
-    r.phaseLeft = in.readI32();
+    r.phaseLeft = readCounter(in);
     r.phaseArg1 = in.readI32();
     r.turnDone = getFlag(in);
     r.holding = getFlag(in);

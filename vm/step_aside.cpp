@@ -13,6 +13,7 @@ std::optional<SlotEntry> stepAsideSlot(const Object& blocker, const Object& aske
     SlotEntry slot;
     slot.type = 3;
     slot.word4 = 1;
+    slot.word19 = -1;
     if (mode == 0) {
         if (std::hypot(blocker.x - asker.x, blocker.y - asker.y) > 4.0f) return std::nullopt;
         const int d = asker.data[data::Facing] & 7;

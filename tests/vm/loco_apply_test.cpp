@@ -128,7 +128,8 @@ TEST_F(ApplyStep, StepAsideSlotsByMode) {
     EXPECT_EQ(side->flags, 0x48200u | (1u << 1));
     EXPECT_EQ(side->float14, 100.0f);
     EXPECT_EQ(side->facing, dirOfVector(asker.x - blocker.x, asker.y - blocker.y));
-    EXPECT_EQ(side->word19, 0);
+    EXPECT_EQ(side->word19, -1);
+    EXPECT_EQ(routing_internal::stepAsideSlot(blocker, asker, 2, direction)->word19, -1);
     EXPECT_EQ(side->proximityStep, 0.025f);
     vm().placeObjectAt(blocker, 2.6f, 3.5f, 1);
     EXPECT_EQ(routing_internal::stepAsideSlot(blocker, asker, 0, direction)->flags, 0x48200u | (1u << 3));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +128,23 @@ TEST(RouteCodec, RoundTripKeepsEverySavedMember) {
     EXPECT_EQ(back.loco.clips[1].name, "a-walk-alt0Blend");
     // What is read back writes the same bytes.
     EXPECT_EQ(encoded(back, owner), bytes);
+}
+
+TEST(RouteCodec, CountersFromASaveStayWhereTheFollowerCanStepThem) {
+    Route route = walkingRoute();
+    route.blockCount = INT32_MAX;
+    route.waitCounter = INT32_MAX;
+    route.phaseCount = -5;
+    route.phaseLeft = INT32_MIN;
+    const std::vector<uint8_t> bytes = encoded(route, 0);
+    acceptRouteStateVersion(8);
+    ByteReader reader(bytes);
+    uint32_t owner = 0;
+    const Route back = readRoute(reader, owner);
+    EXPECT_EQ(back.blockCount, 1 << 24);
+    EXPECT_EQ(back.waitCounter, 1 << 24);
+    EXPECT_EQ(back.phaseCount, 0);
+    EXPECT_EQ(back.phaseLeft, 0);
 }
 
 TEST(RouteCodec, OlderVersionsLeaveLaterGroupsAtTheirDefaults) {
