@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 fs::path resolved(const fs::path& path) {
     std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
+    // An empty path is the current folder, as it is when paths are joined to it.
+    fs::path absolute = fs::absolute(path.empty() ? fs::path(".") : path, error);
     if (error) throw fs::filesystem_error("absolute", path, error);
     // The trailing separator of "folder/" would be an empty last element.
     fs::path canonical = fs::weakly_canonical(absolute);

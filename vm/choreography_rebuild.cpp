@@ -18,8 +18,11 @@ constexpr uint32_t kSlotRequestId = 0x60000000;
 // Operand 2 of the animation primitives holds their flags.
 constexpr size_t kFlagOperand = 2;
 
+// The requests' clock is 32 bits of milliseconds: it wraps on a long-played lot.
 int32_t nowMs(const VM& vm) {
-    return static_cast<int32_t>(static_cast<double>(vm.clock.tickCount) * 1000.0 / vm.clock.tickRate);
+    const double ms = std::floor(static_cast<double>(vm.clock.tickCount) * 1000.0 / vm.clock.tickRate);
+    if (!std::isfinite(ms) || ms < 0) return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(std::fmod(ms, 4294967296.0)));
 }
 
 float speedOf(const VM& vm, float msPerTick) {

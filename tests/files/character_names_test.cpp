@@ -75,5 +75,20 @@ TEST(FolderPaths, WithinFolderAfterResolvingSteps) {
     }
 }
 
+// A game root given relative to the current folder can be empty ("DVData/Res" two levels
+// up): that is the current folder, as paths joined to it are.
+TEST(FolderPaths, EmptyFolderIsTheCurrentFolder) {
+    test::TempDir dir;
+    fs::create_directories(dir / "game" / "DVData");
+    fs::create_directories(dir / "user");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir / "game");
+    const bool inside = isWithinFolder("DVData/lot.package", {});
+    const bool outside = isWithinFolder(dir / "user" / "lot.package", {});
+    fs::current_path(previous);
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(outside);
+}
+
 }  // namespace
 }  // namespace qvt::hood

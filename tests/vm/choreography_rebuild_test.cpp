@@ -177,5 +177,17 @@ TEST(GuidOfObject, WordsTwelveAndThirteen) {
     EXPECT_EQ(guidOfObject(*lot.vm, 999), 0u);
 }
 
+// The request clock is a 32-bit count of milliseconds: a long-played lot's clock wraps
+// rather than overflowing the conversion.
+TEST_F(RebuildChoreography, RequestClockWrapsAt32Bits) {
+    VM& vm = *lot_.vm;
+    vm.clock.tickRate = 1000.0;
+    vm.clock.tickCount = (uint64_t{1} << 32) + 7;
+    slot("a2o-sit", 5, 2, false);
+    const PersonBlockInfo info = rebuilt(personBlockWith({lookAt()}), false);
+    ASSERT_EQ(info.requests.size(), 2u);
+    EXPECT_EQ(info.requests[1].nowMs, 7);
+}
+
 }  // namespace
 }  // namespace qvt::vm::testing
