@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -56,10 +57,13 @@ fs::path makeCharacterTempDir() {
                                                          std::to_string(currentProcessId()));
     // A folder of this name was left by an earlier process of the same id (or put there by
     // someone else): nothing in it is ours to copy into a neighborhood.
+    // Only a folder this call made is ours: one that survived the removal, or came back
+    // under the same name meanwhile, is refused rather than used.
     std::error_code error;
     fs::remove_all(folder, error);
-    if (fs::create_directories(folder, error))
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (!fs::create_directory(folder, error) || error)
+        throw std::runtime_error("cannot make the temporary characters folder " + folder.string());
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
     std::lock_guard lock(madeMutex);
     if (madeFolder.empty()) std::atexit(removeCharacterTempDir);
     madeFolder = folder;

@@ -18,8 +18,9 @@ inline constexpr std::string_view kCharacterTempPrefix = "quolvet-characters-";
 std::filesystem::path characterTempDir();
 // What the first call runs: the stale folders go, whatever bears this process's name is
 // removed (a link, not what it names) and the folder is made anew, mode 0700, with its
-// removal registered for exit. A folder that cannot be made is not an error here: writes
-// into it fail on their own.
+// removal registered for exit. Throws std::runtime_error "cannot make the temporary
+// characters folder <path>" when this call did not make it itself (it survived the
+// removal or came back meanwhile): what it holds is not ours to copy.
 std::filesystem::path makeCharacterTempDir();
 // Removes every folder of temp named with the prefix and a decimal process id that no
 // live process has; names whose number exceeds 32 bits are not ours and stay. Throws
