@@ -71,8 +71,9 @@ struct AnimSlot {
     uint8_t hold = 0;
 };
 
-// The events of an Animate Object animation, sent to a tree as its time passes.
-struct AnimEventWatcher {
+// An animation whose events go to a tree as its time passes: who gets them, and where
+// its time stands.
+struct AnimEventSource {
     std::string name;
     int16_t objectId = 0;
     int16_t codeOwner = 0;
@@ -82,24 +83,18 @@ struct AnimEventWatcher {
     float time = 0;
     float msPerTick = 0;
     float duration = 0;
-    int16_t repeat = 1;
     float speedFactor = 1.0f;
+};
+
+// The events of an Animate Object animation.
+struct AnimEventWatcher : AnimEventSource {
+    int16_t repeat = 1;
     uint16_t slotWord = 0;  // carried into the saved request
 };
 
 // The rest of a main animation whose Animate Tavi already returned.
-struct FinishingAnimation {
-    std::string name;
-    int16_t objectId = 0;
-    int16_t codeOwner = 0;
-    int16_t stackObject = 0;
-    int16_t eventTree = 0;
-    std::vector<AnimEventKey> events;
-    float time = 0;
-    float msPerTick = 0;
-    float duration = 0;
+struct FinishingAnimation : AnimEventSource {
     float speed = 1.0f;
-    float speedFactor = 1.0f;
     int32_t ticksLeft = 0;
     int64_t handedOverTick = 0;
 };

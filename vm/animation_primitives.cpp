@@ -61,9 +61,11 @@ void finishMainAnimation(Context& context, Object& me) {
     if (!object || object->animation.main.token != token) return;
     MainAnimation& rest = object->animation.main;
     if (!ended && rest.eventTree != 0) {
-        object->animation.finishing.push_back({rest.name, id, context.frame.codeOwner, rest.stackObject, rest.eventTree,
-                                               std::move(rest.events), rest.time, rest.msPerTick, rest.duration,
-                                               rest.speed, rest.speedFactor, rest.ticksLeft,
+        object->animation.finishing.push_back({{rest.name, id, context.frame.codeOwner, rest.stackObject, rest.eventTree,
+                                                std::move(rest.events), rest.time, rest.msPerTick, rest.duration,
+                                                rest.speedFactor},
+                                               rest.speed,
+                                               rest.ticksLeft,
                                                static_cast<int64_t>(vm.clock.tickCount)});
     }
     rest.events.clear();
