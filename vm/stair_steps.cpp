@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "vm/animation_names.h"
 #include "vm/code_library.h"
 #include "vm/routing.h"
 #include "vm/vm.h"
@@ -11,31 +12,10 @@ namespace qvt::vm {
 
 namespace routing_internal {
 
-namespace {
-
-// The life-stage letter and gender word that person animation names begin with.
-std::string ageLetter(const Object& person) {
-    if (!person.person) return "a";
-    switch (person.person->data[person::LifeStage]) {
-        case 1: return "b";
-        case 2: return "p";
-        case 3: return "c";
-        case 16: return "t";
-        case 51: return "e";
-        default: return "a";
-    }
-}
-
-std::string genderOf(const Object& person) {
-    return person.person && person.person->data[65] == 1 ? "female" : "male";
-}
-
-}  // namespace
-
 std::optional<double> animationSeconds(VM& vm, std::string_view name) { return vm.animations.get(name); }
 
 std::string resolveLocoAnimation(VM& vm, const Object& person, std::string_view name) {
-    const std::string age = ageLetter(person), gender = genderOf(person), base(name);
+    const std::string age = agePrefix(person), gender = genderWord(person), base(name);
     for (const std::string& candidate :
          {age + "-" + gender + "-" + base, age + "-" + base, "a-" + gender + "-" + base, "a-" + base}) {
         if (animationSeconds(vm, candidate)) return candidate;
