@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "tests/support/house_block_builder.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/routing_lot.h"
 #include "tests/support/walking_tavi.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "platform/file_access.h"
 #include "res/qfs.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "platform/file_access.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "modes/catalog_script.h"
 #include "platform/file_access.h"
 #include "res/dbpf_package.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lot/pattern_scores.h"
+#include "lot/house/pattern_scores.h"
 #include "scene/data_list_extension.h"
 #include "vm/footprint.h"
 #include "vm/motives.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "vm/saved_state.h"
 
 namespace qvt::vm {

@@ -10,7 +10,7 @@
 #include "files/neighborhood_writer.h"
 #include "files/person.h"
 #include "files/relationship.h"
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "res/byte_reader.h"
 #include "res/model_name.h"
 #include "res/resource_index.h"

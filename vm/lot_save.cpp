@@ -10,7 +10,7 @@
 #include "files/folder_paths.h"
 #include "files/neighborhood_loader.h"
 #include "files/neighborhood_writer.h"
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "platform/file_write.h"
 #include "platform/whole_file.h"
 #include "res/dbpf_package.h"

@@ -2,8 +2,8 @@
 // environment key, from the house model and the pattern catalogues.
 #include <set>
 
-#include "lot/lot.h"
-#include "lot/pattern_scores.h"
+#include "lot/house/lot.h"
+#include "lot/house/pattern_scores.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
 

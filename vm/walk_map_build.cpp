@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "res/byte_reader.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"

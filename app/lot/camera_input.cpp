@@ -1,6 +1,6 @@
 #include "app/lot/camera_input.h"
 
-#include "lot/lot_camera.h"
+#include "lot/view/lot_camera.h"
 
 namespace qvt {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "app/lot/frame_report.h"
 #include "app/lot/frame_step.h"
-#include "lot/lot_camera.h"
-#include "media/lot_sound.h"
+#include "lot/view/lot_camera.h"
+#include "media/audio/lot_sound.h"
 #include "platform/file_write.h"
 #include "render/render_scene.h"
 #include "vm/vm.h"

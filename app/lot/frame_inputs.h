@@ -2,7 +2,7 @@
 // a Tavi's shadow entry and the listener.
 #pragma once
 
-#include "media/sound_system.h"
+#include "media/audio/sound_system.h"
 #include "render/lot_scene_models.h"
 #include "render/render_scene.h"
 

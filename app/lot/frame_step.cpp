@@ -5,9 +5,9 @@
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_inputs.h"
 #include "app/lot/tick_wait.h"
-#include "lot/lot_camera.h"
-#include "lot/vm_object_view.h"
-#include "media/lot_sound.h"
+#include "lot/view/lot_camera.h"
+#include "lot/view/vm_object_view.h"
+#include "media/audio/lot_sound.h"
 #include "render/render_scene.h"
 #include "vm/vm.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "lot/lot_camera.h"
+#include "lot/view/lot_camera.h"
 #include "platform/environment.h"
 
 namespace qvt {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lot/lot.h"
-#include "lot/vm_object_view.h"
+#include "lot/house/lot.h"
+#include "lot/view/vm_object_view.h"
 #include "res/resource_key.h"
 #include "scene/skeleton.h"
 #include "scene/vector_types.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "res/resource_index.h"
 #include "vm/saved_state.h"
 

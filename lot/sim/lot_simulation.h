@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 
 namespace qvt {
 

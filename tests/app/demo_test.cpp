@@ -10,7 +10,7 @@
 
 #include "app/lot/object_placement.h"
 #include "files/neighborhood_loader.h"
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "res/camera_config.h"
 #include "res/interaction_table.h"

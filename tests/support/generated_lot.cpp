@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/object_block.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/person_block_builder.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt::test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/byte_writer.h"
 #include "res/object_block.h"
 #include "tests/support/person_block_builder.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt::test {

@@ -1,6 +1,6 @@
 #include "tests/support/playable_lot.h"
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/byte_writer.h"
 #include "res/object_block.h"
 #include "res/object_definition.h"

@@ -216,8 +216,8 @@ TEST_F(Environment, TurnBodyTowardsFacesByMode) {
 }  // namespace
 }  // namespace qvt::vm::testing
 
-#include "lot/lot.h"
-#include "lot/pattern_scores.h"
+#include "lot/house/lot.h"
+#include "lot/house/pattern_scores.h"
 #include "res/resource_writers.h"
 
 namespace qvt::vm::testing {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "files/neighborhood_compare.h"
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"

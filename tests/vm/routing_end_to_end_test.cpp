@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "interaction_fixture.h"
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "routing_fixture.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/walking_tavi.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "res/byte_reader.h"
 #include "tests/support/generated_lot.h"
 #include "vm/walk_map_build.h"

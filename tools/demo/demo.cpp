@@ -10,7 +10,7 @@
 #include "files/lot_info.h"
 #include "files/ngbh.h"
 #include "files/person.h"
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/byte_writer.h"
 #include "res/dbpf_package.h"
 #include "res/dbpf_writer.h"

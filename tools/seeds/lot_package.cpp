@@ -1,6 +1,6 @@
 // Lot package seeds: the house fixture, the saved-state fixture at a few versions, both in
 // one package, and house packages with one malformed block each.
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/object_block.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/saved_state_builder.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lot/lot_camera.h"
+#include "lot/view/lot_camera.h"
 
 namespace qvt {
 namespace {

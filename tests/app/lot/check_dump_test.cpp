@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "app/lot/frame_step.h"
-#include "lot/lot.h"
-#include "lot/lot_camera.h"
-#include "media/lot_sound.h"
+#include "lot/house/lot.h"
+#include "lot/view/lot_camera.h"
+#include "media/audio/lot_sound.h"
 #include "render/lot_scene_models.h"
 #include "render/render_scene.h"
 #include "tests/support/package_builder.h"

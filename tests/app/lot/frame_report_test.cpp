@@ -4,7 +4,7 @@
 
 #include "app/lot/lot_run.h"
 #include "app/lot/save_check.h"
-#include "lot/lot_camera.h"
+#include "lot/view/lot_camera.h"
 #include "platform/environment.h"
 #include "tests/support/error_text.h"
 #include "tests/support/package_builder.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "platform/environment.h"
 #include "res/dbpf_package.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/temp_dir.h"

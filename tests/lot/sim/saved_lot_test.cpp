@@ -5,7 +5,7 @@
 
 #include "files/family.h"
 #include "files/neighborhood_loader.h"
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "tests/support/neighborhood_builder.h"

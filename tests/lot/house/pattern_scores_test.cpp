@@ -1,4 +1,4 @@
-#include "lot/pattern_scores.h"
+#include "lot/house/pattern_scores.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/sound_system.h"
+#include "media/audio/sound_system.h"
 
 namespace qvt {
 

@@ -1,4 +1,4 @@
-#include "lot/read_lot.h"
+#include "lot/house/read_lot.h"
 
 #include <algorithm>
 #include <span>

@@ -1,4 +1,4 @@
-#include "media/lot_sound.h"
+#include "media/audio/lot_sound.h"
 
 #include <algorithm>
 #include <cstdio>

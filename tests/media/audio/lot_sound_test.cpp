@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lot/lot.h"
-#include "media/lot_sound.h"
+#include "lot/house/lot.h"
+#include "media/audio/lot_sound.h"
 #include "platform/environment.h"
 #include "res/resource_index.h"
 #include "vm/code_library.h"

@@ -1,4 +1,4 @@
-#include "lot/build_catalog.h"
+#include "lot/house/build_catalog.h"
 
 namespace qvt {
 

@@ -1,4 +1,4 @@
-#include "lot/vm_object_view.h"
+#include "lot/view/vm_object_view.h"
 
 namespace qvt {
 

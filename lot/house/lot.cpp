@@ -1,4 +1,4 @@
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "lot/lot_camera.h"
+#include "lot/view/lot_camera.h"
 
 namespace qvt {
 

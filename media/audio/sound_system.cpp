@@ -1,4 +1,4 @@
-#include "media/sound_system.h"
+#include "media/audio/sound_system.h"
 
 #include <algorithm>
 #include <cstdio>

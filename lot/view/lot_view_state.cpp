@@ -1,6 +1,6 @@
-#include "lot/lot_view_state.h"
+#include "lot/view/lot_view_state.h"
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 
 namespace qvt {
 

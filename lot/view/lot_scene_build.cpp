@@ -1,4 +1,4 @@
-#include "lot/lot_scene_build.h"
+#include "lot/view/lot_scene_build.h"
 
 namespace qvt {
 

@@ -36,7 +36,7 @@
 
 #include <cstdint>
 
-#include "lot/lot.h"
+#include "lot/house/lot.h"
 #include "res/dbpf_package.h"
 
 namespace qvt {
