@@ -1,7 +1,7 @@
 // Lot: the house model of one lot as its package stores it: terrain and floor heights of
 // every level, floor coverings, rooms, walls and fences, roofs, pools, water, terrain paint
 // and the placed objects' records. A plain value: copying copies everything, nothing in it
-// points elsewhere. readLot (lot/read_lot.h) fills it.
+// points elsewhere. readLot (lot/house/read_lot.h) fills it.
 //
 // x runs along the width, y along the height; tile (x, y) spans [x, x+1) by [y, y+1);
 // corners are 0..width by 0..height; a storey is 3.0 high and a missing level stands at
