@@ -26,9 +26,9 @@
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
 #include "scene/body_parts.h"
-#include "vm/character_writers.h"
-#include "vm/lot_load.h"
-#include "vm/lot_save.h"
+#include "lot/save/character_writers.h"
+#include "vm/state/lot_load.h"
+#include "lot/save/lot_save.h"
 #include "vm/vm.h"
 
 namespace qvt {

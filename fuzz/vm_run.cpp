@@ -14,8 +14,8 @@
 #include "tests/support/test_lot.h"
 #include "tests/support/vm_neighborhood.h"
 #include "vm/code_library.h"
-#include "vm/neighborhood.h"
-#include "vm/new_characters.h"
+#include "vm/primitives/neighborhood.h"
+#include "vm/primitives/new_characters.h"
 #include "vm/vm.h"
 
 namespace {

@@ -309,4 +309,66 @@ void Context::writeOperandSlow(uint8_t scope, uint16_t value, int32_t word) {
     }
 }
 
+// Object data word of an object's kind, 22 for the kind that counts in room value 5.
+constexpr int kObjectKindWord = 59;
+
+int16_t VM::roomValue(int room, int index) {
+    if (index < 0 || index > 7) throw VMError(41, "room value " + std::to_string(index));
+    if (index == 5) {
+        int16_t count = 0;
+        for (size_t i = 0; i < objectTable.size(); ++i) {
+            const Object* object = objectTable[i];
+            if (object && object->x >= 0 && object->y >= 0 && object->data[data::RoomNumber] == room &&
+                object->data[kObjectKindWord] == 22) {
+                ++count;
+            }
+        }
+        return count;
+    }
+    if (index == 6) return 0;
+    if (index == 7) index = 1;
+    const auto it = roomTable.find(room);
+    if (it == roomTable.end()) return room == 0 && index == 1 ? 1 : 0;
+    if (!(it->second.known >> index & 1)) {
+        throw VMError("room " + std::to_string(room) + ": value " + std::to_string(index) + " not known");
+    }
+    return static_cast<int16_t>(it->second.values[static_cast<size_t>(index)]);
+}
+
+int16_t VM::neighborData(int16_t neighborId, const NeighborRecord& record, int field) {
+    const int16_t familyId = record.personData[person::FamilyId];
+    const auto found = familyId != 0 ? families.find(familyId) : families.end();
+    const Family* family = found == families.end() ? nullptr : &found->second;
+    const auto flagByte = [&] { return family ? static_cast<uint8_t>(family->word6) : uint8_t{0}; };
+    switch (field) {
+        case 1:
+            return familyId != 0 && familyId == globals[global::LotFamily] ? 1 : 0;
+        case 5: {
+            int16_t count = 0;
+            for (auto it = relationships.lower_bound({{1, neighborId}, {}}); it != relationships.end(); ++it) {
+                const auto& [key, values] = *it;
+                if (key.first.kind == 0 || key.first.id != neighborId) break;
+                if (values.size() >= 2 && (values[1] & 0x10)) ++count;
+            }
+            return count;
+        }
+        case 7:
+            return (flagByte() & 0x1) ? 1 : 0;
+        case 8:
+            if (!family) return 0;
+            for (const auto& [id, other] : neighbors) {
+                if (other.personData[person::FamilyId] == familyId && other.personData[person::FamilyId - 1] == 1) {
+                    return 1;
+                }
+            }
+            return 0;
+        case 9:
+            return family ? static_cast<int16_t>(static_cast<uint16_t>(family->word5)) : 0;
+        case 10:
+            return (flagByte() & 0x8) ? 1 : 0;
+        default:
+            throw VMError("neighbor data " + std::to_string(field) + " not implemented");
+    }
+}
+
 }  // namespace qvt::vm

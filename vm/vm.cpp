@@ -6,7 +6,6 @@
 
 #include "platform/environment.h"
 #include "vm/code_library.h"
-#include "vm/primitives.h"
 
 namespace qvt::vm {
 namespace {
@@ -17,14 +16,13 @@ std::string objdLabel(uint32_t group, uint16_t instance) { return hexString(grou
 
 }  // namespace
 
-VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary), services(defaultServices()) {
+void VM::setUpCore() {
     createPlacement = !env::isSet("QVT_NO_CREATE_PLACEMENT");
     animations.setIndex(library.index());
     if (library.index()) {
         modelSource.setBlockReader(rcolBlockReader(*library.index()));
         modelSource.setMeshReader(objectModelMeshReader(*library.index()));
     }
-    installPrimitives(*this);
 }
 
 VM::~VM() = default;

@@ -21,28 +21,29 @@
 #include <vector>
 
 #include "scene/model_source.h"
-#include "vm/animation_cache.h"
-#include "vm/animation_table.h"
+#include "vm/records/animation_cache.h"
+#include "vm/records/animation_table.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
-#include "vm/dialog.h"
-#include "vm/environment.h"
+#include "vm/records/dialog_state.h"
+#include "vm/records/room_tables.h"
 #include "vm/footprint.h"
-#include "vm/generic_call.h"
-#include "vm/interaction_state.h"
-#include "vm/lot_values.h"
-#include "vm/neighborhood.h"
+#include "vm/hooks.h"
+#include "vm/records/generic_call_record.h"
+#include "vm/records/interaction_state.h"
+#include "vm/records/lot_values.h"
+#include "vm/records/neighborhood_tables.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/route_goals.h"
-#include "vm/routing.h"
+#include "vm/records/routing_state.h"
 #include "vm/services.h"
-#include "vm/set_to_next.h"
-#include "vm/sound_event.h"
+#include "vm/records/search_lists.h"
+#include "vm/records/sound_event.h"
 #include "vm/thread.h"
-#include "vm/tutorial.h"
+#include "vm/records/tutorial_state.h"
 #include "vm/vm_error.h"
-#include "vm/walk_map.h"
+#include "vm/records/walk_map.h"
 
 namespace qvt {
 struct Bcon;
@@ -160,7 +161,8 @@ public:
         VM& vm_;
     };
 
-    // Builds the members, seeds the generator and installs the primitives.
+    // Builds the members, seeds the generator, then installs the subsystems' hooks and
+    // primitives (vm/assembly/, which defines it).
     explicit VM(CodeLibrary& library);
     ~VM();
     VM(const VM&) = delete;
@@ -520,6 +522,8 @@ public:
     CodeLibrary& library;
     // A copy of defaultServices() made at construction; the owning layers may change it.
     Services services;
+    // The VM's own subsystems, as its assembly installed them.
+    Hooks hooks;
     // Owned objects by ascending id, and the table indexed by id.
     std::map<int16_t, std::unique_ptr<Object>> objects;
     std::vector<Object*> objectTable;
@@ -625,8 +629,9 @@ public:
     std::map<int32_t, uint64_t> missingSoundCounts;
 
 private:
+    // The core's part of construction: options and the model readers.
+    void setUpCore();
     std::optional<float> lightLevelAt(int level, float x, float y) const;
-    std::optional<std::pair<float, float>> destinationSpot(int16_t nearId, float x, float y, int level);
     std::vector<int16_t> ignoredGroups(std::span<const int16_t> ignored) const;
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
     void retire(std::unique_ptr<Thread> thread);

@@ -3,7 +3,7 @@
 // queue names it.
 #include "res/object_definition.h"
 #include "vm/removal.h"
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

@@ -12,9 +12,9 @@
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
 #include "vm/code_library.h"
-#include "vm/interaction_queue.h"
-#include "vm/lot_load.h"
-#include "vm/thread_restore.h"
+#include "vm/interaction/interaction_queue.h"
+#include "vm/state/lot_load.h"
+#include "vm/state/thread_restore.h"
 #include "vm/vm.h"
 
 namespace qvt {
