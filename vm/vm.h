@@ -566,17 +566,8 @@ public:
 
     Clock clock;
     std::array<int16_t, kGlobalCount> globals{};
-    std::array<int16_t, 16> neighborhoodData{};
-    std::map<int16_t, NeighborRecord> neighbors;
-    std::map<int16_t, Family> families;
-    std::map<int16_t, LotRecord> lots;
-    std::map<int16_t, FamilyTieSets> familyTies;
-    std::map<NeighborhoodSlotKey, NeighborhoodSlot> neighborhoodSlots;
-    // Lots whose family moved out during play; families removed when their last member left.
-    std::set<int16_t> vacatedLots;
-    std::set<int16_t> emptiedFamilies;
-    // The neighborhood's own lot records, for their appraisal when a family moves out.
-    std::shared_ptr<const std::vector<hood::Lot>> neighborhoodLots;
+    // The tables of the lot's neighborhood.
+    NeighborhoodTables neighborhood;
     std::map<RelationshipPair, std::vector<int16_t>> relationships;
     std::map<ObjectUseKey, std::vector<int16_t>> objectUses;
     // Type attributes of operand scopes 36 and 37, one vector per definition.
@@ -600,10 +591,8 @@ public:
     std::optional<WalkMap> walkMap;
     RoutingState routing;
     ModelSource modelSource;
-    // The environment's wall and floor sums by key, built when a lot loads; the room table.
-    std::map<int32_t, RoomBaseScore> roomBaseScores;
-    bool environmentReady = false;
-    std::map<int, RoomRecord> roomTable;
+    // The room table and the environment's base.
+    RoomTables rooms;
 
     // What the VM knows of animations by name.
     AnimationCache animations;

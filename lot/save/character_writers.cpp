@@ -139,10 +139,10 @@ void randomizeNpcAppearance(const morv::PartCatalog& catalogue, morv::Appearance
 void writeBabyCharacter(CharacterWriterState& state, VM& vm, const BabyRequest& request) {
     firstUse(state);
     indexCharacterFiles(state);
-    const auto first = vm.neighbors.find(request.firstParent);
-    const auto second = vm.neighbors.find(request.secondParent);
-    const auto baby = vm.neighbors.find(request.baby);
-    if (first == vm.neighbors.end() || second == vm.neighbors.end() || baby == vm.neighbors.end()) return;
+    const auto first = vm.neighborhood.neighbors.find(request.firstParent);
+    const auto second = vm.neighborhood.neighbors.find(request.secondParent);
+    const auto baby = vm.neighborhood.neighbors.find(request.baby);
+    if (first == vm.neighborhood.neighbors.end() || second == vm.neighborhood.neighbors.end() || baby == vm.neighborhood.neighbors.end()) return;
     try {
         const morv::Appearance a = parentAppearance(state, first->second.guid);
         const morv::Appearance b = parentAppearance(state, second->second.guid);
@@ -186,8 +186,8 @@ void writeBabyCharacter(CharacterWriterState& state, VM& vm, const BabyRequest& 
 }
 
 void writeNpcCharacter(CharacterWriterState& state, VM& vm, const NpcRequest& request) {
-    const auto entry = vm.neighbors.find(request.neighbor);
-    if (entry == vm.neighbors.end()) return;
+    const auto entry = vm.neighborhood.neighbors.find(request.neighbor);
+    if (entry == vm.neighborhood.neighbors.end()) return;
     try {
         firstUse(state);
         morv::Appearance look;

@@ -210,7 +210,7 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
             try {
                 guid = characterPackageGuid(file);
                 if (guid != 0) {
-                    for (const auto& [id, neighbor] : vm.neighbors) {
+                    for (const auto& [id, neighbor] : vm.neighborhood.neighbors) {
                         if (neighbor.guid != guid || neighbor.firstName.empty()) continue;
                         if (morv::setCharacterNames(file, neighbor.firstName, neighbor.lastName)) {
                             lines.push_back("character " + name + " named " + neighbor.firstName);

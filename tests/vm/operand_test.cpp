@@ -213,7 +213,7 @@ TEST_F(Operands, ArraysAndIterators) {
 }
 
 TEST_F(Operands, NeighborScopes) {
-    NeighborRecord& record = vm().neighbors[5];
+    NeighborRecord& record = vm().neighborhood.neighbors[5];
     record.personData[58] = 3;
     record.personData[10] = 44;
     record.storedWord = 9;

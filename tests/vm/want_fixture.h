@@ -50,7 +50,7 @@ struct WantLot {
         o.person->data[person::NeighborId] = neighbor;
         o.x = x;
         o.y = y;
-        l.vm->neighbors[neighbor].neighborId = neighbor;
+        l.vm->neighborhood.neighbors[neighbor].neighborId = neighbor;
         return o;
     }
     // Steps the recalculation machine until it rests.

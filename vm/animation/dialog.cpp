@@ -405,8 +405,8 @@ void applyAnswer(Context& c, const Dialog& d) {
         case 11:
             for (const DialogNameRow& row : d.names) {
                 const std::string name = trimBlanks(row.name);
-                auto record = vm.neighbors.find(row.neighborId);
-                if (!name.empty() && record != vm.neighbors.end()) record->second.firstName = name;
+                auto record = vm.neighborhood.neighbors.find(row.neighborId);
+                if (!name.empty() && record != vm.neighborhood.neighbors.end()) record->second.firstName = name;
             }
             break;
         case 12:

@@ -15,8 +15,8 @@ constexpr int kAspiration = 46;
 const NeighborRecord* neighborRecord(VM& vm, int16_t neighborId) { return vm.neighbor(neighborId); }
 
 std::optional<FamilyFacts> familyFacts(VM& vm, int16_t familyId) {
-    const auto it = vm.families.find(familyId);
-    if (it == vm.families.end()) return std::nullopt;
+    const auto it = vm.neighborhood.families.find(familyId);
+    if (it == vm.neighborhood.families.end()) return std::nullopt;
     return FamilyFacts{familyId, it->second.name, it->second.lotId};
 }
 
@@ -29,16 +29,16 @@ std::optional<FamilyFacts> familyOfNeighbor(VM& vm, int16_t neighborId) {
 }
 
 std::optional<std::string> lotName(VM& vm, int16_t lotId) {
-    const auto it = vm.lots.find(lotId);
-    if (it == vm.lots.end()) return std::nullopt;
+    const auto it = vm.neighborhood.lots.find(lotId);
+    if (it == vm.neighborhood.lots.end()) return std::nullopt;
     return it->second.name;
 }
 
 int32_t familyFunds(VM& vm, int16_t familyId) { return vm.familyFunds(familyId); }
 
 void buyClothing(VM& vm, int16_t familyId, const std::vector<ResourceKey>& purchases, int32_t price) {
-    const auto it = vm.families.find(familyId);
-    if (it == vm.families.end() || purchases.empty()) return;
+    const auto it = vm.neighborhood.families.find(familyId);
+    if (it == vm.neighborhood.families.end() || purchases.empty()) return;
     std::vector<ResourceKey>& owned = it->second.clothing;
     for (const ResourceKey& key : purchases) {
         if (std::find(owned.begin(), owned.end(), key) == owned.end()) owned.push_back(key);

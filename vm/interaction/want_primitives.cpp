@@ -28,7 +28,7 @@ int16_t neighborOfObject(VM& vm, int16_t objectId, uint16_t code, const char* de
     return object->person->data[person::NeighborId];
 }
 
-bool knownNeighbor(VM& vm, int16_t id) { return id != 0 && (vm.neighbors.count(id) || vm.personByNeighborId(id)); }
+bool knownNeighbor(VM& vm, int16_t id) { return id != 0 && (vm.neighborhood.neighbors.count(id) || vm.personByNeighborId(id)); }
 
 // Adds p aspiration points to the Tavi's score (person data 162, tenths), level (160) and
 // lifetime points (161), and logs the change.
@@ -138,8 +138,8 @@ std::string nameIn(const std::map<int32_t, std::string>& names, uint32_t id, con
 }
 
 std::string taviName(VM& vm, uint32_t id) {
-    const auto it = vm.neighbors.find(static_cast<int16_t>(id));
-    return it == vm.neighbors.end() ? "?" : it->second.firstName;
+    const auto it = vm.neighborhood.neighbors.find(static_cast<int16_t>(id));
+    return it == vm.neighborhood.neighbors.end() ? "?" : it->second.firstName;
 }
 
 void replaceAll(std::string& text, std::string_view token, const std::string& value) {

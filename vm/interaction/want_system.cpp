@@ -540,8 +540,8 @@ int16_t personWord(const int16_t* data, int n) { return data && n >= 0 && n < 17
 
 int16_t* taviPersonData(VM& vm, int16_t neighborId) {
     if (Object* person = vm.personByNeighborId(neighborId)) return person->person->data.data();
-    const auto it = vm.neighbors.find(neighborId);
-    return it == vm.neighbors.end() ? nullptr : it->second.personData.data();
+    const auto it = vm.neighborhood.neighbors.find(neighborId);
+    return it == vm.neighborhood.neighbors.end() ? nullptr : it->second.personData.data();
 }
 
 int aspirationLevel(const Library& library, int32_t stage, int32_t score) {
@@ -682,7 +682,7 @@ void wantsTick(VM& vm) {
     for (const auto& [id, object] : vm.objects) {
         if (!object->isPerson() || !(object->x >= 0) || !(object->y >= 0)) continue;
         const int16_t neighbor = object->person->data[person::NeighborId];
-        if (neighbor > 0 && vm.neighbors.count(neighbor)) met.push_back(neighbor);
+        if (neighbor > 0 && vm.neighborhood.neighbors.count(neighbor)) met.push_back(neighbor);
     }
     for (const int16_t neighbor : met) {
         PersonWants& record = ws->personRecord(neighbor);

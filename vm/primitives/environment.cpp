@@ -64,7 +64,7 @@ float cellScore(const EnvironmentCell& cell) {
 
 std::map<int32_t, EnvironmentCell> VM::environmentCells() {
     std::map<int32_t, EnvironmentCell> cells;
-    for (const auto& [key, base] : roomBaseScores) {
+    for (const auto& [key, base] : rooms.baseScores) {
         EnvironmentCell& cell = cells[key];
         cell.wallValue = base.wallValue;
         cell.wallPenalty = base.wallPenalty;
@@ -158,8 +158,8 @@ void VM::printEnvironmentLine(const Object& person, float score) {
 
 bool VM::roomIsFlagged(int room) const {
     if (room <= 0) return true;
-    const auto it = roomTable.find(room);
-    return it != roomTable.end() && (it->second.known & 0x02) && it->second.values[1] != 0;
+    const auto it = rooms.table.find(room);
+    return it != rooms.table.end() && (it->second.known & 0x02) && it->second.values[1] != 0;
 }
 
 }  // namespace qvt::vm

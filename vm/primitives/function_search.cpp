@@ -159,10 +159,10 @@ Exit findBestObjectForFunction(Context& context) {
         if (flags & 0x01) {
             accept = vm.roomIsFlagged(room);
         } else if (flags & 0x02) {
-            const auto record = vm.roomTable.find(room);
+            const auto record = vm.rooms.table.find(room);
             if (room < 1) {
                 accept = false;
-            } else if (record != vm.roomTable.end() && (record->second.known & 0x02)) {
+            } else if (record != vm.rooms.table.end() && (record->second.known & 0x02)) {
                 accept = record->second.values[1] == 0;
             }
         } else if (flags & 0x04) {

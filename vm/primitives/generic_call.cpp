@@ -55,20 +55,20 @@ void moveIntoFamily(Context& context) {
     const int16_t from = vm.familyOfNeighbor(neighborId);
     record->personData[person::FamilyId] = to;
     if (Object* person = vm.personByNeighborId(neighborId)) person->person->data[person::FamilyId] = to;
-    const auto joined = vm.families.find(to);
-    record->familyLot = joined != vm.families.end() ? joined->second.lotId : 0;
+    const auto joined = vm.neighborhood.families.find(to);
+    record->familyLot = joined != vm.neighborhood.families.end() ? joined->second.lotId : 0;
     if (from == to) return;
-    if (joined != vm.families.end()) {
+    if (joined != vm.neighborhood.families.end()) {
         std::vector<int16_t>& members = joined->second.members;
         if (std::find(members.begin(), members.end(), neighborId) == members.end()) members.push_back(neighborId);
     }
-    const auto left = vm.families.find(from);
-    if (left == vm.families.end()) return;
+    const auto left = vm.neighborhood.families.find(from);
+    if (left == vm.neighborhood.families.end()) return;
     std::erase(left->second.members, neighborId);
     if (left->second.members.empty() && from >= 1 && from <= kLastOrdinaryFamily) {
         vm.moveFamilyOut(from);
-        vm.families.erase(from);
-        vm.emptiedFamilies.insert(from);
+        vm.neighborhood.families.erase(from);
+        vm.neighborhood.emptiedFamilies.insert(from);
     }
 }
 
@@ -78,8 +78,8 @@ Exit leaveFamily(Context& context) {
     NeighborRecord* record = vm.neighbor(neighborId);
     if (!record) return Exit::False;
     const int16_t familyId = vm.familyOfNeighbor(neighborId);
-    const auto family = vm.families.find(familyId);
-    if (familyId == 0 || family == vm.families.end()) return Exit::False;
+    const auto family = vm.neighborhood.families.find(familyId);
+    if (familyId == 0 || family == vm.neighborhood.families.end()) return Exit::False;
     record->personData[person::FamilyId] = 0;
     record->familyLot = 0;
     if (Object* person = vm.personByNeighborId(neighborId)) person->person->data[person::FamilyId] = 0;
@@ -102,7 +102,7 @@ Exit familyTieCall(Context& context, uint16_t code) {
     VM& vm = context.vm;
     const int16_t a = context.thread.temps[0];
     const int16_t b = context.thread.temps[1];
-    if (!vm.neighbors.count(a) || !vm.neighbors.count(b)) {
+    if (!vm.neighborhood.neighbors.count(a) || !vm.neighborhood.neighbors.count(b)) {
         throw VMError(55, "Generic Tavis Call " + std::to_string(code));
     }
     switch (code) {
@@ -141,9 +141,9 @@ Exit maskTest(Context& context) {
 
 Exit lotDistance(Context& context) {
     VM& vm = context.vm;
-    const auto a = vm.lots.find(context.thread.temps[0]);
-    const auto b = vm.lots.find(context.thread.temps[1]);
-    if (a == vm.lots.end() || b == vm.lots.end()) return Exit::False;
+    const auto a = vm.neighborhood.lots.find(context.thread.temps[0]);
+    const auto b = vm.neighborhood.lots.find(context.thread.temps[1]);
+    if (a == vm.neighborhood.lots.end() || b == vm.neighborhood.lots.end()) return Exit::False;
     const float dx = b->second.x - a->second.x;
     const float dy = b->second.y - a->second.y;
     // Limited before the rounding: far lots must not overflow the temp.
@@ -156,7 +156,7 @@ Exit shareOfFunds(Context& context) {
     VM& vm = context.vm;
     std::array<int16_t, 8>& temps = context.thread.temps;
     if (temps[5] != 0) throw VMError("Generic Tavis Call: 50 from the lot assets (temp 5) not implemented");
-    if (!vm.neighbors.count(temps[1])) return Exit::False;
+    if (!vm.neighborhood.neighbors.count(temps[1])) return Exit::False;
     const int16_t familyId = vm.familyOfNeighbor(temps[1]);
     if (familyId == 0) return Exit::False;
     const int64_t funds = vm.familyFunds(familyId);
@@ -177,12 +177,12 @@ std::optional<Exit> genericTaviCallLotData(Context& context, uint16_t code) {
     std::array<int16_t, 8>& temps = context.thread.temps;
     switch (code) {
         case 5:
-            if (!vm.families.count(temps[0])) return Exit::False;
+            if (!vm.neighborhood.families.count(temps[0])) return Exit::False;
             vm.addFamilyFunds(vm.globals[global::LotFamily], vm.familyFunds(temps[0]));
             return Exit::True;
         case 27:
             temps[0] = static_cast<int16_t>(
-                std::count_if(vm.lots.begin(), vm.lots.end(), [](const auto& lot) { return lot.second.type == 1; }));
+                std::count_if(vm.neighborhood.lots.begin(), vm.neighborhood.lots.end(), [](const auto& lot) { return lot.second.type == 1; }));
             return Exit::True;
         case 28:
             queueCall(context, code);
@@ -192,14 +192,14 @@ std::optional<Exit> genericTaviCallLotData(Context& context, uint16_t code) {
         case 34:
             return lotDistance(context);
         case 35: {
-            const auto lot = vm.lots.find(temps[0]);
-            if (lot == vm.lots.end()) return Exit::False;
+            const auto lot = vm.neighborhood.lots.find(temps[0]);
+            if (lot == vm.neighborhood.lots.end()) return Exit::False;
             temps[1] = lot->second.type;
             return Exit::True;
         }
         case 36:
             temps[1] = -1;
-            for (const auto& [id, family] : vm.families) {
+            for (const auto& [id, family] : vm.neighborhood.families) {
                 if (id != 0 && family.lotId == temps[0]) {
                     temps[1] = id;
                     break;
@@ -280,8 +280,8 @@ Exit genericTaviCall(Context& context) {
 void VM::unlinkFamilyTies(int16_t a, int16_t b) {
     if (a == b) return;
     auto unlinkOne = [&](int16_t from, int16_t other) {
-        const auto it = familyTies.find(from);
-        if (it == familyTies.end()) return;
+        const auto it = neighborhood.familyTies.find(from);
+        if (it == neighborhood.familyTies.end()) return;
         FamilyTieSets& ties = it->second;
         for (std::set<int16_t>* set : {&ties.parents, &ties.children, &ties.spouses, &ties.siblings}) set->erase(other);
     };
@@ -291,29 +291,29 @@ void VM::unlinkFamilyTies(int16_t a, int16_t b) {
 
 void VM::makeParent(int16_t child, int16_t parent) {
     if (child == parent) return;
-    const std::set<int16_t>& parents = familyTies[child].parents;
+    const std::set<int16_t>& parents = neighborhood.familyTies[child].parents;
     if (parents.size() >= 2 && !parents.count(parent)) return;
     unlinkFamilyTies(child, parent);
-    const std::set<int16_t> children = familyTies[parent].children;
+    const std::set<int16_t> children = neighborhood.familyTies[parent].children;
     for (int16_t sibling : children) {
         if (sibling == child) continue;
         unlinkFamilyTies(child, sibling);
-        familyTies[child].siblings.insert(sibling);
-        familyTies[sibling].siblings.insert(child);
+        neighborhood.familyTies[child].siblings.insert(sibling);
+        neighborhood.familyTies[sibling].siblings.insert(child);
     }
-    familyTies[parent].children.insert(child);
-    familyTies[child].parents.insert(parent);
+    neighborhood.familyTies[parent].children.insert(child);
+    neighborhood.familyTies[child].parents.insert(parent);
 }
 
 void VM::marry(int16_t a, int16_t b) {
     if (a == b) return;
     unlinkFamilyTies(a, b);
     for (int16_t self : {a, b}) {
-        const std::set<int16_t> spouses = familyTies[self].spouses;
+        const std::set<int16_t> spouses = neighborhood.familyTies[self].spouses;
         for (int16_t spouse : spouses) unlinkFamilyTies(self, spouse);
     }
-    familyTies[a].spouses.insert(b);
-    familyTies[b].spouses.insert(a);
+    neighborhood.familyTies[a].spouses.insert(b);
+    neighborhood.familyTies[b].spouses.insert(a);
 }
 
 }  // namespace qvt::vm

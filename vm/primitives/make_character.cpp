@@ -65,7 +65,7 @@ int16_t createCharacter(VM& vm, uint32_t templateGuid, int32_t ageFlag, int32_t 
     if (!templateObjd) throw VMError(122, hexString(templateGuid));
     if (templateObjd->word(objd_word::Type) == 17) throw VMError(148, hexString(templateGuid));
     // A new record goes after the largest id; past 32767 it would wrap onto one in use.
-    if (!vm.neighbors.empty() && vm.neighbors.rbegin()->first == INT16_MAX) {
+    if (!vm.neighborhood.neighbors.empty() && vm.neighborhood.neighbors.rbegin()->first == INT16_MAX) {
         throw VMError("no neighbor id left for a new character of " + hexString(templateGuid));
     }
 
@@ -88,7 +88,7 @@ int16_t createCharacter(VM& vm, uint32_t templateGuid, int32_t ageFlag, int32_t 
     }
     library.putObjd(ref->group, static_cast<uint16_t>(instance), std::move(objd));
 
-    const int16_t id = vm.neighbors.empty() ? 1 : static_cast<int16_t>(vm.neighbors.rbegin()->first + 1);
+    const int16_t id = vm.neighborhood.neighbors.empty() ? 1 : static_cast<int16_t>(vm.neighborhood.neighbors.rbegin()->first + 1);
     NeighborRecord record;
     record.guid = guid;
     record.neighborId = id;
@@ -102,7 +102,7 @@ int16_t createCharacter(VM& vm, uint32_t templateGuid, int32_t ageFlag, int32_t 
         record.firstName = randomName(vm, kFirstNames);
         record.lastName = randomName(vm, kLastNames);
     }
-    vm.neighbors[id] = std::move(record);
+    vm.neighborhood.neighbors[id] = std::move(record);
     return id;
 }
 
@@ -113,11 +113,11 @@ int16_t Context::localByte(uint8_t local) {
 
 int16_t Context::neighborOperand(uint8_t scope, uint16_t value, bool isNeighborId) {
     const auto id = static_cast<int16_t>(evaluate(scope, value));
-    if (isNeighborId) return vm.neighbors.count(id) ? id : 0;
+    if (isNeighborId) return vm.neighborhood.neighbors.count(id) ? id : 0;
     const Object* object = vm.objectById(id);
     if (!object || !object->isPerson()) return 0;
     const int16_t neighbor = object->person->data[person::NeighborId];
-    return vm.neighbors.count(neighbor) ? neighbor : 0;
+    return vm.neighborhood.neighbors.count(neighbor) ? neighbor : 0;
 }
 
 namespace {
@@ -158,15 +158,15 @@ Exit makeNewCharacter(Context& context) {
         const int16_t count = temps[0];
         if (count < 1 || count > 10) throw VMError(118, "Make New Character: " + std::to_string(count) + " babies");
         if (!templateGuid) {
-            const uint32_t guid = vm.neighbors.at(parentA).guid;
+            const uint32_t guid = vm.neighborhood.neighbors.at(parentA).guid;
             templateGuid = vm.library.findObjdByGuid(guid) ? guid : kDefaultTemplate;
         }
         for (int16_t i = 0; i < count; ++i) {
-            const NeighborRecord& a = vm.neighbors.at(parentA);
-            BabyGenes genes = mixBabyGenes(a.genetics, vm.neighbors.at(parentB).genetics, vm.random);
+            const NeighborRecord& a = vm.neighborhood.neighbors.at(parentA);
+            BabyGenes genes = mixBabyGenes(a.genetics, vm.neighborhood.neighbors.at(parentB).genetics, vm.random);
             const int16_t id = createCharacter(vm, *templateGuid, 32, genes.gender + 1, a.variant);
-            NeighborRecord& baby = vm.neighbors.at(id);
-            const NeighborRecord& first = vm.neighbors.at(parentA);
+            NeighborRecord& baby = vm.neighborhood.neighbors.at(id);
+            const NeighborRecord& first = vm.neighborhood.neighbors.at(parentA);
             baby.lifeStage = 1;
             baby.personData[person::LifeStage] = 1;
             baby.lastName = first.lastName;

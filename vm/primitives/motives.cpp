@@ -280,7 +280,7 @@ void motiveStep(VM& vm) {
             shadow.lastUpdateTick = vm.clock.tickCount;
             if (record.data[pd::Freeze] == 0) {
                 std::optional<float> environment;
-                if (vm.environmentReady) {
+                if (vm.rooms.environmentReady) {
                     if (!cells) cells = vm.environmentCells();
                     environment = vm.environmentScore(*object, *cells);
                 }

@@ -35,9 +35,9 @@ std::vector<uint32_t> outfitKeys(const hood::Neighborhood& hood, const hood::Tav
 NeighborhoodLoad loadNeighborhood(VM& vm, const hood::Neighborhood& hood, const fs::path& lotPackage) {
     NeighborhoodLoad load;
 
-    vm.families.clear();
+    vm.neighborhood.families.clear();
     for (const hood::Family& entry : hood.families) {
-        Family& family = vm.families[static_cast<int16_t>(entry.id)];
+        Family& family = vm.neighborhood.families[static_cast<int16_t>(entry.id)];
         family.funds = static_cast<int32_t>(entry.record.funds);
         family.lotId = static_cast<int16_t>(entry.record.lotId);
         family.word6 = entry.record.word6;
@@ -45,26 +45,26 @@ NeighborhoodLoad loadNeighborhood(VM& vm, const hood::Neighborhood& hood, const 
         family.name = entry.name;
         family.members = entry.memberIds;
     }
-    load.families = vm.families.size();
+    load.families = vm.neighborhood.families.size();
 
-    vm.vacatedLots.clear();
-    vm.emptiedFamilies.clear();
-    vm.neighborhoodLots = std::make_shared<const std::vector<hood::Lot>>(hood.lots);
+    vm.neighborhood.vacatedLots.clear();
+    vm.neighborhood.emptiedFamilies.clear();
+    vm.neighborhood.lotRecords = std::make_shared<const std::vector<hood::Lot>>(hood.lots);
 
-    vm.lots.clear();
+    vm.neighborhood.lots.clear();
     for (const hood::Lot& entry : hood.lots) {
-        LotRecord& lot = vm.lots[static_cast<int16_t>(entry.id)];
+        LotRecord& lot = vm.neighborhood.lots[static_cast<int16_t>(entry.id)];
         lot.type = entry.info.kind;
         lot.x = static_cast<float>(entry.info.x);
         lot.y = static_cast<float>(entry.info.y);
         lot.name = entry.displayName;
     }
-    load.lots = vm.lots.size();
+    load.lots = vm.neighborhood.lots.size();
 
-    vm.neighbors.clear();
+    vm.neighborhood.neighbors.clear();
     for (const hood::TaviDescription& description : hood.descriptions) {
         const auto id = static_cast<int16_t>(description.neighborId);
-        NeighborRecord& record = vm.neighbors[id];
+        NeighborRecord& record = vm.neighborhood.neighbors[id];
         record = NeighborRecord{};
         record.guid = description.person.characterGuid;
         record.neighborId = id;
@@ -73,7 +73,7 @@ NeighborhoodLoad loadNeighborhood(VM& vm, const hood::Neighborhood& hood, const 
         const auto familyId = static_cast<int16_t>(description.familyId);
         record.personData[person::FamilyId] = familyId;
         record.storedWord = static_cast<int16_t>(description.person.word2);
-        if (auto family = vm.families.find(familyId); familyId != 0 && family != vm.families.end()) {
+        if (auto family = vm.neighborhood.families.find(familyId); familyId != 0 && family != vm.neighborhood.families.end()) {
             record.familyLot = family->second.lotId;
         }
         record.entries = outfitKeys(hood, description);
@@ -82,7 +82,7 @@ NeighborhoodLoad loadNeighborhood(VM& vm, const hood::Neighborhood& hood, const 
         record.genetics = description.genetics;
         record.lifeStage = record.personData[person::LifeStage];
     }
-    load.neighbors = vm.neighbors.size();
+    load.neighbors = vm.neighborhood.neighbors.size();
 
     vm.relationships.clear();
     for (const hood::TaviDescription& description : hood.descriptions) {
@@ -99,7 +99,7 @@ NeighborhoodLoad loadNeighborhood(VM& vm, const hood::Neighborhood& hood, const 
     }
     load.relationships = vm.relationships.size();
 
-    vm.familyTies.clear();
+    vm.neighborhood.familyTies.clear();
     for (const hood::FamilyTie& tie : hood.familyTies) {
         std::set<int16_t> FamilyTieSets::*kind = nullptr;
         switch (tie.type) {
@@ -119,22 +119,22 @@ NeighborhoodLoad loadNeighborhood(VM& vm, const hood::Neighborhood& hood, const 
             default:
                 continue;
         }
-        (vm.familyTies[tie.tavi].*kind).insert(tie.other);
+        (vm.neighborhood.familyTies[tie.tavi].*kind).insert(tie.other);
         ++load.familyTies;
     }
 
-    vm.neighborhoodData = hood.record.shorts;
+    vm.neighborhood.data = hood.record.shorts;
 
-    vm.neighborhoodSlots.clear();
-    vm.neighborhoodSlots[{0, 0}] = {hood.record.globalTokens2, hood.record.globalTokens1};
+    vm.neighborhood.slots.clear();
+    vm.neighborhood.slots[{0, 0}] = {hood.record.globalTokens2, hood.record.globalTokens1};
     const std::vector<hood::NgbhSlot>* lists[] = {&hood.record.lotSlots, &hood.record.familySlots,
                                                   &hood.record.taviSlots};
     for (uint8_t kind = 1; kind <= 3; ++kind) {
         for (const hood::NgbhSlot& slot : *lists[kind - 1]) {
-            vm.neighborhoodSlots[{kind, static_cast<int16_t>(slot.id)}] = {slot.tokens2, slot.tokens1};
+            vm.neighborhood.slots[{kind, static_cast<int16_t>(slot.id)}] = {slot.tokens2, slot.tokens1};
         }
     }
-    load.slots = vm.neighborhoodSlots.size();
+    load.slots = vm.neighborhood.slots.size();
 
     if (vm.hooks.buildWantSystem) vm.hooks.buildWantSystem(vm, lotPackage);
     return load;
@@ -186,7 +186,7 @@ void VM::setLot(int16_t lotId, int16_t value) {
     globals[global::LotId] = lotId;
     const Family* lotFamily = nullptr;
     int16_t familyId = 0;
-    for (const auto& [id, family] : families) {
+    for (const auto& [id, family] : neighborhood.families) {
         if (id != 0 && family.lotId == lotId) {
             familyId = id;
             lotFamily = &family;
@@ -195,8 +195,8 @@ void VM::setLot(int16_t lotId, int16_t value) {
     }
     globals[global::LotFamily] = familyId;
     globals[global::LotChosen] = value;
-    const auto lot = lots.find(lotId);
-    globals[global::LotType] = lot == lots.end() ? 0 : lot->second.type;
+    const auto lot = neighborhood.lots.find(lotId);
+    globals[global::LotType] = lot == neighborhood.lots.end() ? 0 : lot->second.type;
     // A lot without a family keeps no funds from the lot played before it.
     globals[global::FundsLow] = globals[global::FundsHigh] = 0;
     setFamilyFunds(familyId, lotFamily ? lotFamily->funds : 0);
@@ -206,16 +206,16 @@ int32_t VM::familyFunds(int16_t familyId) const {
     if (familyId != 0 && familyId == globals[global::LotFamily]) {
         return globals[global::FundsHigh] * 10000 + globals[global::FundsLow];
     }
-    const auto it = families.find(familyId);
-    return it == families.end() ? 0 : it->second.funds;
+    const auto it = neighborhood.families.find(familyId);
+    return it == neighborhood.families.end() ? 0 : it->second.funds;
 }
 
 void VM::setFamilyFunds(int16_t familyId, int32_t funds) {
     const bool lotFamily = familyId != 0 && familyId == globals[global::LotFamily];
     // Above the globals' range the high half would wrap.
     if (lotFamily) funds = std::clamp(funds, -kMaxLotFunds, kMaxLotFunds);
-    const auto it = families.find(familyId);
-    if (it != families.end()) it->second.funds = funds;
+    const auto it = neighborhood.families.find(familyId);
+    if (it != neighborhood.families.end()) it->second.funds = funds;
     if (lotFamily) {
         globals[global::FundsHigh] = static_cast<int16_t>(funds / 10000);
         globals[global::FundsLow] = static_cast<int16_t>(funds % 10000);
@@ -227,28 +227,28 @@ void VM::addFamilyFunds(int16_t familyId, int64_t amount) {
 }
 
 void VM::moveFamilyOut(int16_t familyId) {
-    const auto it = families.find(familyId);
-    if (it == families.end()) return;
+    const auto it = neighborhood.families.find(familyId);
+    if (it == neighborhood.families.end()) return;
     const int16_t lotId = it->second.lotId;
     if (lotId == 0 || lotId == globals[global::LotId]) return;
-    if (neighborhoodLots) {
-        for (const hood::Lot& lot : *neighborhoodLots) {
+    if (neighborhood.lotRecords) {
+        for (const hood::Lot& lot : *neighborhood.lotRecords) {
             if (static_cast<int16_t>(lot.id) != lotId || lot.info.kind == 2 || lot.info.kind == 3) continue;
             if (services.appraiseLot) addFamilyFunds(familyId, services.appraiseLot(lot).worth);
         }
     }
-    vacatedLots.insert(lotId);
-    for (auto& [id, record] : neighbors) {
+    neighborhood.vacatedLots.insert(lotId);
+    for (auto& [id, record] : neighborhood.neighbors) {
         if (record.familyLot == lotId) record.familyLot = 0;
     }
-    families.at(familyId).lotId = 0;
+    neighborhood.families.at(familyId).lotId = 0;
 }
 
 // --- Neighbors ----------------------------------------------------------------------
 
 NeighborRecord* VM::neighbor(int16_t neighborId) {
-    const auto it = neighbors.find(neighborId);
-    return it == neighbors.end() ? nullptr : &it->second;
+    const auto it = neighborhood.neighbors.find(neighborId);
+    return it == neighborhood.neighbors.end() ? nullptr : &it->second;
 }
 
 std::array<int16_t, 170>* VM::neighborPersonData(int16_t neighborId) {
@@ -258,7 +258,7 @@ std::array<int16_t, 170>* VM::neighborPersonData(int16_t neighborId) {
 }
 
 int16_t VM::familyOfNeighbor(int16_t neighborId) {
-    if (!neighbors.count(neighborId)) return 0;
+    if (!neighborhood.neighbors.count(neighborId)) return 0;
     return (*neighborPersonData(neighborId))[person::FamilyId];
 }
 
@@ -269,7 +269,7 @@ size_t VM::copyNeighborPersonData() {
         const uint32_t character = static_cast<uint16_t>(object->data[12]) |
                                    static_cast<uint32_t>(static_cast<uint16_t>(object->data[13])) << 16;
         if (character == 0) continue;
-        for (const auto& [neighborId, record] : neighbors) {
+        for (const auto& [neighborId, record] : neighborhood.neighbors) {
             if (record.guid != character) continue;
             object->person->data = record.personData;
             ++updated;
@@ -288,14 +288,14 @@ std::optional<int16_t> nextNeighborhoodEntry(Context& context, int type, int16_t
     VM& vm = context.vm;
     switch (type) {
         case 11: {
-            const auto it = vm.lots.upper_bound(std::max<int16_t>(current, 0));
-            return it == vm.lots.end() ? std::nullopt : std::optional<int16_t>(it->first);
+            const auto it = vm.neighborhood.lots.upper_bound(std::max<int16_t>(current, 0));
+            return it == vm.neighborhood.lots.end() ? std::nullopt : std::optional<int16_t>(it->first);
         }
         case 36: {
             const int16_t from = context.thread.temps[0];
             const int16_t mask = context.thread.temps[1];
-            if (!vm.neighbors.count(from)) return std::nullopt;
-            for (auto it = vm.neighbors.upper_bound(current); it != vm.neighbors.end(); ++it) {
+            if (!vm.neighborhood.neighbors.count(from)) return std::nullopt;
+            for (auto it = vm.neighborhood.neighbors.upper_bound(current); it != vm.neighborhood.neighbors.end(); ++it) {
                 const std::vector<int16_t>* values = vm.relationshipValues(from, it->first);
                 if (values && values->size() >= 2 && ((*values)[1] & mask)) return it->first;
             }

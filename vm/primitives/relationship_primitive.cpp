@@ -59,7 +59,7 @@ Exit relationship(Context& context) {
     RelationshipPair pair;
     if (flags & kNeighborIds) {
         for (const int16_t id : {first, second}) {
-            if (!vm.neighbors.count(id)) throw VMError(28, "neighbor " + std::to_string(id));
+            if (!vm.neighborhood.neighbors.count(id)) throw VMError(28, "neighbor " + std::to_string(id));
         }
         pair = {{1, first}, {1, second}};
     } else {

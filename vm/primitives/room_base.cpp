@@ -11,8 +11,8 @@
 namespace qvt::vm {
 
 void VM::buildRoomBaseScores(const Lot& lot) {
-    roomBaseScores.clear();
-    environmentReady = true;
+    rooms.baseScores.clear();
+    rooms.environmentReady = true;
     static const PatternScores kNoCatalogue;
     const PatternScores& catalogue = library.index() ? patternScoresFor(*library.index()) : kNoCatalogue;
 
@@ -37,7 +37,7 @@ void VM::buildRoomBaseScores(const Lot& lot) {
             if (!score) continue;
             const int32_t key = environmentKey(side.room, mx + side.sign * 0.05f * dy, my - side.sign * 0.05f * dx);
             if (key < 0) continue;
-            RoomBaseScore& base = roomBaseScores[key];
+            RoomBaseScore& base = rooms.baseScores[key];
             base.wallValue += scoreOf(*score);
             base.wallPenalty += score->crapScore;
             base.wallSides += 1;
@@ -48,12 +48,12 @@ void VM::buildRoomBaseScores(const Lot& lot) {
             for (uint32_t y = 0; y < lot.height; ++y) {
                 const size_t entry = (static_cast<size_t>(l) * lot.width + x) * lot.height + y;
                 if (4 * entry + 3 >= lot.rooms.size()) continue;
-                std::set<int16_t> rooms;
+                std::set<int16_t> tileRooms;
                 for (size_t q = 0; q < 4; ++q) {
                     const auto room = static_cast<int16_t>(lot.rooms[4 * entry + q]);
-                    if (room > 0) rooms.insert(room);
+                    if (room > 0) tileRooms.insert(room);
                 }
-                if (rooms.empty()) continue;
+                if (tileRooms.empty()) continue;
                 const PatternScore* floor = nullptr;
                 if (4 * entry + 3 < lot.floorQuarters.size()) {
                     for (size_t q = 0; q < 4 && !floor; ++q) {
@@ -63,9 +63,9 @@ void VM::buildRoomBaseScores(const Lot& lot) {
                         if (name != lot.floorPatternNames.end()) floor = catalogue.floorScore(name->second);
                     }
                 }
-                for (int16_t room : rooms) {
+                for (int16_t room : tileRooms) {
                     const int32_t key = environmentKey(room, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                    RoomBaseScore& base = roomBaseScores[key];
+                    RoomBaseScore& base = rooms.baseScores[key];
                     if (floor) {
                         base.floorValue += scoreOf(*floor);
                         base.floorPenalty += floor->crapScore;

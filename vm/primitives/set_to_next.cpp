@@ -216,7 +216,7 @@ std::optional<int16_t> nextPart(Search& s) {
 
 template <typename Test>
 std::optional<int16_t> nextNeighbor(Search& s, Test&& test) {
-    for (auto it = s.vm.neighbors.upper_bound(s.current); it != s.vm.neighbors.end(); ++it) {
+    for (auto it = s.vm.neighborhood.neighbors.upper_bound(s.current); it != s.vm.neighborhood.neighbors.end(); ++it) {
         if (test(it->first, it->second)) return it->first;
     }
     return std::nullopt;
@@ -224,7 +224,7 @@ std::optional<int16_t> nextNeighbor(Search& s, Test&& test) {
 
 std::optional<int16_t> relatedNeighbor(Search& s, size_t minimum, bool (*holds)(const std::vector<int16_t>&, int16_t)) {
     const int16_t from = s.temp(0);
-    if (!s.vm.neighbors.count(from)) return std::nullopt;
+    if (!s.vm.neighborhood.neighbors.count(from)) return std::nullopt;
     return nextNeighbor(s, [&](int16_t id, const NeighborRecord&) {
         const std::vector<int16_t>* values = s.vm.relationshipValues(from, id);
         return values && values->size() >= minimum && holds(*values, s.temp(1));
@@ -232,8 +232,8 @@ std::optional<int16_t> relatedNeighbor(Search& s, size_t minimum, bool (*holds)(
 }
 
 std::optional<int16_t> nextTie(Search& s) {
-    const auto it = s.vm.familyTies.find(s.temp(0));
-    if (it == s.vm.familyTies.end()) return std::nullopt;
+    const auto it = s.vm.neighborhood.familyTies.find(s.temp(0));
+    if (it == s.vm.neighborhood.familyTies.end()) return std::nullopt;
     const FamilyTieSets& ties = it->second;
     const std::set<int16_t>& set = s.type == 21   ? ties.parents
                                    : s.type == 22 ? ties.siblings
@@ -391,7 +391,7 @@ Exit setToNext(Context& context) {
         }
         case 15: {
             const int16_t id = context.frame.stackObject;
-            const std::array<int16_t, 170>* data = vm.neighbors.count(id) ? vm.neighborPersonData(id) : nullptr;
+            const std::array<int16_t, 170>* data = vm.neighborhood.neighbors.count(id) ? vm.neighborPersonData(id) : nullptr;
             if (!data) throw VMError(55, "neighbor " + std::to_string(id));
             found = objectOfGuid(s, characterGuid(*data));
             break;
@@ -413,7 +413,7 @@ Exit setToNext(Context& context) {
             found = relatedNeighbor(s, 4, [](const std::vector<int16_t>& v, int16_t) { return v[3] != 0; });
             break;
         case 29:
-            return vm.neighbors.count(context.frame.stackObject) ? Exit::True : Exit::False;
+            return vm.neighborhood.neighbors.count(context.frame.stackObject) ? Exit::True : Exit::False;
         case 30: {
             const Object* stack = vm.objectById(context.frame.stackObject);
             return stack && stack->isPerson() ? Exit::True : Exit::False;

@@ -104,8 +104,8 @@ Exit testObjectType(Context& context) {
     uint32_t group = 0;
     const Objd* objd = nullptr;
     if (flags & kNeighborId) {
-        auto neighbor = context.vm.neighbors.find(id);
-        if (neighbor == context.vm.neighbors.end()) return Exit::False;
+        auto neighbor = context.vm.neighborhood.neighbors.find(id);
+        if (neighbor == context.vm.neighborhood.neighbors.end()) return Exit::False;
         uint32_t neighborGuid = neighbor->second.guid;
         if (std::optional<ObjdRef> ref = library.findObjdByGuid(neighborGuid)) {
             group = ref->group;

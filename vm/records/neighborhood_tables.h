@@ -16,6 +16,10 @@
 #include "res/property_set.h"
 #include "res/resource_key.h"
 
+namespace qvt::hood {
+struct Lot;
+}
+
 namespace qvt::vm {
 
 struct Family {
@@ -86,5 +90,21 @@ inline constexpr size_t kRelationshipValueLimit = 32;
 
 // Families at or above this id are never emptied out of the table.
 inline constexpr int16_t kLastOrdinaryFamily = 32729;
+
+// The neighborhood's tables a lot's VM keeps.
+struct NeighborhoodTables {
+    // Neighborhood data words, addressed by index 1 to 15 (operand scope 34).
+    std::array<int16_t, 16> data{};
+    std::map<int16_t, NeighborRecord> neighbors;
+    std::map<int16_t, Family> families;
+    std::map<int16_t, LotRecord> lots;
+    std::map<int16_t, FamilyTieSets> familyTies;
+    std::map<NeighborhoodSlotKey, NeighborhoodSlot> slots;
+    // Lots whose family moved out during play; families removed when their last member left.
+    std::set<int16_t> vacatedLots;
+    std::set<int16_t> emptiedFamilies;
+    // The neighborhood's own lot records, for their appraisal when a family moves out.
+    std::shared_ptr<const std::vector<hood::Lot>> lotRecords;
+};
 
 }  // namespace qvt::vm

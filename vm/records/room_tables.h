@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct EnvironmentCell {
 struct RoomRecord {
     std::array<uint16_t, 8> values{};
     uint8_t known = 0;
+};
+
+// The rooms of the lot: the room table from the house model's room array, and the
+// environment's wall and floor sums by key, built when a lot loads.
+struct RoomTables {
+    std::map<int, RoomRecord> table;
+    std::map<int32_t, RoomBaseScore> baseScores;
+    bool environmentReady = false;
 };
 
 }  // namespace qvt::vm

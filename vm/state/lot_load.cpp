@@ -248,14 +248,14 @@ fs::path characterFileOfBlock(const fs::path& folder, std::string_view blockName
 }
 
 void VM::computeRooms(const Lot& lot) {
-    roomTable.clear();
+    rooms.table.clear();
     struct Room {
         uint64_t quarters = 0;
         int32_t level = 0;
         bool outside = false;
         bool inRectangle = false;
     };
-    std::map<int, Room> rooms;
+    std::map<int, Room> found;
     for (int32_t l = 0; l < lot.levelCount; ++l) {
         const int32_t level = lot.firstLevel + l;
         for (uint32_t x = 0; x < lot.width; ++x) {
@@ -266,7 +266,7 @@ void VM::computeRooms(const Lot& lot) {
                 for (uint64_t q = 0; q < 4; ++q) {
                     const auto id = static_cast<int16_t>(lot.rooms[4 * entry + q]);
                     if (id == 0) continue;
-                    auto [it, first] = rooms.try_emplace(id);
+                    auto [it, first] = found.try_emplace(id);
                     Room& room = it->second;
                     if (first) {
                         room.level = level + 1;
@@ -288,8 +288,8 @@ void VM::computeRooms(const Lot& lot) {
             }
         }
     }
-    for (const auto& [id, room] : rooms) {
-        RoomRecord& record = roomTable[id];
+    for (const auto& [id, room] : found) {
+        RoomRecord& record = rooms.table[id];
         record.values[room_value::Level] = static_cast<uint16_t>(room.level);
         record.values[room_value::Outside] = room.outside ? 1 : 0;
         record.values[room_value::Tiles] = static_cast<uint16_t>(std::min<uint64_t>(room.quarters / 4, 0xFFFF));

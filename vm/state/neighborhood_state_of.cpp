@@ -14,7 +14,7 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
     state.lotFamily = vm.globals[global::LotFamily];
     state.lotId = vm.globals[global::LotId];
     state.lotFamilyFunds = vm.globals[global::FundsHigh] * 10000 + vm.globals[global::FundsLow];
-    for (const auto& [id, family] : vm.families) {
+    for (const auto& [id, family] : vm.neighborhood.families) {
         hood::PlayedFamily& played = state.families[id];
         played.funds = family.funds;
         played.lotId = family.lotId;
@@ -23,7 +23,7 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
         played.name = family.name;
         played.clothing = family.clothing;
     }
-    for (const auto& [id, neighbor] : vm.neighbors) {
+    for (const auto& [id, neighbor] : vm.neighborhood.neighbors) {
         hood::PlayedNeighbor& played = state.neighbors[id];
         played.guid = neighbor.guid;
         std::copy_n(neighbor.personData.begin(), std::min(neighbor.personData.size(), played.personData.size()),
@@ -44,14 +44,14 @@ hood::NeighborhoodState neighborhoodStateOf(VM& vm) {
     for (const auto& [pair, values] : vm.relationships) {
         state.relationships[{pair.first.kind, pair.first.id, pair.second.kind, pair.second.id}] = values;
     }
-    for (const auto& [key, slot] : vm.neighborhoodSlots) state.slots[key] = {slot.tokens2, slot.tokens1};
-    state.shorts = vm.neighborhoodData;
+    for (const auto& [key, slot] : vm.neighborhood.slots) state.slots[key] = {slot.tokens2, slot.tokens1};
+    state.shorts = vm.neighborhood.data;
     finishWantRecalcs(vm);
-    for (const auto& [id, neighbor] : vm.neighbors) {
+    for (const auto& [id, neighbor] : vm.neighborhood.neighbors) {
         if (hasWantChanges(vm, id)) state.changedWants[id] = wants::writeSwaf(saveRecordFor(vm, id));
     }
-    state.vacatedLots = vm.vacatedLots;
-    state.emptiedFamilies = vm.emptiedFamilies;
+    state.vacatedLots = vm.neighborhood.vacatedLots;
+    state.emptiedFamilies = vm.neighborhood.emptiedFamilies;
     return state;
 }
 

@@ -54,7 +54,7 @@ protected:
         test::writePackage(path, test::characterResources(spec));
     }
     void addNeighbor(int16_t id, uint32_t guid, std::string first) {
-        NeighborRecord& n = lot_.vm->neighbors[id];
+        NeighborRecord& n = lot_.vm->neighborhood.neighbors[id];
         n.neighborId = id;
         n.guid = guid;
         n.firstName = std::move(first);
@@ -107,7 +107,7 @@ TEST_F(CharacterWriters, AParentWithoutAFileIsExportedOnceFromTheGameData) {
     EXPECT_TRUE(fs::exists(dir_.path() / "temp" / "N001_User00007.package"));
 
     // A parent the game data does not know either: reported, nothing written.
-    lot_.vm->neighbors[4].guid = 0x0BADF00D;
+    lot_.vm->neighborhood.neighbors[4].guid = 0x0BADF00D;
     ::testing::internal::CaptureStderr();
     writeBabyCharacter(*state_, *lot_.vm, baby(4));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -135,13 +135,13 @@ TEST_F(CharacterWriters, AnNpcIsTheSameForTheSameRequestAndGoesToTheNpcsFolder) 
     request.skin = 2;
     ::testing::internal::CaptureStdout();
     writeNpcCharacter(*state_, *lot_.vm, request);
-    const PropertySet genome = lot_.vm->neighbors[4].genetics;
+    const PropertySet genome = lot_.vm->neighborhood.neighbors[4].genetics;
     writeNpcCharacter(*state_, *lot_.vm, request);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "NPC 4: character N001_User00007.package (template 0x7FD96B54, adult male, outfit random)\n"
               "NPC 4: character N001_User00008.package (template 0x7FD96B54, adult male, outfit random)\n");
     EXPECT_FALSE(genome.empty());
-    EXPECT_EQ(lot_.vm->neighbors[4].genetics, genome);
+    EXPECT_EQ(lot_.vm->neighborhood.neighbors[4].genetics, genome);
     EXPECT_EQ(written_.at(4), dir_.path() / "temp" / "NPCs" / "N001_User00008.package");
 }
 

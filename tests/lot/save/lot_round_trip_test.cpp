@@ -99,8 +99,8 @@ protected:
         vm::Context context{vm, thread, thread.frames.back(), make};
         if ((*vm.primitives.find(make.opcode))(context) != vm::Exit::True) return 0;
         const int16_t baby = vm.objectById(PlayableLot::kTavi)->array(0).words.back();
-        vm.neighbors.at(baby).personData[vm::person::FamilyId] = 1;
-        vm.families.at(1).members.push_back(baby);
+        vm.neighborhood.neighbors.at(baby).personData[vm::person::FamilyId] = 1;
+        vm.neighborhood.families.at(1).members.push_back(baby);
         return baby;
     }
 
@@ -146,10 +146,10 @@ TEST_F(LotRoundTrip, ASavedLotLoadsBackAsItWasPlayed) {
     const std::vector<std::string> hoodLines = hood::compareNeighborhoodState(vm, *second.vm, 20);
     EXPECT_EQ(hoodLines, std::vector<std::string>{});
     EXPECT_EQ(second.vm->familyFunds(1), 54321);
-    const std::vector<int16_t>& members = second.vm->families.at(1).members;
+    const std::vector<int16_t>& members = second.vm->neighborhood.families.at(1).members;
     EXPECT_NE(std::find(members.begin(), members.end(), baby), members.end());
-    ASSERT_TRUE(second.vm->neighbors.count(baby));
-    EXPECT_EQ(second.vm->neighbors.at(baby).guid, vm.neighbors.at(baby).guid);
+    ASSERT_TRUE(second.vm->neighborhood.neighbors.count(baby));
+    EXPECT_EQ(second.vm->neighborhood.neighbors.at(baby).guid, vm.neighborhood.neighbors.at(baby).guid);
     EXPECT_TRUE(second.vm->objectById(PlayableLot::kTavi)->walker.pendingUse);
 }
 

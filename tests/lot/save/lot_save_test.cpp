@@ -128,7 +128,7 @@ TEST_F(LotSave, CharacterFilesOfTheNeighborhoodAreCopiedAndNamed) {
     put(temp / "NPCs" / "N001_User00008.package", 0x7004, "Npc");
     put(hood / "Characters" / "N001_User00009.package", 0x7005, "Kept");
     put(temp / "N001_User00009.package", 0x7006, "Stranger");  // holds another Tavi: not copied
-    NeighborRecord& neighbor = lot_.vm->neighbors[4];
+    NeighborRecord& neighbor = lot_.vm->neighborhood.neighbors[4];
     neighbor.guid = 0x7001;
     neighbor.firstName = "Ana";
     neighbor.lastName = "Lima";

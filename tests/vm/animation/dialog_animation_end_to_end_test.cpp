@@ -56,7 +56,7 @@ TEST(DialogAndAnimationEndToEnd, ATavisTreeAsksThenAnimates) {
     VM& vm = rig.vm();
     Object& ana = rig.person();
     ana.person->data[person::NeighborId] = 5;
-    vm.neighbors[5].firstName = "Ana";
+    vm.neighborhood.neighbors[5].firstName = "Ana";
     ASSERT_TRUE(vm.startMainThread(ana.id));
 
     vm.tick();

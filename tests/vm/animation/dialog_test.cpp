@@ -40,7 +40,7 @@ struct DialogRig {
         resetCatalogStringsForTesting();
         Object& tavi = rig.person();
         tavi.person->data[person::NeighborId] = 5;
-        rig.vm().neighbors[5].firstName = "Ana";
+        rig.vm().neighborhood.neighbors[5].firstName = "Ana";
         me = &tavi;
         rig.on(tavi);
         frame().locals = {4567, 123};
@@ -189,8 +189,8 @@ TEST(DialogPrimitive, ListsAndTheirAnswers) {
     DialogRig d;
     VM& vm = d.rig.vm();
     Object& list = vm.createObject(kLotGroup, kListType);
-    vm.neighbors[7].firstName = "bruno";
-    vm.neighbors[8].firstName = "Bia";
+    vm.neighborhood.neighbors[7].firstName = "bruno";
+    vm.neighborhood.neighbors[8].firstName = "Bia";
     list.arrays[0].words = {7, 5, 8};
     d.rig.on(*d.me, list.id);
 
@@ -242,8 +242,8 @@ TEST(DialogPrimitive, ListsAndTheirAnswers) {
     d.open().names[1].name = " ";
     d.open().result = 0;
     d.run(dialog(23, 1));
-    EXPECT_EQ(vm.neighbors[7].firstName, "Bruno");
-    EXPECT_EQ(vm.neighbors[8].firstName, "Bia");
+    EXPECT_EQ(vm.neighborhood.neighbors[7].firstName, "Bruno");
+    EXPECT_EQ(vm.neighborhood.neighbors[8].firstName, "Bia");
 }
 
 TEST(DialogPrimitive, KindData) {
@@ -308,7 +308,7 @@ TEST(DialogPrimitive, Icons) {
     };
     for (const auto& c : cases) {
         DialogRig d;
-        d.rig.vm().neighbors[7].firstName = "Bia";
+        d.rig.vm().neighborhood.neighbors[7].firstName = "Bia";
         Object& plain = d.rig.object();
         ASSERT_EQ(plain.id, 2);
         d.rig.on(*d.me, c.stack != 0 ? c.stack : plain.id);

@@ -62,9 +62,9 @@ struct TokenRig {
         resetCatalogStringsForTesting();
         Object& me = rig.person();
         me.person->data[person::NeighborId] = 5;
-        rig.vm().neighbors[5].firstName = "Ana";
-        rig.vm().neighbors[7].firstName = "Bia";
-        rig.vm().neighbors[7].lastName = "Souza";
+        rig.vm().neighborhood.neighbors[5].firstName = "Ana";
+        rig.vm().neighborhood.neighbors[7].firstName = "Bia";
+        rig.vm().neighborhood.neighbors[7].lastName = "Souza";
         stack = &rig.object();
         stack->attributes[1] = 250;
         rig.on(me, stack->id);
@@ -123,9 +123,9 @@ TEST(DialogTokens, EdgeCases) {
 
 TEST(DialogTokens, ANameHoldingItsOwnTokenIsNotExpandedAgain) {
     TokenRig t;
-    t.rig.vm().neighbors[5].firstName = "Ana $me";
+    t.rig.vm().neighborhood.neighbors[5].firstName = "Ana $me";
     EXPECT_EQ(t.expand("$me e $ME"), "Ana $me e Ana $me");
-    t.rig.vm().neighbors[5].firstName = "$me$me";
+    t.rig.vm().neighborhood.neighbors[5].firstName = "$me$me";
     EXPECT_EQ(t.expand("[$me]"), "[$me$me]");
 }
 

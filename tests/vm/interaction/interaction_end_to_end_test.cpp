@@ -89,7 +89,7 @@ TEST(InteractionEndToEnd, ATaviEatsWhenHungryAndItsWantsMoveOn) {
     tavi.person->data[person::NeighborId] = kNeighbor;
     tavi.person->data[person::LifeStage] = 25;
     tavi.person->motives[kHunger] = 100;
-    vm.neighbors[kNeighbor].neighborId = kNeighbor;
+    vm.neighborhood.neighbors[kNeighbor].neighborId = kNeighbor;
     buildWantSystem(vm, {});
     ASSERT_NE(vm.wantSystem(), nullptr);
     ASSERT_TRUE(vm.startMainThread(tavi.id));

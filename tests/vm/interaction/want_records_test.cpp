@@ -98,7 +98,7 @@ TEST(WantTexts, TokensTakeTheInstancesValues) {
     tuning.categories = {{4, "Seating", 0, 0}};
     w.data.tuning = tuning;
     VM& vm = w.open();
-    vm.neighbors[6].firstName = "Ana";
+    vm.neighborhood.neighbors[6].firstName = "Ana";
     WantInstance i;
     i.wantId = kA;
     i.value = 5;

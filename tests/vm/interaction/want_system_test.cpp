@@ -70,7 +70,7 @@ TEST(WantSystem, ClockStartsPlacedTavisAndWrapsKeepingPersonalClocks) {
     w.tavi(5);
     w.tavi(6, -1, 2);  // not on the lot
     w.tavi(7);
-    vm.neighbors.erase(7);  // not of the neighbourhood
+    vm.neighborhood.neighbors.erase(7);  // not of the neighbourhood
     vm.wantsUpdate();
     WantSystem& ws = w.wants();
     EXPECT_EQ(ws.clock, 2);

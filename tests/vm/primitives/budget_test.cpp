@@ -10,8 +10,8 @@ struct Funds : ::testing::Test {
     PrimitiveRig rig;
     VM& vm = rig.vm();
     void SetUp() override {
-        vm.families[kLotFamily].funds = 0;
-        vm.families[8].funds = 900;
+        vm.neighborhood.families[kLotFamily].funds = 0;
+        vm.neighborhood.families[8].funds = 900;
         vm.globals[global::LotFamily] = kLotFamily;
         rig.on(rig.object());
     }
@@ -39,7 +39,7 @@ TEST_F(Funds, LotFamilyFundsLiveInTwoBaseTenThousandHalves) {
         EXPECT_EQ(high(), expectedHigh) << funds;
         EXPECT_EQ(low(), expectedLow) << funds;
         EXPECT_EQ(vm.familyFunds(kLotFamily), stored) << funds;
-        EXPECT_EQ(vm.families.at(kLotFamily).funds, stored) << funds;
+        EXPECT_EQ(vm.neighborhood.families.at(kLotFamily).funds, stored) << funds;
     }
     // Another family keeps its funds in the table alone; an unknown family has none.
     vm.setFamilyFunds(8, 400000000);
@@ -47,7 +47,7 @@ TEST_F(Funds, LotFamilyFundsLiveInTwoBaseTenThousandHalves) {
     EXPECT_EQ(high(), -32767);
     EXPECT_EQ(vm.familyFunds(99), 0);
     vm.setFamilyFunds(99, 5);
-    EXPECT_FALSE(vm.families.count(99));
+    EXPECT_FALSE(vm.neighborhood.families.count(99));
 }
 
 TEST_F(Funds, AlterBudgetRefusesOnlyASubtractionBelowZero) {

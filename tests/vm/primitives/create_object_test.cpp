@@ -233,11 +233,11 @@ TEST_F(CreateObject, MaterialsAndPersons) {
     EXPECT_EQ(make(kVisitorGuid, 6), Exit::True);
     const int16_t neighbor = made().person->data[person::NeighborId];
     EXPECT_NE(neighbor, 0);
-    EXPECT_EQ(vm.neighbors.at(neighbor).guid, kVisitorGuid);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(neighbor).guid, kVisitorGuid);
     EXPECT_EQ(made().person->data[person::Kind], 1);
     // From a neighbor record: its GUID and person data, under its id.
     loadNeighborhood(vm, test::smallNeighborhood());
-    vm.neighbors.at(3).guid = kVisitorGuid;
+    vm.neighborhood.neighbors.at(3).guid = kVisitorGuid;
     rig.frame().stackObject = 3;
     EXPECT_EQ(make(0, 6, 0x04), Exit::True);
     EXPECT_EQ(made().person->data[10], 3010);

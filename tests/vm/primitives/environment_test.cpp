@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(Environment, ARoomScoresItsObjectsFloorsAndWallsLessPenalties) {
-    vm().roomBaseScores[65540] = {28, 0, 2, 46, 0, 4};  // walls 25, floors 12.5
+    vm().rooms.baseScores[65540] = {28, 0, 2, 46, 0, 4};  // walls 25, floors 12.5
     Object& lamp = place(kLamp, 3, 3, 4);
     lamp.data[7] = 100;  // its whole value: 50 of the curve's 100 at 2 tiles a side
     lamp.data[86] = 3;
@@ -115,13 +115,13 @@ TEST_F(Environment, OutdoorsTheNeighbouringCellsWeighIn) {
 
 TEST_F(Environment, Motive13FollowsTheRoomOnceTheBaseIsBuilt) {
     Object& tavi = place(kTavi, 3.5f, 3.5f, 4);
-    vm().roomBaseScores[65540] = {28, 0, 2, 46, 0, 4};
+    vm().rooms.baseScores[65540] = {28, 0, 2, 46, 0, 4};
     for (int i = 0; i < 60; ++i) {
         ++vm().clock.tickCount;
         vm().updateMotivesAndEnvironment();
     }
     EXPECT_EQ(tavi.personData().motives[13], 0);  // not ready: not written
-    vm().environmentReady = true;
+    vm().rooms.environmentReady = true;
     for (int i = 0; i < 60; ++i) {
         ++vm().clock.tickCount;
         vm().updateMotivesAndEnvironment();
@@ -130,8 +130,8 @@ TEST_F(Environment, Motive13FollowsTheRoomOnceTheBaseIsBuilt) {
 }
 
 TEST_F(Environment, RoomValuesReadTheRoomTable) {
-    vm().roomTable[3] = {{0, 1, 0, 0, 0, 0, 0, 0}, 0x03};
-    vm().roomTable[3].values[0] = 40000;
+    vm().rooms.table[3] = {{0, 1, 0, 0, 0, 0, 0, 0}, 0x03};
+    vm().rooms.table[3].values[0] = 40000;
     EXPECT_EQ(vm().roomValue(3, 7), 1);
     EXPECT_EQ(static_cast<uint16_t>(vm().roomValue(3, 0)), 40000);
     EXPECT_EQ(vm().roomValue(3, 6), 0);
@@ -265,18 +265,18 @@ TEST(RoomBase, WallSidesAndFloorTilesAddTheirCataloguedPatterns) {
 
     VM& vm = *l.vm;
     vm.buildRoomBaseScores(lot);
-    EXPECT_TRUE(vm.environmentReady);
-    const RoomBaseScore& room = vm.roomBaseScores.at(65539);
+    EXPECT_TRUE(vm.rooms.environmentReady);
+    const RoomBaseScore& room = vm.rooms.baseScores.at(65539);
     EXPECT_FLOAT_EQ(room.floorTiles, 8);
     EXPECT_FLOAT_EQ(room.floorValue, 46);
     EXPECT_FLOAT_EQ(room.floorPenalty, 2);
     EXPECT_FLOAT_EQ(room.wallSides, 1);
     EXPECT_FLOAT_EQ(room.wallValue, 28);
     EXPECT_FLOAT_EQ(room.wallPenalty, 1);
-    EXPECT_FLOAT_EQ(vm.roomBaseScores.at(0).wallSides, 1);
-    EXPECT_FLOAT_EQ(vm.roomBaseScores.at(65541).floorTiles, 1);
-    EXPECT_FLOAT_EQ(vm.roomBaseScores.at(65542).floorTiles, 1);
-    EXPECT_EQ(vm.roomBaseScores.size(), 4u);
+    EXPECT_FLOAT_EQ(vm.rooms.baseScores.at(0).wallSides, 1);
+    EXPECT_FLOAT_EQ(vm.rooms.baseScores.at(65541).floorTiles, 1);
+    EXPECT_FLOAT_EQ(vm.rooms.baseScores.at(65542).floorTiles, 1);
+    EXPECT_EQ(vm.rooms.baseScores.size(), 4u);
 }
 
 }  // namespace

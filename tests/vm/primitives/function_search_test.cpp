@@ -145,10 +145,10 @@ TEST_F(FunctionSearch, RoomTests) {
     EXPECT_EQ(best(0, 0x20), yard.id);     // another room
     rig.temp(0) = 0;
     EXPECT_EQ(best(0, 0x40), yard.id);
-    vm.roomTable[3] = RoomRecord{{0, 1}, 0x2};
+    vm.rooms.table[3] = RoomRecord{{0, 1}, 0x2};
     EXPECT_EQ(best(0, 0x01), kitchen.id);  // outdoors or a flagged room: both pass, the nearer wins
     EXPECT_EQ(best(0, 0x02), 0);           // flagged, or outdoors: neither
-    vm.roomTable[3].values[1] = 0;
+    vm.rooms.table[3].values[1] = 0;
     EXPECT_EQ(best(0, 0x02), kitchen.id);
     // The reference object given by the operand decides the room test.
     Object& other = at(kFridge, 8.5f, 8.5f, 0);

@@ -110,9 +110,9 @@ TEST_F(GenericCall, CallsOnFlagsGlobalsAndTheActiveTavi) {
 }
 
 TEST_F(GenericCall, FamilyTies) {
-    vm.neighbors[7].neighborId = 7;
-    vm.neighbors[8].neighborId = 8;
-    auto ties = [&](int16_t id) { return vm.familyTies[id]; };
+    vm.neighborhood.neighbors[7].neighborId = 7;
+    vm.neighborhood.neighbors[8].neighborId = 8;
+    auto ties = [&](int16_t id) { return vm.neighborhood.familyTies[id]; };
     // 3 becomes a child of 4, beside 4's child 2.
     temps({3, 4});
     EXPECT_EQ(call(21), Exit::True);
@@ -160,7 +160,7 @@ TEST_F(GenericCall, LotQuestions) {
     temps({5, 12});
     EXPECT_EQ(call(34), Exit::True);
     EXPECT_EQ(temp(2), 7);
-    vm.lots[30] = {0, 3.0e9f, 1.0f, "far away"};
+    vm.neighborhood.lots[30] = {0, 3.0e9f, 1.0f, "far away"};
     temps({5, 30});
     EXPECT_EQ(call(34), Exit::True);
     EXPECT_EQ(temp(2), 32767);
@@ -197,7 +197,7 @@ TEST_F(GenericCall, FamilyMoney) {
     EXPECT_EQ(vm.familyFunds(4), 5000);
     EXPECT_EQ(temp(3), 0);
     EXPECT_EQ(temp(4), 500);
-    vm.families.at(4).funds = 1234567;
+    vm.neighborhood.families.at(4).funds = 1234567;
     temps({1, 4, 50});
     EXPECT_EQ(call(50), Exit::True);
     EXPECT_EQ(temp(3), 61);
@@ -206,14 +206,14 @@ TEST_F(GenericCall, FamilyMoney) {
     EXPECT_EQ(vm.familyFunds(1), 128456 + 617283);
     temps({0, 99, 10});
     EXPECT_EQ(call(50), Exit::False);
-    vm.neighbors.at(3).personData[person::FamilyId] = 0;
+    vm.neighborhood.neighbors.at(3).personData[person::FamilyId] = 0;
     temps({0, 3, 10});
     EXPECT_EQ(call(50), Exit::False);
     temps({0, 4, 10, 0, 0, 1});
     EXPECT_EQ(errorOfCall(50), "Generic Tavis Call: 50 from the lot assets (temp 5) not implemented");
 
     // The sums saturate: the lot's family holds at most what the two globals hold.
-    vm.families.at(4).funds = INT32_MAX;
+    vm.neighborhood.families.at(4).funds = INT32_MAX;
     temps({4});
     call(5);
     EXPECT_EQ(vm.familyFunds(1), kMaxLotFunds);
@@ -240,27 +240,27 @@ TEST_F(GenericCall, MaskTestOfTheNeighborsOutfitKeys) {
 TEST_F(GenericCall, MovingANeighborIntoAFamily) {
     // Caio (4), the only Souza, joins the lot's family: his family is emptied and goes.
     Object& caio = rig.person();
-    caio.person->data = vm.neighbors.at(4).personData;
+    caio.person->data = vm.neighborhood.neighbors.at(4).personData;
     caio.person->data[person::NeighborId] = 4;
     rig.frame().stackObject = 4;
     temps({0});
     EXPECT_EQ(call(4), Exit::True);
-    EXPECT_EQ(vm.neighbors.at(4).personData[person::FamilyId], 1);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(4).personData[person::FamilyId], 1);
     EXPECT_EQ(caio.person->data[person::FamilyId], 1);
-    EXPECT_EQ(vm.neighbors.at(4).familyLot, 12);
-    EXPECT_EQ(vm.families.at(1).members, std::vector<int16_t>({2, 3, 4}));
-    EXPECT_FALSE(vm.families.count(4));
-    EXPECT_EQ(vm.emptiedFamilies, std::set<int16_t>({4}));
-    EXPECT_EQ(vm.vacatedLots, std::set<int16_t>({5}));
+    EXPECT_EQ(vm.neighborhood.neighbors.at(4).familyLot, 12);
+    EXPECT_EQ(vm.neighborhood.families.at(1).members, std::vector<int16_t>({2, 3, 4}));
+    EXPECT_FALSE(vm.neighborhood.families.count(4));
+    EXPECT_EQ(vm.neighborhood.emptiedFamilies, std::set<int16_t>({4}));
+    EXPECT_EQ(vm.neighborhood.vacatedLots, std::set<int16_t>({5}));
 
     // Ana moves to family 6; the Limas keep Bruno and Caio.
     rig.frame().stackObject = 2;
     temps({6});
     call(4);
-    EXPECT_EQ(vm.families.at(1).members, std::vector<int16_t>({3, 4}));
-    EXPECT_EQ(vm.families.at(6).members, std::vector<int16_t>({2}));
-    EXPECT_EQ(vm.neighbors.at(2).familyLot, 0);
-    EXPECT_EQ(vm.emptiedFamilies.size(), 1u);
+    EXPECT_EQ(vm.neighborhood.families.at(1).members, std::vector<int16_t>({3, 4}));
+    EXPECT_EQ(vm.neighborhood.families.at(6).members, std::vector<int16_t>({2}));
+    EXPECT_EQ(vm.neighborhood.neighbors.at(2).familyLot, 0);
+    EXPECT_EQ(vm.neighborhood.emptiedFamilies.size(), 1u);
 
     rig.frame().stackObject = 99;
     EXPECT_EQ(errorOfCall(4), VMError(55, "Generic Tavis Call 4: neighbor 99").what());
@@ -269,8 +269,8 @@ TEST_F(GenericCall, MovingANeighborIntoAFamily) {
 TEST_F(GenericCall, LeavingAFamily) {
     rig.frame().stackObject = 3;
     EXPECT_EQ(call(6), Exit::True);
-    EXPECT_EQ(vm.neighbors.at(3).personData[person::FamilyId], 0);
-    EXPECT_EQ(vm.families.at(1).members, std::vector<int16_t>({2}));
+    EXPECT_EQ(vm.neighborhood.neighbors.at(3).personData[person::FamilyId], 0);
+    EXPECT_EQ(vm.neighborhood.families.at(1).members, std::vector<int16_t>({2}));
     EXPECT_EQ(call(6), Exit::False);  // in no family now
     rig.frame().stackObject = 99;
     EXPECT_EQ(call(6), Exit::False);

@@ -111,9 +111,9 @@ TEST(LotHour, ATaviUsesTheBestObjectEarnsAndHasBabies) {
     EXPECT_FALSE(tavi.person->reach);
     EXPECT_EQ(vm.familyFunds(1), 123456 + 500);
     EXPECT_EQ(vm.globals[global::FundsLow], 3956);
-    ASSERT_EQ(vm.neighbors.size(), 5u);
-    EXPECT_EQ(vm.neighbors.at(5).firstParent, 2);
-    EXPECT_EQ(vm.neighbors.at(6).secondParent, 3);
+    ASSERT_EQ(vm.neighborhood.neighbors.size(), 5u);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(5).firstParent, 2);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(6).secondParent, 3);
     EXPECT_EQ(tavi.array(0).words, std::vector<int16_t>({5, 6}));
     EXPECT_EQ(vm.globals[kCountedNeighbors], 5);
     resetNewCharacterState();

@@ -60,13 +60,13 @@ struct MakeCharacter : ::testing::Test {
 TEST_F(MakeCharacter, BabiesOfTwoParents) {
     std::vector<BabyRequest> written;
     babyCharacterWriter() = [&](VM&, const BabyRequest& request) { written.push_back(request); };
-    vm.neighbors.at(2).variant = 3;
-    vm.neighbors.at(2).secondValue = 44;
+    vm.neighborhood.neighbors.at(2).variant = 3;
+    vm.neighborhood.neighbors.at(2).secondValue = 44;
     rig.temp(0) = 2;
     EXPECT_EQ(rig.call(kMakeNewCharacter, character(0x07, 2, 3)), Exit::True);
     ASSERT_EQ(made(), std::vector<int16_t>({5, 6}));
-    const NeighborRecord& first = vm.neighbors.at(5);
-    const NeighborRecord& second = vm.neighbors.at(6);
+    const NeighborRecord& first = vm.neighborhood.neighbors.at(5);
+    const NeighborRecord& second = vm.neighborhood.neighbors.at(6);
     EXPECT_NE(first.guid, second.guid);
     for (const NeighborRecord* baby : {&first, &second}) {
         EXPECT_EQ(baby->guid & 0xFFF00000, 0x0FD00000u);
@@ -107,7 +107,7 @@ TEST_F(MakeCharacter, BabyErrors) {
         EXPECT_EQ(errorOf([&] { rig.call(kMakeNewCharacter, character(0x07, 2, 3)); }),
                   VMError(118, "Make New Character: " + std::to_string(count) + " babies").what());
     }
-    EXPECT_EQ(vm.neighbors.size(), 3u);
+    EXPECT_EQ(vm.neighborhood.neighbors.size(), 3u);
     rig.temp(0) = 1;
     EXPECT_EQ(errorOf([&] { rig.call(kMakeNewCharacter, character(0x07, 2, 99)); }),
               VMError(55, "Make New Character: parent").what());
@@ -115,7 +115,7 @@ TEST_F(MakeCharacter, BabyErrors) {
     Object& tavi = rig.person();
     tavi.person->data[person::NeighborId] = 4;
     EXPECT_EQ(rig.call(kMakeNewCharacter, character(0x05, tavi.id, 3)), Exit::True);
-    EXPECT_EQ(vm.neighbors.at(5).firstParent, 4);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(5).firstParent, 4);
     EXPECT_EQ(errorOf([&] { rig.call(kMakeNewCharacter, character(0x05, me.id, 3)); }),
               VMError(55, "Make New Character: parent").what());
     rig.frame().stackObject = 999;
@@ -131,7 +131,7 @@ TEST_F(MakeCharacter, AnNpcFromATemplate) {
     rig.temp(1) = static_cast<int16_t>(kNamedGuid >> 16);
     EXPECT_EQ(rig.call(kMakeNewCharacter, character(0x48, 0, 0, kDefaultTemplate)), Exit::True);
     ASSERT_EQ(made(), std::vector<int16_t>({5}));
-    const NeighborRecord& npc = vm.neighbors.at(5);
+    const NeighborRecord& npc = vm.neighborhood.neighbors.at(5);
     EXPECT_EQ(npc.lifeStage, 16);
     EXPECT_EQ(npc.genderFlag, 0);
     EXPECT_EQ(npc.firstName, "Zeca");  // the template's catalog name
@@ -148,7 +148,7 @@ TEST_F(MakeCharacter, AnNpcFromATemplate) {
 
     // The default template has no catalog name: names from the UI's tables.
     EXPECT_EQ(rig.call(kMakeNewCharacter, character(0x00)), Exit::True);
-    EXPECT_EQ(vm.neighbors.at(6).lastName, "Lopes");
+    EXPECT_EQ(vm.neighborhood.neighbors.at(6).lastName, "Lopes");
     EXPECT_EQ(written.back().outfitGroup, 0u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(MakeCharacter, ARandomAgeIsOneOfTheSix) {
     npcCharacterWriter() = [&](VM&, const NpcRequest& request) {
         seen.insert(request.age);
         EXPECT_TRUE(stages.count(request.age)) << request.age;
-        EXPECT_EQ(vm.neighbors.at(request.neighbor).lifeStage, stages.at(request.age));
+        EXPECT_EQ(vm.neighborhood.neighbors.at(request.neighbor).lifeStage, stages.at(request.age));
     };
     for (int i = 0; i < 40; ++i) rig.call(kMakeNewCharacter, character(0x00));
     EXPECT_EQ(seen.size(), 6u);
@@ -174,7 +174,7 @@ TEST_F(MakeCharacter, TemplateAndLocalErrors) {
     EXPECT_EQ(errorOf([&] { rig.call(kMakeNewCharacter, character(0x00)); }),
               VMError(8, "Make New Character: local 2").what());
     // Neighbor ids never wrap.
-    vm.neighbors[INT16_MAX].neighborId = INT16_MAX;
+    vm.neighborhood.neighbors[INT16_MAX].neighborId = INT16_MAX;
     EXPECT_NE(errorOf([&] { createCharacter(vm, kDefaultTemplate, 1, 1, 0); }).find("no neighbor id left"),
               std::string::npos);
 }

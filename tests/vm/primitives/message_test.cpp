@@ -181,7 +181,7 @@ TEST_F(Messages, BroadcastsReachTheRecipientSetThatPassesTheFilter) {
     kind1.personData().data[32] = 5;
     Object& kind2 = make(kTavi, 2);
     kind2.personData().data[32] = 2;
-    vm().roomTable[3] = {{0, 1}, 0x02};
+    vm().rooms.table[3] = {{0, 1}, 0x02};
     const std::initializer_list<Object*> all = {&sender, &thing, &flagged, &kind0, &kind1, &kind2};
     struct Case {
         uint8_t set, filter;

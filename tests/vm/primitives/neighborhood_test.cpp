@@ -26,7 +26,7 @@ struct NeighborhoodTables : ::testing::Test {
 TEST_F(NeighborhoodTables, LoadFillsEveryTableFromTheNeighborhood) {
     EXPECT_EQ(loadNeighborhood(vm, hood), (NeighborhoodLoad{3, 3, 3, 4, 4, 4}));
 
-    const Family& lima = vm.families.at(1);
+    const Family& lima = vm.neighborhood.families.at(1);
     EXPECT_EQ(lima.funds, 123456);
     EXPECT_EQ(lima.lotId, 12);
     EXPECT_EQ(lima.word5, 0x1234u);
@@ -34,10 +34,10 @@ TEST_F(NeighborhoodTables, LoadFillsEveryTableFromTheNeighborhood) {
     EXPECT_EQ(lima.name, "Lima");
     EXPECT_EQ(lima.members, std::vector<int16_t>({2, 3}));
 
-    EXPECT_EQ(vm.lots.at(12), (LotRecord{1, 52.0f, 60.0f, "Casa Doze"}));
-    EXPECT_EQ(vm.lots.at(20).type, 2);
+    EXPECT_EQ(vm.neighborhood.lots.at(12), (LotRecord{1, 52.0f, 60.0f, "Casa Doze"}));
+    EXPECT_EQ(vm.neighborhood.lots.at(20).type, 2);
 
-    const NeighborRecord& ana = vm.neighbors.at(2);
+    const NeighborRecord& ana = vm.neighborhood.neighbors.at(2);
     EXPECT_EQ(ana.guid, test::kNeighborGuid + 2);
     EXPECT_EQ(ana.personData[person::FamilyId], 1);
     EXPECT_EQ(ana.personData[10], 2010);
@@ -47,8 +47,8 @@ TEST_F(NeighborhoodTables, LoadFillsEveryTableFromTheNeighborhood) {
     EXPECT_EQ(ana.firstName, "Ana");
     EXPECT_EQ(ana.lastName, "Lima");
     EXPECT_EQ(ana.genetics, (PropertySet{{"hairtone", "0x2"}}));
-    EXPECT_TRUE(vm.neighbors.at(3).entries.empty());  // no character file
-    EXPECT_EQ(vm.neighbors.at(4).familyLot, 5);
+    EXPECT_TRUE(vm.neighborhood.neighbors.at(3).entries.empty());  // no character file
+    EXPECT_EQ(vm.neighborhood.neighbors.at(4).familyLot, 5);
 
     // Only records of format 2 give values, cut to 32; every listed partner has a list.
     const std::vector<int16_t>& many = vm.relationships.at({{1, 2}, {1, 3}});
@@ -60,40 +60,40 @@ TEST_F(NeighborhoodTables, LoadFillsEveryTableFromTheNeighborhood) {
     EXPECT_EQ(*vm.relationshipValues(4, 2), std::vector<int16_t>({-5, 0}));
     EXPECT_EQ(vm.relationshipValues(3, 4), nullptr);
 
-    EXPECT_EQ(vm.familyTies.at(2).spouses, std::set<int16_t>({3}));
-    EXPECT_EQ(vm.familyTies.at(2).parents, std::set<int16_t>({4}));
-    EXPECT_EQ(vm.familyTies.at(4).children, std::set<int16_t>({2}));
-    EXPECT_TRUE(vm.familyTies.at(4).parents.empty());  // only the stored direction
+    EXPECT_EQ(vm.neighborhood.familyTies.at(2).spouses, std::set<int16_t>({3}));
+    EXPECT_EQ(vm.neighborhood.familyTies.at(2).parents, std::set<int16_t>({4}));
+    EXPECT_EQ(vm.neighborhood.familyTies.at(4).children, std::set<int16_t>({2}));
+    EXPECT_TRUE(vm.neighborhood.familyTies.at(4).parents.empty());  // only the stored direction
 
-    EXPECT_EQ(vm.neighborhoodData[15], 120);
+    EXPECT_EQ(vm.neighborhood.data[15], 120);
     EXPECT_THAT(
-        vm.neighborhoodSlots,
+        vm.neighborhood.slots,
         ElementsAre(Pair(NeighborhoodSlotKey{0, 0}, NeighborhoodSlot{{{0x11110002, 2, {}}}, {{0x11110001, 1, {1, 2}}}}),
                     Pair(NeighborhoodSlotKey{1, 12}, NeighborhoodSlot{{}, {{0x22220001, 3, {5}}}}),
                     Pair(NeighborhoodSlotKey{2, 1}, NeighborhoodSlot{{{0x33330001, 4, {6, 7}}}, {}}),
                     Pair(NeighborhoodSlotKey{3, 2}, NeighborhoodSlot{{{0x44440002, 6, {8}}}, {{0x44440001, 5, {}}}})));
-    ASSERT_TRUE(vm.neighborhoodLots);
-    EXPECT_EQ(vm.neighborhoodLots->size(), 3u);
+    ASSERT_TRUE(vm.neighborhood.lotRecords);
+    EXPECT_EQ(vm.neighborhood.lotRecords->size(), 3u);
 }
 
 TEST_F(NeighborhoodTables, ALoadReplacesEveryTableWhole) {
-    vm.families[9].funds = 1;
-    vm.lots[9].type = 1;
-    vm.neighbors[9].guid = 1;
+    vm.neighborhood.families[9].funds = 1;
+    vm.neighborhood.lots[9].type = 1;
+    vm.neighborhood.neighbors[9].guid = 1;
     vm.relationships[{{1, 9}, {1, 2}}] = {1};
-    vm.familyTies[9].parents = {2};
-    vm.neighborhoodSlots[{1, 9}] = {};
-    vm.vacatedLots = {9};
-    vm.emptiedFamilies = {9};
+    vm.neighborhood.familyTies[9].parents = {2};
+    vm.neighborhood.slots[{1, 9}] = {};
+    vm.neighborhood.vacatedLots = {9};
+    vm.neighborhood.emptiedFamilies = {9};
     loadNeighborhood(vm, hood);
-    EXPECT_FALSE(vm.families.count(9));
-    EXPECT_FALSE(vm.lots.count(9));
-    EXPECT_FALSE(vm.neighbors.count(9));
+    EXPECT_FALSE(vm.neighborhood.families.count(9));
+    EXPECT_FALSE(vm.neighborhood.lots.count(9));
+    EXPECT_FALSE(vm.neighborhood.neighbors.count(9));
     EXPECT_FALSE(vm.relationships.count({{1, 9}, {1, 2}}));
-    EXPECT_FALSE(vm.familyTies.count(9));
-    EXPECT_FALSE(vm.neighborhoodSlots.count({1, 9}));
-    EXPECT_TRUE(vm.vacatedLots.empty());
-    EXPECT_TRUE(vm.emptiedFamilies.empty());
+    EXPECT_FALSE(vm.neighborhood.familyTies.count(9));
+    EXPECT_FALSE(vm.neighborhood.slots.count({1, 9}));
+    EXPECT_TRUE(vm.neighborhood.vacatedLots.empty());
+    EXPECT_TRUE(vm.neighborhood.emptiedFamilies.empty());
 }
 
 TEST_F(NeighborhoodTables, SetLotDescribesTheLotAndItsFamily) {
@@ -126,23 +126,23 @@ TEST_F(NeighborhoodTables, MovingOutVacatesTheLotAndAddsItsWorth) {
     vm.moveFamilyOut(1);  // lives on this lot: stays
     vm.moveFamilyOut(6);  // lives nowhere
     vm.moveFamilyOut(99);
-    EXPECT_TRUE(vm.vacatedLots.empty());
+    EXPECT_TRUE(vm.neighborhood.vacatedLots.empty());
     EXPECT_TRUE(appraised.empty());
 
     vm.moveFamilyOut(4);
     EXPECT_EQ(appraised, std::vector<uint32_t>({5}));
-    EXPECT_EQ(vm.families.at(4).funds, 7500);
-    EXPECT_EQ(vm.families.at(4).lotId, 0);
-    EXPECT_EQ(vm.vacatedLots, std::set<int16_t>({5}));
-    EXPECT_EQ(vm.neighbors.at(4).familyLot, 0);
-    EXPECT_EQ(vm.neighbors.at(2).familyLot, 12);
+    EXPECT_EQ(vm.neighborhood.families.at(4).funds, 7500);
+    EXPECT_EQ(vm.neighborhood.families.at(4).lotId, 0);
+    EXPECT_EQ(vm.neighborhood.vacatedLots, std::set<int16_t>({5}));
+    EXPECT_EQ(vm.neighborhood.neighbors.at(4).familyLot, 0);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(2).familyLot, 12);
 
     // A vacant lot's kind (2) is worth nothing to the family leaving it.
-    vm.families[6].lotId = 20;
+    vm.neighborhood.families[6].lotId = 20;
     vm.moveFamilyOut(6);
     EXPECT_EQ(appraised.size(), 1u);
-    EXPECT_EQ(vm.families.at(6).funds, 0);
-    EXPECT_EQ(vm.vacatedLots, std::set<int16_t>({5, 20}));
+    EXPECT_EQ(vm.neighborhood.families.at(6).funds, 0);
+    EXPECT_EQ(vm.neighborhood.vacatedLots, std::set<int16_t>({5, 20}));
 }
 
 TEST_F(NeighborhoodTables, NeighborDataAnswersTheFamilyFields) {
@@ -159,10 +159,10 @@ TEST_F(NeighborhoodTables, NeighborDataAnswersTheFamilyFields) {
         {2, 8, 1}, {4, 8, 0}, {2, 9, 0x1234}, {4, 9, 0}, {2, 10, 1}, {4, 10, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vm.neighborData(c.neighbor, vm.neighbors.at(c.neighbor), c.field), c.value)
+        EXPECT_EQ(vm.neighborData(c.neighbor, vm.neighborhood.neighbors.at(c.neighbor), c.field), c.value)
             << "neighbor " << c.neighbor << " field " << c.field;
     }
-    EXPECT_EQ(errorOf([&] { vm.neighborData(2, vm.neighbors.at(2), 3); }), "neighbor data 3 not implemented");
+    EXPECT_EQ(errorOf([&] { vm.neighborData(2, vm.neighborhood.neighbors.at(2), 3); }), "neighbor data 3 not implemented");
 }
 
 TEST_F(NeighborhoodTables, PersonDataOfANeighborIsTheLivePersonsWhenOnTheLot) {
@@ -182,7 +182,7 @@ TEST_F(NeighborhoodTables, PersonDataOfANeighborIsTheLivePersonsWhenOnTheLot) {
     Object& stranger = vm.createObject(kLotGroup, kObjectType);
     stranger.person = std::make_unique<PersonRecord>();
     EXPECT_EQ(vm.copyNeighborPersonData(), 1u);
-    EXPECT_EQ(caio.person->data, vm.neighbors.at(4).personData);
+    EXPECT_EQ(caio.person->data, vm.neighborhood.neighbors.at(4).personData);
     EXPECT_EQ(stranger.person->data[10], 0);
 }
 
@@ -219,7 +219,7 @@ TEST_F(LotNeighborhood, ALotInItsNeighborhoodsLotsFolderLoadsIt) {
     EXPECT_EQ(vm.globals[global::LotChosen], 9);
     EXPECT_EQ(vm.globals[global::LotType], 0x81);
     EXPECT_EQ(vm.familyFunds(3), 20003);
-    EXPECT_EQ(vm.neighbors.at(2).familyLot, 12);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(2).familyLot, 12);
 }
 
 TEST_F(LotNeighborhood, ElsewhereNothingLoads) {
@@ -235,14 +235,14 @@ TEST_F(LotNeighborhood, ElsewhereNothingLoads) {
 TEST_F(LotNeighborhood, AnUnreadablePackageIsReportedOnce) {
     dir.write("N004/N004_Neighborhood.package", "not a package");
     const fs::path lotPath = dir.write("N004/Lots/N004_Lot3.package", "");
-    vm.families[1].funds = 5;
+    vm.neighborhood.families[1].funds = 5;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(vm.loadLotNeighborhood(lotPath));
     EXPECT_FALSE(vm.loadLotNeighborhood(lotPath));
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("lot's neighborhood"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("lot's neighborhood"), printed.rfind("lot's neighborhood")) << printed;
-    EXPECT_EQ(vm.families.at(1).funds, 5);
+    EXPECT_EQ(vm.neighborhood.families.at(1).funds, 5);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(RelationshipPrimitive, WritesAndReadsBack) {
 }
 
 TEST_F(RelationshipPrimitive, Errors) {
-    rig.vm().neighbors[7].neighborId = 7;
+    rig.vm().neighborhood.neighbors[7].neighborId = 7;
     struct Case {
         test::OperandBytes operand;
         uint8_t version;
@@ -73,8 +73,8 @@ TEST(RelationshipKeys, PersonsAndVersionZeroNeighborIdsUseNeighborKeys) {
     Object& son = rig.person();
     mother.person->data[person::NeighborId] = 3;
     son.person->data[person::NeighborId] = 4;
-    rig.vm().neighbors[3].neighborId = 3;
-    rig.vm().neighbors[4].neighborId = 4;
+    rig.vm().neighborhood.neighbors[3].neighborId = 3;
+    rig.vm().neighborhood.neighbors[4].neighborId = 4;
     rig.on(mother, son.id);
     rig.temp(0) = 55;
     // Version 1 by object ids: both persons, so their neighbor keys.

@@ -229,7 +229,7 @@ TEST_F(SetToNext, ObjectsNearTheLocalsObject) {
 
 TEST_F(SetToNext, NeighborhoodSearches) {
     loadHood();
-    vm.neighbors.at(3).guid = vm.neighbors.at(4).guid;
+    vm.neighborhood.neighbors.at(3).guid = vm.neighborhood.neighbors.at(4).guid;
     const uint32_t caio = test::kNeighborGuid + 4;
     EXPECT_EQ(loop(5), Ids({2, 3, 4}));
     EXPECT_EQ(loop(7, caio), Ids({3, 4}));
@@ -242,7 +242,7 @@ TEST_F(SetToNext, NeighborhoodSearches) {
     EXPECT_EQ(loop(21), Ids({4}));  // parents
     rig.temp(0) = 4;
     EXPECT_EQ(loop(23), Ids({2}));  // children
-    vm.familyTies[4].siblings = {1, 6};
+    vm.neighborhood.familyTies[4].siblings = {1, 6};
     EXPECT_EQ(loop(22), Ids({1, 6}));
     rig.temp(0) = 99;
     EXPECT_EQ(loop(21), Ids());
@@ -275,8 +275,8 @@ TEST_F(SetToNext, ObjectsOfACharactersGuid) {
     stack() = 2;  // Ana's character is not on the lot
     EXPECT_EQ(next(15), Exit::False);
     EXPECT_EQ(stack(), 0);
-    vm.neighbors.at(2).personData[89] = static_cast<int16_t>(kMarkedGuid & 0xFFFF);
-    vm.neighbors.at(2).personData[90] = static_cast<int16_t>(kMarkedGuid >> 16);
+    vm.neighborhood.neighbors.at(2).personData[89] = static_cast<int16_t>(kMarkedGuid & 0xFFFF);
+    vm.neighborhood.neighbors.at(2).personData[90] = static_cast<int16_t>(kMarkedGuid >> 16);
     Object& mark = marked();
     stack() = 2;
     EXPECT_EQ(next(15), Exit::True);

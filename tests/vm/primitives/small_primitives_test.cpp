@@ -305,8 +305,8 @@ TEST(TestObjectType, PartOfAMultiTileObjectMatchesItsMaster) {
 TEST(TestObjectType, NeighborIdsGoThroughTheNeighborsGuid) {
     TypeTest t;
     VM& vm = *t.lot.vm;
-    vm.neighbors[5].guid = kPlainGuid;
-    vm.neighbors[6].guid = kNobodyGuid;
+    vm.neighborhood.neighbors[5].guid = kPlainGuid;
+    vm.neighborhood.neighbors[6].guid = kNobodyGuid;
     EXPECT_EQ(t.branch(kPlainGuid, Operand::literal(5), kNeighbor), 0);
     EXPECT_EQ(t.branch(kAlternativeGuid, Operand::literal(5), kNeighbor | kAlternative), 0);
     EXPECT_EQ(t.branch(kPartGuid, Operand::literal(5), kNeighbor), 1);

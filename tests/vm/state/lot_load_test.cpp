@@ -360,8 +360,8 @@ TEST_F(LotLoad, RoomsAreOutsideOnTheGroundsBorderOrWhereTheyStartInAPool) {
     };
     for (const Expected& e : {Expected{1, 1, 1, 2, 0}, Expected{2, 1, 0, 1, 0}, Expected{3, 1, 1, 1, 1},
                               Expected{4, 2, 0, 1, 0}, Expected{5, 2, 0, 1, 0}}) {
-        ASSERT_TRUE(vm().roomTable.count(e.room)) << e.room;
-        const RoomRecord& r = vm().roomTable.at(e.room);
+        ASSERT_TRUE(vm().rooms.table.count(e.room)) << e.room;
+        const RoomRecord& r = vm().rooms.table.at(e.room);
         EXPECT_EQ(r.values[0], e.level) << e.room;
         EXPECT_EQ(r.values[1], e.outside) << e.room;
         EXPECT_EQ(r.values[2], e.tiles) << e.room;
@@ -369,7 +369,7 @@ TEST_F(LotLoad, RoomsAreOutsideOnTheGroundsBorderOrWhereTheyStartInAPool) {
         EXPECT_EQ(r.values[4], 30) << e.room;
         EXPECT_EQ(vm().roomValue(e.room, 7), e.outside) << e.room;
     }
-    EXPECT_TRUE(vm().environmentReady);
+    EXPECT_TRUE(vm().rooms.environmentReady);
 }
 
 TEST(LotAndCharacterDirs, TheCharactersFolderBesideTheLotsFolder) {
