@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "lot/save/lot_save.h"
 #include "platform/file_write.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/generated_lot.h"
@@ -14,7 +15,6 @@
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
-#include "lot/save/lot_save.h"
 #include "vm/vm.h"
 
 namespace {

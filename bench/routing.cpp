@@ -25,8 +25,8 @@
 #include "vm/routing/loco_step_choice.h"
 #include "vm/routing/look_ahead.h"
 #include "vm/routing/routing.h"
-#include "vm/vm.h"
 #include "vm/routing/walk_map_build.h"
+#include "vm/vm.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The neighborhood-wide state a lot's VM holds after play, as the neighborhood writer and
 // the neighborhood comparison read it: families, neighbors, the person objects on the lot,
 // relationships, NGBH slots and shorts, lots left and families emptied, and the want
-// records that changed. The VM fills one (vm/neighborhood_state_of.h); the writer knows
+// records that changed. The VM fills one (vm/state/neighborhood_state_of.h); the writer knows
 // nothing of the VM.
 #pragma once
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "tests/support/test_lot.h"
-#include "vm/records/animation_cache.h"
 #include "vm/animation/animation_list.h"
 #include "vm/animation/dialog_tokens.h"
+#include "vm/records/animation_cache.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "files/lot_object_blocks.h"
+#include "lot/save/lot_package_writer.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "tests/support/package_builder.h"
 #include "tools/seeds/object_blocks_selector.h"
-#include "lot/save/lot_package_writer.h"
 #include "vm/state/saved_state.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "tests/support/routing_lot.h"
 #include "tools/seeds/walk_map_selector.h"
 #include "vm/routing/routing.h"
-#include "vm/vm.h"
 #include "vm/routing/walk_map_build.h"
+#include "vm/vm.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "vm/records/active_effect.h"
 #include "vm/records/animation_state.h"
 #include "vm/records/interaction_entry.h"
-#include "vm/records/locomotion_stack.h"
 #include "vm/records/light_fade.h"
+#include "vm/records/locomotion_stack.h"
 #include "vm/records/look_at.h"
 #include "vm/records/motive_state.h"
+#include "vm/records/object_id_set.h"
 #include "vm/records/reach_state.h"
 #include "vm/records/route.h"
-#include "vm/records/object_id_set.h"
 
 namespace qvt {
 struct Objd;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/records/action_string.h"
 #include "vm/behavior.h"
+#include "vm/records/action_string.h"
 
 namespace qvt::vm {
 

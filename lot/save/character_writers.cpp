@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "files/character_names.h"
+#include "lot/save/lot_save.h"
 #include "res/hex_string.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"
 #include "scene/genetics.h"
 #include "vm/code_library.h"
-#include "lot/save/lot_save.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

@@ -1,4 +1,4 @@
-// Writing a lot package (LotObjects::writeLotPackage, declared in vm/saved_state.h): the
+// Writing a lot package (LotObjects::writeLotPackage, declared in vm/state/saved_state.h): the
 // source's entries carried over in index order, each as stored unless the save replaces
 // it, drops it or rebuilds it from the LotObjects (ObjM 1 and 2, SIMI 1, every objt); then
 // one state body per object; then the added resources that replaced nothing. And the lot

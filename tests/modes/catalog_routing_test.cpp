@@ -13,8 +13,8 @@
 #include "tests/support/string_table_builder.h"
 #include "tests/support/temp_dir.h"
 #include "vm/code_library.h"
-#include "vm/vm.h"
 #include "vm/routing/walk_map_build.h"
+#include "vm/vm.h"
 
 namespace qvt {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/want_document_builder.h"
-#include "vm/interaction/want_system.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/interaction/want_system.h"
 
 namespace qvt::vm::testing {
 

@@ -2,8 +2,8 @@
 // broadcasts a message whose handler removes an object, and a destination swept once no
 // queue names it.
 #include "res/object_definition.h"
-#include "vm/removal.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/removal.h"
 
 namespace qvt::vm::testing {
 namespace {

@@ -1,11 +1,11 @@
 // Object-block seeds: bare blocks, object blocks of versions 15 to 17 with materials and
 // children, person templates, routing aggregates, lot UI states and a save-type table.
 #include "files/lot_object_blocks.h"
+#include "lot/save/lot_package_writer.h"
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tools/seeds/object_blocks_selector.h"
 #include "tools/seeds/seeds.h"
-#include "lot/save/lot_package_writer.h"
 #include "vm/state/saved_state.h"
 
 QVT_FUZZ_SEEDS(object_blocks) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "res/string_table.h"
-#include "vm/primitives/animation_names.h"
 #include "vm/code_library.h"
+#include "vm/primitives/animation_names.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

@@ -9,9 +9,9 @@
 #include "res/resource_index.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"
-#include "vm/code_library.h"
 #include "vm/animation/dialog_tables.h"
 #include "vm/animation/dialog_tokens.h"
+#include "vm/code_library.h"
 #include "vm/string_table_lookup.h"
 #include "vm/vm.h"
 

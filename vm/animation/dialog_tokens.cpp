@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "res/string_table.h"
-#include "vm/code_library.h"
 #include "vm/animation/dialog.h"
 #include "vm/animation/dialog_tables.h"
+#include "vm/code_library.h"
 #include "vm/string_table_lookup.h"
 #include "vm/vm.h"
 

@@ -5,8 +5,8 @@
 
 #include "res/string_table.h"
 #include "res/warn_once.h"
-#include "vm/primitives/check_trees.h"
 #include "vm/code_library.h"
+#include "vm/primitives/check_trees.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

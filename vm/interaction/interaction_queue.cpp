@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "vm/interaction/autonomy.h"
-#include "vm/primitives/check_trees.h"
 #include "vm/interaction/interaction_table.h"
+#include "vm/primitives/check_trees.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

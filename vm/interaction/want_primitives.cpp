@@ -5,8 +5,8 @@
 #include "res/object_definition.h"
 #include "res/warn_once.h"
 #include "vm/code_library.h"
-#include "vm/vm.h"
 #include "vm/interaction/want_system.h"
+#include "vm/vm.h"
 
 namespace qvt::vm {
 namespace {

@@ -1,7 +1,7 @@
 // The want records a save writes: each Tavi's wants, fears, clock and history as a SWAF
 // record, and whether it differs from the record the lot was read with.
-#include "vm/vm.h"
 #include "vm/interaction/want_system.h"
+#include "vm/vm.h"
 
 namespace qvt::vm {
 namespace {

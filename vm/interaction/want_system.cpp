@@ -9,8 +9,8 @@
 #include "res/object_definition.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
-#include "vm/primitives/check_trees.h"
 #include "vm/code_library.h"
+#include "vm/primitives/check_trees.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

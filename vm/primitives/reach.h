@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "vm/records/walk_map.h"
 #include "vm/records/reach_state.h"
+#include "vm/records/walk_map.h"
 
 namespace qvt::vm {
 

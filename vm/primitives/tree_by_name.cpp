@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "res/string_table.h"
-#include "vm/primitives/check_trees.h"
 #include "vm/code_library.h"
+#include "vm/primitives/check_trees.h"
 #include "vm/primitives/primitives.h"
 #include "vm/vm.h"
 

@@ -5,8 +5,8 @@
 
 #include "vm/routing/loco_curve.h"
 #include "vm/routing/loco_tables.h"
-#include "vm/vm.h"
 #include "vm/routing/walk_animations.h"
+#include "vm/vm.h"
 
 namespace qvt::vm::routing_internal {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "vm/routing/loco_clips.h"
 #include "vm/records/route.h"
+#include "vm/routing/loco_clips.h"
 
 namespace qvt::vm {
 

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "res/string_table.h"
-#include "vm/primitives/animation_names.h"
 #include "vm/code_library.h"
+#include "vm/primitives/animation_names.h"
 #include "vm/records/locomotion_stack.h"
 #include "vm/vm.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vm/routing/walk_animations.h"
 #include "vm/records/locomotion_clips.h"
+#include "vm/routing/walk_animations.h"
 
 namespace qvt::vm {
 

@@ -8,8 +8,8 @@
 #include "platform/environment.h"
 #include "vm/routing/loco_curve.h"
 #include "vm/routing/routing.h"
-#include "vm/vm.h"
 #include "vm/routing/walk_animations.h"
+#include "vm/vm.h"
 
 namespace qvt::vm::routing_internal {
 

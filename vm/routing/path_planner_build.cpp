@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "vm/object.h"
-#include "vm/routing/path_planner.h"
 #include "vm/records/walk_map.h"
+#include "vm/routing/path_planner.h"
 
 namespace qvt::vm {
 

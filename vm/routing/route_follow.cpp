@@ -8,8 +8,8 @@
 
 #include "platform/environment.h"
 #include "vm/code_library.h"
-#include "vm/routing/loco_curve.h"
 #include "vm/routing/loco_clips.h"
+#include "vm/routing/loco_curve.h"
 #include "vm/routing/loco_step_choice.h"
 #include "vm/routing/loco_tables.h"
 #include "vm/routing/look_ahead.h"

@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "vm/object.h"
-#include "vm/routing/path_planner.h"
 #include "vm/records/route.h"
-#include "vm/records/walk_map.h"
 #include "vm/records/routing_state.h"
+#include "vm/records/walk_map.h"
+#include "vm/routing/path_planner.h"
 
 namespace qvt::vm {
 

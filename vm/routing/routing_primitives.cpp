@@ -13,9 +13,9 @@
 #include "res/slot_table.h"
 #include "vm/code_library.h"
 #include "vm/primitives/primitives.h"
+#include "vm/primitives/snap.h"
 #include "vm/routing/route_follow.h"
 #include "vm/routing/routing.h"
-#include "vm/primitives/snap.h"
 #include "vm/vm.h"
 #include "vm/vm_error.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "vm/primitives/animation_names.h"
 #include "vm/code_library.h"
+#include "vm/primitives/animation_names.h"
 #include "vm/routing/routing.h"
 #include "vm/vm.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "vm/animation/animation.h"
-#include "vm/state/choreography_request.h"
 #include "vm/code_library.h"
+#include "vm/state/choreography_request.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

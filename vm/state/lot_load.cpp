@@ -9,11 +9,11 @@
 #include <unordered_map>
 
 #include "res/dbpf_package.h"
-#include "vm/primitives/check_trees.h"
 #include "vm/code_library.h"
+#include "vm/primitives/check_trees.h"
 #include "vm/primitives/motives.h"
-#include "vm/vm.h"
 #include "vm/routing/walk_map_build.h"
+#include "vm/vm.h"
 
 namespace qvt::vm {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 // of the house model's blocks.
 //
 // The caller (the lot simulation) reads the lot's saved objects, runs the arrivals, then
-// calls loadLotIntoVm, resumes the saved threads (vm/thread_restore.h) and on a first day
+// calls loadLotIntoVm, resumes the saved threads (vm/state/thread_restore.h) and on a first day
 // calls resetLot and VM::runLotLoadedTree.
 #pragma once
 

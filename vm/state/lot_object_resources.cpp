@@ -14,9 +14,9 @@
 #include "res/byte_reader.h"
 #include "res/model_name.h"
 #include "res/resource_index.h"
-#include "vm/state/choreography_rebuild.h"
 #include "vm/code_library.h"
 #include "vm/routing/route_state.h"
+#include "vm/state/choreography_rebuild.h"
 #include "vm/vm.h"
 
 namespace qvt {

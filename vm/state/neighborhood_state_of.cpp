@@ -4,8 +4,8 @@
 
 #include "files/neighborhood_compare.h"
 #include "vm/interaction/swaf.h"
-#include "vm/vm.h"
 #include "vm/interaction/want_system.h"
+#include "vm/vm.h"
 
 namespace qvt::vm {
 

@@ -8,8 +8,8 @@
 #include "files/relationship.h"
 #include "res/byte_writer.h"
 #include "res/hex_string.h"
-#include "res/qfs.h"
 #include "res/object_block.h"
+#include "res/qfs.h"
 #include "vm/state/choreography_request.h"
 
 namespace qvt {

@@ -1,6 +1,6 @@
 // The saved live state of a lot package: the object module and groups ("ObjM" 1 and 2),
 // the simulator state ("SIMI" 1), the save-type table ("objt"), one state body per object
-// ("PERS", "XMTO", "XOBJ", vm/object_state.h), the program's own QVTV blocks, the Tavis'
+// ("PERS", "XMTO", "XOBJ", vm/state/object_state.h), the program's own QVTV blocks, the Tavis'
 // choreography requests from their object blocks and the relationships ("SREL").
 // readLotObjectStates reads them into one LotObjects; the *Bytes members write each
 // resource back. What is not interpreted is kept raw and written back unchanged.
@@ -164,7 +164,7 @@ struct LotObjects {
     std::vector<uint8_t> objectGroupsBytes() const;
     std::vector<uint8_t> simulatorStateBytes() const;
     std::vector<uint8_t> saveTypeTableBytes() const;
-    // The lot package written to target from source (vm/lot_package_writer.h); FormatError
+    // The lot package written to target from source (lot/save/lot_package_writer.h); FormatError
     // "refusing to write a lot over its source package" (by file identity, so a hard link
     // too), "no object module (ObjM) in <source>: its objects cannot be saved", filesystem
     // errors "exists" and "equivalent", and the package reader's and writer's errors. The

@@ -8,14 +8,14 @@
 #include "platform/environment.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"
-#include "vm/state/animation_request.h"
 #include "vm/code_library.h"
 #include "vm/interaction/interaction_queue.h"
 #include "vm/interaction/interaction_table.h"
 #include "vm/primitives/motives.h"
+#include "vm/primitives/timers.h"
 #include "vm/routing/route_follow.h"
 #include "vm/routing/route_state.h"
-#include "vm/primitives/timers.h"
+#include "vm/state/animation_request.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

@@ -1,4 +1,4 @@
-// Resuming a saved lot: once loadLotIntoVm (vm/lot_load.h) has created the lot's objects,
+// Resuming a saved lot: once loadLotIntoVm (vm/state/lot_load.h) has created the lot's objects,
 // resumeSavedLot brings the VM back to where the save left it: the clock, the globals and
 // the lot values, each object's saved data, motives, effects, interactions, routes and
 // animations, and each object's main thread rebuilt frame by frame from its saved stack.

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "lot/save/lot_save.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"
 #include "scene/genetics.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vm/vm_fixture.h"
-#include "lot/save/lot_save.h"
 #include "vm/primitives/neighborhood.h"
 
 namespace qvt::vm::testing {

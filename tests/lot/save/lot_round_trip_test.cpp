@@ -5,23 +5,23 @@
 
 #include "files/neighborhood_compare.h"
 #include "lot/house/read_lot.h"
+#include "lot/save/character_writers.h"
+#include "lot/save/lot_save.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
-#include "lot/save/character_writers.h"
 #include "vm/code_library.h"
 #include "vm/context.h"
-#include "vm/state/lot_load.h"
-#include "lot/save/lot_save.h"
 #include "vm/primitives/neighborhood.h"
-#include "vm/state/neighborhood_state_of.h"
 #include "vm/primitives/new_characters.h"
+#include "vm/state/lot_load.h"
+#include "vm/state/neighborhood_state_of.h"
 #include "vm/state/thread_restore.h"
-#include "vm/vm.h"
 #include "vm/state/vm_compare.h"
+#include "vm/vm.h"
 
 namespace qvt {
 namespace {

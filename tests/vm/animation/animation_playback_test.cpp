@@ -1,5 +1,5 @@
-#include "tests/vm/animation_rig.h"
 #include "platform/environment.h"
+#include "tests/vm/animation_rig.h"
 #include "vm/animation/animation_list.h"
 
 namespace qvt::vm::testing {

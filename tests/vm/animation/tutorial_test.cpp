@@ -1,7 +1,7 @@
 #include <sstream>
 
-#include "tests/vm/animation_rig.h"
 #include "res/warn_once.h"
+#include "tests/vm/animation_rig.h"
 #include "vm/animation/tutorial.h"
 
 namespace qvt::vm::testing {

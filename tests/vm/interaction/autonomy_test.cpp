@@ -1,7 +1,7 @@
 #include "vm/interaction/autonomy.h"
 
-#include "tests/vm/interaction_fixture.h"
 #include "platform/environment.h"
+#include "tests/vm/interaction_fixture.h"
 #include "vm/interaction/interaction_queue.h"
 #include "vm/interaction/tree_side_effects.h"
 

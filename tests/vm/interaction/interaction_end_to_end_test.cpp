@@ -2,8 +2,8 @@
 // interaction and runs it. As its hunger falls, the fridge's advertisement starts to pay;
 // eating raises the motive and fulfils the Tavi's root want, whose child want then takes
 // the slot. The same interaction, chosen from the menu, starts at the next idle.
-#include "tests/vm/interaction_fixture.h"
 #include "tests/support/want_document_builder.h"
+#include "tests/vm/interaction_fixture.h"
 #include "vm/interaction/autonomy.h"
 #include "vm/interaction/interaction_menu.h"
 #include "vm/interaction/interaction_queue.h"

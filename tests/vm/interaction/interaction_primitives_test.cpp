@@ -1,7 +1,7 @@
 #include "vm/interaction/interaction_queue.h"
 
-#include "tests/vm/interaction_fixture.h"
 #include "platform/environment.h"
+#include "tests/vm/interaction_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

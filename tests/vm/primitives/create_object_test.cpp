@@ -1,8 +1,8 @@
 #include <cstdlib>
 
 #include "modes/vm_services.h"
-#include "tests/vm/primitive_rig.h"
 #include "tests/support/vm_neighborhood.h"
+#include "tests/vm/primitive_rig.h"
 #include "vm/primitives/neighborhood.h"
 
 namespace qvt::vm::testing {

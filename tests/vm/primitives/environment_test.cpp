@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "res/object_definition.h"
-#include "vm/primitives/motives.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/primitives/motives.h"
 
 namespace qvt::vm::testing {
 namespace {

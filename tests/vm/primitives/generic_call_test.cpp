@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "tests/vm/primitive_rig.h"
 #include "tests/support/vm_neighborhood.h"
+#include "tests/vm/primitive_rig.h"
 #include "vm/primitives/neighborhood.h"
 
 namespace qvt::vm::testing {

@@ -4,9 +4,9 @@
 #include "modes/vm_services.h"
 #include "res/object_definition.h"
 #include "tests/support/vm_neighborhood.h"
+#include "tests/vm/vm_fixture.h"
 #include "vm/primitives/neighborhood.h"
 #include "vm/primitives/new_characters.h"
-#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

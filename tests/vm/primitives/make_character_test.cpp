@@ -1,6 +1,6 @@
-#include "tests/vm/primitive_rig.h"
 #include "res/resource_key.h"
 #include "tests/support/vm_neighborhood.h"
+#include "tests/vm/primitive_rig.h"
 #include "vm/primitives/neighborhood.h"
 #include "vm/primitives/new_characters.h"
 #include "vm/string_table_lookup.h"

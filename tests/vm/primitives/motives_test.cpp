@@ -1,8 +1,8 @@
 #include "vm/primitives/motives.h"
 
 #include "res/object_definition.h"
-#include "vm/primitives/primitives.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/primitives/primitives.h"
 
 namespace qvt::vm::testing {
 namespace {

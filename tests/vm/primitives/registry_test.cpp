@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "vm/primitives/camera_queue.h"
 #include "vm/animation/tutorial.h"
+#include "vm/primitives/camera_queue.h"
 #include "vm/primitives/primitives.h"
 
 namespace qvt::vm::testing {

@@ -1,5 +1,5 @@
-#include "tests/vm/primitive_rig.h"
 #include "tests/support/vm_neighborhood.h"
+#include "tests/vm/primitive_rig.h"
 #include "vm/primitives/neighborhood.h"
 
 namespace qvt::vm::testing {

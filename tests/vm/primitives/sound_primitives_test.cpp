@@ -1,7 +1,7 @@
 #include <ostream>
 
-#include "vm/primitives/sound_primitives.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/primitives/sound_primitives.h"
 
 namespace qvt::vm {
 

@@ -1,7 +1,7 @@
 #include "res/warn_once.h"
+#include "tests/vm/vm_fixture.h"
 #include "vm/primitives/camera_queue.h"
 #include "vm/primitives/primitives.h"
-#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "tests/vm/animation_rig.h"
 #include "res/warn_once.h"
+#include "tests/vm/animation_rig.h"
 
 namespace qvt::vm::testing {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "vm/records/walk_map.h"
 #include "vm/routing/path_planner.h"
 #include "vm/routing/routing.h"
-#include "vm/records/walk_map.h"
 
 namespace qvt::vm {
 namespace {

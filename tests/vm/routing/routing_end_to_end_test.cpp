@@ -6,11 +6,11 @@
 #include <string>
 #include <tuple>
 
-#include "tests/vm/interaction_fixture.h"
 #include "lot/house/read_lot.h"
-#include "tests/vm/routing_fixture.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/walking_tavi.h"
+#include "tests/vm/interaction_fixture.h"
+#include "tests/vm/routing_fixture.h"
 #include "vm/code_library.h"
 #include "vm/routing/route_state.h"
 #include "vm/routing/step_aside.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_text.h"
 #include "tests/vm/primitive_rig.h"
 #include "tests/vm/routing_fixture.h"
-#include "tests/support/error_text.h"
 #include "vm/code_library.h"
 #include "vm/routing/route_follow.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/environment.h"
 #include "res/resource_key.h"
-#include "tests/vm/routing_fixture.h"
 #include "scene/animation.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/vm/routing_fixture.h"
 #include "vm/routing/walk_map_build.h"
 
 namespace qvt::vm::testing {

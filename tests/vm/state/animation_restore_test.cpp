@@ -1,9 +1,9 @@
 #include "tests/vm/animation_rig.h"
 #include "vm/animation/animation_list.h"
+#include "vm/animation/scripted_walk.h"
+#include "vm/code_library.h"
 #include "vm/state/animation_request.h"
 #include "vm/state/animation_restore.h"
-#include "vm/code_library.h"
-#include "vm/animation/scripted_walk.h"
 
 namespace qvt::vm::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vm/vm_fixture.h"
-#include "vm/state/choreography_request.h"
 #include "vm/routing/route_state.h"
+#include "vm/state/choreography_request.h"
 
 namespace qvt::vm::testing {
 namespace {

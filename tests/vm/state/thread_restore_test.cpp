@@ -2,8 +2,8 @@
 
 #include "res/object_definition.h"
 #include "res/warn_once.h"
-#include "vm/primitives/timers.h"
 #include "tests/vm/vm_fixture.h"
+#include "vm/primitives/timers.h"
 
 namespace qvt::vm::testing {
 namespace {
