@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/figures.h"
 #include "lot/house/read_lot.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/routing_lot.h"
@@ -242,9 +243,6 @@ private:
     std::vector<std::vector<std::pair<int32_t, float>>> portalsAt_;
 };
 
-double partRate[2] = {0, 0};
-double starRate[2] = {0, 0};
-
 void runPart(benchmark::State& state, bool moving) {
     Scene& s = scene();
     uint64_t plans = 0, found = 0;
@@ -259,7 +257,7 @@ void runPart(benchmark::State& state, bool moving) {
     }
     state.counters["plans/s"] = benchmark::Counter(double(plans), benchmark::Counter::kIsRate);
     state.counters["found"] = double(found) / double(std::max<uint64_t>(plans, 1));
-    partRate[moving] = double(plans) / seconds;
+    state.counters["rate"] = double(plans) / seconds;
 }
 
 void runStar(benchmark::State& state, bool moving) {
@@ -282,7 +280,7 @@ void runStar(benchmark::State& state, bool moving) {
     }
     state.counters["plans/s"] = benchmark::Counter(double(plans), benchmark::Counter::kIsRate);
     state.counters["found"] = double(found) / double(std::max<uint64_t>(plans, 1));
-    starRate[moving] = double(plans) / seconds;
+    state.counters["rate"] = double(plans) / seconds;
 }
 
 void BM_PlanRouteSceneUnchanged(benchmark::State& state) { runPart(state, false); }
@@ -422,7 +420,6 @@ void comparePaths() {
 // step, the blocker test at the step's root and the step applied; a walker at its goal is
 // sent to another (outside the timing). Beside it the same tick with nobody seen ahead.
 constexpr int kWalkers = 16;
-double walkTickMs[2] = {0, 0};
 
 struct Walkers {
     std::vector<int16_t> ids;
@@ -489,7 +486,7 @@ void runWalkTick(benchmark::State& state, bool lookAhead) {
         }
         state.ResumeTiming();
     }
-    walkTickMs[lookAhead] = seconds * 1000 / double(std::max<uint64_t>(ticks, 1));
+    state.counters["ms_per_tick"] = seconds * 1000 / double(std::max<uint64_t>(ticks, 1));
 }
 
 void BM_WalkTick16Tavis(benchmark::State& state) { runWalkTick(state, true); }
@@ -498,18 +495,23 @@ BENCHMARK(BM_WalkTick16Tavis)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkTick16TavisNobodyAhead)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const char* cases[2] = {"scene unchanged", "one Tavi moved"};
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const char* cases[2] = {"SceneUnchanged", "OneTaviMoved"};
+    const char* labels[2] = {"scene unchanged", "one Tavi moved"};
+    double partRate[2], starRate[2];
     for (int moving = 0; moving < 2; ++moving) {
+        partRate[moving] = figures(std::string("BM_PlanRoute") + cases[moving], "rate");
+        starRate[moving] = figures(std::string("BM_TextbookAStar") + cases[moving], "rate");
         if (partRate[moving] > 0 && starRate[moving] > 0) {
-            std::printf("%s: planRoute %.0f plans/s, textbook A* %.0f plans/s, planRoute time / A* time %.2f\n",
-                        cases[moving], partRate[moving], starRate[moving], starRate[moving] / partRate[moving]);
+            std::printf("%s: planRoute %.0f plans/s, textbook A* %.0f plans/s, planRoute time / A* time %.2f (%s)\n",
+                        labels[moving], partRate[moving], starRate[moving], starRate[moving] / partRate[moving],
+                        figures.basis(std::string("BM_PlanRoute") + cases[moving]).c_str());
         }
     }
     if (partRate[0] > 0 && starRate[0] > 0) comparePaths();
+    const double walkTickMs[2] = {figures("BM_WalkTick16TavisNobodyAhead", "ms_per_tick"),
+                                  figures("BM_WalkTick16Tavis", "ms_per_tick")};
     if (walkTickMs[1] > 0) {
         const double share = walkTickMs[1] > walkTickMs[0] ? (walkTickMs[1] - walkTickMs[0]) / walkTickMs[1] : 0.0;
         std::printf("walking tick of %d Tavis: %.3f ms (%.2f%% of a 42 ms tick), look-ahead %.0f%% of it; "
