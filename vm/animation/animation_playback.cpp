@@ -26,14 +26,30 @@ void collect(std::vector<AnimEvent>& out, const AnimSlot& slot, int32_t code, fl
                    progress, slot.repeat});
 }
 
+// The animation's events, by name only when the cache changed since the slot last asked.
+const std::vector<AnimEventKey>& eventsOf(VM& vm, AnimSlot& slot) {
+    const uint64_t generation = vm.animations.generation() + 1;  // 0: never resolved
+    if (!slot.eventSource || slot.eventSourceGeneration != generation) {
+        slot.eventSource = &vm.animations.events(slot.name);
+        slot.eventSourceGeneration = generation;
+    }
+    return *slot.eventSource;
+}
+
 // `cycles` cycle ends (at most kCyclesPerTick of them) each send what was pending and 9998,
 // and take the animation's events again.
 void endCycles(VM& vm, AnimSlot& slot, double cycles, float progress, std::vector<AnimEvent>& out) {
     const auto count = static_cast<int64_t>(std::min(cycles, double{kCyclesPerTick}));
+    const std::vector<AnimEventKey>& events = eventsOf(vm, slot);
+    if (slot.eventTree == 0) {
+        // Nobody hears them: only the pending events at the end matter.
+        if (count > 0) slot.events.assign(events.begin(), events.end());
+        return;
+    }
     for (int64_t n = 0; n < count; ++n) {
         for (const AnimEventKey& event : slot.events) collect(out, slot, event.code, progress);
         collect(out, slot, kCycleEndEvent, progress);
-        slot.events = vm.animations.events(slot.name);
+        slot.events.assign(events.begin(), events.end());
     }
 }
 
@@ -337,8 +353,8 @@ void advanceAnimations(VM& vm) {
     std::vector<int16_t> ids = std::move(vm.animationPlayback.updateIds);
     std::vector<AnimEvent> events = std::move(vm.animationPlayback.updateEvents);
     ids.clear();
-    for (const auto& [id, object] : vm.objects) {
-        if (object->animation.advancing()) ids.push_back(id);
+    for (const Object* object : vm.objectTable) {
+        if (object && object->animation.advancing()) ids.push_back(object->id);
     }
     for (const int16_t id : ids) {
         Object* object = vm.objectById(id);

@@ -54,6 +54,10 @@ struct AnimSlot {
     // The cycle its time was last seen in; the playback keeps it so that a tick without a
     // cycle end needs no division.
     int64_t cycle = 0;
+    // The animation's events as the cache holds them, found by name once and kept while
+    // the cache's generation stands, for the cycle ends to take again without a lookup.
+    const std::vector<AnimEventKey>* eventSource = nullptr;
+    uint64_t eventSourceGeneration = 0;
     // The saved animation request it was restored from; 0 for one a primitive started.
     uint32_t requestId = 0;
     // Carried into the saved request as they stand; nothing here sets them yet.
