@@ -104,6 +104,25 @@ void applyRootRise(VM& vm, const Object& object, float rise) {
     }
 }
 
+// The step of a slot of finite loops in a tick that ends no cycle, finishes nothing and
+// sends nothing, as most ticks of most slots are: the time added, and true. False, with
+// nothing changed, for any other step. The same comparisons as the full step below.
+inline bool quietStep(AnimSlot& slot, double d, double speedPerMsPerTick) {
+    if (slot.loops < 1 || !(d > 0) || !slot.events.empty()) return false;
+    const double start = static_cast<double>(slot.cycle) * d;
+    if (!(slot.time >= start && slot.time < start + d)) return false;
+    const float time = slot.time + slot.msPerTick;
+    const double t = time;
+    const double end = slot.loops * d;
+    if (!(t - start < d) || t >= end) return false;
+    if (!slot.blendOutNoticeSent && slot.blendOut > 0 &&
+        t >= end - slot.blendOut * (slot.msPerTick * speedPerMsPerTick)) {
+        return false;
+    }
+    slot.time = time;
+    return true;
+}
+
 void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
     ObjectAnimation& state = object.animation;
     const bool person = object.isPerson();
@@ -112,6 +131,10 @@ void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
     for (size_t i = 0; i < state.slots.size();) {
         AnimSlot& slot = state.slots[i];
         const double d = slot.duration;
+        if (quietStep(slot, d, speedPerMsPerTick)) {
+            ++i;
+            continue;
+        }
         if (slot.loops < 1 || !(d > 0)) {
             if (!person) {
                 slot.time += slot.msPerTick;
@@ -361,9 +384,9 @@ void advanceAnimations(VM& vm) {
         if (!object) continue;
         events.clear();
         advanceSlots(vm, *object, events);
-        advanceWatchers(vm, *object, events);
-        advanceFinishing(vm, *object, events);
-        dispatchCollected(vm, events);
+        if (!object->animation.watchers.empty()) advanceWatchers(vm, *object, events);
+        if (!object->animation.finishing.empty()) advanceFinishing(vm, *object, events);
+        if (!events.empty()) dispatchCollected(vm, events);
     }
     vm.animationPlayback.updateIds = std::move(ids);
     vm.animationPlayback.updateEvents = std::move(events);
