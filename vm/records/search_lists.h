@@ -12,7 +12,7 @@
 
 namespace qvt::vm {
 
-struct Object;
+class Object;
 
 class SearchLists {
 public:
