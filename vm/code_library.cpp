@@ -143,6 +143,7 @@ const Ttab* CodeLibrary::interactionTable(uint32_t group, uint16_t instance) {
 }
 
 void CodeLibrary::putTree(uint32_t group, uint16_t instance, Behavior tree) {
+    ++treeChanges_;
     treeNames_[group].insert_or_assign(tree.name, instance);
     putRecord(trees_, retired_, group, instance, std::move(tree));
 }

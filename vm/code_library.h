@@ -74,6 +74,9 @@ public:
     CodeLibrary& operator=(const CodeLibrary&) = delete;
 
     const ResourceIndex* index() const { return index_; }
+    // Counts the trees replaced by putTree: what tree() answered for a (group, id) stands
+    // while the count does (a lookup that threw answered nothing).
+    uint64_t treeChanges() const { return treeChanges_; }
 
     // Cached getters: the parsed record or null; a miss is remembered, a reader's
     // FormatError propagates and nothing is stored (but see FailuresAsAbsent).
@@ -167,6 +170,7 @@ private:
     std::unordered_map<uint32_t, ObjdRef> guidIndex_;
     bool objdsIndexed_ = false;
     int failuresAsAbsent_ = 0;
+    uint64_t treeChanges_ = 0;
 };
 
 // The group id of a global object-group name (name hash & 0xFFFFFF | 0x7F000000): the

@@ -37,9 +37,13 @@ std::pair<uint32_t, const Behavior*> VM::findTree(const Object& object, uint16_t
         group = object.semiGlobalGroup;
     }
     if (group == 0) return {0, nullptr};
-    const Behavior* tree = library.tree(group, treeId);
-    if (!tree) return {0, nullptr};
-    return {group, tree};
+    FoundTree& found = foundTrees_[(treeId ^ (group * 0x9E3779B1u >> 26)) & (foundTrees_.size() - 1)];
+    if (found.treeChanges != library.treeChanges() || found.group != group || found.treeId != treeId) {
+        const Behavior* tree = library.tree(group, treeId);
+        found = {group, treeId, library.treeChanges(), tree};
+    }
+    if (!found.tree) return {0, nullptr};
+    return {group, found.tree};
 }
 
 namespace {
