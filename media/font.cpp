@@ -34,9 +34,22 @@ struct Glyph {
     std::vector<uint8_t> coverage;
 };
 
+struct FreetypeError {
+    int code;
+    const char* message;
+};
+
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+constexpr FreetypeError kFreetypeErrors[] =
+#include FT_ERRORS_H
+
 std::string freetypeMessage(FT_Error error) {
-    const char* text = FT_Error_String(error);
-    return text ? text : "error " + std::to_string(error);
+    for (const FreetypeError& known : kFreetypeErrors)
+        if (known.message && known.code == error) return known.message;
+    return "FreeType error " + std::to_string(error);
 }
 
 }  // namespace
@@ -253,7 +266,7 @@ const Font* FontLibrary::fontFor(const FontStyle& style) const {
                 const std::string bytes = readTextFile(path);
                 font = std::make_unique<Font>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
             } catch (const std::exception& e) {
-                reportOnce("fonts", key, std::string(e.what()) + " (" + key + ")");
+                reportOnce("fonts", key, e.what());
             }
             it = faces_.emplace(key, std::move(font)).first;
         }
