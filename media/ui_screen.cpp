@@ -20,6 +20,12 @@ uint32_t factor(float value) {
     return static_cast<uint32_t>(std::lround(value * 256));
 }
 
+uint32_t byteOf(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 1) return 255;
+    return static_cast<uint32_t>(std::lround(value * 255));
+}
+
 inline void blend(uint8_t* d, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sa) {
     if (sa == 0) return;
     const uint32_t da = d[3];
@@ -64,7 +70,7 @@ void drawItem(RgbaImage& target, UiDrawItem item, std::vector<int32_t>& columns)
     const size_t stride = static_cast<size_t>(target.width) * 4;
 
     if (!item.image) {
-        const uint32_t sr = (255 * cr) >> 8, sg = (255 * cg) >> 8, sb = (255 * cb) >> 8, sa = (255 * ca) >> 8;
+        const uint32_t sr = byteOf(item.r), sg = byteOf(item.g), sb = byteOf(item.b), sa = byteOf(item.a);
         if (sa == 255) {
             const uint8_t px[4] = {static_cast<uint8_t>(sr), static_cast<uint8_t>(sg), static_cast<uint8_t>(sb), 255};
             uint32_t word;

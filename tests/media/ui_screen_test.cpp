@@ -21,8 +21,8 @@ TEST(RenderUiScreen, SourceOverWithTheColourAsMultiplier) {
     screen.addRect({2, 0, 6, 4}, {0, 0, 1, 0.5f});  // half over red, half over the clear value
     const RgbaImage image = renderUiScreen(screen, {0, 255, 0, 255});
     EXPECT_EQ(pixelAt(image, 0, 0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
-    EXPECT_EQ(pixelAt(image, 2, 0), (std::array<uint8_t, 4>{128, 0, 127, 255}));
-    EXPECT_EQ(pixelAt(image, 5, 0), (std::array<uint8_t, 4>{0, 128, 127, 255}));
+    EXPECT_EQ(pixelAt(image, 2, 0), (std::array<uint8_t, 4>{127, 0, 128, 255}));
+    EXPECT_EQ(pixelAt(image, 5, 0), (std::array<uint8_t, 4>{0, 127, 128, 255}));
     EXPECT_EQ(pixelAt(image, 7, 3), (std::array<uint8_t, 4>{0, 255, 0, 255}));
 
     // Over a transparent clear value the source stays as it is; over half alpha, source-over.
@@ -31,8 +31,8 @@ TEST(RenderUiScreen, SourceOverWithTheColourAsMultiplier) {
     clearScreen.addRect({0, 0, 2, 1}, {1, 1, 1, 0.5f});
     clearScreen.addRect({1, 0, 2, 1}, {0, 0, 0, 0.5f});
     const RgbaImage over = renderUiScreen(clearScreen, {0, 0, 0, 0});
-    EXPECT_EQ(pixelAt(over, 0, 0), (std::array<uint8_t, 4>{255, 255, 255, 127}));
-    EXPECT_EQ(pixelAt(over, 1, 0), (std::array<uint8_t, 4>{85, 85, 85, 191}));
+    EXPECT_EQ(pixelAt(over, 0, 0), (std::array<uint8_t, 4>{255, 255, 255, 128}));
+    EXPECT_EQ(pixelAt(over, 1, 0), (std::array<uint8_t, 4>{85, 85, 85, 192}));
 }
 
 TEST(RenderUiScreen, NearestTexelsClippedToTheScreen) {
