@@ -43,11 +43,14 @@ inline void blend(uint8_t* d, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sa
         d[2] = static_cast<uint8_t>((sb * sa + d[2] * inv + 127) / 255);
         return;
     }
+    // Straight alpha over straight alpha: one reciprocal for the three channels.
     const uint32_t outA = sa * 255 + da * inv;
     const uint32_t keep = da * inv;
-    d[0] = static_cast<uint8_t>((sr * sa * 255 + d[0] * keep + outA / 2) / outA);
-    d[1] = static_cast<uint8_t>((sg * sa * 255 + d[1] * keep + outA / 2) / outA);
-    d[2] = static_cast<uint8_t>((sb * sa * 255 + d[2] * keep + outA / 2) / outA);
+    const uint32_t source = sa * 255;
+    const float reciprocal = 1.0f / static_cast<float>(outA);
+    d[0] = static_cast<uint8_t>(static_cast<float>(sr * source + d[0] * keep) * reciprocal + 0.5f);
+    d[1] = static_cast<uint8_t>(static_cast<float>(sg * source + d[1] * keep) * reciprocal + 0.5f);
+    d[2] = static_cast<uint8_t>(static_cast<float>(sb * source + d[2] * keep) * reciprocal + 0.5f);
     d[3] = static_cast<uint8_t>((outA + 127) / 255);
 }
 
@@ -81,9 +84,19 @@ void drawItem(RgbaImage& target, UiDrawItem item, std::vector<int32_t>& columns)
             }
             return;
         }
+        // Over opaque pixels, the common case, the mix needs no division.
+        const uint32_t pr = sr * sa + 127, pg = sg * sa + 127, pb = sb * sa + 127, inv = 255 - sa;
         for (int32_t y = ys; y < ye; ++y) {
             uint8_t* row = target.pixels.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(xs) * 4;
-            for (int32_t x = xs; x < xe; ++x, row += 4) blend(row, sr, sg, sb, sa);
+            for (int32_t x = xs; x < xe; ++x, row += 4) {
+                if (row[3] == 255) {
+                    row[0] = static_cast<uint8_t>((pr + row[0] * inv) / 255);
+                    row[1] = static_cast<uint8_t>((pg + row[1] * inv) / 255);
+                    row[2] = static_cast<uint8_t>((pb + row[2] * inv) / 255);
+                } else {
+                    blend(row, sr, sg, sb, sa);
+                }
+            }
         }
         return;
     }
@@ -141,7 +154,8 @@ RgbaImage renderUiScreen(const UiScreen& screen, std::array<uint8_t, 4> clear) {
     target.width = screen.width;
     target.height = screen.height;
     target.pixels.resize(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 4);
-    for (size_t i = 0; i < target.pixels.size(); i += 4) std::memcpy(&target.pixels[i], clear.data(), 4);
+    if (clear != std::array<uint8_t, 4>{0, 0, 0, 0})
+        for (size_t i = 0; i < target.pixels.size(); i += 4) std::memcpy(&target.pixels[i], clear.data(), 4);
     std::vector<int32_t> columns;
     for (const UiDrawItem& item : screen.items) drawItem(target, item, columns);
     return target;
