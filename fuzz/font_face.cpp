@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const qvt::FontError&) {
         return 0;
     }
-    const std::u32string text = U"Aé\u20AC\U0001F600\uFFFD \U00110000";
+    std::u32string text = U"A\u00E9\u20AC\U0001F600\uFFFD ";
+    text.push_back(char32_t{0x110000});  // no code point: the missing glyph
     qvt::RgbaImage image;
     image.width = 48, image.height = 24;
     image.pixels.assign(48 * 24 * 4, 0);
