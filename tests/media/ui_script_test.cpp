@@ -85,7 +85,7 @@ TEST(UiScript, MalformedTextIsAFormatError) {
         {"<A", "UI script: unterminated <A> at line 1"},
         {"< A/>", "UI script: window name expected at line 1"},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(test::errorText<FormatError>([&] { parseUiScript(text); }), message) << text;
+    for (const auto& c : cases) EXPECT_EQ(test::errorText<FormatError>([&] { parseUiScript(c.first); }), c.second) << c.first;
     std::string deep;
     for (size_t i = 0; i <= kMaxUiScriptDepth; ++i) deep += "<A>";
     EXPECT_EQ(test::errorText<FormatError>([&] { parseUiScript(deep); }), "UI script: windows nested too deep at line 1");
