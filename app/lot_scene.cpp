@@ -29,9 +29,9 @@
 #include "res/dbpf_package.h"
 #include "res/string_table.h"
 #include "scene/body_parts.h"
-#include "vm/character_writers.h"
-#include "vm/lot_load.h"
-#include "vm/lot_save.h"
+#include "lot/save/character_writers.h"
+#include "vm/state/lot_load.h"
+#include "lot/save/lot_save.h"
 #include "vm/vm.h"
 
 namespace qvt {

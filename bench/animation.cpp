@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "tests/support/test_lot.h"
-#include "vm/animation.h"
+#include "vm/animation/animation.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "tests/support/interaction_table_builder.h"
 #include "tests/support/string_table_builder.h"
 #include "tests/support/test_lot.h"
-#include "vm/check_trees.h"
-#include "vm/interaction_table.h"
-#include "vm/tree_side_effects.h"
+#include "vm/primitives/check_trees.h"
+#include "vm/interaction/interaction_table.h"
+#include "vm/interaction/tree_side_effects.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
-#include "vm/lot_save.h"
+#include "lot/save/lot_save.h"
 #include "vm/vm.h"
 
 namespace {

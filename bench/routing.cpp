@@ -21,12 +21,12 @@
 #include "tests/support/generated_lot.h"
 #include "tests/support/routing_lot.h"
 #include "tests/support/walking_tavi.h"
-#include "vm/loco_curve.h"
-#include "vm/loco_step_choice.h"
-#include "vm/look_ahead.h"
-#include "vm/routing.h"
+#include "vm/routing/loco_curve.h"
+#include "vm/routing/loco_step_choice.h"
+#include "vm/routing/look_ahead.h"
+#include "vm/routing/routing.h"
 #include "vm/vm.h"
-#include "vm/walk_map_build.h"
+#include "vm/routing/walk_map_build.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/support/test_lot.h"
-#include "vm/primitives.h"
+#include "vm/primitives/primitives.h"
 
 namespace {
 

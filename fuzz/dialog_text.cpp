@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "tests/support/test_lot.h"
-#include "vm/animation_cache.h"
-#include "vm/animation_list.h"
-#include "vm/dialog_tokens.h"
+#include "vm/records/animation_cache.h"
+#include "vm/animation/animation_list.h"
+#include "vm/animation/dialog_tokens.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ struct TokenLot {
         vm::Object& lead = vm.createObject(test::kLotGroup, kThing);
         vm::Object& part = vm.createObject(test::kLotGroup, kThing);
         part.data[vm::data::MultiTileLead] = lead.id;
-        vm.neighbors[7].firstName = "Bia";
-        vm.neighbors[7].lastName = "Souza";
+        vm.neighborhood.neighbors[7].firstName = "Bia";
+        vm.neighborhood.neighbors[7].lastName = "Souza";
         thread = vm.makeThread(tavi.id, kMain, {}, part.id, 0);
     }
 };
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 frame.locals[i] = static_cast<int16_t>(static_cast<uint8_t>(input[at]) | static_cast<uint8_t>(input[at + 1]) << 8);
             }
             const size_t nameLength = at < input.size() ? static_cast<uint8_t>(input[at++]) % 32 : 0;
-            vm.neighbors[5].firstName = std::string(input.substr(std::min(at, input.size()), nameLength));
+            vm.neighborhood.neighbors[5].firstName = std::string(input.substr(std::min(at, input.size()), nameLength));
             at = std::min(at + nameLength, input.size());
             const std::string_view text = input.substr(at);
             vm::Context context{vm, lot.thread, frame, lot.instruction};

@@ -11,7 +11,7 @@
 #include "platform/file_access.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace {
 

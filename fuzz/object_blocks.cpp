@@ -16,8 +16,8 @@
 #include "res/dbpf_package.h"
 #include "tests/support/package_builder.h"
 #include "tools/seeds/object_blocks_selector.h"
-#include "vm/lot_package_writer.h"
-#include "vm/saved_state.h"
+#include "lot/save/lot_package_writer.h"
+#include "vm/state/saved_state.h"
 
 namespace {
 

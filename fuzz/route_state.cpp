@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "tests/support/walking_tavi.h"
-#include "vm/loco_tables.h"
-#include "vm/route_state.h"
+#include "vm/routing/loco_tables.h"
+#include "vm/routing/route_state.h"
 #include "vm/vm.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "files/relationship.h"
 #include "res/byte_reader.h"
 #include "tools/seeds/saved_state_selector.h"
-#include "vm/choreography_request.h"
-#include "vm/object_state.h"
+#include "vm/state/choreography_request.h"
+#include "vm/state/object_state.h"
 
 namespace {
 

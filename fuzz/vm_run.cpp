@@ -14,8 +14,8 @@
 #include "tests/support/test_lot.h"
 #include "tests/support/vm_neighborhood.h"
 #include "vm/code_library.h"
-#include "vm/neighborhood.h"
-#include "vm/new_characters.h"
+#include "vm/primitives/neighborhood.h"
+#include "vm/primitives/new_characters.h"
 #include "vm/vm.h"
 
 namespace {
@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vm.walkMap->addWall(1, 4, 0, 4, 6, false);
     vm.walkMap->openDoorway({3, 2, 1}, 0);
-    vm.roomTable[1] = {{0, 1}, 0x03};
-    vm.roomBaseScores[1 + 65536] = {10, 1, 2, 30, 0, 32};
-    vm.environmentReady = true;
+    vm.rooms.table[1] = {{0, 1}, 0x03};
+    vm.rooms.baseScores[1 + 65536] = {10, 1, 2, 30, 0, 32};
+    vm.rooms.environmentReady = true;
     const float places[][2] = {{2.5f, 2.5f}, {3.5f, 3.5f}, {5.5f, 4.5f}};
     for (int i = 0; i < 3; ++i) {
         qvt::vm::Object& object = vm.createObject(kGroup, i == 0 ? 1 : 2);

@@ -22,9 +22,9 @@
 #include "res/qfs.h"
 #include "tests/support/routing_lot.h"
 #include "tools/seeds/walk_map_selector.h"
-#include "vm/routing.h"
+#include "vm/routing/routing.h"
 #include "vm/vm.h"
-#include "vm/walk_map_build.h"
+#include "vm/routing/walk_map_build.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "res/byte_reader.h"
-#include "vm/swaf.h"
-#include "vm/want_library.h"
+#include "vm/interaction/swaf.h"
+#include "vm/interaction/want_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -9,7 +9,7 @@
 #include "lot/house/pattern_scores.h"
 #include "scene/data_list_extension.h"
 #include "vm/footprint.h"
-#include "vm/motives.h"
+#include "vm/primitives/motives.h"
 
 namespace {
 

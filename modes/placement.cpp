@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "vm/code_library.h"
-#include "vm/snap.h"
+#include "vm/primitives/snap.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "res/slot_table.h"
-#include "vm/placement_result.h"
-#include "vm/walk_map.h"
+#include "vm/records/placement_result.h"
+#include "vm/records/walk_map.h"
 
 namespace qvt::vm {
 class VM;

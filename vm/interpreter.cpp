@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "vm/code_library.h"
-#include "vm/primitives.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

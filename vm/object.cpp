@@ -72,4 +72,54 @@ void ObjectIdSet::clear() {
     present_.clear();
 }
 
+namespace {
+
+// The queue's fields in person data follow the active, next, nested and current entries.
+const InteractionEntry* activeQueueEntry(const PersonRecord& r) {
+    return r.activeIndex >= 0 && static_cast<size_t>(r.activeIndex) < r.queue.size()
+               ? &r.queue[static_cast<size_t>(r.activeIndex)]
+               : nullptr;
+}
+
+const InteractionEntry* nextQueueEntry(const PersonRecord& r) {
+    const size_t next = static_cast<size_t>(r.activeIndex + 1);
+    return next < r.queue.size() ? &r.queue[next] : nullptr;
+}
+
+}  // namespace
+
+void Object::refreshCurrentInteraction() {
+    if (!person) return;
+    PersonRecord& r = *person;
+    std::array<int16_t, 170>& d = r.data;
+    const InteractionEntry* active = activeQueueEntry(r);
+    const InteractionEntry* next = nextQueueEntry(r);
+    const InteractionEntry* nested = r.nested.empty() ? nullptr : &r.nested.front();
+    const InteractionEntry* current = r.currentNested ? &*r.currentNested : active;
+    const auto target = [](const InteractionEntry* e) { return e ? static_cast<int16_t>(e->targetId) : int16_t{0}; };
+    const auto tta = [](const InteractionEntry* e) { return e ? static_cast<int16_t>(e->ttaIndex) : int16_t{0}; };
+    d[queue_word::ActiveTta] = tta(active);
+    d[queue_word::NestedCount] = static_cast<int16_t>(r.nested.size());
+    d[queue_word::NextTta] = tta(next);
+    d[queue_word::NextContinues] = next && (next->pushOptions & kPushContinues) ? 1 : 0;
+    d[queue_word::ActiveTargetA] = target(active);
+    d[queue_word::ActiveTtaA] = tta(active);
+    d[queue_word::NestedTta] = tta(nested);
+    d[queue_word::NestedTarget] = target(nested);
+    d[queue_word::NextTarget] = target(next);
+    d[queue_word::ActiveTarget] = target(active);
+    d[queue_word::CurrentTta] = tta(current);
+    d[queue_word::CurrentTarget] = target(current);
+    d[queue_word::RunningNestedTarget] = target(r.currentNested ? &*r.currentNested : nullptr);
+    d[queue_word::Mirrored] = active && (active->flags & tta_flag::Mirrored) ? 1 : 0;
+    d[queue_word::Carried] = active && active->carriedFlag ? 1 : 0;
+}
+
+void Object::refreshActiveInteractionId() {
+    if (!person) return;
+    const InteractionEntry* active = activeQueueEntry(*person);
+    person->idle.uniqueId = static_cast<uint16_t>(person->idleId);
+    person->data[queue_word::InteractionId] = active ? static_cast<int16_t>(active->uniqueId) : person->idleId;
+}
+
 }  // namespace qvt::vm

@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "scene/xform.h"
-#include "vm/active_effect.h"
-#include "vm/animation.h"
-#include "vm/interaction_entry.h"
-#include "vm/locomotion_stack.h"
-#include "vm/light_fade.h"
-#include "vm/look_at.h"
-#include "vm/motives.h"
-#include "vm/reach.h"
-#include "vm/route.h"
+#include "vm/records/active_effect.h"
+#include "vm/records/animation_state.h"
+#include "vm/records/interaction_entry.h"
+#include "vm/records/locomotion_stack.h"
+#include "vm/records/light_fade.h"
+#include "vm/records/look_at.h"
+#include "vm/records/motive_state.h"
+#include "vm/records/reach_state.h"
+#include "vm/records/route.h"
+#include "vm/records/object_id_set.h"
 
 namespace qvt {
 struct Objd;
@@ -248,23 +249,10 @@ public:
     bool shouldYieldToQueue() const;
 };
 
-// Ids kept as a sorted vector with a presence byte per id.
-class ObjectIdSet {
-public:
-    bool contains(int16_t id) const {
-        return id >= 0 && static_cast<size_t>(id) < present_.size() && present_[static_cast<size_t>(id)];
-    }
-    // True when the id was not there.
-    bool insert(int16_t id);
-    bool erase(int16_t id);
-    void clear();
-    const std::vector<int16_t>& ids() const { return ids_; }
-    size_t size() const { return ids_.size(); }
-    bool empty() const { return ids_.empty(); }
-
-private:
-    std::vector<int16_t> ids_;
-    std::vector<uint8_t> present_;
-};
+// QVT_STAIRS_OUT_OF_PLANNER, read once: stairs are obstacles of the planner rather than
+// portals, so stair objects block it like other objects.
+bool stairsOutOfPlanner();
+// Test-only: the switch is read again.
+void resetStairSwitchForTesting();
 
 }  // namespace qvt::vm

@@ -175,8 +175,8 @@ int16_t* Context::dataPointer(uint8_t scope, uint16_t value) {
             if (Object* person = vm.personByNeighborId(neighborId)) {
                 return &checkedElement(person->personData().data, index, "neighbor's person data");
             }
-            auto it = vm.neighbors.find(neighborId);
-            if (it == vm.neighbors.end()) {
+            auto it = vm.neighborhood.neighbors.find(neighborId);
+            if (it == vm.neighborhood.neighbors.end()) {
                 throw VMError("Missing neighbor for data access. (neighbor " + std::to_string(neighborId) + ")");
             }
             return &checkedElement(it->second.personData, index, "neighbor's person data");
@@ -219,8 +219,8 @@ uint16_t Context::evaluateOperand(uint8_t scope, uint16_t value) {
         }
         case 24: {
             const int16_t neighborId = frame.stackObject;
-            auto it = vm.neighbors.find(neighborId);
-            if (it == vm.neighbors.end()) return 0;
+            auto it = vm.neighborhood.neighbors.find(neighborId);
+            if (it == vm.neighborhood.neighbors.end()) return 0;
             switch (index) {
                 case 0: {
                     const Object* person = vm.personByNeighborId(neighborId);
@@ -242,15 +242,15 @@ uint16_t Context::evaluateOperand(uint8_t scope, uint16_t value) {
         case 33: throw VMError(58, "job data " + std::to_string(index));
         case 34:
             if (index < 1 || index > 15) throw VMError(60, "neighborhood data " + std::to_string(index));
-            return static_cast<uint16_t>(vm.neighborhoodData[static_cast<size_t>(index)]);
+            return static_cast<uint16_t>(vm.neighborhood.data[static_cast<size_t>(index)]);
         case 35:
             if (index < 0) throw VMError("object function " + std::to_string(index) + " out of range");
             return vm.functionTree(stackObject(), index);
         case 38: {
             const int16_t neighborId = frame.stackObject;
-            auto it = vm.neighbors.find(neighborId);
+            auto it = vm.neighborhood.neighbors.find(neighborId);
             const Objd* objd = nullptr;
-            if (it != vm.neighbors.end()) {
+            if (it != vm.neighborhood.neighbors.end()) {
                 if (const std::optional<ObjdRef> ref = vm.library.findObjdByGuid(it->second.guid)) {
                     objd = vm.library.objd(ref->group, ref->instance);
                 }
@@ -306,6 +306,68 @@ void Context::writeOperandSlow(uint8_t scope, uint16_t value, int32_t word) {
         default:
             if (isReadOnlyScope(scope)) throw VMError("data owner " + hexString(scope) + " is read-only");
             unknownScope(vm, scope);
+    }
+}
+
+// Object data word of an object's kind, 22 for the kind that counts in room value 5.
+constexpr int kObjectKindWord = 59;
+
+int16_t VM::roomValue(int room, int index) {
+    if (index < 0 || index > 7) throw VMError(41, "room value " + std::to_string(index));
+    if (index == 5) {
+        int16_t count = 0;
+        for (size_t i = 0; i < objectTable.size(); ++i) {
+            const Object* object = objectTable[i];
+            if (object && object->x >= 0 && object->y >= 0 && object->data[data::RoomNumber] == room &&
+                object->data[kObjectKindWord] == 22) {
+                ++count;
+            }
+        }
+        return count;
+    }
+    if (index == 6) return 0;
+    if (index == 7) index = 1;
+    const auto it = rooms.table.find(room);
+    if (it == rooms.table.end()) return room == 0 && index == 1 ? 1 : 0;
+    if (!(it->second.known >> index & 1)) {
+        throw VMError("room " + std::to_string(room) + ": value " + std::to_string(index) + " not known");
+    }
+    return static_cast<int16_t>(it->second.values[static_cast<size_t>(index)]);
+}
+
+int16_t VM::neighborData(int16_t neighborId, const NeighborRecord& record, int field) {
+    const int16_t familyId = record.personData[person::FamilyId];
+    const auto found = familyId != 0 ? neighborhood.families.find(familyId) : neighborhood.families.end();
+    const Family* family = found == neighborhood.families.end() ? nullptr : &found->second;
+    const auto flagByte = [&] { return family ? static_cast<uint8_t>(family->word6) : uint8_t{0}; };
+    switch (field) {
+        case 1:
+            return familyId != 0 && familyId == globals[global::LotFamily] ? 1 : 0;
+        case 5: {
+            int16_t count = 0;
+            for (auto it = relationships.lower_bound({{1, neighborId}, {}}); it != relationships.end(); ++it) {
+                const auto& [key, values] = *it;
+                if (key.first.kind == 0 || key.first.id != neighborId) break;
+                if (values.size() >= 2 && (values[1] & 0x10)) ++count;
+            }
+            return count;
+        }
+        case 7:
+            return (flagByte() & 0x1) ? 1 : 0;
+        case 8:
+            if (!family) return 0;
+            for (const auto& [id, other] : neighborhood.neighbors) {
+                if (other.personData[person::FamilyId] == familyId && other.personData[person::FamilyId - 1] == 1) {
+                    return 1;
+                }
+            }
+            return 0;
+        case 9:
+            return family ? static_cast<int16_t>(static_cast<uint16_t>(family->word5)) : 0;
+        case 10:
+            return (flagByte() & 0x8) ? 1 : 0;
+        default:
+            throw VMError("neighbor data " + std::to_string(field) + " not implemented");
     }
 }
 

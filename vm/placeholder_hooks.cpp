@@ -1,7 +1,6 @@
 // Services of subsystems that are not built yet, as the VM core calls them: each does
 // nothing (or answers the neutral value) until its subsystem provides it and removes its
 // stand-in here.
-#include "vm/animation_request.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "vm/primitives.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {
@@ -55,17 +54,6 @@ bool VM::scheduleRemoval(int16_t id) {
     for (int16_t member : withContents(*this, id)) pendingRemoval.insert(member);
     removalList.push_back(id);
     return true;
-}
-
-Exit removeObjectInstance(Context& context) {
-    const uint16_t target = context.operandU16(0);
-    if (target > 2) throw VMError(9, "Remove Object Instance target " + std::to_string(target));
-    const int16_t id = target == 0 ? context.thread.objectId : target == 1 ? context.frame.stackObject : 0;
-    const Object* object = context.vm.objectById(id);
-    if (!object || isProtectedFromRemoval(*object)) return Exit::False;
-    context.vm.scheduleRemoval(id);
-    if (id == context.thread.objectId && !(context.operandByte(2) & 0x01)) return Exit::Yield;
-    return Exit::True;
 }
 
 void VM::sweepObjects() {
@@ -127,28 +115,9 @@ void VM::removeDestinationObjects() {
     for (int16_t id : collected) removeObject(id);
 }
 
-std::optional<std::pair<float, float>> VM::destinationSpot(int16_t nearId, float x, float y, int level) {
-    if (!walkMap || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-    const TilePos tile{tileCoordinate(x), tileCoordinate(y), level};
-    if (!walkMap->contains(tile)) return std::nullopt;
-    // The planner's cells, stamped for the object (or for nobody when it does not exist).
-    const Object* near = objectById(nearId);
-    const Object nobody;
-    const std::shared_ptr<PathPlanner> planner = pathPlanner();
-    const int16_t ignored[] = {nearId};
-    stampDynamicObstacles(*planner, near ? *near : nobody, near ? std::span<const int16_t>(ignored) : std::span<const int16_t>{});
-    auto special = [this](TilePos at) { return walkMap->isPoolTile(at); };
-    if (special(tile) || (walkMap->isWalkable(tile) && planner->cellAt(level, x, y) == 0)) return std::pair{x, y};
-    // The nearest free cell within 0.45.
-    const std::optional<std::pair<float, float>> cell = planner->nearestFreeCell(level, x, y, 0xFF);
-    if (!cell || std::hypot(cell->first - x, cell->second - y) > 0.45f) return std::nullopt;
-    const TilePos at = tileAt(cell->first, cell->second, level);
-    if (!walkMap->contains(at) || !(special(at) || walkMap->isWalkable(at))) return std::nullopt;
-    return cell;
-}
-
 int16_t VM::createObjectAt(int16_t nearId, float x, float y, int level) {
-    const std::optional<std::pair<float, float>> spot = destinationSpot(nearId, x, y, level);
+    const std::optional<std::pair<float, float>> spot =
+        hooks.destinationSpot ? hooks.destinationSpot(*this, nearId, x, y, level) : std::nullopt;
     if (!spot) return 0;
     // Pool tiles take the other kind of destination, on the level below when that is a
     // pool tile too.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vm/walk_map.h"
+#include "vm/records/walk_map.h"
 
 namespace qvt::vm {
 

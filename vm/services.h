@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/placement_result.h"
-#include "vm/walk_map.h"
+#include "vm/records/placement_result.h"
+#include "vm/records/walk_map.h"
 
 #include "vm/context.h"
 

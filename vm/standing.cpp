@@ -3,8 +3,10 @@
 // good a candidate route goal is.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
+#include "platform/environment.h"
 #include "res/object_definition.h"
 #include "vm/code_library.h"
 #include "vm/footprint.h"
@@ -39,10 +41,23 @@ double segmentDistance(double px, double py, double ax, double ay, double bx, do
 
 }  // namespace
 
+namespace {
+
+std::optional<bool> stairSwitch;
+
+}  // namespace
+
+bool stairsOutOfPlanner() {
+    if (!stairSwitch) stairSwitch = env::isSet("QVT_STAIRS_OUT_OF_PLANNER");
+    return *stairSwitch;
+}
+
+void resetStairSwitchForTesting() { stairSwitch.reset(); }
+
 bool Object::plannerBlocking() const {
     if (x < 0 || y < 0 || person || data[data::Container] != 0) return false;
     if (definition && objdWordCount(*definition) >= 8) {
-        const bool stairsAreObstacles = routing_internal::stairsOutOfPlanner();
+        const bool stairsAreObstacles = stairsOutOfPlanner();
         const uint16_t type = definitionWord(objd_word::Type);
         if (type == 8 || type == 9 || type == 12) {
             if (!(objdWordCount(*definition) >= 74 && definitionWord(73) == 147)) return false;
@@ -179,6 +194,13 @@ int VM::evaluateGoal(const Object* target, TilePos origin, float x, float y, int
         if (doorway.x == tile.x && doorway.y == tile.y && doorway.level == tile.level) penalty += 5;
     }
     return 7;
+}
+
+bool VM::mayPass(const Object& a, const Object& b) {
+    auto passesThrough = [](const Object& o) {
+        return (o.data[data::Flags] & 0x14) != 0 || (o.person && (o.person->data[person::Flags] & 8) != 0);
+    };
+    return passesThrough(a) || passesThrough(b) || mayIntersect(b, a);
 }
 
 }  // namespace qvt::vm

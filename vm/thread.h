@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/action_string.h"
+#include "vm/records/action_string.h"
 #include "vm/behavior.h"
 
 namespace qvt::vm {

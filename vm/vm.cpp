@@ -6,7 +6,6 @@
 
 #include "platform/environment.h"
 #include "vm/code_library.h"
-#include "vm/primitives.h"
 
 namespace qvt::vm {
 namespace {
@@ -17,14 +16,13 @@ std::string objdLabel(uint32_t group, uint16_t instance) { return hexString(grou
 
 }  // namespace
 
-VM::VM(CodeLibrary& codeLibrary) : library(codeLibrary), services(defaultServices()) {
+void VM::setUpCore() {
     createPlacement = !env::isSet("QVT_NO_CREATE_PLACEMENT");
     animations.setIndex(library.index());
     if (library.index()) {
         modelSource.setBlockReader(rcolBlockReader(*library.index()));
         modelSource.setMeshReader(objectModelMeshReader(*library.index()));
     }
-    installPrimitives(*this);
 }
 
 VM::~VM() = default;
@@ -335,15 +333,15 @@ void VM::clearRelationship(int16_t a, int16_t b) {
 }
 
 int16_t VM::neighborIdForGuid(uint32_t guid) {
-    for (const auto& [id, record] : neighbors) {
+    for (const auto& [id, record] : neighborhood.neighbors) {
         if (record.guid == guid) return id;
     }
     // A new record goes after the largest id; past 32767 it would wrap onto a record in use.
-    if (!neighbors.empty() && neighbors.rbegin()->first == INT16_MAX) {
+    if (!neighborhood.neighbors.empty() && neighborhood.neighbors.rbegin()->first == INT16_MAX) {
         throw VMError("no neighbor id left for GUID " + hexString(guid));
     }
-    const int16_t id = neighbors.empty() ? 1 : static_cast<int16_t>(neighbors.rbegin()->first + 1);
-    NeighborRecord& record = neighbors[id];
+    const int16_t id = neighborhood.neighbors.empty() ? 1 : static_cast<int16_t>(neighborhood.neighbors.rbegin()->first + 1);
+    NeighborRecord& record = neighborhood.neighbors[id];
     record.guid = guid;
     record.neighborId = id;
     return id;

@@ -21,28 +21,29 @@
 #include <vector>
 
 #include "scene/model_source.h"
-#include "vm/animation_cache.h"
-#include "vm/animation_table.h"
+#include "vm/records/animation_cache.h"
+#include "vm/records/animation_table.h"
 #include "vm/behavior.h"
 #include "vm/context.h"
-#include "vm/dialog.h"
-#include "vm/environment.h"
+#include "vm/records/dialog_state.h"
+#include "vm/records/room_tables.h"
 #include "vm/footprint.h"
-#include "vm/generic_call.h"
-#include "vm/interaction_state.h"
-#include "vm/lot_values.h"
-#include "vm/neighborhood.h"
+#include "vm/hooks.h"
+#include "vm/records/generic_call_record.h"
+#include "vm/records/interaction_state.h"
+#include "vm/records/lot_values.h"
+#include "vm/records/neighborhood_tables.h"
 #include "vm/object.h"
 #include "vm/primitive_map.h"
 #include "vm/route_goals.h"
-#include "vm/routing.h"
+#include "vm/records/routing_state.h"
 #include "vm/services.h"
-#include "vm/set_to_next.h"
-#include "vm/sound_event.h"
+#include "vm/records/search_lists.h"
+#include "vm/records/sound_event.h"
 #include "vm/thread.h"
-#include "vm/tutorial.h"
+#include "vm/records/tutorial_state.h"
 #include "vm/vm_error.h"
-#include "vm/walk_map.h"
+#include "vm/records/walk_map.h"
 
 namespace qvt {
 struct Bcon;
@@ -160,7 +161,8 @@ public:
         VM& vm_;
     };
 
-    // Builds the members, seeds the generator and installs the primitives.
+    // Builds the members, seeds the generator, then installs the subsystems' hooks and
+    // primitives (vm/assembly/, which defines it).
     explicit VM(CodeLibrary& library);
     ~VM();
     VM(const VM&) = delete;
@@ -520,6 +522,8 @@ public:
     CodeLibrary& library;
     // A copy of defaultServices() made at construction; the owning layers may change it.
     Services services;
+    // The VM's own subsystems, as its assembly installed them.
+    Hooks hooks;
     // Owned objects by ascending id, and the table indexed by id.
     std::map<int16_t, std::unique_ptr<Object>> objects;
     std::vector<Object*> objectTable;
@@ -562,17 +566,8 @@ public:
 
     Clock clock;
     std::array<int16_t, kGlobalCount> globals{};
-    std::array<int16_t, 16> neighborhoodData{};
-    std::map<int16_t, NeighborRecord> neighbors;
-    std::map<int16_t, Family> families;
-    std::map<int16_t, LotRecord> lots;
-    std::map<int16_t, FamilyTieSets> familyTies;
-    std::map<NeighborhoodSlotKey, NeighborhoodSlot> neighborhoodSlots;
-    // Lots whose family moved out during play; families removed when their last member left.
-    std::set<int16_t> vacatedLots;
-    std::set<int16_t> emptiedFamilies;
-    // The neighborhood's own lot records, for their appraisal when a family moves out.
-    std::shared_ptr<const std::vector<hood::Lot>> neighborhoodLots;
+    // The tables of the lot's neighborhood.
+    NeighborhoodTables neighborhood;
     std::map<RelationshipPair, std::vector<int16_t>> relationships;
     std::map<ObjectUseKey, std::vector<int16_t>> objectUses;
     // Type attributes of operand scopes 36 and 37, one vector per definition.
@@ -596,10 +591,8 @@ public:
     std::optional<WalkMap> walkMap;
     RoutingState routing;
     ModelSource modelSource;
-    // The environment's wall and floor sums by key, built when a lot loads; the room table.
-    std::map<int32_t, RoomBaseScore> roomBaseScores;
-    bool environmentReady = false;
-    std::map<int, RoomRecord> roomTable;
+    // The room table and the environment's base.
+    RoomTables rooms;
 
     // What the VM knows of animations by name.
     AnimationCache animations;
@@ -625,8 +618,9 @@ public:
     std::map<int32_t, uint64_t> missingSoundCounts;
 
 private:
+    // The core's part of construction: options and the model readers.
+    void setUpCore();
     std::optional<float> lightLevelAt(int level, float x, float y) const;
-    std::optional<std::pair<float, float>> destinationSpot(int16_t nearId, float x, float y, int level);
     std::vector<int16_t> ignoredGroups(std::span<const int16_t> ignored) const;
     void callFromInstruction(Thread& thread, Frame& frame, const Behavior::Instruction& in);
     void retire(std::unique_ptr<Thread> thread);

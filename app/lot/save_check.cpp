@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "res/dbpf_package.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt {
 namespace fs = std::filesystem;

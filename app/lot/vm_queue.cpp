@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "res/text_config.h"
-#include "vm/interaction_menu.h"
+#include "vm/interaction/interaction_menu.h"
 #include "vm/object.h"
 #include "vm/vm.h"
 

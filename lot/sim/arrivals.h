@@ -21,7 +21,7 @@
 
 #include "lot/house/lot.h"
 #include "res/resource_index.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt {
 

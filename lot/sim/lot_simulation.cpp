@@ -11,9 +11,9 @@
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "vm/code_library.h"
-#include "vm/lot_load.h"
-#include "vm/saved_state.h"
-#include "vm/thread_restore.h"
+#include "vm/state/lot_load.h"
+#include "vm/state/saved_state.h"
+#include "vm/state/thread_restore.h"
 #include "vm/vm.h"
 
 namespace qvt {

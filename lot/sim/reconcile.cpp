@@ -3,7 +3,7 @@
 #include "lot/sim/arrivals.h"
 #include "res/dbpf_package.h"
 #include "vm/code_library.h"
-#include "vm/lot_load.h"
+#include "vm/state/lot_load.h"
 
 namespace qvt {
 

@@ -20,7 +20,7 @@
 #include "scene/animation.h"
 #include "scene/object_model.h"
 #include "tests/support/temp_dir.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 #include "vm/vm.h"
 
 namespace qvt {

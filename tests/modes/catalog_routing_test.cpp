@@ -14,7 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
-#include "vm/walk_map_build.h"
+#include "vm/routing/walk_map_build.h"
 
 namespace qvt {
 namespace {

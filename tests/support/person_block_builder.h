@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "res/object_block.h"
-#include "vm/choreography_request.h"
+#include "vm/state/choreography_request.h"
 
 namespace qvt::test {
 

@@ -12,7 +12,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/string_table_builder.h"
 #include "vm/object.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/package_builder.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt::test {
 

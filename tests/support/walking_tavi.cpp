@@ -7,8 +7,8 @@
 
 #include "tests/support/routing_lot.h"
 #include "vm/code_library.h"
-#include "vm/loco_step_choice.h"
-#include "vm/locomotion_stack.h"
+#include "vm/routing/loco_step_choice.h"
+#include "vm/records/locomotion_stack.h"
 #include "vm/vm.h"
 
 namespace qvt::test {

@@ -3,7 +3,7 @@
 #include "res/property_set.h"
 #include "res/resource_key.h"
 #include "res/resource_writers.h"
-#include "vm/want_library.h"
+#include "vm/interaction/want_library.h"
 
 namespace qvt::test {
 namespace {

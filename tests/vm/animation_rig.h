@@ -11,8 +11,8 @@
 #include "res/object_definition.h"
 #include "scene/animation.h"
 #include "tests/support/scene_fixtures.h"
-#include "vm/animation.h"
-#include "vm_fixture.h"
+#include "vm/animation/animation.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 

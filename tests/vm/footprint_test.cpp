@@ -2,7 +2,7 @@
 
 #include "res/object_definition.h"
 #include "scene/model_source.h"
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

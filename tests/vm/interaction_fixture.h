@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/support/interaction_table_builder.h"
-#include "vm/interaction_table.h"
-#include "vm_fixture.h"
+#include "vm/interaction/interaction_table.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 

@@ -1,6 +1,6 @@
 // What a handler may do to its own thread, frame and object while they run: they stay
 // alive until no run is in progress, and the run stops cleanly when its thread is gone.
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 #include "res/object_definition.h"
 
@@ -213,7 +213,7 @@ TEST_F(Operands, ArraysAndIterators) {
 }
 
 TEST_F(Operands, NeighborScopes) {
-    NeighborRecord& record = vm().neighbors[5];
+    NeighborRecord& record = vm().neighborhood.neighbors[5];
     record.personData[58] = 3;
     record.personData[10] = 44;
     record.storedWord = 9;

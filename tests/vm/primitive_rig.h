@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "res/object_definition.h"
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 

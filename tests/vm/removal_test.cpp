@@ -1,7 +1,7 @@
 #include "vm/removal.h"
 
 #include "res/object_definition.h"
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {

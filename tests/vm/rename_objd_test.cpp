@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm {
 namespace {

@@ -10,8 +10,8 @@
 #include "res/object_definition.h"
 #include "tests/support/object_definition_builder.h"
 #include "tests/support/routing_lot.h"
-#include "vm/routing.h"
-#include "vm_fixture.h"
+#include "vm/routing/routing.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 

@@ -3,7 +3,7 @@
 
 #include "res/object_definition.h"
 #include "res/slot_table.h"
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {
@@ -139,13 +139,13 @@ TEST_F(World, BlockingFollowsTheFlagsTypesAndPlace) {
 // The switch is read once per process: ctest runs every test in a process of its own.
 TEST_F(World, StairsBlockByTheirFlagsWhenLeftToThePlanner) {
     setenv("QVT_STAIRS_OUT_OF_PLANNER", "1", 1);
-    routing_internal::resetRoutingSwitchesForTesting();
+    resetStairSwitchForTesting();
     Object& stairs = place(kStairs, 1, 1);
     EXPECT_TRUE(stairs.plannerBlocking());
     stairs.data[data::Flags] = 0x10;
     EXPECT_FALSE(stairs.plannerBlocking());
     unsetenv("QVT_STAIRS_OUT_OF_PLANNER");
-    routing_internal::resetRoutingSwitchesForTesting();
+    resetStairSwitchForTesting();
 }
 
 TEST_F(World, AStairRunsTilesAlwaysPassBothTests) {

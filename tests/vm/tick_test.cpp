@@ -1,4 +1,4 @@
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 #include "platform/environment.h"
 #include "res/object_definition.h"

@@ -1,4 +1,4 @@
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 #include "platform/environment.h"
 #include "res/object_definition.h"
@@ -86,15 +86,15 @@ TEST(Neighbors, IdForGuidFindsOrAddsAfterTheLargest) {
     LotVm l = emptyVm();
     VM& vm = *l.vm;
     EXPECT_EQ(vm.neighborIdForGuid(0xAB), 1);
-    vm.neighbors[7].guid = 0xCD;
+    vm.neighborhood.neighbors[7].guid = 0xCD;
     EXPECT_EQ(vm.neighborIdForGuid(0xCD), 7);
     EXPECT_EQ(vm.neighborIdForGuid(0xAB), 1);
     EXPECT_EQ(vm.neighborIdForGuid(0xEF), 8);
-    EXPECT_EQ(vm.neighbors[8].guid, 0xEFu);
+    EXPECT_EQ(vm.neighborhood.neighbors[8].guid, 0xEFu);
 
-    vm.neighbors[32767].guid = 0x12;
+    vm.neighborhood.neighbors[32767].guid = 0x12;
     EXPECT_EQ(test::errorText<VMError>([&] { vm.neighborIdForGuid(0x34); }), "no neighbor id left for GUID 0x34");
-    EXPECT_EQ(vm.neighbors.size(), 4u);
+    EXPECT_EQ(vm.neighborhood.neighbors.size(), 4u);
 }
 
 TEST(Sound, QueueKeepsTheNewestEvents) {

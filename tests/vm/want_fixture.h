@@ -6,8 +6,8 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/want_document_builder.h"
-#include "vm/want_system.h"
-#include "vm_fixture.h"
+#include "vm/interaction/want_system.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 
@@ -50,7 +50,7 @@ struct WantLot {
         o.person->data[person::NeighborId] = neighbor;
         o.x = x;
         o.y = y;
-        l.vm->neighbors[neighbor].neighborId = neighbor;
+        l.vm->neighborhood.neighbors[neighbor].neighborId = neighbor;
         return o;
     }
     // Steps the recalculation machine until it rests.

@@ -3,7 +3,7 @@
 // queue names it.
 #include "res/object_definition.h"
 #include "vm/removal.h"
-#include "vm_fixture.h"
+#include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
 namespace {
@@ -91,8 +91,8 @@ TEST(WorldTick, MotivesTimersMessagesRemovalAndDestinationsOnALot) {
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 10; ++y) vm.walkMap->setRoom({x, y, 1}, 4);
     }
-    vm.roomBaseScores[65540] = {28, 0, 2, 46, 0, 4};  // 37.5
-    vm.environmentReady = true;
+    vm.rooms.baseScores[65540] = {28, 0, 2, 46, 0, 4};  // 37.5
+    vm.rooms.environmentReady = true;
     Object& tavi = vm.createObject(kLotGroup, kTavi);
     vm.placeObjectAt(tavi, 2.5f, 2.5f, 1);
     Object& clock = vm.createObject(kLotGroup, kClock);

@@ -35,8 +35,8 @@
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
 #include "tests/support/ui_package.h"
-#include "vm/object_state.h"
-#include "vm/saved_state.h"
+#include "vm/state/object_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt::demo {
 namespace {

@@ -5,8 +5,8 @@
 #include "tests/support/saved_state_builder.h"
 #include "tools/seeds/object_blocks_selector.h"
 #include "tools/seeds/seeds.h"
-#include "vm/lot_package_writer.h"
-#include "vm/saved_state.h"
+#include "lot/save/lot_package_writer.h"
+#include "vm/state/saved_state.h"
 
 QVT_FUZZ_SEEDS(object_blocks) {
     using namespace qvt;

@@ -4,7 +4,7 @@
 
 #include "tests/support/walking_tavi.h"
 #include "tools/seeds/seeds.h"
-#include "vm/route_state.h"
+#include "vm/routing/route_state.h"
 #include "vm/vm.h"
 
 QVT_FUZZ_SEEDS(route_state) {

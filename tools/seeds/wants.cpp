@@ -2,7 +2,7 @@
 // and SWAF records of every version from writeSwaf.
 #include "tests/support/want_document_builder.h"
 #include "tools/seeds/seeds.h"
-#include "vm/swaf.h"
+#include "vm/interaction/swaf.h"
 
 namespace {
 

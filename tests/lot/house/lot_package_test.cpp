@@ -9,7 +9,7 @@
 #include "tests/support/house_block_builder.h"
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt {
 namespace {

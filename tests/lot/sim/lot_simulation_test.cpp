@@ -14,7 +14,7 @@
 #include "res/resource_index.h"
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 #include "vm/vm.h"
 
 namespace qvt {

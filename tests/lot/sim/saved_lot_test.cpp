@@ -12,9 +12,9 @@
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
 #include "vm/code_library.h"
-#include "vm/interaction_queue.h"
-#include "vm/lot_load.h"
-#include "vm/thread_restore.h"
+#include "vm/interaction/interaction_queue.h"
+#include "vm/state/lot_load.h"
+#include "vm/state/thread_restore.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -72,8 +72,8 @@ TEST_F(SavedLot, LoadsResumesFromItsSavedFramesAndPlaysOn) {
     // The lot's VM takes its neighborhood's tables first.
     ASSERT_TRUE(vm.loadLotNeighborhood(lotPath));
     EXPECT_EQ(vm.globals[vm::global::LotFamily], 1);
-    EXPECT_EQ(vm.neighbors.at(kNeighbor).guid, PlayableLot::kTaviGuid);
-    EXPECT_EQ(vm.neighbors.at(kNeighbor).familyLot, static_cast<int16_t>(PlayableLot::kLotId));
+    EXPECT_EQ(vm.neighborhood.neighbors.at(kNeighbor).guid, PlayableLot::kTaviGuid);
+    EXPECT_EQ(vm.neighborhood.neighbors.at(kNeighbor).familyLot, static_cast<int16_t>(PlayableLot::kLotId));
 
     DbpfPackage package(lotPath);
     const Lot house = readLot(package);
@@ -87,7 +87,7 @@ TEST_F(SavedLot, LoadsResumesFromItsSavedFramesAndPlaysOn) {
     EXPECT_EQ(names, (std::vector<std::string>{"Chair", "Table", "N001_User00001", "Table part"}));
     EXPECT_EQ(loaded.relationshipsRestored, 1u);
     EXPECT_EQ(vm.objectById(PlayableLot::kTablePart)->data[vm::data::MultiTileLead], PlayableLot::kTable);
-    EXPECT_EQ(vm.roomTable.count(1), 1u);
+    EXPECT_EQ(vm.rooms.table.count(1), 1u);
 
     vm::ResumeReport report;
     vm::resumeSavedLot(report, vm, saved, false);

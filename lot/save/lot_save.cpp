@@ -1,0 +1,278 @@
+#include "lot/save/lot_save.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <system_error>
+
+#include "files/character_names.h"
+#include "files/folder_paths.h"
+#include "files/neighborhood_loader.h"
+#include "files/neighborhood_writer.h"
+#include "lot/house/read_lot.h"
+#include "platform/file_write.h"
+#include "platform/whole_file.h"
+#include "res/dbpf_package.h"
+#include "res/object_definition.h"
+#include "res/object_resources.h"
+#include "scene/character_export.h"
+#include "vm/state/capture.h"
+#include "vm/state/lot_object_resources.h"
+#include "vm/primitives/neighborhood.h"
+#include "vm/state/neighborhood_state_of.h"
+#include "vm/state/saved_state.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kObjdType = 0x4F424A44;
+
+fs::path withSuffix(const fs::path& path, const char* suffix) {
+    fs::path out = path;
+    out += suffix;
+    return out;
+}
+
+// The entries of a folder in path order; none when it cannot be listed.
+std::vector<fs::path> sortedListing(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return out;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) throw fs::filesystem_error("directory_iterator::operator++", folder, error);
+        out.push_back(it->path());
+    }
+    if (error) throw fs::filesystem_error("directory_iterator::operator++", folder, error);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool isDirectory(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) throw fs::filesystem_error("status", path, error);
+    return fs::is_directory(status);
+}
+
+bool pathExists(const fs::path& path) {
+    std::error_code error;
+    const bool exists = fs::exists(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) throw fs::filesystem_error("exists", path, error);
+    return exists;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::map<uint32_t, SaveType> otherLotsSaveTypes(const fs::path& lotPath, std::vector<std::string>& lines) {
+    std::map<uint32_t, SaveType> out;
+    for (const fs::path& entry : sortedListing(lotPath.parent_path())) {
+        if (entry.extension() != ".package" || entry.filename() == lotPath.filename()) continue;
+        try {
+            DbpfPackage package(entry);
+            out.merge(saveTypesByGuid(package));
+        } catch (const std::exception& error) {
+            lines.push_back("warning: " + entry.filename().string() + ": " + error.what());
+        }
+    }
+    return out;
+}
+
+std::vector<fs::path> shippedLotCopies(const fs::path& gameRoot, const fs::path& lotName) {
+    std::vector<fs::path> out;
+    for (const fs::path& hood : sortedListing(gameRoot / "DVData/Res/UserData/Neighborhoods")) {
+        const fs::path lots = hood / "Lots";
+        if (!isDirectory(lots)) continue;
+        for (const fs::path& entry : sortedListing(lots)) {
+            if (entry.extension() == ".package" && entry.filename() == lotName) out.push_back(entry);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string format512(const char* format, auto... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, args...);
+    return out;
+}
+
+void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
+             const std::optional<LotUiState>& uiState, PendingReplacements& lotList) {
+    const fs::path temporary = withSuffix(lotPath, ".saving");
+    const std::map<uint32_t, SaveType> templates = otherLotsSaveTypes(lotPath, result.lines);
+    const std::vector<fs::path> copies = shippedLotCopies(gameRoot, lotPath.filename());
+
+    // Every resource of the lot is read or copied, mostly in small pieces.
+    DbpfPackage package(lotPath, wholeDiskFiles());
+    const LotObjects read = readLotObjectStates(package);
+    LotObjectsUpdate update = captureLotObjects(vm, read, &templates);
+    const Lot house = readLot(package);
+    const LotObjectSaveStats stats = updateLotObjectResources(vm, house, package, read, update.state, copies);
+    if (uiState) {
+        PendingResource resource{kLotUiStateType, 0xFFFFFFFF, 2, {}};
+        std::string name;
+        for (const DbpfEntry& entry : package.entries()) {
+            if (entry.type != kLotUiStateType) continue;
+            resource.group = entry.group;
+            resource.instance = entry.instance;
+            const std::vector<uint8_t> bytes = package.read(entry);
+            name.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min<size_t>(bytes.size(), 64)));
+            name.resize(std::min(name.size(), name.find('\0')));
+            break;
+        }
+        resource.bytes = lotUiStateBytes(*uiState, name);
+        update.state.added.push_back(std::move(resource));
+    }
+    lotList.add(temporary, lotPath);
+    update.state.writeLotPackage(package, temporary);
+    result.lines.push_back(format512(
+        "lot %s: %zu objects (%zu updated, %zu added, %zu gone, %zu kept as read); cObjects %zu moved, %zu new; "
+        "relationships %zu changed, %zu new",
+        lotPath.filename().string().c_str(), update.state.objects.size(), static_cast<size_t>(update.updated),
+        static_cast<size_t>(update.added), static_cast<size_t>(update.gone), static_cast<size_t>(update.keptAsRead),
+        static_cast<size_t>(stats.movedBlocks), static_cast<size_t>(stats.newBlocks),
+        static_cast<size_t>(stats.relationshipsChanged), static_cast<size_t>(stats.relationshipsNew)));
+    for (const std::string& warning : update.saveWarnings) result.lines.push_back("warning: " + warning);
+    for (const std::string& warning : stats.warnings) result.lines.push_back("warning: " + warning);
+    package.closeFile();
+}
+
+void saveNeighborhood(SaveResult& result, vm::VM& vm, const fs::path& hoodPath, PendingReplacements& hoodList) {
+    const fs::path temporary = withSuffix(hoodPath, ".saving");
+    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(hoodPath, true, wholeDiskFiles());
+    hoodList.add(temporary, hoodPath);
+    const hood::NeighborhoodWriteSummary summary =
+        hood::writeNeighborhood(vm::neighborhoodStateOf(vm), neighborhood, hoodPath, temporary);
+    result.lines.push_back(format512(
+        "neighborhood %s: %zu families, %zu Tavi descriptions, relationships %zu changed, %zu new%s, %zu clothes "
+        "bought, %zu born, %zu NPCs made",
+        hoodPath.filename().string().c_str(), static_cast<size_t>(summary.families),
+        static_cast<size_t>(summary.descriptions), static_cast<size_t>(summary.relationshipsChanged),
+        static_cast<size_t>(summary.relationshipsNew), summary.slotsChanged ? ", inventories" : "",
+        static_cast<size_t>(summary.clothesBought), static_cast<size_t>(summary.born),
+        static_cast<size_t>(summary.npcsMade)));
+    for (const std::string& warning : summary.warnings) result.lines.push_back("warning: " + warning);
+}
+
+}  // namespace
+
+void PendingReplacements::commit() {
+    for (const auto& [temporary, target] : pairs_) replaceFileAtomically(temporary, target);
+    pairs_.clear();
+}
+
+void PendingReplacements::abort() noexcept {
+    for (const auto& [temporary, target] : pairs_) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+    pairs_.clear();
+}
+
+uint32_t characterPackageGuid(const fs::path& path) {
+    DbpfPackage package(path);
+    for (const DbpfEntry& entry : package.entries()) {
+        if (entry.type != kObjdType) continue;
+        const Objd objd = parseObjd(package.read(entry));
+        const size_t n = objd.words.size();
+        if (n < 13) return 0;
+        const uint32_t high = n > 13 ? objd.words[objd_word::GuidHigh] : 0;
+        return (high << 16) | objd.words[objd_word::GuidLow];
+    }
+    return 0;
+}
+
+void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::path& tempCharacters,
+                        const fs::path& characters, const std::string& prefix, PendingReplacements& list) {
+    const std::string userPrefix = prefix + "_User";
+    for (const bool npcs : {false, true}) {
+        for (const fs::path& file : sortedListing(npcs ? tempCharacters / "NPCs" : tempCharacters)) {
+            if (file.extension() != ".package") continue;
+            const std::string name = file.filename().string();
+            const fs::path target = characters / name;
+            const bool ours = startsWithIgnoringCase(name, userPrefix);
+            if (!ours && (npcs || pathExists(target))) continue;
+            uint32_t guid = 0;
+            try {
+                guid = characterPackageGuid(file);
+                if (guid != 0) {
+                    for (const auto& [id, neighbor] : vm.neighborhood.neighbors) {
+                        if (neighbor.guid != guid || neighbor.firstName.empty()) continue;
+                        if (morv::setCharacterNames(file, neighbor.firstName, neighbor.lastName)) {
+                            lines.push_back("character " + name + " named " + neighbor.firstName);
+                        }
+                        break;
+                    }
+                }
+            } catch (const std::exception& error) {
+                lines.push_back("warning: " + name + ": " + error.what());
+            }
+            // A file of the neighborhood under that name that is another Tavi's stays.
+            if (pathExists(target)) {
+                uint32_t held = 0;
+                try {
+                    held = characterPackageGuid(target);
+                } catch (const std::exception&) {
+                    held = 0;
+                }
+                if (held != 0 && held != guid) {
+                    lines.push_back("warning: " + name + ": holds another Tavi, not copied");
+                    continue;
+                }
+            }
+            const fs::path temporary = withSuffix(target, ".saving");
+            list.add(temporary, target);
+            copyFile(file, temporary);
+            lines.push_back("character " + name + (npcs ? " (NPC)" : " (grown up or born)"));
+        }
+    }
+}
+
+SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
+                                  const fs::path& tempCharacters, const std::optional<LotUiState>& uiState) {
+    SaveResult result;
+    PendingReplacements hoodList, lotList, characterList;
+    try {
+        if (isWithinFolder(lotPath, gameRoot)) {
+            throw std::runtime_error("refusing to save into the game's data (" + lotPath.string() + ")");
+        }
+        if (!pathExists(lotPath)) throw std::runtime_error("no lot file " + lotPath.string());
+        saveLot(result, vm, lotPath, gameRoot, uiState, lotList);
+
+        const fs::path hoodFolder = lotPath.parent_path().parent_path();
+        const fs::path characters = hoodFolder / "Characters";
+        if (isDirectory(characters)) {
+            saveCharacterFiles(result.lines, vm, tempCharacters, characters, hood::folderName(hoodFolder),
+                               characterList);
+        }
+        if (const fs::path hoodPath = vm::neighborhoodPackageOfLot(lotPath); !hoodPath.empty()) {
+            saveNeighborhood(result, vm, hoodPath, hoodList);
+        }
+        characterList.commit();
+        hoodList.commit();
+        lotList.commit();
+        result.ok = true;
+    } catch (const std::exception& error) {
+        result.error = error.what();
+        characterList.abort();
+        hoodList.abort();
+        lotList.abort();
+    }
+    return result;
+}
+
+}  // namespace qvt

@@ -1,0 +1,157 @@
+// A played lot saved and loaded again: the lot and its neighborhood loaded into one VM,
+// changed (funds, a relationship, a Tavi's thread and route state, an object moved, a baby
+// born into the family), saved, and loaded into a second VM; the two compare equal.
+#include <gtest/gtest.h>
+
+#include "files/neighborhood_compare.h"
+#include "lot/house/read_lot.h"
+#include "res/resource_index.h"
+#include "res/warn_once.h"
+#include "scene/character_export.h"
+#include "tests/support/neighborhood_builder.h"
+#include "tests/support/playable_lot.h"
+#include "tests/support/temp_dir.h"
+#include "lot/save/character_writers.h"
+#include "vm/code_library.h"
+#include "vm/context.h"
+#include "vm/state/lot_load.h"
+#include "lot/save/lot_save.h"
+#include "vm/primitives/neighborhood.h"
+#include "vm/state/neighborhood_state_of.h"
+#include "vm/primitives/new_characters.h"
+#include "vm/state/thread_restore.h"
+#include "vm/vm.h"
+#include "vm/state/vm_compare.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PlayableLot;
+
+// One VM over its own copy of the game data, with the lot and its neighborhood loaded.
+struct LoadedLot {
+    std::unique_ptr<ResourceIndex> index;
+    std::unique_ptr<vm::CodeLibrary> library;
+    std::unique_ptr<vm::VM> vm;
+
+    LoadedLot(const fs::path& data, const fs::path& lotPath) {
+        index = std::make_unique<ResourceIndex>(std::vector<fs::path>{data}, nullptr);
+        library = std::make_unique<vm::CodeLibrary>(index.get());
+        vm = std::make_unique<vm::VM>(*library);
+        vm->inLotSimulation = true;
+        if (!vm->loadLotNeighborhood(lotPath)) throw std::runtime_error("no neighborhood");
+        DbpfPackage package(lotPath);
+        const Lot house = readLot(package);
+        const LotObjects saved = readLotObjectStates(package);
+        vm::loadLotIntoVm(*vm, house, saved, vm::lotAndCharacterDirs(lotPath));
+        vm::ResumeReport report;
+        vm::resumeSavedLot(report, *vm, saved, false);
+    }
+};
+
+class LotRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetReportOnceForTesting();
+        vm::resetNewCharacterState();
+        data_ = test::writePackage(dir_.path() / "Data" / "objects.package", lot_.code);
+        // Slots only of the lot, family and Tavi there are: a save keeps no others.
+        hood::NgbhRecord ngbh = test::sampleNgbh();
+        for (auto* slots : {&ngbh.lotSlots, &ngbh.familySlots, &ngbh.taviSlots}) {
+            if (slots->size() > 1) slots->resize(1);
+            for (hood::NgbhSlot& slot : *slots) slot.id = 1;
+        }
+        test::NeighborhoodBuilder hood("N001");
+        hood.ngbh(ngbh)
+            .family(1, test::sampleFamily(1, {PlayableLot::kTaviGuid}, PlayableLot::kLotId), "Lima")
+            .tavi(test::samplePerson(kNeighbor, PlayableLot::kTaviGuid, 1))
+            .lot(test::sampleLotInfo(PlayableLot::kLotId), "Casa")
+            .lotPackage(PlayableLot::kLotId, lot_.lot)
+            .characterFile(lot_.characterFile, characterWithLook());
+        const fs::path folder = hood.write(dir_.path());
+        lotPath_ = folder / "Lots" / test::lotFileName("N001", PlayableLot::kLotId);
+    }
+    void TearDown() override {
+        vm::resetNewCharacterState();
+        resetReportOnceForTesting();
+    }
+
+    // The Tavi's package with a look, for a baby of it to take after.
+    std::vector<test::PackageResource> characterWithLook() const {
+        std::vector<test::PackageResource> out = lot_.character;
+        for (const test::PackageResource& r : test::characterResources({})) {
+            if (r.key.type == morv::kAgedType) out.push_back(r);
+        }
+        return out;
+    }
+
+    // Make New Character on the Tavi: one baby of its neighbor with itself, into its family.
+    static int16_t haveABaby(vm::VM& vm) {
+        vm::Thread& main = *vm.mainThread(PlayableLot::kTavi);
+        vm::Thread thread = vm.makeThread(PlayableLot::kTavi, main.frames.front().treeId, {}, PlayableLot::kTavi, 0);
+        thread.temps[0] = 1;
+        // The ids of the babies go into the stack object's first array.
+        vm.objectById(PlayableLot::kTavi)->arrays.resize(1);
+        Behavior::Instruction make;
+        make.opcode = 19;
+        make.operand = {0, 1, 2, 7, uint8_t(kNeighbor), 0, 7, uint8_t(kNeighbor), 0, 0x07};
+        vm::Context context{vm, thread, thread.frames.back(), make};
+        if ((*vm.primitives.find(make.opcode))(context) != vm::Exit::True) return 0;
+        const int16_t baby = vm.objectById(PlayableLot::kTavi)->array(0).words.back();
+        vm.neighborhood.neighbors.at(baby).personData[vm::person::FamilyId] = 1;
+        vm.neighborhood.families.at(1).members.push_back(baby);
+        return baby;
+    }
+
+    static constexpr int16_t kNeighbor = 1;
+    test::TempDir dir_{"qvt-round-trip"};
+    const PlayableLot lot_ = test::playableLot();
+    fs::path data_;
+    fs::path lotPath_;
+};
+
+TEST_F(LotRoundTrip, ASavedLotLoadsBackAsItWasPlayed) {
+    ::testing::internal::CaptureStderr();
+    LoadedLot first(data_, lotPath_);
+    vm::VM& vm = *first.vm;
+    for (int i = 0; i < 3; ++i) vm.tick();
+
+    vm.setFamilyFunds(1, 54321);
+    vm.relationships[{vm.relationshipKey(PlayableLot::kTavi), vm.relationshipKey(PlayableLot::kTable)}] = {12, -3};
+    vm::Thread* main = vm.mainThread(PlayableLot::kTavi);
+    ASSERT_NE(main, nullptr);
+    main->temps[3] = 99;
+    main->frames.front().routeSlot = 2;
+    vm.objectById(PlayableLot::kTavi)->walker.pendingUse = true;
+    vm::Object& chair = *vm.objectById(PlayableLot::kChair);
+    vm.placeObjectAt(chair, chair.x + 1.0f, chair.y, chair.level);
+    const fs::path characters = lotPath_.parent_path().parent_path() / "Characters";
+    std::map<int16_t, fs::path> written;
+    vm::installBabyCharacterWriter(*first.index, characters, dir_.path() / "chars", &written);
+    ::testing::internal::CaptureStdout();
+    const int16_t baby = haveABaby(vm);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(baby, 0);
+    ASSERT_TRUE(written.count(baby));
+
+    const SaveResult saved = saveLotAndNeighborhood(vm, lotPath_, dir_.path() / "game", dir_.path() / "chars");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(fs::exists(characters / written.at(baby).filename()));
+
+    LoadedLot second(data_, lotPath_);
+    ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> vmLines = compareVmStates(vm, *second.vm, 20);
+    EXPECT_EQ(vmLines, std::vector<std::string>{});
+    const std::vector<std::string> hoodLines = hood::compareNeighborhoodState(vm, *second.vm, 20);
+    EXPECT_EQ(hoodLines, std::vector<std::string>{});
+    EXPECT_EQ(second.vm->familyFunds(1), 54321);
+    const std::vector<int16_t>& members = second.vm->neighborhood.families.at(1).members;
+    EXPECT_NE(std::find(members.begin(), members.end(), baby), members.end());
+    ASSERT_TRUE(second.vm->neighborhood.neighbors.count(baby));
+    EXPECT_EQ(second.vm->neighborhood.neighbors.at(baby).guid, vm.neighborhood.neighbors.at(baby).guid);
+    EXPECT_TRUE(second.vm->objectById(PlayableLot::kTavi)->walker.pendingUse);
+}
+
+}  // namespace
+}  // namespace qvt

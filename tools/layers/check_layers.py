@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Checks that no source includes a folder above its own.
+
+Each folder of the engine's sources is one layer of LAYERS, bottom first; a file belongs
+to the longest folder of the table that holds it. A file may include its own folder and
+any layer below its own, never one above.
+Prints every offending include as "<file>:<line>: <included> (<from layer> includes
+<to layer>)" and exits 1 when there is one.
+
+usage: check_layers.py [source root]
+"""
+import os
+import re
+import sys
+
+# Bottom first.
+LAYERS = [
+    "platform",
+    "res",
+    "media",            # the image codecs, fonts and UI scripts
+    "scene",
+    "files",
+    "lot/house",        # the house model, below the VM's walk map and room scores
+    "render",           # draws what it is handed; knows nothing of the VM
+    "vm/records",       # the records the VM core holds for its subsystems
+    "vm",               # the core
+    "vm/primitives",
+    "vm/animation",
+    "vm/interaction",
+    "vm/routing",
+    "vm/state",
+    "vm/assembly",      # the VM built from all of them
+    "lot/save",
+    "lot/sim",
+    "modes",
+    "lot/view",
+    "media/audio",
+    "ui",
+    "app/lot",
+    "app",
+]
+
+SOURCE_SUFFIXES = (".h", ".cpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def layer_of(path, folders):
+    """The index and folder of the longest table folder that holds the path, or None."""
+    best = None
+    for folder, index in folders.items():
+        if path == folder or path.startswith(folder + "/"):
+            if best is None or len(folder) > len(best[1]):
+                best = (index, folder)
+    return best
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
+    folders = {folder: i for i, folder in enumerate(LAYERS)}
+    failures = []
+    checked = 0
+    for top in sorted({f.split("/")[0] for f in folders}):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), root)
+                own = layer_of(path, folders)
+                if own is None:
+                    continue
+                checked += 1
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = layer_of(match.group(1), folders)
+                        if target is None or target[1] == own[1] or target[0] < own[0]:
+                            continue
+                        failures.append(f"{path}:{number}: {match.group(1)} ({own[1]} includes {target[1]})")
+    for failure in failures:
+        print(failure)
+    if failures:
+        print(f"{len(failures)} includes go up the layers", file=sys.stderr)
+        return 1
+    if checked == 0:
+        print(f"no sources found under {root}", file=sys.stderr)
+        return 1
+    print(f"layers: {checked} files, no include goes up")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,101 @@
+// The dialogs the Dialog primitive files in the VM, as the dialog windows read and answer
+// them. The primitive is in vm/animation/dialog.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "res/resource_key.h"
+
+namespace qvt::vm {
+
+inline constexpr size_t kNotificationLimit = 64;
+inline constexpr uint32_t kDialogTypeNameGroup = 0x7FE59FD0;
+inline constexpr uint16_t kDialogTypeNames = 217;
+inline constexpr uint16_t kDialogStrings = 301;
+
+struct DialogEntry {
+    uint16_t id = 0;
+    uint32_t guid = 0;
+    std::string name;
+    std::string text;
+    uint64_t value64 = 0;
+    int32_t price = 0;
+    std::string text2;
+    std::string text3;
+};
+
+struct DialogNameRow {
+    int16_t neighborId = 0;
+    std::string name;
+    bool flag = false;
+};
+
+struct Dialog {
+    uint16_t id = 0;  // the low and high halves of the VM's dialog counter
+    uint16_t idHigh = 0;
+    int16_t ownerId = 0;
+    int16_t stackObjectId = 0;
+    int type = 0;
+    std::string typeName;
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+    bool blocking = true;
+    bool keepsClockRunning = false;
+    bool modeless = false;
+    int iconKind = 0;
+    uint16_t iconObjectId = 0;
+    uint16_t iconPersonId = 0;
+    uint32_t iconImageId = 0;
+    int kind = 0;
+    std::string className;
+    uint32_t layoutId = 0;
+    std::vector<DialogEntry> entries;
+    std::vector<int16_t> selection;  // written by the window
+    uint32_t reservedWord = 0;
+    std::string text1;
+    std::string text2;
+    std::vector<DialogNameRow> names;
+    uint64_t reservedValue = 0;
+    int16_t personId = 0;
+    int outfitCategory = 0;
+    bool categoryFlag = false;
+    int itemPrice = 0;
+    std::vector<ResourceKey> purchases;  // clothing bought, written by the window
+    bool vanityFlag = false;
+    int16_t aspirationPersonId = 0;
+    int16_t chosenAspiration = 0;  // written by the window
+    std::array<int, 4> fillParams{};
+    int fillValue = 0;  // written by the window
+    int funds = 0;
+    bool selectFlag0 = false;
+    bool selectFlag1 = false;
+    int duration = 0;  // seconds a notification shows, 0 until removed
+    int value9 = 0;
+    int timeoutMs = 0;
+    double shownAt = -1.0;
+    int result = -1;          // the button chosen, written by the window
+    std::string enteredText;  // written by the window
+    bool aspirationFlag = false;
+    uint64_t depth = 0;
+    const Behavior* tree = nullptr;
+    uint16_t node = 0;
+};
+
+// The VM's dialogs.
+struct DialogState {
+    // Modal dialogs under their owner's id, modeless ones under -4096 - (id & 0x3FFF).
+    std::map<int16_t, Dialog> open;
+    std::deque<Dialog> notifications;  // at most kNotificationLimit
+    uint32_t counter = 0;
+    // Below 0: off; else modal dialogs take button min(setting, last) at once.
+    int automaticAnswer = -1;
+    std::string textEntry;  // the last answer of a text-entry dialog
+};
+
+}  // namespace qvt::vm
