@@ -9,6 +9,7 @@
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/object_placement.h"
+#include "app/lot/ui_script_image.h"
 #include "app/lot/vm_queue.h"
 #include "app/scene_loading.h"
 #include "app/scenes.h"
@@ -24,9 +25,11 @@
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "media/ui_resources.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
+#include "res/string_table.h"
 #include "scene/body_parts.h"
 #include "vm/state/lot_load.h"
 #include "vm/vm.h"
@@ -201,7 +204,18 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
 
     if (scene.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
     std::fprintf(stderr, "quolvet: live UI scripts missing\n");
-    std::fprintf(stderr, "quolvet: no UI image found\n");
+    // Without a live UI, the first large image a UI script shows stands for it.
+    const UiResources uiResources(index, app.dataFolder, localeName());
+    int32_t uiX = 16, uiY = 16, uiWidth = 128, uiHeight = 128;
+    if (const RgbaImage* uiImage = findUiScriptImage(uiResources, index, uiX, uiY, uiWidth, uiHeight)) {
+        renderer.setOverlayImage(*uiImage, static_cast<int>(1.25f * static_cast<float>(uiX)),
+                                 static_cast<int>(1.25f * static_cast<float>(uiY)),
+                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiWidth))),
+                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiHeight))));
+        std::printf("quolvet: UI image %ux%u\n", static_cast<unsigned>(uiImage->width), static_cast<unsigned>(uiImage->height));
+    } else {
+        std::fprintf(stderr, "quolvet: no UI image found\n");
+    }
     loading.advance(0.85f);
     for (size_t i = 1; i + 1 < app.args.size(); ++i)
         if (app.args[i] == "--effect")
