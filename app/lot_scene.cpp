@@ -28,6 +28,7 @@
 #include "media/ui_resources.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
+#include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/string_table.h"
 #include "scene/body_parts.h"
@@ -126,7 +127,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const fs::path output = app.screenshot.value_or("frame.png");
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
-    Lot lot = readLot(package);
+    Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
     lot.reconcileObjects(lotPath, &index);
     const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
