@@ -12,7 +12,7 @@
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
-#include "vm/saved_state.h"
+#include "vm/state/saved_state.h"
 
 namespace qvt {
 namespace {
