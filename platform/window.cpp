@@ -10,9 +10,14 @@ void quitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 std::string lastError() { return SDL_GetError(); }
 
-std::unique_ptr<Window> Window::create(const std::string& title, int width, int height) {
+std::unique_ptr<Window> Window::create(const std::string& title, int width, int height, bool resizable) {
+    // The GPU layer draws into targets of its own and shows them with a blit: the window's
+    // own surface needs no depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const Uint32 flags = SDL_WINDOW_OPENGL | (resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (!window) return nullptr;
     return std::unique_ptr<Window>(new Window(window));
 }
