@@ -165,6 +165,12 @@ bool Renderer::saveImageFrame(const std::filesystem::path& path, const RgbaImage
     return true;
 }
 
+RgbaImage Renderer::shownFrame() {
+    RgbaImage image;
+    if (!impl_->device->readSwapchain(image.pixels, image.width, image.height)) return {};
+    return image;
+}
+
 bool presentFrame(Renderer& renderer, const simd_float4x4& viewProjection) {
     if (moviePlaying()) {
         if (const RgbaImage* frame = moviePlayback().update()) return renderer.presentImage(*frame);

@@ -128,6 +128,8 @@ public:
     bool saveScreenshot(const std::filesystem::path& path, const simd_float4x4& viewProjection);
     // The picture fitted into the window's frame on opaque black, as a PNG.
     bool saveImageFrame(const std::filesystem::path& path, const RgbaImage& image);
+    // What the window shows now, as the last frame left it (for checks); empty before one.
+    RgbaImage shownFrame();
 
 private:
     std::unique_ptr<RendererImpl> impl_;

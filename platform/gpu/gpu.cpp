@@ -502,6 +502,26 @@ std::unique_ptr<CommandBuffer> Device::acquireCommandBuffer() {
     return std::unique_ptr<CommandBuffer>(new CommandBuffer(*this));
 }
 
+bool Device::readSwapchain(std::vector<uint8_t>& pixels, int& width, int& height) {
+    Texture* swapchain = state_->swapchain;
+    if (!swapchain) return false;
+    const size_t size = static_cast<size_t>(swapchain->width) * static_cast<size_t>(swapchain->height) * 4;
+    Readback* readback = createReadback(size);
+    if (!readback) return false;
+    CommandBuffer commands(*this);
+    commands.download(*swapchain, *readback);
+    bool ok = commands.submitAndWait();
+    const uint8_t* bytes = ok ? mapReadback(*readback) : nullptr;
+    if (bytes) {
+        pixels.assign(bytes, bytes + size);
+        width = swapchain->width;
+        height = swapchain->height;
+        unmapReadback(*readback);
+    }
+    release(readback);
+    return bytes != nullptr;
+}
+
 void Device::release(Shader* shader) {
     if (!shader) return;
     gl.DeleteShader(shader->object);

@@ -202,6 +202,8 @@ public:
     void unmapReadback(Readback& readback);
 
     std::unique_ptr<CommandBuffer> acquireCommandBuffer();
+    // The swapchain texture's pixels as last shown (rows from the top); false without one.
+    bool readSwapchain(std::vector<uint8_t>& pixels, int& width, int& height);
 
     void release(Shader* shader);
     void release(Pipeline* pipeline);
