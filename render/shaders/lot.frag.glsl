@@ -138,7 +138,10 @@ void main() {
         if (has(kLotSurface)) {
             light = mix(texture(lightMap0, uv2).rgb, texture(lightMap1, uv2).rgb, block.lightMapBlend.x);
         } else {
-            vec3 n = normalize(gl_FrontFacing ? worldNormal : -worldNormal);
+            // Two-sided meshes light their back faces from behind; the reflection turns every
+            // winding round, so there the back faces are the ones seen from the front.
+            bool front = gl_FrontFacing != (block.frame.w > 0.5);
+            vec3 n = normalize(front ? worldNormal : -worldNormal);
             vec3 v = normalize(block.eye.xyz - worldPosition);
             light = block.lightHeader.rgb;
             int used = int(block.lightHeader.w);
