@@ -103,10 +103,7 @@ std::vector<MeshBuild> buildMeshes(const ObjectModel& model) {
                 mesh.noCull = mesh.mirror = true;
                 mesh.flags &= ~mesh_flag::lighting;
                 double sum[3] = {0, 0, 0};
-                for (const simd_float3& p : part.mesh.positions) {
-                    sum[0] += p.x, sum[1] += p.y, sum[2] += p.z;
-                    widen(mesh.box, p);
-                }
+                for (const simd_float3& p : part.mesh.positions) sum[0] += p.x, sum[1] += p.y, sum[2] += p.z;
                 const double count = static_cast<double>(part.mesh.positions.size());
                 mesh.centre = {static_cast<float>(sum[0] / count), static_cast<float>(sum[1] / count),
                                static_cast<float>(sum[2] / count)};
@@ -119,6 +116,7 @@ std::vector<MeshBuild> buildMeshes(const ObjectModel& model) {
         }
         if ((mesh.flags & mesh_flag::lotSurface) && part.mesh.uvs2.size() != part.mesh.positions.size())
             mesh.flags &= ~mesh_flag::lighting;
+        for (const simd_float3& p : part.mesh.positions) widen(mesh.box, p);
         mesh.vertices = verticesOf(part.mesh);
         meshes.push_back(std::move(mesh));
     }

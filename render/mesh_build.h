@@ -64,7 +64,7 @@ struct MeshBuild {
     bool mirror = false;
     simd_float3 centre{};  // mirror surfaces: model space
     simd_float3 normal{0, 0, 1};
-    Box3 box{};
+    Box3 box{};  // of the positions, in model space
     std::vector<LotVertex> vertices = {};
 };
 

@@ -18,6 +18,23 @@ bool hidden(const RenderInstance& instance, const GpuMesh& mesh) {
     return mesh.shadowPart >= 0 && !(instance.mask & (1u << mesh.shadowPart));
 }
 
+// Whether any of the box can lie in the clip volume: false only when all eight corners
+// lie beyond one of its planes.
+bool mayBeSeen(const simd_float4x4& clipFromModel, const Box3& box) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float4 c = m4::apply(clipFromModel, {corner & 1 ? box.max.x : box.min.x,
+                                                        corner & 2 ? box.max.y : box.min.y,
+                                                        corner & 4 ? box.max.z : box.min.z, 1});
+        outside[0] += c.x < -c.w, outside[1] += c.x > c.w;
+        outside[2] += c.y < -c.w, outside[3] += c.y > c.w;
+        outside[4] += c.z < 0, outside[5] += c.z > c.w;
+    }
+    for (const int count : outside)
+        if (count == 8) return false;
+    return true;
+}
+
 }  // namespace
 
 bool RendererImpl::ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format) {
@@ -68,9 +85,12 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         const RenderInstance& instance = instances[i];
         if (instance.model < 0 || static_cast<size_t>(instance.model) >= models.size()) continue;
         const GpuModel& model = models[static_cast<size_t>(instance.model)];
+        const simd_float4x4 clipFromModel = m4::multiply(viewProjection, instance.transform);
         for (size_t m = 0; m < model.meshes.size(); ++m) {
             const GpuMesh& mesh = model.meshes[m];
             if (mesh.indexCount == 0 || (reflection && mesh.build.mirror) || hidden(instance, mesh)) continue;
+            // What the pass cannot see is not drawn; the picture is the same.
+            if (!mayBeSeen(clipFromModel, mesh.build.box)) continue;
             DrawEntry entry{mesh.build.drawOrder, mesh.build.blended, 0, mesh.build.alphaOrder, static_cast<int>(i),
                             static_cast<int>(m)};
             if (mesh.build.blended) {

@@ -134,6 +134,11 @@ struct Device::State {
     };
     std::map<std::pair<uint64_t, uint64_t>, Program> programs;
     std::map<std::pair<GLuint, GLuint>, GLuint> framebuffers;  // (colour, depth) -> object
+    // What each uniform binding and texture unit holds, so that a draw repeating its
+    // neighbour's state costs nothing. The uniform bytes are forgotten when the ring moves
+    // to another segment.
+    std::array<std::vector<uint8_t>, kFragmentUniformBase + kUniformSlots> pushed;
+    std::array<std::pair<GLuint, GLuint>, kTextureSlots> units{};
     Texture* swapchain = nullptr;
     GLint maxTextureSize = 0;
 };
@@ -188,8 +193,10 @@ void RenderPass::pushFragmentUniform(uint32_t slot, const void* data, size_t siz
 
 void RenderPass::bindTexture(uint32_t slot, const Texture& texture, const Sampler& sampler) {
     if (slot >= kTextureSlots) return;
-    gl.BindTextureUnit(slot, texture.object);
-    gl.BindSampler(slot, sampler.object);
+    std::pair<GLuint, GLuint>& unit = device_.state_->units[slot];
+    if (unit.first != texture.object) gl.BindTextureUnit(slot, texture.object);
+    if (unit.second != sampler.object) gl.BindSampler(slot, sampler.object);
+    unit = {texture.object, sampler.object};
 }
 
 void RenderPass::bindVertexBuffer(const Buffer& buffer) {
@@ -419,9 +426,9 @@ Sampler* Device::createSampler(const SamplerDesc& desc) {
     GLuint object = 0;
     gl.CreateSamplers(1, &object);
     const bool linear = desc.filter == Filter::linear;
-    const GLint min = linear ? (desc.mipFilter == Filter::linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                             : (desc.mipFilter == Filter::linear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-    gl.SamplerParameteri(object, GL_TEXTURE_MIN_FILTER, min);
+    // Textures have one level and the level of detail is held at 0, so the mip filter
+    // cannot change a sample: leaving it out spares the driver its level selection.
+    gl.SamplerParameteri(object, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     gl.SamplerParameteri(object, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = desc.address == AddressMode::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl.SamplerParameteri(object, GL_TEXTURE_WRAP_S, wrap);
@@ -541,6 +548,8 @@ void Device::release(Pipeline* pipeline) {
 
 void Device::release(Sampler* sampler) {
     if (!sampler) return;
+    for (std::pair<GLuint, GLuint>& unit : state_->units)
+        if (unit.second == sampler->object) unit.second = 0;
     gl.DeleteSamplers(1, &sampler->object);
     delete sampler;
 }
@@ -561,6 +570,8 @@ void Device::release(Texture* texture) {
             ++it;
         }
     }
+    for (std::pair<GLuint, GLuint>& unit : state_->units)
+        if (unit.first == texture->object) unit.first = 0;
     gl.DeleteTextures(1, &texture->object);
     delete texture;
 }
@@ -579,7 +590,10 @@ void Device::pushUniform(uint32_t binding, const void* data, size_t size) {
     size_t at = s.ringHead;
     if (at % kSegmentSize + aligned > kSegmentSize) at = (segment + 1) * kSegmentSize % kRingSize;
     const size_t next = at / kSegmentSize;
+    std::vector<uint8_t>& last = s.pushed[binding];
+    if (next == segment && last.size() == size && std::memcmp(last.data(), data, size) == 0) return;
     if (next != segment) {
+        for (std::vector<uint8_t>& bytes : s.pushed) bytes.clear();
         if (s.segmentFences[segment]) gl.DeleteSync(s.segmentFences[segment]);
         s.segmentFences[segment] = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         if (s.segmentFences[next]) {
@@ -588,6 +602,7 @@ void Device::pushUniform(uint32_t binding, const void* data, size_t size) {
         }
     }
     std::memcpy(s.ringBytes + at, data, size);
+    last.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     gl.BindBufferRange(GL_UNIFORM_BUFFER, binding, s.ring, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size));
     s.ringHead = at + aligned;
 }
