@@ -1,7 +1,6 @@
 #include "platform/gpu/gpu.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -11,14 +10,6 @@
 #include <utility>
 
 #include "platform/gpu/gl_functions.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QVT_GPU_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVT_GPU_LEAK_CHECKED 1
-#endif
-#endif
 
 namespace qvt::platform::gpu {
 
@@ -99,24 +90,6 @@ std::string programLog(GLuint program) {
     gl.GetProgramInfoLog(program, length, nullptr, log.data());
     log.resize(std::strlen(log.c_str()));
     return log;
-}
-
-// SDL unloads the GL driver when its last window goes; the leak checker then meets the
-// driver's live blocks in unmapped modules that no suppression can name. The sanitizer
-// build keeps Mesa's EGL library and its DRI driver loaded for the life of the process.
-void keepGlDriverLoaded() {
-#ifdef QVT_GPU_LEAK_CHECKED
-    static bool done = false;
-    if (done) return;
-    done = true;
-    void* egl = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-    if (!egl) return;
-    char origin[PATH_MAX] = {};
-    if (dlinfo(egl, RTLD_DI_ORIGIN, origin) == 0) {
-        const std::string driver = std::string(origin) + "/dri/swrast_dri.so";
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
-    }
-#endif
 }
 
 }  // namespace
@@ -292,7 +265,6 @@ void CommandBuffer::cancel() {
 // ---- device ----
 
 std::unique_ptr<Device> Device::create(SDL_Window* window, std::string& error) {
-    keepGlDriverLoaded();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
