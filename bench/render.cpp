@@ -2,7 +2,9 @@
 // meshes, 8 shadows, a mirror, 4 censor boxes, 2000 particles, the overlay) through
 // renderToImage at 1280 × 720, beside its triangles as one mesh in one draw. The variants
 // add one pass at a time to the main pass, so each pass's share is the difference.
-// (renderToImage leaves the overlay out, as offscreen renders do.) And the particle build
+// (renderToImage leaves the overlay out, as offscreen renders do.) "Time" is the wall
+// clock, "CPU" the whole process's (llvmpipe's threads too), the steadier figure on a busy
+// machine. And the particle build
 // of 5000 draws in 500 groups beside a copy of its vertex bytes and a sort of 500 keys.
 #include <benchmark/benchmark.h>
 
@@ -215,13 +217,15 @@ BENCHMARK(BM_LotFrame)
     ->Arg(kParticles)
     ->Arg(kAll)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->MinTime(2);
 
 void BM_OneMeshOneDraw(benchmark::State& state) {
     LotScene scene(kMain, true);
     renderFrames(state, scene);
 }
-BENCHMARK(BM_OneMeshOneDraw)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OneMeshOneDraw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2);
 
 std::vector<HeldEffectDraw> effectDraws() {
     std::vector<HeldEffectDraw> draws(5000);

@@ -85,28 +85,37 @@ vec3 lampLight(int r, vec3 n, vec3 p) {
     return colour * (lambert * cone / (1.0 + falloff * d * d));
 }
 
-// How much of the light the shadows of the frame leave, per channel.
+// How much of the light the shadows of the frame leave, per channel. A point takes the
+// shadow of the first caster whose cell it falls in: Tavis' shadows seldom overlap, and
+// the atlas is read for one caster only, which keeps the software rasteriser quick.
 vec3 shadowFactor(vec3 p) {
-    vec3 factor = vec3(1.0);
     int count = int(block.frame.x);
-    for (int i = 0; i < count && i < 16; ++i) {
+    int found = -1;
+    vec2 at = vec2(0.0);
+    for (int i = 0; i < count && i < 16 && found < 0; ++i) {
         int r = i * 5;
         // Only what lies below the caster's knees receives its shadow.
         if (p.z > shadows[r + 3].z + 0.5) continue;
-        vec2 at = vec2(dot(shadows[r].xyz, p) + shadows[r].w, dot(shadows[r + 1].xyz, p) + shadows[r + 1].w);
+        vec2 uv = vec2(dot(shadows[r].xyz, p) + shadows[r].w, dot(shadows[r + 1].xyz, p) + shadows[r + 1].w);
         vec4 cell = shadows[r + 2];
-        if (at.x < cell.x || at.y < cell.y || at.x > cell.z || at.y > cell.w) continue;
-        // A soft edge: five taps over the record's radius (wider inside, where the light
-        // comes from everywhere).
-        float radius = shadows[r + 3].x;
-        float sum = 0.0;
-        const vec2 taps[5] = vec2[5](vec2(0.0), vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0));
-        for (int k = 0; k < 5; ++k) sum += texture(shadowAtlas, clamp(at + taps[k] * radius, cell.xy, cell.zw)).r;
-        // The atlas is white where nothing was cast and 0.63 where a caster stood.
-        float cover = clamp((1.0 - sum / 5.0) / 0.37, 0.0, 1.0);
-        factor *= mix(vec3(1.0), shadows[r + 4].rgb, cover);
+        if (uv.x >= cell.x && uv.y >= cell.y && uv.x <= cell.z && uv.y <= cell.w) {
+            found = r;
+            at = uv;
+        }
     }
-    return factor;
+    if (found < 0) return vec3(1.0);
+    // A soft edge: five taps over the record's radius (wider inside, where the light comes
+    // from everywhere), kept within the cell.
+    vec4 cell = shadows[found + 2];
+    float radius = shadows[found + 3].x;
+    float sum = texture(shadowAtlas, at).r;
+    sum += texture(shadowAtlas, clamp(at + vec2(radius, 0.0), cell.xy, cell.zw)).r;
+    sum += texture(shadowAtlas, clamp(at - vec2(radius, 0.0), cell.xy, cell.zw)).r;
+    sum += texture(shadowAtlas, clamp(at + vec2(0.0, radius), cell.xy, cell.zw)).r;
+    sum += texture(shadowAtlas, clamp(at - vec2(0.0, radius), cell.xy, cell.zw)).r;
+    // The atlas is white where nothing was cast and 0.63 where a caster stood.
+    float cover = clamp((1.0 - sum / 5.0) / 0.37, 0.0, 1.0);
+    return mix(vec3(1.0), shadows[found + 4].rgb, cover);
 }
 
 void main() {
