@@ -107,6 +107,7 @@ void buildParticleVertices(const std::vector<HeldEffectDraw>& draws, const simd_
         if (a.layer != b.layer) return a.layer < b.layer;
         return a.depth > b.depth;
     });
+    vertices.reserve(draws.size() * 6);
 
     for (const Run& run : runs) {
         for (size_t k = run.first; k < run.first + run.count; ++k) {
