@@ -102,7 +102,7 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     }
 
     LotCamera& camera = *stepper.camera;
-    RenderScene& renderer = *stepper.renderer;
+    Renderer& renderer = *stepper.renderer;
     camera.jumpToGoal();
     stepFrames(stepper, kFinalFrames);
     camera.jumpToGoal();
@@ -110,11 +110,9 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     renderer.setViewMatrix(camera.viewMatrix());
     const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
                               0};
-    if (!renderer.canDraw()) {
-        std::fprintf(stderr, "quolvet: no renderer: %s not written\n", output.c_str());
-        std::fputs(scriptedRunLastLine(output.string(), false, counts).c_str(), stdout);
-    } else if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
-        std::fputs(scriptedRunLastLine(output.string(), true, counts).c_str(), stdout);
+    createOutputFolder(output);
+    if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
+        std::fputs(scriptedRunLastLine(output.string(), counts).c_str(), stdout);
     } else {
         exit.exitCode = 1;
     }
@@ -142,9 +140,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         return exit;
     }
 
-    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, app.window.get());
     app.window->setTitle("quolvet - " + lotPath.stem().string());
-    std::printf("quolvet: GPU %s\n", renderer.deviceName().empty() ? "none" : renderer.deviceName().c_str());
+    std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
 
     LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
@@ -168,7 +166,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         ObjectModel house;
         house.name = "house";
         house.parts = std::move(parts);
-        renderer.addInstance(renderer.addModel(house, index, false), {});
+        try {
+            renderer.addInstance(renderer.addModel(house, index, false), {});
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: house: %s\n", error.what());
+        }
     }
     std::printf("quolvet: %zu fence pieces\n", lotFencePieces(lot, index, catalog).size());
     loading.advance(0.3f);

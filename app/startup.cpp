@@ -77,7 +77,7 @@ int run(App& app, const CommandLine& line) {
 
     if (const auto movie = app.option("--movie")) {
         {
-            Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+            Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, app.window.get());
             playMovies({*movie}, {});
             runMovieLoop(renderer);
         }
