@@ -1,8 +1,9 @@
 // A UI screen end to end: a UI package made by the project's writers (a script, an image,
 // a STR#) and a DejaVu face named in a FontStyle.ini build a screen whose caption comes
-// from the table, in that font; the composed image is handed to the renderer as its
-// overlay and compared with tests/render/ui_overlay_expected.png tile by tile. After a
-// change meant to alter it, regenerate the expected image with
+// from the table, in that font; the composed image is handed to a renderer on an offscreen
+// window as its overlay, and the screenshot it saves is compared with
+// tests/render/ui_overlay_expected.png tile by tile. After a change meant to alter it,
+// regenerate the expected image with
 //     QVT_UPDATE_EXPECTED=1 build/default/tests/render/qvt_render_tests --gtest_filter='UiOverlay.*'
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@
 #include "media/ui_resources.h"
 #include "media/ui_screen.h"
 #include "media/ui_windows.h"
-#include "render/render_scene.h"
+#include "render/renderer.h"
+#include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
@@ -74,10 +76,15 @@ TEST(UiOverlay, APanelWithItsCaptionInItsFontBecomesTheOverlay) {
     EXPECT_EQ(screen.windows, 4u);
     EXPECT_EQ(screen.textImages, 1u);
 
-    RenderScene renderer;
-    renderer.setOverlayImage(renderUiScreen(screen, {0, 0, 0, 0}), 0, 0, 320, 120);
-    ASSERT_NE(renderer.overlayImage(), nullptr);
-    const RgbaImage& overlay = *renderer.overlayImage();
+    // An empty scene under the overlay: the screenshot shows the panel alone.
+    const std::unique_ptr<Renderer> renderer = test::offscreenRenderer(320, 120);
+    renderer->setOverlayImage(renderUiScreen(screen, {0, 0, 0, 0}), 0, 0, 320, 120);
+    const std::filesystem::path shot = dir / "overlay.png";
+    ASSERT_TRUE(renderer->saveScreenshot(shot, simd_float4x4{}));
+    std::string shotError;
+    const std::optional<RgbaImage> saved = decodeImage(fileBytes(shot), &shotError);
+    ASSERT_TRUE(saved) << shotError;
+    const RgbaImage& overlay = *saved;
     ASSERT_EQ(overlay.width, 320);
     ASSERT_EQ(overlay.height, 120);
 
