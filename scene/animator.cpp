@@ -29,7 +29,7 @@ float Animator::Clip::timeAt(double time) const {
 
 float Animator::Clip::weightAt(double time) const {
     float w = request.weight * fadeIn(time - started, request.fade);
-    if (endFrom >= 0) w *= 1.0f - fadeIn(time - endFrom, endFade);
+    if (endFrom >= 0 && !replaced) w *= 1.0f - fadeIn(time - endFrom, endFade);
     return w;
 }
 
@@ -40,6 +40,7 @@ void Animator::start(double time, std::shared_ptr<const Animation> animation, co
         if (clip.endFrom < 0) {
             clip.endFrom = time;
             clip.endFade = request.fade;
+            clip.replaced = true;
         }
     }
     clips.push_back({std::move(animation), request, time});

@@ -63,6 +63,7 @@ private:
         double started = 0;
         double endFrom = -1;  // when it starts fading out; -1 never
         float endFade = 0;
+        bool replaced = false;  // by a newer clip of its track, which fades in over it
         // ms into the animation at a time
         float timeAt(double time) const;
         float weightAt(double time) const;
