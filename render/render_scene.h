@@ -69,6 +69,8 @@ public:
     void setInstanceModel(int instance, int model);
     void setInstanceTransform(int instance, const simd_float4x4& transform);
     void replaceModel(int model, const ObjectModel& replacement);
+    // A dynamic model's meshes for the next frame: the posed copy, part for part.
+    void updateModelMeshes(int model, const ObjectModel& posed) { replaceModel(model, posed); }
 
     void setLotBottom(float elevation) { lotBottom_ = elevation; }
     // Keeps the first kMaxShadows entries.

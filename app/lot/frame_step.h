@@ -16,6 +16,7 @@ class DoorController;
 class LotCamera;
 class LotCameraFollow;
 class LotSound;
+class LotTavis;
 class RenderScene;
 class VmObjectView;
 struct LotSceneModels;
@@ -43,6 +44,7 @@ struct LotFrameStepper {
     RenderScene* renderer = nullptr;
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
+    LotTavis* tavis = nullptr;  // null: no Tavi is drawn
     simd_float4 sunDirection{0, 0, -1, 0};
     simd_float4 shadowColour{0.55f, 0.55f, 0.62f, 0};
     bool censorLogged = false;
