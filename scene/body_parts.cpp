@@ -1,5 +1,6 @@
 #include "scene/body_parts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -99,11 +100,11 @@ std::optional<ResourceKey> BodyPart::keyField(std::string_view field) const {
     return keys[i];
 }
 
-void parallelFor(size_t n, const std::function<void(size_t)>& task) {
+void parallelFor(size_t n, const std::function<void(size_t)>& task, size_t maxThreads) {
     size_t threads = 1;
     if (n >= 64) {
         threads = std::thread::hardware_concurrency();
-        threads = std::min<size_t>(std::max<size_t>(threads, 1), 8);
+        threads = std::min<size_t>(std::max<size_t>(threads, 1), std::clamp<size_t>(maxThreads, 1, 8));
     }
     std::atomic<size_t> next{0};
     std::mutex failureLock;
@@ -167,7 +168,7 @@ std::optional<std::vector<uint8_t>> readPartBytes(const ResourceRef& ref) {
 
 }  // namespace
 
-std::vector<BodyPart> loadBodyParts(const ResourceIndex& index) {
+std::vector<BodyPart> loadBodyParts(const ResourceIndex& index, size_t maxThreads) {
     const std::vector<ResourceRef> sets = index.entriesOfType(body_type::VXPS);
     std::unordered_set<PairKey, PairKeyHash> setKeys;
     setKeys.reserve(sets.size());
@@ -185,7 +186,7 @@ std::vector<BodyPart> loadBodyParts(const ResourceIndex& index) {
             keyLists[i] = read3idr(*bytes);
         } catch (const FormatError&) {
         }
-    });
+    }, maxThreads);
 
     std::unordered_map<PairKey, const std::vector<ResourceKey>*, PairKeyHash> listOf;
     listOf.reserve(lists.size());
@@ -207,7 +208,7 @@ std::vector<BodyPart> loadBodyParts(const ResourceIndex& index) {
             parts[i] = BodyPart{{body_type::VXPS, e.group, e.instance, e.instanceHigh}, readPropertySet(*bytes), *keys};
         } catch (const FormatError&) {
         }
-    });
+    }, maxThreads);
 
     std::vector<BodyPart> out;
     out.reserve(parts.size());

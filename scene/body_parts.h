@@ -60,12 +60,12 @@ inline constexpr uint32_t IDR3 = 0xAC506764;
 // instance-high, in entriesOfType's order (a key in several packages once a package).
 // Malformed sets and key lists are dropped silently; an entry whose bytes cannot be read
 // (a damaged package) is dropped and reported once under "Tavi parts". Out of memory
-// reaches the caller. Reads on up to 8 threads.
-std::vector<BodyPart> loadBodyParts(const ResourceIndex& index);
+// reaches the caller. Reads on up to 8 threads (at most maxThreads).
+std::vector<BodyPart> loadBodyParts(const ResourceIndex& index, size_t maxThreads = 8);
 
 // task(i) for every i in [0, n), handed out one index at a time in increasing order; on
-// one thread below 64 items, else on up to 8 (the caller's among them). The first
-// exception a task throws stops further tasks and is thrown again after the join.
-void parallelFor(size_t n, const std::function<void(size_t)>& task);
+// one thread below 64 items, else on up to 8 (the caller's among them; at most maxThreads).
+// The first exception a task throws stops further tasks and is thrown again after the join.
+void parallelFor(size_t n, const std::function<void(size_t)>& task, size_t maxThreads = 8);
 
 }  // namespace qvt

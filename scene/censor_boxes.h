@@ -19,7 +19,14 @@ struct Box3 {
 
     bool empty() const { return min[0] > max[0] || min[1] > max[1] || min[2] > max[2]; }
     void merge(const Box3& other);
-    void add(const simd_float3& p);
+    void add(const simd_float3& p) {
+        min[0] = p.x < min[0] ? p.x : min[0];
+        min[1] = p.y < min[1] ? p.y : min[1];
+        min[2] = p.z < min[2] ? p.z : min[2];
+        max[0] = p.x > max[0] ? p.x : max[0];
+        max[1] = p.y > max[1] ? p.y : max[1];
+        max[2] = p.z > max[2] ? p.z : max[2];
+    }
     // Around the same centre (raised by dz) with each extent × 2 × its factor.
     Box3 scaled(float sx, float sy, float sz, float dz) const;
 };

@@ -55,18 +55,28 @@ struct Affine {
                  {2 * (xy + wz), 1 - 2 * (xx + zz), 2 * (yz - wx), x.translation.y},
                  {2 * (xz - wy), 2 * (yz + wx), 1 - 2 * (xx + yy), x.translation.z}}};
     }
-    void addPoint(const simd_float3& v, float w, float* out) const {
-        for (int r = 0; r < 3; ++r) out[r] += w * (m[r][0] * v.x + m[r][1] * v.y + m[r][2] * v.z + m[r][3]);
+    simd_float3 point(const simd_float3& v) const {
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3],
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3],
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3]};
     }
-    void addVector(const simd_float3& v, float w, float* out) const {
-        for (int r = 0; r < 3; ++r) out[r] += w * (m[r][0] * v.x + m[r][1] * v.y + m[r][2] * v.z);
+    simd_float3 vector(const simd_float3& v) const {
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
     }
 };
 
-simd_float3 unit(const float* v, const simd_float3& fallback) {
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(length > 0)) return fallback;
-    return {v[0] / length, v[1] / length, v[2] / length};
+inline simd_float3 unit(const simd_float3& v, const simd_float3& fallback) {
+    const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(squared > 0)) return fallback;
+    const float inverse = 1.0f / std::sqrt(squared);
+    return {v.x * inverse, v.y * inverse, v.z * inverse};
+}
+
+inline void addScaled(simd_float3& sum, const simd_float3& v, float w) {
+    sum.x += w * v.x;
+    sum.y += w * v.y;
+    sum.z += w * v.z;
 }
 
 // One part's vertices skinned by the per-bone matrices (null where a bone is not posed).
@@ -90,39 +100,46 @@ void skinPart(const MeshPart& source, std::span<const int32_t> boneMap, int32_t 
             return;
         }
         const Affine& a = skin[static_cast<size_t>(attach)];
-        for (size_t v = 0; v < n; ++v) {
-            float p[3] = {0, 0, 0};
-            a.addPoint(positions[v], 1, p);
-            outPositions[v] = {p[0], p[1], p[2]};
-        }
-        for (size_t v = 0; v < nn; ++v) {
-            float d[3] = {0, 0, 0};
-            a.addVector(normals[v], 1, d);
-            outNormals[v] = unit(d, normals[v]);
-        }
+        for (size_t v = 0; v < n; ++v) outPositions[v] = a.point(positions[v]);
+        for (size_t v = 0; v < nn; ++v) outNormals[v] = a.vector(normals[v]);
         return;
     }
     const size_t weighted = std::min({n, source.boneSlots.size(), source.boneWeights.size()});
     for (size_t v = 0; v < n; ++v) {
-        float p[3] = {0, 0, 0}, d[3] = {0, 0, 0}, sum = 0;
+        int used = 0;
+        int32_t bonesOf[4];
+        float weightsOf[4];
         if (v < weighted) {
             const auto& slots = source.boneSlots[v];
             const auto& weights = source.boneWeights[v];
             for (int k = 0; k < 4; ++k) {
                 const int32_t b = bodyBone(slots[k]);
                 if (b < 0 || weights[k] == 0) continue;
-                const Affine& a = skin[static_cast<size_t>(b)];
-                a.addPoint(positions[v], weights[k], p);
-                if (v < nn) a.addVector(normals[v], weights[k], d);
-                sum += weights[k];
+                bonesOf[used] = b;
+                weightsOf[used++] = weights[k];
             }
         }
-        if (sum == 0) {
+        if (used == 0) {
             outPositions[v] = positions[v];
             if (v < nn) outNormals[v] = normals[v];
             continue;
         }
-        outPositions[v] = {p[0], p[1], p[2]};
+        if (used == 1) {
+            // One bone: a rotation keeps the normal's length.
+            const Affine& a = skin[static_cast<size_t>(bonesOf[0])];
+            simd_float3 p{};
+            addScaled(p, a.point(positions[v]), weightsOf[0]);
+            outPositions[v] = p;
+            if (v < nn) outNormals[v] = a.vector(normals[v]);
+            continue;
+        }
+        simd_float3 p{}, d{};
+        for (int k = 0; k < used; ++k) {
+            const Affine& a = skin[static_cast<size_t>(bonesOf[k])];
+            addScaled(p, a.point(positions[v]), weightsOf[k]);
+            if (v < nn) addScaled(d, a.vector(normals[v]), weightsOf[k]);
+        }
+        outPositions[v] = p;
         if (v < nn) outNormals[v] = unit(d, normals[v]);
     }
 }
