@@ -15,9 +15,10 @@ QVT_FUZZ_SEEDS(body_parts) {
     std::vector<test::PackageResource> lists;
     uint32_t instance = 1;
     for (const uint32_t type : morv::kPartListTypes) {
-        for (test::PackageResource& r : test::bodyPartResources(0x7F000001, instance++,
+        const uint32_t id = instance++;
+        for (test::PackageResource& r : test::bodyPartResources(0x7F000001, id,
                                                                 {{"name", "part"}, {"age", "8"}, {"gender", "1"},
-                                                                 {"family", morv::guidText(instance)}, {"subtype", "3"},
+                                                                 {"family", morv::guidText(id)}, {"subtype", "3"},
                                                                  {"hairtone", morv::guidText(2)}, {"type", "meshoverlay"}},
                                                                 {{type, 1, 2, 3}}))
             lists.push_back(std::move(r));
