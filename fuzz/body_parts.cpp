@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::vector<BodyPart> parts = loadBodyParts(*index);
-    const morv::PartCatalog catalog = loadPartCatalog(*index);
+    const morv::PartCatalog catalog = morv::loadPartCatalog(*index);
     if (catalog.bodyParts().size() != parts.size()) __builtin_trap();
     for (const uint32_t age : {0x1u, 0x8u, 0x18u, 0x20u}) {
         for (const uint32_t gender : {1u, 2u}) {
