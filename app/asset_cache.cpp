@@ -14,12 +14,14 @@ AssetCache::AssetCache() = default;
 AssetCache::~AssetCache() = default;
 
 uint64_t bodyPartBytes(const std::vector<BodyPart>& parts) {
-    uint64_t bytes = 56 * static_cast<uint64_t>(parts.capacity());
-    for (const BodyPart& part : parts)
-        for (const auto& [key, value] : part) {
+    uint64_t bytes = sizeof(BodyPart) * static_cast<uint64_t>(parts.capacity());
+    for (const BodyPart& part : parts) {
+        bytes += sizeof(ResourceKey) * static_cast<uint64_t>(part.keys.capacity());
+        for (const auto& [key, value] : part.properties) {
             bytes += key.size() < 23 ? 96 : key.size() + 97;
             bytes += value.size() < 23 ? 0 : value.size() + 1;
         }
+    }
     return bytes;
 }
 
@@ -107,7 +109,7 @@ bool AssetCache::trim(uint64_t budget) {
 }
 
 std::string AssetCache::memoryReport() const {
-    const uint64_t catalogParts = catalog_ ? catalog_->bodyParts.size() : 0;
+    const uint64_t catalogParts = catalog_ ? catalog_->bodyParts().size() : 0;
     const std::pair<const char*, uint64_t> pairs[] = {
         {"morvPreviews", previews.size()},
         {"morvPreviewsKB", kilobytes(previewBytes(previews))},
@@ -123,7 +125,7 @@ std::string AssetCache::memoryReport() const {
         {"objectThumbIndex", objectThumbIndex.size()},
         {"morvCatalog", catalog_ ? 1 : 0},
         {"morvParts", catalogParts},
-        {"morvPartsKB", kilobytes(catalog_ ? bodyPartBytes(catalog_->bodyParts) : 0)},
+        {"morvPartsKB", kilobytes(catalog_ ? bodyPartBytes(catalog_->bodyParts()) : 0)},
         {"wants", wants ? 1 : 0},
         {"taviParts", taviParts_.size()},
         {"taviPartsKB", kilobytes(bodyPartBytes(taviParts_))},

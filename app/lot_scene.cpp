@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_run.h"
+#include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
 #include "app/lot/ui_script_image.h"
 #include "app/lot/vm_queue.h"
@@ -33,6 +35,7 @@
 #include "res/string_table.h"
 #include "scene/body_parts.h"
 #include "vm/state/lot_load.h"
+#include "vm/state/saved_state.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -72,10 +75,30 @@ SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, 
     return {};
 }
 
-size_t personCount(const vm::VM& vm) {
-    size_t count = 0;
-    for (const auto& entry : vm.objects) count += entry.second->isPerson() ? 1 : 0;
-    return count;
+// The persons the lot's saved state has in the world, from the character files named by
+// their lot records, then the first day's arrivals at their tiles.
+void spawnLotTavis(LotTavis& tavis, const std::vector<LotObject>& persons, DbpfPackage& package,
+                   LotSimulation& simulation) {
+    std::set<int16_t> present;
+    for (const ObjectSavedState& state : readLotObjectStates(package).objects)
+        if (state.x >= 0) present.insert(state.id);
+    const fs::path characters = package.path().parent_path().parent_path() / "Characters";
+    for (const LotObject& object : persons) {
+        const auto id = static_cast<int16_t>(object.instance);
+        if (present.count(id) == 0) continue;
+        const std::string stem = object.name.substr(0, object.name.find(" - "));
+        const simd_float3 ahead = Quat::rotate(object.rotation, {1, 0, 0});
+        tavis.placeTaviActor(id, object.name, characters / (stem + ".package"), object.position,
+                             std::atan2(ahead.y, ahead.x), 0);
+    }
+    const vm::VM& vm = simulation.vm();
+    for (const FirstDayArrival& arrival : simulation.firstDayArrivals) {
+        const vm::Object* object = vm.objectById(arrival.id);
+        if (!object || tavis.actors().count(arrival.id) != 0) continue;
+        const float z = simulation.floorHeight(object->level, object->x, object->y);
+        tavis.placeTaviActor(arrival.id, object->name(), arrival.characterFile, {object->x, object->y, z}, 0, 0);
+    }
+    if (tavis.drawn() == 0) std::printf("quolvet: no Tavis on the lot\n");
 }
 
 float lowestElevation(const Lot& lot) {
@@ -126,6 +149,10 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
     Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
+    // The persons as the lot file places them, before the saved state takes their records.
+    std::vector<LotObject> lotPersons;
+    for (const LotObject& object : lot.objects)
+        if (object.isPerson) lotPersons.push_back(object);
     lot.reconcileObjects(lotPath, &index);
     const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
@@ -185,8 +212,10 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     loading.advance(0.5f);
     vm::VM& vm = simulation.vm();
 
-    [[maybe_unused]] const std::vector<BodyPart> bodyParts = loadBodyParts(index);
-    std::printf("quolvet: %zu Tavis in the VM, none drawn (no bodies)\n", personCount(vm));
+    LotTavis tavis(index, renderer, loadBodyParts(index), lotPath.parent_path().parent_path() / "Characters",
+                   characterTempDir());
+    tavis.floorHeight = simulation.floorHeightFunction();
+    spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
     DoorController doors;
@@ -225,8 +254,13 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
             std::fprintf(stderr, "quolvet: --effect: no effect named %s\n",
                          app.args[i + 1].substr(0, app.args[i + 1].find('@')).c_str());
 
-    // No Tavi is drawn, so the camera looks at the lot's centre.
-    const float centreX = static_cast<float>(lot.width) / 2, centreY = static_cast<float>(lot.height) / 2;
+    // The camera looks at the first Tavi drawn, or at the lot's centre when none is.
+    float centreX = static_cast<float>(lot.width) / 2, centreY = static_cast<float>(lot.height) / 2;
+    if (!tavis.actors().empty()) {
+        const TaviBody& first = tavis.actors().begin()->second->body;
+        centreX = first.x;
+        centreY = first.y;
+    }
     placeLotCamera(camera, {centreX, centreY, simulation.floorHeight(1, centreX, centreY), 1},
                    [&](std::string_view name) { return app.option(name); });
     loading.advance(0.95f);
@@ -250,6 +284,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.renderer = &renderer;
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
+    stepper.tavis = &tavis;
+    stepper.lowestLevel = lot.firstLevel + 1;
+    stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1);
     LotTickWaiter waiter{&vm, stepper.advance, &clock};
 
     stepFrames(stepper, kWarmUpFrames);
@@ -269,6 +306,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.lotPath = lotPath;
     dump.summary = simulation.status;
     dump.objectsPlaced = placement.placed;
+    dump.tavisDrawn = tavis.drawn();
     dump.save = [&](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};

@@ -9,7 +9,7 @@
 namespace qvt {
 namespace {
 
-void widen(Box3& box, const simd_float3& p) {
+void widen(MeshBox& box, const simd_float3& p) {
     box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
     box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
 }
@@ -123,8 +123,8 @@ std::vector<MeshBuild> buildMeshes(const ObjectModel& model) {
     return meshes;
 }
 
-Box3 drawnBounds(const ObjectModel& model) {
-    Box3 box;
+MeshBox drawnBounds(const ObjectModel& model) {
+    MeshBox box;
     for (const ObjectModel::Part& part : model.parts) {
         if (part.mesh.positions.empty() || part.mesh.indices.empty()) continue;
         const MaterialDefinition* definition = materialOf(model, part);

@@ -37,7 +37,7 @@ inline constexpr uint32_t chosenMirror = 1u << 28;  // set per draw
 inline constexpr uint32_t shadowPass = 1u << 29;    // set per draw
 }  // namespace mesh_flag
 
-struct Box3 {
+struct MeshBox {
     simd_float3 min{1e9f, 1e9f, 1e9f};
     simd_float3 max{-1e9f, -1e9f, -1e9f};
     bool empty() const { return min.x > max.x; }
@@ -64,7 +64,7 @@ struct MeshBuild {
     bool mirror = false;
     simd_float3 centre{};  // mirror surfaces: model space
     simd_float3 normal{0, 0, 1};
-    Box3 box{};  // of the positions, in model space
+    MeshBox box{};  // of the positions, in model space
     std::vector<LotVertex> vertices = {};
 };
 
@@ -77,6 +77,6 @@ bool partDrawable(const ObjectModel& model, const ObjectModel::Part& part);
 std::vector<MeshBuild> buildMeshes(const ObjectModel& model);
 // The box of the positions of the parts with positions and indices whose material is
 // missing or drawn.
-Box3 drawnBounds(const ObjectModel& model);
+MeshBox drawnBounds(const ObjectModel& model);
 
 }  // namespace qvt

@@ -20,7 +20,7 @@ bool hidden(const RenderInstance& instance, const GpuMesh& mesh) {
 
 // Whether any of the box can lie in the clip volume: false only when all eight corners
 // lie beyond one of its planes.
-bool mayBeSeen(const simd_float4x4& clipFromModel, const Box3& box) {
+bool mayBeSeen(const simd_float4x4& clipFromModel, const MeshBox& box) {
     int outside[6] = {0, 0, 0, 0, 0, 0};
     for (int corner = 0; corner < 8; ++corner) {
         const simd_float4 c = m4::apply(clipFromModel, {corner & 1 ? box.max.x : box.min.x,

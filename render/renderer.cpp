@@ -375,12 +375,12 @@ int Renderer::findInstanceOfModel(int model) const {
     return -1;
 }
 
-std::optional<Box3> Renderer::instanceBounds(int instance) const {
+std::optional<MeshBox> Renderer::instanceBounds(int instance) const {
     const RenderInstance* i = this->instance(instance);
     if (!i || i->model < 0 || static_cast<size_t>(i->model) >= impl_->models.size()) return std::nullopt;
-    const Box3& box = impl_->models[static_cast<size_t>(i->model)].drawnBounds;
+    const MeshBox& box = impl_->models[static_cast<size_t>(i->model)].drawnBounds;
     if (box.empty()) return std::nullopt;
-    Box3 world;
+    MeshBox world;
     for (int corner = 0; corner < 8; ++corner) {
         const simd_float3 p{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
                             corner & 4 ? box.max.z : box.min.z};

@@ -73,7 +73,7 @@ public:
     void setInstanceLightSet(int instance, int lightSet);
     void setInstanceMask(int instance, uint32_t mask);
     int findInstanceOfModel(int model) const;
-    std::optional<Box3> instanceBounds(int instance) const;
+    std::optional<MeshBox> instanceBounds(int instance) const;
     const RenderInstance* instance(int instance) const;
     int instanceCount() const;
 

@@ -31,7 +31,7 @@ struct GpuMesh {
 struct GpuModel {
     std::vector<GpuMesh> meshes;
     ModelBounds bounds;
-    Box3 drawnBounds;
+    MeshBox drawnBounds;
 };
 
 struct NamedTexture {

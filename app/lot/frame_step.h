@@ -16,6 +16,7 @@ class DoorController;
 class LotCamera;
 class LotCameraFollow;
 class LotSound;
+class LotTavis;
 class Renderer;
 class VmObjectView;
 struct LotSceneModels;
@@ -43,6 +44,10 @@ struct LotFrameStepper {
     Renderer* renderer = nullptr;
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
+    LotTavis* tavis = nullptr;  // null: no Tavi is drawn
+    // The lot levels a Tavi's shadow may fall on.
+    int lowestLevel = 1;
+    int highestLevel = 1;
     simd_float3 sunDirection{0, 0, -1};
     simd_float3 shadowColour{0.55f, 0.55f, 0.62f};
     bool censorLogged = false;

@@ -18,7 +18,9 @@
 #include "res/interaction_table.h"
 #include "res/resource_index.h"
 #include "scene/animation.h"
+#include "scene/censor_boxes.h"
 #include "scene/object_model.h"
+#include "scene/tavi_body.h"
 #include "tests/support/temp_dir.h"
 #include "vm/state/saved_state.h"
 #include "vm/vm.h"
@@ -45,7 +47,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(first.size(), 7u);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -207,6 +209,41 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     EXPECT_GE(meals, 2);
     EXPECT_EQ(sounds, meals);
     EXPECT_TRUE(machine.missingSoundCounts.empty());
+}
+
+// The demo Tavi's body: its skeleton, body, hair and face without a warning; posed by the
+// adult idle and skinned, the copy moves, and one box censors it all.
+TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
+    test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    const ResourceIndex index(demo::dataFolder(dir.path()), "");
+    const std::vector<BodyPart> parts = loadBodyParts(index);
+    EXPECT_EQ(parts.size(), 3u);
+    TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
+    EXPECT_EQ(body.skeletonName, "auskel");
+    EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);
+    std::vector<std::string> names;
+    for (const MeshPart& part : body.model.parts) names.push_back(part.partName);
+    EXPECT_EQ(names, (std::vector<std::string>{"hair", "hairline", "face", "body"}));
+
+    TrackRequest idle;
+    idle.loop = true;
+    body.queueTimedEvent(0, body.animation(index, "a-idle-neutral-armsSide-wtC-breatheLoop"), idle);
+    ObjectModel copy = body.model;
+    std::vector<std::vector<simd_float3>> frames;
+    for (const double t : {0.0, 0.5, 1.0}) {
+        body.update(t);
+        skinBodyModel(body, body.modelBones(), copy);
+        frames.push_back(copy.parts[3].mesh.positions);
+    }
+    EXPECT_EQ(frames[0], body.model.parts[3].mesh.positions);  // the idle starts at rest
+    EXPECT_NE(frames[1], frames[0]);
+    EXPECT_NE(frames[2], frames[1]);
+    // The chest turns about z: its vertices keep their height and their distance from the axis.
+    const simd_float3 a = body.model.parts[3].mesh.positions.back(), b = frames[2].back();
+    EXPECT_FLOAT_EQ(a.z, b.z);
+    EXPECT_NEAR(a.x * a.x + a.y * a.y, b.x * b.x + b.y * b.y, 1e-5);
+    EXPECT_EQ(censorBoxes(body, copy, 0x80, true).size(), 1u);
 }
 
 }  // namespace

@@ -363,7 +363,7 @@ TEST(MeshBuild, MaterialValuesFlagsAndDefaults) {
     EXPECT_EQ(mirror.centre, (simd_float3{0.5f, 0.5f, 0}));
     EXPECT_EQ(mirror.normal, (simd_float3{0, 0, 1}));
 
-    const Box3 box = drawnBounds(model);
+    const MeshBox box = drawnBounds(model);
     EXPECT_EQ(box.max, (simd_float3{1, 1, 0}));
 }
 

@@ -17,6 +17,7 @@
 #include "res/dbpf_writer.h"
 #include "res/interaction_table.h"
 #include "res/object_block.h"
+#include "res/property_set.h"
 #include "res/package_replace.h"
 #include "res/resource_index.h"
 #include "res/resource_key.h"
@@ -26,6 +27,7 @@
 #include "scene/character_export.h"
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
+#include "tests/support/body_fixtures.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/interaction_table_builder.h"
 #include "tests/support/neighborhood_builder.h"
@@ -400,10 +402,24 @@ void writeCharacter(const fs::path& path, uint32_t user) {
     look.guid = kTaviGuid + user - 1;
     morv::exportTavi(noGame, catalog, faces, look, characterStem(user), path, true);
 
+    // The look the export wrote, dressed in the demo's body parts: the AGED of instance 1
+    // with its outfit lists, and the 3IDR they index.
     DbpfWriter writer;
     {
         DbpfPackage exported(path);
-        for (const DbpfEntry& entry : exported.entries()) writer.add(entry.key(), exported.read(entry), true);
+        test::Fields look;
+        for (const DbpfEntry& entry : exported.entries()) {
+            if (entry.type != morv::kAgedType) {
+                writer.add(entry.key(), exported.read(entry), true);
+                continue;
+            }
+            for (const auto& [key, value] : readPropertySet(exported.read(entry))) {
+                const bool dressing = key == "age" || key == "gender" || key == "skincolor" || key == "listcnt" ||
+                                      key.rfind("lk", 0) == 0 || key.rfind("ls", 0) == 0 || key.rfind("le", 0) == 0;
+                if (!dressing) look.emplace_back(key, value);
+            }
+        }
+        for (PackageResource& r : test::taviCharacterResources(look)) writer.add(r.key, std::move(r.bytes), true);
     }
     for (PackageResource& r : taviCode()) writer.add(r.key, std::move(r.bytes), true);
     writePackageReplacing(writer, path, ".new");
@@ -490,6 +506,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
+    test::writePackage(data / "Skins" / "DemoBodyParts.package", test::taviPartResources());
     writeNeighborhood(data / "UserData" / "Neighborhoods", size);
 }
 

@@ -2,8 +2,10 @@
 // builders, byte-identical on every run, on which the program plays a lot with no game
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
 // with a fridge and a chair, each a box; the fridge advertises "Eat" to a hungry Tavi,
-// whose meal starts a sound. Its UI package holds one script that shows a 128 by 128
-// image, which the lot scene lays over the frame.
+// whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
+// (the skeleton "auskel", a skinned body, hair and face in tone 1, the adult idle). Its UI
+// package holds one script that shows a 128 by 128 image, which the lot scene lays over
+// the frame.
 #pragma once
 
 #include <cstdint>
