@@ -1,12 +1,43 @@
 // Lot-load seeds: the playable lot in one package, resumed and afresh (the last byte picks),
-// with its code left out, and the saved-state fixture beside the house fixture.
+// with its code left out, the same lot with its Tavi's saved floats damaged (NaN and
+// infinities in the motives, the person entries and the position), and the saved-state
+// fixture beside the house fixture.
+#include <limits>
+
 #include "tests/support/house_block_builder.h"
 #include "tests/support/playable_lot.h"
 #include "tests/support/saved_state_builder.h"
 #include "tools/seeds/seeds.h"
+#include "vm/state/object_state.h"
+#include "vm/state/saved_state.h"
+
+namespace {
+
+using namespace qvt::test;
+
+std::vector<PackageResource> withDamagedTavi(const PlayableLot& lot) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    qvt::DbpfPackage package = memoryPackage(lot.lot);
+    const uint32_t version = qvt::readLotObjectStates(package).stateVersion;
+    std::vector<PackageResource> resources = playableLotInOnePackage(lot);
+    for (PackageResource& r : resources) {
+        if (r.key.type != qvt::saved::kPersonStateType) continue;
+        qvt::ObjectSavedState state = qvt::readObjectState(r.bytes, version, 2);
+        for (size_t m = 0; m < state.motives.size(); ++m) {
+            state.motives[m] = m % 2 ? kNan : -kInfinity;
+            state.secondMotives[m] = kNan;
+        }
+        state.personTriples = {{3, kNan, kInfinity}};
+        state.x = kNan;
+        r.bytes = qvt::objectStateBytes(state, version);
+    }
+    return resources;
+}
+
+}  // namespace
 
 QVT_FUZZ_SEEDS(lot_load) {
-    using namespace qvt::test;
     qvt::seeds::Seeds seeds;
     const PlayableLot lot = playableLot();
     std::vector<uint8_t> whole = buildPackage(playableLotInOnePackage(lot));
@@ -14,6 +45,7 @@ QVT_FUZZ_SEEDS(lot_load) {
     whole.push_back(1);  // trailing bytes the index ignores: an odd last byte starts afresh
     seeds.push_back(whole);
     seeds.push_back(buildPackage(lot.lot));
+    seeds.push_back(buildPackage(withDamagedTavi(lot)));
     std::vector<PackageResource> both = savedLotFixture().resources;
     const HouseFixture house = houseFixture();
     both.insert(both.end(), house.resources.begin(), house.resources.end());
