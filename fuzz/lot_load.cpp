@@ -37,7 +37,7 @@ void runAutonomy(qvt::vm::VM& vm) {
         qvt::vm::Thread thread;
         thread.objectId = id;
         thread.frames.emplace_back();
-        qvt::vm::Behavior::Instruction instruction;
+        qvt::Behavior::Instruction instruction;
         instruction.opcode = kFindBestInteraction;
         qvt::vm::Context context{vm, thread, thread.frames.back(), instruction};
         try {
