@@ -110,10 +110,11 @@ TEST(UserFolder, AFailedWriteKeepsTheOldFile) {
     Folders f;
     f.options("a = 1\n");
     UserFolder folder = f.open();
-    fs::create_directories(f.user / "Options.txt.saving");  // the temporary cannot be made
     resetReportOnceForTesting();
     testing::internal::CaptureStderr();
+    file_faults::arm(1, file_faults::Fault::fail);  // the temporary's write
     folder.set("a", std::string("2"));
+    file_faults::disarm();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(readText(f.user / "Options.txt"), "a = 1\n");
     EXPECT_NE(err.find("quolvet: options ("), std::string::npos) << err;

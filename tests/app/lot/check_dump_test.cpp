@@ -12,6 +12,7 @@
 #include "render/lot_scene_models.h"
 #include "media/image.h"
 #include "render/renderer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
@@ -116,6 +117,46 @@ TEST(CheckDump, AFailedSaveFailsTheRunAndTheReportIsStillWritten) {
     EXPECT_EQ(code, 1);
     EXPECT_NE(fileText(scene.dir / "out/frame_vm.txt").find("\nsave failed: cannot create x.saving\n"),
               std::string::npos);
+}
+
+// The copies of the save check are written as every save is, through a temporary of their
+// own: a link planted where a copy goes is replaced, never written through, and a copy
+// that cannot be written is the save check's failure, the report still written.
+TEST(CheckDump, TheSaveChecksCopiesNeitherFollowLinksNorStopTheReport) {
+    Scene scene;
+    test::writePackage(scene.lotFile, {{{0x12345678, 0, 1, 0}, test::noiseBytes(32 << 10, 7)}});
+    scene.dir.write("game/N001/N001_Neighborhood.package", "neighborhood");
+    const fs::path secret = scene.dir.write("elsewhere/secret", "secret");
+    const fs::path copies = scene.dir / "out/save-test/N001";
+    fs::create_directories(copies / "Lots");
+    fs::create_symlink(secret, copies / "Lots/N001_Lot1.package");
+    fs::create_symlink(secret, copies / "N001_Neighborhood.package");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scene.dump({true, "", {"saved"}}).run(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fileText(secret), "secret");
+    for (const fs::path& copy : {copies / "Lots/N001_Lot1.package", copies / "N001_Neighborhood.package"})
+        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular) << copy;
+    EXPECT_EQ(fileText(copies / "N001_Neighborhood.package"), "neighborhood");
+    EXPECT_NE(fileText(scene.dir / "out/frame_vm.txt").find("\nsaved; tavis moved 0;"), std::string::npos);
+
+    fs::remove_all(scene.dir / "out/save-test");
+    int code = 0;
+    testing::internal::CaptureStdout();
+    {
+        const test::FileSizeLimit full(16 << 10);
+        code = scene.dump({true, "", {"saved"}}).run();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    const std::string report = fileText(scene.dir / "out/frame_vm.txt");
+    const size_t line = report.find("\nsave failed: ");
+    ASSERT_NE(line, std::string::npos) << report;
+    const std::string failure = report.substr(line + 1, report.find('\n', line + 1) - line - 1);
+    EXPECT_NE(failure.find((copies / "Lots/N001_Lot1.package").string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    EXPECT_NE(report.find("\nbuy skipped\n"), std::string::npos);
 }
 
 TEST(TickWaiter, WaitsForTheTicksInThirtiethsOfASecond) {
