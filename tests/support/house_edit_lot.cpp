@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "lot/house/read_lot.h"
+#include "tests/support/house_block_builder.h"
+
 namespace qvt::test {
 
 Lot editLot(uint32_t width, uint32_t height, int32_t levels, int32_t firstLevel) {
@@ -69,6 +72,38 @@ LotRoof roofOver(uint32_t id, float x0, float y0, float x1, float y1, uint32_t t
     roof.pattern = pattern;
     roof.shapeParameter = slope;
     return roof;
+}
+
+std::vector<PackageResource> housePackageResources(const Lot& lot) {
+    using namespace house;
+    std::vector<PackageResource> resources;
+    const auto add = [&](uint32_t type, uint32_t instance, std::vector<uint8_t> bytes) {
+        resources.push_back(houseResource(type, instance, std::move(bytes)));
+    };
+    const uint32_t w = lot.width, h = lot.height, levels = static_cast<uint32_t>(lot.levelCount);
+    const auto grid = [&](uint32_t instance, const auto& values) {
+        if (!values.empty()) add(kArray3Type, instance, array3Block(w, h, levels, elementBytes(values)));
+    };
+    add(kArray3Type, kElevationArray, array3Block(w + 1, h + 1, levels, elementBytes(lot.elevations)));
+    grid(kFloorArray, lot.floorQuarters);
+    grid(kVisibilityArray, lot.quarterVisibility);
+    grid(kRotationArray, lot.quarterRotations);
+    grid(kLockedTileArray, lot.lockedTiles);
+    grid(kRoomArray, lot.rooms);
+    for (const auto& [key, values] : lot.roomGrids) grid(static_cast<uint32_t>(key), values);
+    const auto names = [](const LotStringMap& map) {
+        return std::vector<std::pair<uint16_t, std::string>>(map.begin(), map.end());
+    };
+    add(kStringMapType, kFloorPatternMap, stringMapBlock(names(lot.floorPatternNames)));
+    add(kStringMapType, kWallPatternMap, stringMapBlock(names(lot.wallPatternNames)));
+    for (const WallGraph& graph : lot.wallGraphs) add(kWallGraphType, graph.instance, wallGraphBlock(graph));
+    std::vector<std::pair<uint32_t, WallLayerEntry>> layer;
+    for (const LotWall& wall : lot.walls)
+        if (wall.inLayer) layer.push_back({wall.id, {wall.type, wall.pattern1, wall.pattern2}});
+    for (const auto& [id, entry] : lot.extraWallLayerEntries) layer.push_back({id, entry});
+    add(kWallLayerType, kWallLayerInstance, wallLayerBlock(layer));
+    if (!lot.roofs.empty()) add(kRoofType, 0, roofBlock(3, lot.roofs));
+    return resources;
 }
 
 }  // namespace qvt::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lot/house/lot.h"
+#include "tests/support/package_builder.h"
 
 namespace qvt::test {
 
@@ -27,5 +28,9 @@ const WallGraph* graphOfKind(const Lot& lot, uint32_t kind);
 // A roof block over the wall rectangle from (x0, y0) to (x1, y1).
 LotRoof roofOver(uint32_t id, float x0, float y0, float x1, float y1, uint32_t type, float slope = 0.5f,
                  int32_t level = 0, uint32_t pattern = 0);
+
+// The house blocks readLot reads the lot from: its grids, pattern names, every wall graph,
+// the wall layer and the roofs.
+std::vector<PackageResource> housePackageResources(const Lot& lot);
 
 }  // namespace qvt::test
