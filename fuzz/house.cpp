@@ -11,6 +11,7 @@
 #include "lot/house/read_lot.h"
 #include "lot/house/roof_mesh.h"
 #include "platform/file_access.h"
+#include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
 
