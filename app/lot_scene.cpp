@@ -9,6 +9,7 @@
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/object_placement.h"
+#include "app/lot/ui_script_image.h"
 #include "app/lot/vm_queue.h"
 #include "app/scene_loading.h"
 #include "app/scenes.h"
@@ -24,9 +25,12 @@
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "media/ui_resources.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
+#include "res/byte_reader.h"
 #include "res/dbpf_package.h"
+#include "res/string_table.h"
 #include "scene/body_parts.h"
 #include "vm/state/lot_load.h"
 #include "vm/vm.h"
@@ -98,7 +102,7 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     }
 
     LotCamera& camera = *stepper.camera;
-    RenderScene& renderer = *stepper.renderer;
+    Renderer& renderer = *stepper.renderer;
     camera.jumpToGoal();
     stepFrames(stepper, kFinalFrames);
     camera.jumpToGoal();
@@ -106,11 +110,9 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     renderer.setViewMatrix(camera.viewMatrix());
     const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
                               0};
-    if (!renderer.canDraw()) {
-        std::fprintf(stderr, "quolvet: no renderer: %s not written\n", output.c_str());
-        std::fputs(scriptedRunLastLine(output.string(), false, counts).c_str(), stdout);
-    } else if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
-        std::fputs(scriptedRunLastLine(output.string(), true, counts).c_str(), stdout);
+    createOutputFolder(output);
+    if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
+        std::fputs(scriptedRunLastLine(output.string(), counts).c_str(), stdout);
     } else {
         exit.exitCode = 1;
     }
@@ -123,7 +125,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const fs::path output = app.screenshot.value_or("frame.png");
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
-    Lot lot = readLot(package);
+    Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
     lot.reconcileObjects(lotPath, &index);
     const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
@@ -138,9 +140,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         return exit;
     }
 
-    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, app.window.get());
     app.window->setTitle("quolvet - " + lotPath.stem().string());
-    std::printf("quolvet: GPU %s\n", renderer.deviceName().empty() ? "none" : renderer.deviceName().c_str());
+    std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
 
     LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
@@ -164,7 +166,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         ObjectModel house;
         house.name = "house";
         house.parts = std::move(parts);
-        renderer.addInstance(renderer.addModel(house, index, false), {});
+        try {
+            renderer.addInstance(renderer.addModel(house, index, false), {});
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: house: %s\n", error.what());
+        }
     }
     std::printf("quolvet: %zu fence pieces\n", lotFencePieces(lot, index, catalog).size());
     loading.advance(0.3f);
@@ -201,7 +207,18 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
 
     if (scene.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
     std::fprintf(stderr, "quolvet: live UI scripts missing\n");
-    std::fprintf(stderr, "quolvet: no UI image found\n");
+    // Without a live UI, the first large image a UI script shows stands for it.
+    const UiResources uiResources(index, app.dataFolder, localeName());
+    int32_t uiX = 16, uiY = 16, uiWidth = 128, uiHeight = 128;
+    if (const RgbaImage* uiImage = findUiScriptImage(uiResources, index, uiX, uiY, uiWidth, uiHeight)) {
+        renderer.setOverlayImage(*uiImage, static_cast<int>(1.25f * static_cast<float>(uiX)),
+                                 static_cast<int>(1.25f * static_cast<float>(uiY)),
+                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiWidth))),
+                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiHeight))));
+        std::printf("quolvet: UI image %ux%u\n", static_cast<unsigned>(uiImage->width), static_cast<unsigned>(uiImage->height));
+    } else {
+        std::fprintf(stderr, "quolvet: no UI image found\n");
+    }
     loading.advance(0.85f);
     for (size_t i = 1; i + 1 < app.args.size(); ++i)
         if (app.args[i] == "--effect")

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "res/property_set.h"
+#include "scene/body_parts.h"
 
 namespace qvt {
 
@@ -62,6 +63,23 @@ using CatalogPart = PropertySet;
 struct PartCatalog {
     std::vector<CatalogPart> faces;
     std::vector<CatalogPart> overlays;
+    std::vector<BodyPart> bodyParts;  // as loadBodyParts gives them
+};
+
+// The character-creation screens' view of the catalogue: the index and the catalogue it
+// reads, an index of parts by key and a map of what the screens keep by name. Bodies are
+// not assembled yet: both stay empty.
+class PartCatalogView {
+public:
+    PartCatalogView(const ResourceIndex& index, const PartCatalog* catalog) : index_(index), catalog_(catalog) {}
+    const ResourceIndex& index() const { return index_; }
+    const PartCatalog* catalog() const { return catalog_; }
+
+private:
+    const ResourceIndex& index_;
+    const PartCatalog* catalog_;
+    [[maybe_unused]] std::map<uint64_t, const BodyPart*> partIndex_;
+    [[maybe_unused]] std::map<std::string, std::string> named_;
 };
 
 PartCatalog loadPartCatalog(const ResourceIndex& index);

@@ -8,7 +8,7 @@
 #include "lot/view/lot_camera.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
-#include "render/render_scene.h"
+#include "render/renderer.h"
 #include "vm/vm.h"
 
 namespace qvt {

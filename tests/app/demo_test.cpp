@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "app/lot/object_placement.h"
+#include "app/lot/ui_script_image.h"
+#include "media/ui_resources.h"
 #include "files/neighborhood_loader.h"
 #include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
@@ -43,7 +45,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 5u);
+    EXPECT_EQ(first.size(), 6u);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -94,6 +96,16 @@ TEST(Demo, TheGameReadsBack) {
     ASSERT_TRUE(ttab);
     EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
+
+    const UiResources ui(index, data, "Brazilian Portuguese");
+    const auto script = ui.script(kUiScriptGroup, demo::kUiScriptInstance);
+    ASSERT_TRUE(script);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    const RgbaImage* image = findUiScriptImage(ui, index, x, y, w, h);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image, ui.image(type::IMG, kUiImageGroup, demo::kUiImageInstance));
+    EXPECT_EQ((std::array<int32_t, 6>{image->width, image->height, x, y, w, h}),
+              (std::array<int32_t, 6>{128, 128, 16, 16, 128, 128}));
 }
 
 // The lot scene's way from each placed object to its model: each is a box standing on the

@@ -1,6 +1,7 @@
 #include "tools/demo/demo.h"
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
 #include "vm/state/saved_state.h"
 
@@ -283,6 +285,27 @@ std::vector<PackageResource> objectPackage() {
     return out;
 }
 
+// The UI: a panel window holding one picture, a framed gradient.
+std::vector<PackageResource> uiPackage() {
+    RgbaImage picture = test::solidImage(128, 128, {20, 30, 90, 255});
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * 128 + static_cast<size_t>(x)) * 4];
+            const bool frame = x < 4 || y < 4 || x >= 124 || y >= 124;
+            p[0] = frame ? 240 : static_cast<uint8_t>(40 + x);
+            p[1] = frame ? 200 : static_cast<uint8_t>(60 + y);
+            p[2] = frame ? 40 : 160;
+        }
+    char image[32];
+    std::snprintf(image, sizeof image, "{%08x,%08x}", kUiImageGroup, kUiImageInstance);
+    const UiScriptTree script{{test::uiWindow(
+        "LEGACY", {{"clsid", "VXWinGen"}, {"id", "0x1"}, {"winflag_visible", "yes"}, {"area", "(0,0,1280,720)"}},
+        {test::uiWindow("LEGACY", {{"clsid", "VXWinBMP"}, {"id", "0x2"}, {"winflag_visible", "yes"},
+                                   {"area", "(16,16,144,144)"}, {"image", image}})})}};
+    return {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
+            test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
+}
+
 // The house: one flat level with a plain floor.
 std::vector<PackageResource> houseResources(const DemoSize& size, const std::vector<Placed>& placed) {
     std::vector<PackageResource> out;
@@ -466,6 +489,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
+    test::writePackage(data / "UI" / "ui.package", uiPackage());
     writeNeighborhood(data / "UserData" / "Neighborhoods", size);
 }
 

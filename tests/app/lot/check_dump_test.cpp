@@ -10,7 +10,9 @@
 #include "lot/view/lot_camera.h"
 #include "media/audio/lot_sound.h"
 #include "render/lot_scene_models.h"
-#include "render/render_scene.h"
+#include "media/image.h"
+#include "render/renderer.h"
+#include "tests/support/offscreen_renderer.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
@@ -31,7 +33,7 @@ std::string fileText(const fs::path& path) {
 struct Scene {
     test::TempDir dir;
     test::LotVm lot = test::TestLot().open();
-    RenderScene renderer;
+    std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 36);
     LotCamera camera{CameraPreset{}, 1280, 720};
     LotSceneModels sceneModels;
     SoundSystem soundSystem{"data", false, false};
@@ -49,7 +51,7 @@ struct Scene {
             return t;
         };
         stepper.camera = &camera;
-        stepper.renderer = &renderer;
+        stepper.renderer = renderer.get();
         stepper.sound = &sound;
         stepper.sceneModels = &sceneModels;
     }
@@ -144,7 +146,7 @@ TEST(FrameStep, HandsTheRendererTheCameraAndDrainsTheVmsSounds) {
     ASSERT_TRUE(scene.stepper.stepAndDrawLot());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: censor boxes 0\n") << "once";
     EXPECT_EQ(scene.stepper.simTime, 0.5);
-    EXPECT_EQ(scene.renderer.cameraPosition(), (simd_float4{3, 4, 0, 1}));
+    EXPECT_EQ(scene.renderer->cameraPosition(), (simd_float4{3, 4, 0, 1}));
     EXPECT_TRUE(scene.lot.vm->soundEvents.empty());
     EXPECT_EQ(scene.sound.tally().vmSounds, 1u);
     EXPECT_FLOAT_EQ(scene.camera.lastStep(), 0) << "the clock stood still between the frames";
