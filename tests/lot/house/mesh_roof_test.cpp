@@ -96,6 +96,20 @@ TEST(MeshRoof, DiagonalPiecesStandOnTheTurnedFootprint) {
     EXPECT_EQ(roof.heightAt(0, 4.5f), kInf);
 }
 
+TEST(MeshRoof, ARoofOfNoExtentCoversNothing) {
+    // Its pieces have no direction: they would otherwise claim every point at their base.
+    MeshRoof roof;
+    roof.pieces = hipRoofPieces(roofOver(1, 3, 3, 3, 3, 12), 1, false, true);
+    const simd_float2 points[] = {{3, 3}, {0, 0}, {100, -5}};
+    for (const simd_float2& p : points) EXPECT_EQ(roof.heightAt(p.x, p.y), kInf);
+    MeshRoof other;
+    other.pieces = shedRoofPieces(roofOver(2, 1, 1, 6, 6, 13), 0, false, true);
+    const MeshRoof before = other;
+    roof.cutBy(other);
+    for (size_t i = 0; i < other.pieces[0].cells.size(); ++i)
+        EXPECT_EQ(other.pieces[0].cells[i].mask, before.pieces[0].cells[i].mask);
+}
+
 TEST(MeshRoof, TheShedHipsPiecesMeetAlongTheirHipLinesAtEqualHeights) {
     const std::vector<RoofPiece> pieces = shedHipRoofPieces(roofOver(1, 2, 2, 10, 6, 14), 1.5f, true);
     ASSERT_EQ(pieces.size(), 3u);
