@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/environment.h"
@@ -37,8 +38,18 @@ ResourceIndex& App::indexFolder() {
 }
 
 fs::path App::neighborhoodFolder(const std::string& name) {
+    // A folder is named by its last element, so ".", ".." and "x/.." name none: the
+    // neighborhood package would be looked for as "../.._Neighborhood.package".
+    fs::path folder(name);
+    while (!folder.empty() && folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
+    const fs::path last = folder.filename();
+    const bool named = !last.empty() && last != "." && last != "..";
     std::error_code error;
-    if (fs::is_directory(name, error)) return name;
+    if (named && fs::is_directory(name, error)) return name;
+    if (!named || name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+        throw std::runtime_error("no neighborhood \"" + name + "\" in " +
+                                 userFolder->gameNeighborhoodsFolder().string());
+    }
     return userFolder->ensureUserNeighborhood(name);
 }
 

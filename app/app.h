@@ -35,7 +35,9 @@ struct App {
     // The index of the data folder, built on the first call ("quolvet: indexing <folder>").
     ResourceIndex& indexFolder();
     // An existing folder as given; else the user's copy of the neighborhood of that name,
-    // copied from the game first when there is none.
+    // copied from the game first when there is none. A name that is not one folder name
+    // (a separator, ".", "..") and is no such folder throws "no neighborhood \"<name>\" in
+    // <the game's neighborhoods folder>".
     std::filesystem::path neighborhoodFolder(const std::string& name);
 };
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_run.h"
+#include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
+#include "app/lot/ui_script_image.h"
 #include "app/lot/vm_queue.h"
 #include "app/scene_loading.h"
 #include "app/scenes.h"
@@ -24,11 +27,15 @@
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "media/ui_resources.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
+#include "res/byte_reader.h"
 #include "res/dbpf_package.h"
+#include "res/string_table.h"
 #include "scene/body_parts.h"
 #include "vm/state/lot_load.h"
+#include "vm/state/saved_state.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -68,10 +75,30 @@ SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, 
     return {};
 }
 
-size_t personCount(const vm::VM& vm) {
-    size_t count = 0;
-    for (const auto& entry : vm.objects) count += entry.second->isPerson() ? 1 : 0;
-    return count;
+// The persons the lot's saved state has in the world, from the character files named by
+// their lot records, then the first day's arrivals at their tiles.
+void spawnLotTavis(LotTavis& tavis, const std::vector<LotObject>& persons, DbpfPackage& package,
+                   LotSimulation& simulation) {
+    std::set<int16_t> present;
+    for (const ObjectSavedState& state : readLotObjectStates(package).objects)
+        if (state.x >= 0) present.insert(state.id);
+    const fs::path characters = package.path().parent_path().parent_path() / "Characters";
+    for (const LotObject& object : persons) {
+        const auto id = static_cast<int16_t>(object.instance);
+        if (present.count(id) == 0) continue;
+        const std::string stem = object.name.substr(0, object.name.find(" - "));
+        const simd_float3 ahead = Quat::rotate(object.rotation, {1, 0, 0});
+        tavis.placeTaviActor(id, object.name, characters / (stem + ".package"), object.position,
+                             std::atan2(ahead.y, ahead.x), 0);
+    }
+    const vm::VM& vm = simulation.vm();
+    for (const FirstDayArrival& arrival : simulation.firstDayArrivals) {
+        const vm::Object* object = vm.objectById(arrival.id);
+        if (!object || tavis.actors().count(arrival.id) != 0) continue;
+        const float z = simulation.floorHeight(object->level, object->x, object->y);
+        tavis.placeTaviActor(arrival.id, object->name(), arrival.characterFile, {object->x, object->y, z}, 0, 0);
+    }
+    if (tavis.drawn() == 0) std::printf("quolvet: no Tavis on the lot\n");
 }
 
 float lowestElevation(const Lot& lot) {
@@ -98,7 +125,7 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     }
 
     LotCamera& camera = *stepper.camera;
-    RenderScene& renderer = *stepper.renderer;
+    Renderer& renderer = *stepper.renderer;
     camera.jumpToGoal();
     stepFrames(stepper, kFinalFrames);
     camera.jumpToGoal();
@@ -106,11 +133,9 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     renderer.setViewMatrix(camera.viewMatrix());
     const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
                               0};
-    if (!renderer.canDraw()) {
-        std::fprintf(stderr, "quolvet: no renderer: %s not written\n", output.c_str());
-        std::fputs(scriptedRunLastLine(output.string(), false, counts).c_str(), stdout);
-    } else if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
-        std::fputs(scriptedRunLastLine(output.string(), true, counts).c_str(), stdout);
+    createOutputFolder(output);
+    if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
+        std::fputs(scriptedRunLastLine(output.string(), counts).c_str(), stdout);
     } else {
         exit.exitCode = 1;
     }
@@ -123,7 +148,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const fs::path output = app.screenshot.value_or("frame.png");
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
-    Lot lot = readLot(package);
+    Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
+    // The persons as the lot file places them, before the saved state takes their records.
+    std::vector<LotObject> lotPersons;
+    for (const LotObject& object : lot.objects)
+        if (object.isPerson) lotPersons.push_back(object);
     lot.reconcileObjects(lotPath, &index);
     const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
@@ -138,9 +167,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         return exit;
     }
 
-    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+    Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, app.window.get());
     app.window->setTitle("quolvet - " + lotPath.stem().string());
-    std::printf("quolvet: GPU %s\n", renderer.deviceName().empty() ? "none" : renderer.deviceName().c_str());
+    std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
 
     LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
@@ -164,7 +193,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         ObjectModel house;
         house.name = "house";
         house.parts = std::move(parts);
-        renderer.addInstance(renderer.addModel(house, index, false), {});
+        try {
+            renderer.addInstance(renderer.addModel(house, index, false), {});
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: house: %s\n", error.what());
+        }
     }
     std::printf("quolvet: %zu fence pieces\n", lotFencePieces(lot, index, catalog).size());
     loading.advance(0.3f);
@@ -179,8 +212,10 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     loading.advance(0.5f);
     vm::VM& vm = simulation.vm();
 
-    [[maybe_unused]] const std::vector<BodyPart> bodyParts = loadBodyParts(index);
-    std::printf("quolvet: %zu Tavis in the VM, none drawn (no bodies)\n", personCount(vm));
+    LotTavis tavis(index, renderer, loadBodyParts(index), lotPath.parent_path().parent_path() / "Characters",
+                   characterTempDir());
+    tavis.floorHeight = simulation.floorHeightFunction();
+    spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
     DoorController doors;
@@ -201,15 +236,31 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
 
     if (scene.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
     std::fprintf(stderr, "quolvet: live UI scripts missing\n");
-    std::fprintf(stderr, "quolvet: no UI image found\n");
+    // Without a live UI, the first large image a UI script shows stands for it.
+    const UiResources uiResources(index, app.dataFolder, localeName());
+    int32_t uiX = 16, uiY = 16, uiWidth = 128, uiHeight = 128;
+    if (const RgbaImage* uiImage = findUiScriptImage(uiResources, index, uiX, uiY, uiWidth, uiHeight)) {
+        renderer.setOverlayImage(*uiImage, static_cast<int>(1.25f * static_cast<float>(uiX)),
+                                 static_cast<int>(1.25f * static_cast<float>(uiY)),
+                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiWidth))),
+                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiHeight))));
+        std::printf("quolvet: UI image %ux%u\n", static_cast<unsigned>(uiImage->width), static_cast<unsigned>(uiImage->height));
+    } else {
+        std::fprintf(stderr, "quolvet: no UI image found\n");
+    }
     loading.advance(0.85f);
     for (size_t i = 1; i + 1 < app.args.size(); ++i)
         if (app.args[i] == "--effect")
             std::fprintf(stderr, "quolvet: --effect: no effect named %s\n",
                          app.args[i + 1].substr(0, app.args[i + 1].find('@')).c_str());
 
-    // No Tavi is drawn, so the camera looks at the lot's centre.
-    const float centreX = static_cast<float>(lot.width) / 2, centreY = static_cast<float>(lot.height) / 2;
+    // The camera looks at the first Tavi drawn, or at the lot's centre when none is.
+    float centreX = static_cast<float>(lot.width) / 2, centreY = static_cast<float>(lot.height) / 2;
+    if (!tavis.actors().empty()) {
+        const TaviBody& first = tavis.actors().begin()->second->body;
+        centreX = first.x;
+        centreY = first.y;
+    }
     placeLotCamera(camera, {centreX, centreY, simulation.floorHeight(1, centreX, centreY), 1},
                    [&](std::string_view name) { return app.option(name); });
     loading.advance(0.95f);
@@ -233,6 +284,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.renderer = &renderer;
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
+    stepper.tavis = &tavis;
+    stepper.lowestLevel = lot.firstLevel + 1;
+    stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1);
     LotTickWaiter waiter{&vm, stepper.advance, &clock};
 
     stepFrames(stepper, kWarmUpFrames);
@@ -252,6 +306,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.lotPath = lotPath;
     dump.summary = simulation.status;
     dump.objectsPlaced = placement.placed;
+    dump.tavisDrawn = tavis.drawn();
     dump.save = [&](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};

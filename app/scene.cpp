@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <initializer_list>
 #include <string_view>
 
@@ -21,6 +22,12 @@ constexpr std::array<std::string_view, 32> kValueSwitches = {
     "--hood-decor-place", "--hood-place",  "--hood-place-at",      "--hood-place-click", "--hood-drag",
     "--morv-hood",     "--morv-return"};
 constexpr std::array<std::string_view, 3> kAloneSwitches = {"--vm", "--menu", "--morv"};
+// The switches read outside the scene choice and the scripted steps: start-up's and the
+// lot scene's. A switch a new reader takes belongs here, or it is reported as unknown.
+constexpr std::array<std::string_view, 10> kOtherValueSwitches = {
+    "--screenshot", "--movie", "--sound-wav", "--time", "--frames", "--user-dir",
+    "--effect",     "--tilt",  "--vm-queue",  "--tavi-id"};
+constexpr std::array<std::string_view, 1> kOtherAloneSwitches = {"--no-audio"};
 
 void append(std::vector<std::string>& out, std::initializer_list<std::string> args) {
     out.insert(out.end(), args.begin(), args.end());
@@ -29,6 +36,11 @@ void append(std::vector<std::string>& out, std::initializer_list<std::string> ar
 template <size_t N>
 bool isOneOf(const std::array<std::string_view, N>& names, std::string_view text) {
     return std::find(names.begin(), names.end(), text) != names.end();
+}
+
+// "--x" or "-x"; "-5" is a number.
+bool looksLikeSwitch(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' && (arg[1] == '-' || std::isalpha(static_cast<unsigned char>(arg[1])));
 }
 
 }  // namespace
@@ -99,6 +111,21 @@ std::vector<std::string> argumentsForScene(const std::vector<std::string>& args,
             break;
     }
     return out;
+}
+
+std::vector<std::string> unknownSwitches(const std::vector<std::string>& args) {
+    std::vector<std::string> unknown;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (isScriptStepSwitch(arg) || isOneOf(kValueSwitches, arg) || isOneOf(kOtherValueSwitches, arg)) {
+            ++i;  // its value, whatever it is
+        } else if (isOneOf(kAloneSwitches, arg) || isOneOf(kOtherAloneSwitches, arg)) {
+            continue;
+        } else if (looksLikeSwitch(arg) && std::find(unknown.begin(), unknown.end(), arg) == unknown.end()) {
+            unknown.push_back(arg);
+        }
+    }
+    return unknown;
 }
 
 const char* sceneName(int kind) {

@@ -36,6 +36,9 @@ Scene sceneFromArguments(const std::vector<std::string>& args);
 // the next scene's switches appended.
 std::vector<std::string> argumentsForScene(const std::vector<std::string>& args, const Scene& next,
                                            uint64_t stepsConsumed);
+// The elements from position 1 on that look like switches ("--x", "-x") and are none the
+// program reads, each once, in order; the value after a known switch is never one.
+std::vector<std::string> unknownSwitches(const std::vector<std::string>& args);
 // "main menu", "neighborhood", "lot" or "morv".
 const char* sceneName(int kind);
 

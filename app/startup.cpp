@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 #include "app/app.h"
 #include "app/cursors.h"
@@ -19,9 +20,10 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// "x/DVData/Res/" names the same folder as "x/DVData/Res": the game root is counted from
-// its last element.
-fs::path withoutTrailingSeparator(fs::path folder) {
+// The game root is counted from the data folder's last two elements, so every form of the
+// same folder ("Res", "./DVData/Res", "x/DVData/Res/") is made absolute and normal first.
+fs::path absoluteFolder(const fs::path& given) {
+    fs::path folder = fs::absolute(given).lexically_normal();
     while (!folder.empty() && folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
     return folder;
 }
@@ -29,17 +31,21 @@ fs::path withoutTrailingSeparator(fs::path folder) {
 void reportMissingData(const fs::path& executable) {
     std::fputs(kUsage, stderr);
     const std::string name = executable.filename().string();
-    platform::showErrorMessage("quolvet",
-                               "Dovemere game data was not found.\n\n"
-                               "Put the quolvet folder inside your Dovemere folder (the one that contains DVData), "
-                               "or start it with the data's path:\n" +
-                                   (name.empty() ? std::string("quolvet") : name) +
-                                   " \"/home/you/Games/Dovemere/DVData/Res\"");
+    const std::string text = "Dovemere game data was not found.\n\n"
+                             "Put the quolvet folder inside your Dovemere folder (the one that contains DVData), "
+                             "or start it with the data's path:\n" +
+                             (name.empty() ? std::string("quolvet") : name) +
+                             " \"/home/you/Games/Dovemere/DVData/Res\"";
+    // Without a display the box shows nothing.
+    std::fprintf(stderr, "%s\n", text.c_str());
+    platform::showErrorMessage("quolvet", text);
 }
 
 // Everything after the data folder is known; the caller catches what it throws.
 int run(App& app, const CommandLine& line) {
     app.args = line.args;
+    for (const std::string& name : unknownSwitches(app.args))
+        std::fprintf(stderr, "quolvet: unknown switch %s (ignored)\n", name.c_str());
     if (const auto shot = app.option("--screenshot")) app.screenshot = fs::path(*shot);
 
     if (const auto movie = app.option("--movie"); movie && app.screenshot) {
@@ -71,7 +77,7 @@ int run(App& app, const CommandLine& line) {
 
     if (const auto movie = app.option("--movie")) {
         {
-            Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, *app.window);
+            Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, app.window.get());
             playMovies({*movie}, {});
             runMovieLoop(renderer);
         }
@@ -129,9 +135,22 @@ int runMain(int argc, char** argv) {
                 reportMissingData(argvList.empty() ? fs::path() : fs::path(argvList[0]));
                 return 2;
             }
-            app.dataFolder = *root / "DVData" / "Res";
+            app.dataFolder = absoluteFolder(*root / "DVData" / "Res");
         } else {
-            app.dataFolder = withoutTrailingSeparator(argv[1]);
+            const std::string given = argvList[1];
+            if (given == "--help" || given == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+            // Refused before anything is made: a switch written first or a mistyped path
+            // would otherwise become a game root and a user folder.
+            std::error_code error;
+            if (!fs::is_directory(given, error)) {
+                std::fprintf(stderr, "quolvet: %s: not a data folder\n", given.c_str());
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            app.dataFolder = absoluteFolder(given);
         }
         app.gameRoot = app.dataFolder.parent_path().parent_path();
         app.executableFolder = executableFolder();

@@ -210,13 +210,51 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     return target;
 }
 
+namespace {
+
+// The copy is the player's to save into, whatever the game's own files allow: folders
+// 0755 and files 0644, under the umask they were made with.
+void keepModes(const fs::path& path, fs::perms modes) {
+    fs::permissions(path, fs::status(path).permissions() & modes, fs::perm_options::replace);
+}
+
+// Copies the tree at `from` into the new folder `to`; `shown` is where the copy ends up, for
+// the error.
+void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown) {
+    fs::create_directory(to);
+    keepModes(to, static_cast<fs::perms>(0755));
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path name = entry.path().filename();
+        if (entry.is_directory()) {
+            copyTree(entry.path(), to / name, shown / name);
+        } else if (entry.is_regular_file()) {
+            try {
+                copyFile(entry.path(), to / name);
+            } catch (const fs::filesystem_error& error) {
+                throw fs::filesystem_error("copy", entry.path(), shown / name, error.code());
+            }
+            keepModes(to / name, static_cast<fs::perms>(0644));
+        } else {
+            throw fs::filesystem_error("copy", entry.path(), shown / name,
+                                       std::make_error_code(std::errc::not_supported));
+        }
+    }
+}
+
+}  // namespace
+
 void copyFolderReplacing(const fs::path& source, const fs::path& target) {
     fs::create_directories(target.parent_path());
     const fs::path temporary = target.parent_path() / (target.filename().string() + ".copying");
     std::error_code ignored;
     fs::remove_all(temporary, ignored);
-    fs::copy(source, temporary, fs::copy_options::recursive);
-    fs::rename(temporary, target);
+    try {
+        copyTree(source, temporary, target);
+        fs::rename(temporary, target);
+    } catch (...) {
+        fs::remove_all(temporary, ignored);
+        throw;
+    }
 }
 
 }  // namespace qvt

@@ -85,7 +85,10 @@ bool isInsideFolder(const std::filesystem::path& inner, const std::filesystem::p
 // True when folder holds the regular file "<its own name>_Neighborhood.package".
 bool hasNeighborhoodPackage(const std::filesystem::path& folder);
 // Copies source to target through "<target>.copying" beside it, so that target only ever
-// exists complete; a leftover ".copying" of an earlier copy is removed first.
+// exists complete; a leftover ".copying" of an earlier copy is removed first, and so is
+// this copy's when it fails. The copy's folders are 0755 and its files 0644 under the
+// umask, whatever the source's modes. A file that cannot be copied throws
+// std::filesystem::filesystem_error "copy" with its path and the path it was to have in target.
 void copyFolderReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace qvt

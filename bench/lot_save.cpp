@@ -96,12 +96,7 @@ void BM_SaveLotAndNeighborhood(benchmark::State& state) {
 void BM_CopyAndRename(benchmark::State& state) {
     Corpus& c = corpus();
     timed(state, [&] {
-        for (const fs::path& path : {c.lotPath, c.hoodPath}) {
-            fs::path copy = path;
-            copy += ".saving";
-            copyFile(path, copy);
-            replaceFileAtomically(copy, path);
-        }
+        for (const fs::path& path : {c.lotPath, c.hoodPath}) copyFileAtomically(path, path);
     });
 }
 

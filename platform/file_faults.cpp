@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ bool injectFault() {
     const uint64_t n = counted.fetch_add(1) + 1;
     if (n != target.load()) return false;
     if (kind.load() == Fault::kill) ::_exit(kKilledStatus);
+    if (kind.load() == Fault::stop) {
+        ::raise(SIGSTOP);
+        return false;
+    }
     errno = EIO;
     return true;
 }

@@ -1,14 +1,15 @@
 // A test seam in the file layer: every write, sync and rename that platform/ makes on
 // behalf of a save is counted, and the n-th one after arming either fails (as if the call
-// had returned EIO) or ends the process on the spot (_exit, no clean-up), as a crash or a
-// power cut would. Unarmed, each operation costs one relaxed atomic load.
+// had returned EIO), ends the process on the spot (_exit, no clean-up), as a crash or a
+// power cut would, or stops it (SIGSTOP) until it is continued, as a slow disk would hold a
+// save half done. Unarmed, each operation costs one relaxed atomic load.
 #pragma once
 
 #include <cstdint>
 
 namespace qvt::file_faults {
 
-enum class Fault { fail, kill };
+enum class Fault { fail, kill, stop };
 
 // The exit status of a process ended by a kill fault.
 inline constexpr int kKilledStatus = 86;
@@ -20,7 +21,7 @@ void disarm();
 uint64_t operations();
 
 // For platform/: counts one operation; true when it is to fail (errno is then EIO). Does
-// not return when it is to be killed.
+// not return when it is to be killed; returns false once continued when it is to stop.
 bool injectFault();
 
 }  // namespace qvt::file_faults

@@ -17,9 +17,9 @@ std::string lastError();
 
 class Window {
 public:
-    // A window of that title and size with no flags (no GPU surface yet); null on failure,
+    // A window of that title and size for the GPU layer's GL context; null on failure,
     // with lastError().
-    static std::unique_ptr<Window> create(const std::string& title, int width, int height);
+    static std::unique_ptr<Window> create(const std::string& title, int width, int height, bool resizable = false);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

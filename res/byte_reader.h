@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qvt {
@@ -18,6 +19,19 @@ public:
     explicit FormatError(const std::string& message) : std::runtime_error(message) {}
     explicit FormatError(const char* message) : std::runtime_error(message) {}
 };
+
+// Runs read() over the data of `file`: a FormatError whose message does not name the file
+// already is thrown again as "<file>: <message>", so that an error that ends the program
+// says where the bad data is.
+template <typename Read>
+decltype(auto) readingFile(const std::string& file, Read&& read) {
+    try {
+        return std::forward<Read>(read)();
+    } catch (const FormatError& error) {
+        if (std::string_view(error.what()).find(file) != std::string_view::npos) throw;
+        throw FormatError(file + ": " + error.what());
+    }
+}
 
 // Unchecked little-endian loads for code that has already checked the length.
 inline uint16_t loadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }

@@ -171,8 +171,8 @@ std::vector<uint8_t> DbpfWriter::serialize() const {
 void DbpfWriter::writeTo(const std::filesystem::path& path) const {
     const std::vector<uint8_t> bytes = serialize();
     const WriteResult result = writeFileBytes(path, bytes);
-    if (result.status == WriteStatus::cannotCreate) throw DbpfError("cannot create " + path.string());
-    if (result.status == WriteStatus::writeFailed) throw DbpfError(path.string() + ": write failed");
+    if (result.status == WriteStatus::writeFailed) throw DbpfError(path.string() + ": write failed: " + result.reason());
+    if (!result.ok()) throw DbpfError("cannot create " + path.string() + ": " + result.reason());
 }
 
 }  // namespace qvt

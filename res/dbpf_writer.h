@@ -36,8 +36,9 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     // The package bytes; DbpfError "package larger than 4 GiB".
     std::vector<uint8_t> serialize() const;
-    // Writes the package to path, replacing it; DbpfError "cannot create <path>" or
-    // "<path>: write failed" (a failed write, flush or close).
+    // Writes the package to path, replacing it (a link there is not followed); DbpfError
+    // "cannot create <path>: <reason>" or "<path>: write failed: <reason>" (a failed write,
+    // sync or close), the reason the system's ("No space left on device").
     void writeTo(const std::filesystem::path& path) const;
 
 private:

@@ -9,12 +9,10 @@
 
 namespace qvt {
 
-// Writes target + suffix and moves it over target (replaceFileAtomically). On any
-// failure the temporary is removed and the error (DbpfError of the write,
-// std::filesystem::filesystem_error of the move) passes on.
-void writePackageReplacing(const DbpfWriter& writer, const std::filesystem::path& target, std::string_view suffix);
-
-// target + suffix, beside it.
-std::filesystem::path temporaryBeside(const std::filesystem::path& target, std::string_view suffix);
+// Writes the package to a temporary of its own beside target, named after target and
+// ending in `ending` (TemporaryFile), and moves it over target. On any failure the
+// temporary is removed and the error (DbpfError of the write, std::system_error of the
+// temporary and the move) passes on.
+void writePackageReplacing(const DbpfWriter& writer, const std::filesystem::path& target, std::string_view ending);
 
 }  // namespace qvt

@@ -1,7 +1,6 @@
 // A Tavi's look as the character writers compose it and character packages store it, and
-// the part catalogue and face data it is made from. Until bodies are assembled from their
-// parts the catalogue and the face data are empty here: lookups find nothing, defaults
-// choose nothing and faces carry no data, while the look's fields travel through.
+// the face data it is made from. Until faces are built the face data is empty here and
+// defaults choose nothing, while the look's fields travel through.
 #pragma once
 
 #include <cstdint>
@@ -13,26 +12,14 @@
 #include <vector>
 
 #include "res/property_set.h"
+#include "scene/part_catalog.h"
+#include "scene/part_filters.h"
 
 namespace qvt {
-
 class ResourceIndex;
-
-// The name of one life-stage bit: 0x01 "toddler", 0x02 "child", 0x04 "teen", 0x08
-// "adult", 0x10 "elder", 0x20 "baby", 0x40 "young adult"; "?" for anything else.
-std::string_view lifeStageName(uint32_t bits);
-
-}  // namespace qvt
+}
 
 namespace qvt::morv {
-
-inline constexpr uint32_t kBabyAge = 0x20;
-inline constexpr uint32_t kAdultAge = 0x08;
-
-// "%08x-0000-0000-0000-000000000000".
-std::string guidText(uint32_t id);
-// The id of a 36-character text of that form (digits of either case); 0 for any other.
-uint32_t parseGuidId(std::string_view text);
 
 struct FaceStructure {
     std::vector<float> values;
@@ -57,14 +44,21 @@ struct Appearance {
     uint32_t templateGuid = 0;
 };
 
-using CatalogPart = PropertySet;
+// The character-creation screens' view of the catalogue: the index and the catalogue it
+// reads, an index of parts by key and a map of what the screens keep by name. Character
+// creation is not built: both stay empty.
+class PartCatalogView {
+public:
+    PartCatalogView(const ResourceIndex& index, const PartCatalog* catalog) : index_(index), catalog_(catalog) {}
+    const ResourceIndex& index() const { return index_; }
+    const PartCatalog* catalog() const { return catalog_; }
 
-struct PartCatalog {
-    std::vector<CatalogPart> faces;
-    std::vector<CatalogPart> overlays;
+private:
+    const ResourceIndex& index_;
+    const PartCatalog* catalog_;
+    [[maybe_unused]] std::map<uint64_t, const BodyPart*> partIndex_;
+    [[maybe_unused]] std::map<std::string, std::string> named_;
 };
-
-PartCatalog loadPartCatalog(const ResourceIndex& index);
 
 class FaceLibrary {
 public:
@@ -81,11 +75,5 @@ std::shared_ptr<const FaceStructure> buildFaceStructure(FaceLibrary& library, co
 FaceStructure applyFaceMorphs(FaceLibrary& library, const FaceStructure& first, const FaceStructure& second,
                               const std::vector<std::pair<std::string, int32_t>>& regions);
 void chooseDefaultParts(const PartCatalog& catalog, Appearance& appearance, uint32_t seed);
-std::vector<const CatalogPart*> partsForAgeGender(const PartCatalog& catalog, uint32_t age, uint32_t gender,
-                                                  uint32_t excludedFlags);
-std::vector<const CatalogPart*> partsOfSubtype(const PartCatalog& catalog, uint32_t subtype, uint32_t age,
-                                               uint32_t gender);
-// The part's "family" field, lower-cased.
-std::string partFamily(const CatalogPart& part);
 
 }  // namespace qvt::morv

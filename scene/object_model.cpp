@@ -182,4 +182,21 @@ int shadowPartIndex(std::string_view partName) {
 
 bool excludedFromBounds(const ObjectModel::Part& part) { return part.skip || shadowPartIndex(part.partName) >= 0; }
 
+ModelBounds ObjectModel::bounds(const ObjectModel& model) {
+    ModelBounds b;
+    b.min = {1e30f, 1e30f, 1e30f};
+    b.max = {-1e30f, -1e30f, -1e30f};
+    for (const Part& part : model.parts) {
+        if (const int shadow = shadowPartIndex(part.partName); shadow >= 0) b.shadowParts |= uint8_t(1u << shadow);
+        if (excludedFromBounds(part)) continue;
+        for (const simd_float3& p : part.mesh.positions) {
+            b.valid = true;
+            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+        }
+    }
+    if (!b.valid) b.min = b.max = {};
+    return b;
+}
+
 }  // namespace qvt

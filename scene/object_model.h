@@ -32,6 +32,15 @@ struct MaskImage {
     friend bool operator==(const MaskImage&, const MaskImage&) = default;
 };
 
+// A model's box and its shadow parts, as the renderer keeps them with the model.
+struct ModelBounds {
+    uint8_t shadowParts = 0;  // bit i: a part of shadowPartIndex i is present
+    bool valid = false;       // some position counted
+    simd_float3 min{};
+    simd_float3 max{};
+    friend bool operator==(const ModelBounds&, const ModelBounds&) = default;
+};
+
 struct ObjectModel {
     struct Part {
         std::string partName = {};
@@ -57,6 +66,10 @@ struct ObjectModel {
     std::vector<MaskImage> masks = {};
     std::vector<std::string> warnings = {};
     std::shared_ptr<const Skeleton> skeleton = {};  // null when the model has none
+
+    // The box of the positions of the parts that excludedFromBounds keeps, and the bits
+    // of the shadow parts the model has.
+    static ModelBounds bounds(const ObjectModel& model);
 };
 
 using MeshPart = ObjectModel::Part;

@@ -9,7 +9,7 @@
 #include "lot/view/lot_camera.h"
 #include "media/audio/lot_sound.h"
 #include "platform/file_write.h"
-#include "render/render_scene.h"
+#include "render/renderer.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -20,22 +20,22 @@ fs::path outputFolder(const fs::path& screenshot) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
+void createOutputFolder(const fs::path& screenshot) {
+    std::error_code ignored;  // a folder that cannot be made fails the write, with its message
+    fs::create_directories(outputFolder(screenshot), ignored);
+}
+
 namespace {
 
-// A screenshot of the renderer's frame; without a renderer nothing is taken and the run
-// goes on as after a written one.
-void takeScreenshot(RenderScene& renderer, const LotCamera& camera, const fs::path& path) {
-    if (!renderer.canDraw()) {
-        std::fprintf(stderr, "quolvet: no renderer: %s not written\n", path.c_str());
-        return;
-    }
+void takeScreenshot(Renderer& renderer, const LotCamera& camera, const fs::path& path) {
+    createOutputFolder(path);
     if (!renderer.saveScreenshot(path, lotViewProjection(camera))) throw std::runtime_error("screenshot failed");
 }
 
 }  // namespace
 
 int CheckDump::run() {
-    RenderScene& renderer = *stepper->renderer;
+    Renderer& renderer = *stepper->renderer;
     const LotCamera& camera = *stepper->camera;
     vm::VM& vm = *stepper->vm;
     const fs::path folder = outputFolder(output);
@@ -45,20 +45,19 @@ int CheckDump::run() {
     renderer.setCameraPosition(camera.eyePosition());
     renderer.setViewMatrix(camera.viewMatrix());
     takeScreenshot(renderer, camera, output);
-    report.censor = renderer.censorCount();
+    report.censor = static_cast<size_t>(renderer.censorCount());
 
-    if (const auto mirror = renderer.mirrorBounds()) {
-        const MirrorBounds m = *mirror;
-        std::printf("quolvet: mirror at (%.2f, %.2f, %.2f) normal (%.2f, %.2f, %.2f) -> %s\n", m.position.x,
-                    m.position.y, m.position.z, m.normal.x, m.normal.y, m.normal.z,
-                    (folder / "frame_mirror.png").c_str());
+    simd_float4 centre, normal;
+    if (renderer.mirrorPlane(centre, normal)) {
+        std::printf("quolvet: mirror at (%.2f, %.2f, %.2f) normal (%.2f, %.2f, %.2f) -> %s\n", centre.x, centre.y,
+                    centre.z, normal.x, normal.y, normal.z, (folder / "frame_mirror.png").c_str());
     } else {
         std::printf("quolvet: no mirror in the lot\n");
     }
 
     report.summary = summary;
     report.ticks = vm.clock.tickCount;
-    report.shadows = renderer.shadowCount();
+    report.shadows = static_cast<size_t>(renderer.shadowCount());
     report.pauseWord = static_cast<uint16_t>(vm.globals[vm::global::Paused]);
 
     const SaveCheck saveCheck = runSaveCheck(lotPath, folder, save);
@@ -68,7 +67,7 @@ int CheckDump::run() {
 
     std::fputs("quolvet: MP3 decoder unavailable\n", stderr);
 
-    report.particles = renderer.effectDrawCount();
+    report.particles = static_cast<size_t>(renderer.effectDrawCount());
     report.effect = effectName;
     report.audioOn = soundSystem->deviceOn();
     report.mixerFrames = soundSystem->mixerFrames();

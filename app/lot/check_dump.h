@@ -1,7 +1,7 @@
 // The check dump of a lot given on the command line: a fixed series of checks (the pause
 // button, a screenshot, the mirror, a save over a copy, buying, building, MP3) written
 // beside the screenshot path as the report "frame_vm.txt". Without a live UI, buy and
-// build are skipped; without a renderer no picture is written.
+// build are skipped.
 #pragma once
 
 #include <cstddef>
@@ -38,5 +38,7 @@ struct CheckDump {
 
 // The folder of the headless outputs: the screenshot path's, or the current one.
 std::filesystem::path outputFolder(const std::filesystem::path& screenshot);
+// Makes that folder when it is missing.
+void createOutputFolder(const std::filesystem::path& screenshot);
 
 }  // namespace qvt

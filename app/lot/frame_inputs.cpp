@@ -5,9 +5,7 @@
 
 namespace qvt {
 
-ShadowEntry taviShadow(const LotSceneModels& scene, int lowestLevel, int highestLevel, int instance,
-                       const simd_float3& position, float heading, const simd_float4& sunDirection,
-                       const simd_float4& shadowColour) {
+int shadowLevel(const LotSceneModels& scene, int lowestLevel, int highestLevel, const simd_float3& position) {
     int best = lowestLevel;
     float bestDistance = INFINITY;
     for (int level = lowestLevel; level <= highestLevel; ++level) {
@@ -17,13 +15,19 @@ ShadowEntry taviShadow(const LotSceneModels& scene, int lowestLevel, int highest
             bestDistance = distance;
         }
     }
-    ShadowEntry entry;
+    return best;
+}
+
+ShadowDraw taviShadow(const LotSceneModels& scene, int lowestLevel, int highestLevel, int instance,
+                      const simd_float3& position, float heading, const simd_float3& sunDirection,
+                      const simd_float3& shadowColour) {
+    const int level = shadowLevel(scene, lowestLevel, highestLevel, position);
+    ShadowDraw entry;
     entry.instance = instance;
     entry.position = position;
     entry.heading = heading;
-    entry.level = best;
-    entry.outdoors = scene.isOutdoorRoom(scene.roomAt(best, position.x, position.y));
-    entry.direction = entry.outdoors ? sunDirection : simd_float4{0, 0, -1, 0};
+    entry.outside = scene.isOutdoorRoom(scene.roomAt(level, position.x, position.y));
+    entry.lightDirection = entry.outside ? sunDirection : simd_float3{0, 0, -1};
     entry.colour = shadowColour;
     return entry;
 }

@@ -4,16 +4,19 @@
 
 #include "media/audio/sound_system.h"
 #include "render/lot_scene_models.h"
-#include "render/render_scene.h"
+#include "render/shadow_table.h"
 
 namespace qvt {
 
-// The shadow of a body at `position`: on the level (lowest to highest) whose floor lies
-// closest to its height, the first of equals winning; outdoors it falls along the sun,
+// The level (lowest to highest) whose floor lies closest to the height of `position`, the
+// first of equals winning.
+int shadowLevel(const LotSceneModels& scene, int lowestLevel, int highestLevel, const simd_float3& position);
+
+// The shadow of a body at `position`, on its shadowLevel: outdoors it falls along the sun,
 // indoors straight down.
-ShadowEntry taviShadow(const LotSceneModels& scene, int lowestLevel, int highestLevel, int instance,
-                       const simd_float3& position, float heading, const simd_float4& sunDirection,
-                       const simd_float4& shadowColour);
+ShadowDraw taviShadow(const LotSceneModels& scene, int lowestLevel, int highestLevel, int instance,
+                      const simd_float3& position, float heading, const simd_float3& sunDirection,
+                      const simd_float3& shadowColour);
 
 // The listener at the camera's target (at least at ground height), its side axis at right
 // angles to the view and its distance factor from the zoom.

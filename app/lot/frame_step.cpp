@@ -4,11 +4,12 @@
 
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_inputs.h"
+#include "app/lot/lot_tavis.h"
 #include "app/lot/tick_wait.h"
 #include "lot/view/lot_camera.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
-#include "render/render_scene.h"
+#include "render/renderer.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -48,9 +49,30 @@ bool LotFrameStepper::stepAndDrawLot() {
     applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
     if (objectView) objectView->syncFromVm(*vm);
 
-    // Without lot lighting the frame step makes the Tavis' shadows; no Tavi has a body.
-    renderer->setShadows({});
+    // Without lot lighting the frame step makes the Tavis' shadows.
+    std::vector<ShadowDraw> shadows;
     std::vector<CensorBox> boxes;
+    if (tavis) {
+        tavis->taviArrivals(*vm, simTime);
+        tavis->update(simTime);
+        for (const auto& [id, actor] : tavis->actors()) {
+            const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};
+            if (sceneModels) {
+                shadows.push_back(taviShadow(*sceneModels, lowestLevel, highestLevel, actor->rendererInstance, position,
+                                             actor->body.facing, sunDirection, shadowColour));
+            } else {
+                ShadowDraw shadow;
+                shadow.instance = actor->rendererInstance;
+                shadow.position = position;
+                shadow.heading = actor->body.facing;
+                shadow.lightDirection = sunDirection;
+                shadow.colour = shadowColour;
+                shadows.push_back(shadow);
+            }
+        }
+        boxes = tavis->censorBoxes(*vm);
+    }
+    renderer->setShadows(std::move(shadows));
     if (!censorLogged) {
         std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
         censorLogged = true;

@@ -16,7 +16,8 @@ class DoorController;
 class LotCamera;
 class LotCameraFollow;
 class LotSound;
-class RenderScene;
+class LotTavis;
+class Renderer;
 class VmObjectView;
 struct LotSceneModels;
 namespace vm {
@@ -40,11 +41,15 @@ struct LotFrameStepper {
     LotCameraFollow* follow = nullptr;
     DoorController* doors = nullptr;
     VmObjectView* objectView = nullptr;
-    RenderScene* renderer = nullptr;
+    Renderer* renderer = nullptr;
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
-    simd_float4 sunDirection{0, 0, -1, 0};
-    simd_float4 shadowColour{0.55f, 0.55f, 0.62f, 0};
+    LotTavis* tavis = nullptr;  // null: no Tavi is drawn
+    // The lot levels a Tavi's shadow may fall on.
+    int lowestLevel = 1;
+    int highestLevel = 1;
+    simd_float3 sunDirection{0, 0, -1};
+    simd_float3 shadowColour{0.55f, 0.55f, 0.62f};
     bool censorLogged = false;
 
     // Advances the lot to the clock and hands the renderer the frame; false when the frame

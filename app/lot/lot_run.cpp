@@ -40,13 +40,12 @@ void placeLotCamera(LotCamera& camera, const simd_float4& target,
     camera.jumpToGoal();
 }
 
-std::string scriptedRunLastLine(const std::string& path, bool written, const LotRunCounts& counts) {
+std::string scriptedRunLastLine(const std::string& path, const LotRunCounts& counts) {
     char tail[256];
     std::snprintf(tail, sizeof tail, "%llu ticks, %zu Tavis, %zu objects animated, %zu doors open, %zu TV channels",
                   static_cast<unsigned long long>(counts.ticks), counts.tavis, counts.animated, counts.doorsOpen,
                   counts.tvChannels);
-    if (written) return "quolvet: wrote " + path + " (" + tail + ")\n";
-    return "quolvet: " + path + " not written, no renderer (" + tail + ")\n";
+    return "quolvet: wrote " + path + " (" + tail + ")\n";
 }
 
 bool vmOnlyRun() {

@@ -49,8 +49,7 @@ struct LotRunCounts {
     size_t tvChannels = 0;
 };
 
-// "quolvet: wrote <path> (…)" for a written screenshot, or the line that says it was not
-// written for want of a renderer.
-std::string scriptedRunLastLine(const std::string& path, bool written, const LotRunCounts& counts);
+// "quolvet: wrote <path> (…)" for the written screenshot.
+std::string scriptedRunLastLine(const std::string& path, const LotRunCounts& counts);
 
 }  // namespace qvt

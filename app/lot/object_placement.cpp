@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "render/render_scene.h"
+#include "render/renderer.h"
 #include "res/model_name.h"
 #include "res/object_definition.h"
 #include "res/resource_index.h"
@@ -27,7 +27,7 @@ void fillObjdNames(const ResourceIndex& index, std::map<std::string, ResourceKey
     }
 }
 
-LotModelEntry loadModel(const ResourceIndex& index, RenderScene& renderer, const std::string& name,
+LotModelEntry loadModel(const ResourceIndex& index, Renderer& renderer, const std::string& name,
                         const std::string& key, const std::map<std::string, std::string>& properties) {
     try {
         const ObjectModel model = loadObjectModel(index, name, MaterialOverrides(properties.begin(), properties.end()));
@@ -65,7 +65,7 @@ bool isNoModelName(const std::string& name) {
     return name.empty() || name == "nullModel" || name == "noModel" || name == "null" || name == "placeholder";
 }
 
-LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, RenderScene& renderer, ObjdNameCache& cache) {
+LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache) {
     LotPlacement placement;
     for (const LotObject& object : lot.objects) {
         if (object.isPerson || isNoModelName(object.headerText)) continue;

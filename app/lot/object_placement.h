@@ -19,7 +19,7 @@
 
 namespace qvt {
 
-class RenderScene;
+class Renderer;
 class ResourceIndex;
 
 // Lower-cased OBJD names to their keys, filled on first need.
@@ -58,6 +58,6 @@ struct LotPlacement {
 // Objects at the origin are put this far below the ground.
 inline constexpr float kUnplacedDepth = -1000.0f;
 
-LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, RenderScene& renderer, ObjdNameCache& cache);
+LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache);
 
 }  // namespace qvt

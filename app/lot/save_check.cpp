@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/file_write.h"
 #include "res/dbpf_package.h"
 #include "vm/state/saved_state.h"
 
@@ -55,28 +56,36 @@ fs::path neighborhoodPackageOf(const fs::path& lotFile) {
 SaveCheck runSaveCheck(const fs::path& lotFile, const fs::path& folder,
                        const std::function<LotSaveResult(const fs::path& lotCopy)>& save) {
     const fs::path hoodPackage = neighborhoodPackageOf(lotFile);
-    const bool hasHood = fs::exists(hoodPackage);
+    std::error_code error;
+    const bool hasHood = fs::exists(hoodPackage, error);
     const auto lotTime = modifiedTime(lotFile);
     const auto hoodTime = hasHood ? modifiedTime(hoodPackage) : std::nullopt;
 
-    const fs::path hoodName = lotFile.parent_path().parent_path().filename();
-    const fs::path lots = folder / "save-test" / hoodName / "Lots";
-    fs::create_directories(lots);
-    const fs::path lotCopy = lots / lotFile.filename();
-    fs::copy_file(lotFile, lotCopy, fs::copy_options::overwrite_existing);
-    if (hasHood)
-        fs::copy_file(hoodPackage, lots.parent_path() / hoodPackage.filename(), fs::copy_options::overwrite_existing);
-
     SaveCheck check;
-    const auto before = savedTaviPositions(lotCopy);
-    check.save = save(lotCopy);
-    if (check.save->ok) {
-        for (const auto& [id, after] : savedTaviPositions(lotCopy)) {
-            const auto was = before.find(id);
-            if (was == before.end()) continue;
-            if (std::fabs(after.first - was->second.first) > 0.01f || std::fabs(after.second - was->second.second) > 0.01f)
-                ++check.tavisMoved;
+    try {
+        const fs::path hoodName = lotFile.parent_path().parent_path().filename();
+        const fs::path lots = folder / "save-test" / hoodName / "Lots";
+        fs::create_directories(lots);
+        // Copied as a save is written: whatever stands at a copy's name is replaced, never
+        // written through, and a copy is never left half written.
+        const fs::path lotCopy = lots / lotFile.filename();
+        copyFileAtomically(lotFile, lotCopy);
+        if (hasHood) copyFileAtomically(hoodPackage, lots.parent_path() / hoodPackage.filename());
+
+        const auto before = savedTaviPositions(lotCopy);
+        check.save = save(lotCopy);
+        if (check.save->ok) {
+            for (const auto& [id, after] : savedTaviPositions(lotCopy)) {
+                const auto was = before.find(id);
+                if (was == before.end()) continue;
+                if (std::fabs(after.first - was->second.first) > 0.01f ||
+                    std::fabs(after.second - was->second.second) > 0.01f)
+                    ++check.tavisMoved;
+            }
         }
+    } catch (const std::exception& failure) {
+        check.save = LotSaveResult{false, failure.what(), {}};
+        check.tavisMoved = 0;
     }
     check.originalChanged = modifiedTime(lotFile) != lotTime;
     check.hoodOriginalChanged = (hasHood ? modifiedTime(hoodPackage) : std::nullopt) != hoodTime;

@@ -1,7 +1,7 @@
 // The save check of the check dump: the lot and its neighborhood package are copied into
 // "save-test/<neighborhood>/Lots" under a folder, the game is saved over the copy, and the
 // line says what the save wrote and whether the originals stayed as they were. A failed
-// save or a changed original fails the run.
+// copy or save, or a changed original, fails the run.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,10 @@ struct SaveCheck {
 // levels above it ("<hood>/Lots/<lot>.package").
 std::filesystem::path neighborhoodPackageOf(const std::filesystem::path& lotFile);
 
-// Copies the lot (and its neighborhood package, when there is one) under `folder`, runs
-// `save` on the copy of the lot and compares the saved Tavis and the originals' times.
-// Throws the file system's and the saved state's errors.
+// Copies the lot (and its neighborhood package, when there is one) under `folder`, each
+// copy through a temporary that replaces it, runs `save` on the copy of the lot and
+// compares the saved Tavis and the originals' times. Never throws: a copy that cannot be
+// made or a copy whose saved state does not read is a failed save with that error.
 SaveCheck runSaveCheck(const std::filesystem::path& lotFile, const std::filesystem::path& folder,
                        const std::function<LotSaveResult(const std::filesystem::path& lotCopy)>& save);
 

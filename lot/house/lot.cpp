@@ -62,19 +62,8 @@ float Lot::waterLevel(int32_t x, int32_t y) const {
     return waterLevels[static_cast<uint64_t>(y) * columns + static_cast<uint64_t>(x)];
 }
 
-uint16_t Lot::quarterRotation(int32_t level, int32_t x, int32_t y, int quarter) const {
-    const int64_t entry = tileEntry(level, x, y);
-    if (entry < 0 || quarter < 0 || quarter > 3 || static_cast<uint64_t>(entry) >= quarterRotations.size())
-        return 1;
-    const uint16_t nibble = (quarterRotations[static_cast<size_t>(entry)] >> (4 * quarter)) & 0xF;
-    return nibble == 0 ? 1 : nibble;
-}
-
-bool Lot::quarterVisible(int32_t level, int32_t x, int32_t y, int quarter) const {
-    const int64_t entry = tileEntry(level, x, y);
-    if (entry < 0 || quarter < 0 || quarter > 3) return true;
-    const uint64_t index = static_cast<uint64_t>(entry) * 4 + static_cast<uint64_t>(quarter);
-    return index >= quarterVisibility.size() || quarterVisibility[index] != 0;
+int64_t Lot::tileIndex(int64_t levelIndex, int64_t x, int64_t y) const {
+    return (levelIndex * width + x) * height + y;
 }
 
 }  // namespace qvt

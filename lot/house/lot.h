@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,8 @@ namespace qvt {
 
 class ResourceIndex;
 
-// One wall or fence segment, an item of the wall graph with its wall-layer data.
+// One wall or fence segment, an item of the wall graph with its wall-layer data. The
+// segment's right side is that of the normal (y2 - y1, -(x2 - x1)), its left side the other.
 struct LotWall {
     uint32_t id = 0;  // the wall-graph item id
     float x1 = 0, y1 = 0;
@@ -38,11 +40,11 @@ struct LotWall {
     float x2 = 0, y2 = 0;
     int32_t level2 = 0;
     uint32_t type = 0;           // wall type; for a fence, the fence's GUID
-    uint16_t pattern1 = 0xFFFF;  // first side's pattern id (a key of wallPatternNames)
-    uint16_t pattern2 = 0xFFFF;  // second side's
+    uint16_t pattern1 = 0xFFFF;  // right side's pattern id (a key of wallPatternNames)
+    uint16_t pattern2 = 0xFFFF;  // left side's
     bool inLayer = true;         // the wall layer has an entry for id
-    int32_t room1 = 0;           // room on the first side: the item's first value
-    int32_t room2 = 0;           // room on the second side: its second value
+    int32_t room1 = 0;           // room on the right side: the item's first value
+    int32_t room2 = 0;           // room on the left side: its second value
 
     friend bool operator==(const LotWall&, const LotWall&) = default;
 };
@@ -55,6 +57,12 @@ struct WallLayerEntry {
     friend bool operator==(const WallLayerEntry&, const WallLayerEntry&) = default;
 };
 
+// A corner of the integer grid.
+struct WallCorner {
+    int32_t x = 0, y = 0;
+    friend auto operator<=>(const WallCorner&, const WallCorner&) = default;
+};
+
 // One cWallGraph block.
 struct WallGraph {
     struct Vertex {
@@ -63,28 +71,88 @@ struct WallGraph {
         int32_t level = 0;
         friend bool operator==(const Vertex&, const Vertex&) = default;
     };
-    // One segment between two vertices.
+    // One segment between two vertices, with the rooms on its right and left side (as seen
+    // from the first vertex towards the second).
     struct Item {
         uint32_t id = 0;
         uint32_t firstVertex = 0;
-        int32_t firstValue = 0;
+        int32_t firstValue = 0;  // the room on the right
         uint32_t secondVertex = 0;
-        int32_t secondValue = 0;
+        int32_t secondValue = 0;  // the room on the left
         friend bool operator==(const Item&, const Item&) = default;
     };
 
-    // The resource instance. The walls come from whichever graph has the most items; the
-    // graph of instance 19 holds the lot's fence arches (a fence itself is a wall whose
+    // The words of header: two of unknown meaning, copies of the lot's extent, and the
+    // counters that number new vertices and new items.
+    enum Slot : size_t {
+        kHeaderWord1 = 0,
+        kHeaderWord2 = 1,
+        kFirstLevel = 2,  // the level the reader takes as the lot's firstLevel
+        kWidth = 3,
+        kHeight = 4,
+        kLevelCount = 5,
+        kNextVertexId = 6,
+        kNextEdgeId = 7,  // of graphs whose items take their own ids (see sharesWallIds)
+    };
+
+    // The resource instance, which is the graph's kind: the walls come from whichever graph
+    // has the most items; kind 19 holds the lot's arches (a fence itself is a wall whose
     // type is its fence GUID), kept like every other graph.
     uint32_t instance = 0;
     uint32_t version = 0;
-    // [2] the level the reader takes as the lot's firstLevel, [6] the next free vertex id.
     std::array<int32_t, 8> header{};
     std::vector<Vertex> vertices;
-    std::vector<int32_t> values;
+    std::vector<int32_t> values;  // room ids in use in the graph's room grid, ascending
     std::vector<Item> items;
 
+    // The id of the vertex at (x, y) on the level (within 0.001), added when there is none.
+    uint32_t vertexAt(float x, float y, int32_t level);
+    // The last vertex of that id, or null.
+    const Vertex* vertexById(uint32_t id) const;
+    // The corners around the face on the left of the directed segment, walking the
+    // leftmost way at every corner from (x1, y1), (x2, y2) on; reversed tells whether the
+    // walk came back along the segment the other way (the segment has one face on both
+    // sides). At most 100000 corners.
+    std::vector<WallCorner> traceFace(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                      bool& reversed) const;
+
     friend bool operator==(const WallGraph&, const WallGraph&) = default;
+};
+
+// Whether a graph of the kind takes walls of the type, and whether its items take the
+// wall's id (the others number their items with their kNextEdgeId).
+bool wallGraphTakesType(uint32_t kind, uint32_t type);
+bool sharesWallIds(uint32_t kind);
+
+struct AddWallResult {
+    uint32_t id = 0;
+    bool ok = false;
+};
+
+// Two room ids that a removed wall separated in the room grid of a graph kind.
+struct RoomMerge {
+    int32_t graphKind = 0;
+    int32_t roomA = 0;
+    int32_t roomB = 0;
+    friend bool operator==(const RoomMerge&, const RoomMerge&) = default;
+};
+
+// An arch: one tile edge of the arch graph, at integer corners.
+struct ArchSegment {
+    int32_t level = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    friend bool operator==(const ArchSegment&, const ArchSegment&) = default;
+};
+
+// Pattern names by 16-bit id; 0xFFFF is a wall face's "none".
+struct LotStringMap : std::map<uint16_t, std::string> {
+    using std::map<uint16_t, std::string>::map;
+
+    // The id of the name (case-sensitive), added under a new id at or above minimum when
+    // the map lacks it.
+    uint16_t idOf(const std::string& name, uint16_t minimum = 0);
+
+    friend bool operator==(const LotStringMap&, const LotStringMap&) = default;
 };
 
 struct FencePost {
@@ -95,6 +163,8 @@ struct FencePost {
     friend bool operator==(const FencePost&, const FencePost&) = default;
 };
 
+// One roof block: a sloped roof (types 1 to 6) or a mesh roof over the wall rectangle
+// between its corners, whose order matters for shed roofs.
 struct LotRoof {
     uint32_t id = 0;
     float x1 = 0, y1 = 0;  // one corner of the roof's rectangle
@@ -103,7 +173,7 @@ struct LotRoof {
     uint32_t extra1 = 0;
     uint32_t type = 0;     // roof shape
     uint32_t pattern = 0;  // roof pattern id
-    float shapeParameter = 0;
+    float shapeParameter = 0;  // the slope: rise per half-tile step
     uint32_t extra2 = 0;
 
     friend bool operator==(const LotRoof&, const LotRoof&) = default;
@@ -150,14 +220,14 @@ struct Lot {
     std::vector<float> elevations;            // corner heights
     std::vector<uint16_t> floorQuarters;      // 4 a tile: floor pattern id, 0 none
     std::vector<uint8_t> quarterVisibility;   // 4 a tile: 0 hides; empty shows every quarter
-    std::vector<uint16_t> quarterRotations;   // 1 a tile: a nibble a quarter (see quarterRotation)
+    std::vector<uint16_t> quarterRotations;   // 1 a tile: a nibble a quarter (see floorQuarterTurn)
     std::vector<uint8_t> lockedTiles;         // 1 a tile
-    std::vector<uint32_t> deckMarkers;        // 4 a tile, levels from deckMarkerFirstLevel
+    std::vector<uint32_t> deckMarkers;        // 4 a tile, 0xFFFFFFFF none; levels from deckMarkerFirstLevel
     int32_t deckMarkerFirstLevel = 0;
     std::vector<uint16_t> rooms;              // 4 a tile: room id, 0 none
-    std::map<uint16_t, std::string> floorPatternNames;
-    std::map<uint16_t, std::string> wallPatternNames;
-    std::vector<LotWall> walls;
+    LotStringMap floorPatternNames;
+    LotStringMap wallPatternNames;
+    std::vector<LotWall> walls;               // the wall layer, in the order walls were made
     std::vector<WallGraph> wallGraphs;        // by increasing instance
     std::map<int32_t, std::vector<uint16_t>> roomGrids;  // 4 a tile; 10, and 11 the alternative
     std::map<uint32_t, WallLayerEntry> extraWallLayerEntries;  // ids no wall carries
@@ -180,11 +250,76 @@ struct Lot {
     const uint16_t* tileQuarters(int32_t level, uint32_t x, uint32_t y) const;
     // -infinity off the corners or when waterLevels is not (width+1) × (height+1).
     float waterLevel(int32_t x, int32_t y) const;
-    // The quarter's nibble of quarterRotations: 2, 4 and 8 turn its floor texture by 1, 2
-    // and 3 quarter turns. 1 (no turn) for 0, without the array or out of range.
-    uint16_t quarterRotation(int32_t level, int32_t x, int32_t y, int quarter) const;
-    // True without the array or out of range.
-    bool quarterVisible(int32_t level, int32_t x, int32_t y, int quarter) const;
+
+    // Entry ((levelIndex × width) + x) × height + y of a tile grid, unchecked.
+    int64_t tileIndex(int64_t levelIndex, int64_t x, int64_t y) const;
+
+    // Floor quarters (floor_edits.cpp). The setters take an absolute level, a tile and a
+    // quarter 0..3, and refuse (false, nothing changed) off the lot. setFloorQuarter makes
+    // the floor and shown-flag grids when missing; clearing a quarter (pattern 0) above or
+    // below ground also takes it out of every room grid.
+    bool setFloorQuarter(int32_t level, int32_t x, int32_t y, int quarter, uint16_t pattern);
+    // The low four bits of code: 1, 2, 4, 8 turn the pattern by 0 to 3 quarter turns.
+    bool setFloorQuarterTurn(int32_t level, int32_t x, int32_t y, int quarter, uint16_t code);
+    // The quarter's shown flag: 0 cuts it out.
+    bool setTileQuarterValue(int32_t level, int32_t x, int32_t y, int quarter, uint8_t shown);
+    // The quarter's turn code; 1 (no turn) for 0, without the grid or off the lot.
+    uint8_t floorQuarterTurn(int32_t level, int32_t x, int32_t y, int quarter) const;
+    // True without the grid or off the lot.
+    bool floorQuarterShown(int32_t level, int32_t x, int32_t y, int quarter) const;
+
+    // Quarter regions and rooms (quarter_regions.cpp). The room grid of a graph kind: 5
+    // rooms, 6 roomGrids[10], 7 roomGrids[11], each only when not empty; null otherwise.
+    const std::vector<uint16_t>* roomArrayForGraph(uint32_t kind) const;
+    std::vector<uint16_t>* roomArrayForGraph(uint32_t kind);
+    // For every quarter of the lot the smallest quarter index it is joined to once the
+    // graph's walls stand (quarters of one level join across every edge and diagonal no
+    // wall is on).
+    std::vector<uint32_t> quarterRegions(const WallGraph& graph) const;
+    // The room of rooms on the side (nx, ny) of the segment; 0 off the lot.
+    int roomAt(const std::vector<uint16_t>& rooms, int32_t level, float x1, float y1, float x2, float y2, float nx,
+               float ny) const;
+    // The room on the wall's right (or left) side in the grid of the instance: 9 rooms,
+    // else roomGrids[instance].
+    int roomBesideWall(const LotWall& wall, bool left, uint32_t instance) const;
+
+    // Walls and rooms (wall_edits.cpp). Walls span one tile edge or one tile diagonal
+    // between integer corners; a new wall takes the next free wall id, joins every graph
+    // that takes its type (the lot's eight graphs are made with the first wall) and splits
+    // the room it closes off. patterns: the right face's pattern id, and the left face's
+    // << 16.
+    AddWallResult addWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t type,
+                          uint32_t patterns);
+    // Removes the first wall on the segment (either way round) and its graph items; the
+    // room pairs it separated are appended to merges for recomputeRooms.
+    std::optional<LotWall> removeWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                      std::vector<RoomMerge>* merges = nullptr);
+    LotWall* findWallSegment(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    const LotWall* findWallSegment(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    // Gives the side of the graph's new item (x1, y1)-(x2, y2) that it closes off a room
+    // of its own.
+    void splitRoomAlongWall(WallGraph& graph, int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Renumbers every room grid after walls were removed: joined rooms take one id, rooms
+    // opened to the ground outside become 0; then the items' and walls' room sides.
+    void recomputeRooms(const std::vector<RoomMerge>& merges);
+
+    // Levels and markers (level_edits.cpp). A new level copies the top (or ground) level's
+    // corners 3.0 higher (or lower); a level below ground only under a ground first level.
+    void addTopLevel();
+    bool addBottomLevel();
+    // Sets word (0..3) of the tile's deck marker: the old word, -1 for none, -2 when the
+    // address is not on a level below the top one.
+    int32_t setFoundationMarker(int32_t level, int32_t x, int32_t y, uint32_t word, int32_t value);
+    // Re-bases deckMarkers on firstLevel and levelCount - 1 levels.
+    void alignMarkerLevels();
+
+    // Arches (arches.cpp): one tile edge each, in the first graph of kind 19.
+    WallGraph* archGraph();
+    const WallGraph* archGraph() const;
+    bool addArch(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool removeArch(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    std::vector<ArchSegment> archSegments() const;
+    bool hasArchAt(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
 
     // Drops the object blocks that the lot package's saved objects (with the arrivals)
     // stand in for; how many. Defined by the lot simulation (lot/sim, qvt_lot_sim), as it

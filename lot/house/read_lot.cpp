@@ -202,7 +202,7 @@ private:
         }
     }
 
-    void readStringMap(uint32_t instance, std::map<uint16_t, std::string>& names) {
+    void readStringMap(uint32_t instance, LotStringMap& names) {
         const DbpfEntry* entry = findEntry(package_, kStringMapType, instance);
         if (!entry) return;
         const std::vector<uint8_t> bytes = bytesOf(*entry);

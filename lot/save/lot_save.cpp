@@ -11,6 +11,7 @@
 #include "files/neighborhood_loader.h"
 #include "files/neighborhood_writer.h"
 #include "lot/house/read_lot.h"
+#include "platform/file_lock.h"
 #include "platform/file_write.h"
 #include "platform/whole_file.h"
 #include "res/dbpf_package.h"
@@ -30,11 +31,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kObjdType = 0x4F424A44;
+constexpr const char* kSaveLockName = "quolvet-save.lock";
 
-fs::path withSuffix(const fs::path& path, const char* suffix) {
-    fs::path out = path;
-    out += suffix;
-    return out;
+std::chrono::milliseconds saveLockWait = kSaveLockWait;
+
+// The lock file of the folder a save of the lot writes into: the neighborhood's, which holds
+// its package and its characters beside the lots; a lot elsewhere is saved into its own.
+fs::path saveLockFile(const fs::path& lotPath) {
+    const fs::path lots = fs::absolute(lotPath).parent_path();
+    return (lots.filename() == "Lots" ? lots.parent_path() : lots) / kSaveLockName;
 }
 
 // The entries of a folder in path order; none when it cannot be listed.
@@ -112,7 +117,6 @@ std::string format512(const char* format, auto... args) {
 
 void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
              const std::optional<LotUiState>& uiState, PendingReplacements& lotList) {
-    const fs::path temporary = withSuffix(lotPath, ".saving");
     const std::map<uint32_t, SaveType> templates = otherLotsSaveTypes(lotPath, result.lines);
     const std::vector<fs::path> copies = shippedLotCopies(gameRoot, lotPath.filename());
 
@@ -137,8 +141,7 @@ void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::
         resource.bytes = lotUiStateBytes(*uiState, name);
         update.state.added.push_back(std::move(resource));
     }
-    lotList.add(temporary, lotPath);
-    update.state.writeLotPackage(package, temporary);
+    update.state.writeLotPackage(package, lotList.add(lotPath));
     result.lines.push_back(format512(
         "lot %s: %zu objects (%zu updated, %zu added, %zu gone, %zu kept as read); cObjects %zu moved, %zu new; "
         "relationships %zu changed, %zu new",
@@ -152,11 +155,9 @@ void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::
 }
 
 void saveNeighborhood(SaveResult& result, vm::VM& vm, const fs::path& hoodPath, PendingReplacements& hoodList) {
-    const fs::path temporary = withSuffix(hoodPath, ".saving");
     const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(hoodPath, true, wholeDiskFiles());
-    hoodList.add(temporary, hoodPath);
     const hood::NeighborhoodWriteSummary summary =
-        hood::writeNeighborhood(vm::neighborhoodStateOf(vm), neighborhood, hoodPath, temporary);
+        hood::writeNeighborhood(vm::neighborhoodStateOf(vm), neighborhood, hoodPath, hoodList.add(hoodPath));
     result.lines.push_back(format512(
         "neighborhood %s: %zu families, %zu Tavi descriptions, relationships %zu changed, %zu new%s, %zu clothes "
         "bought, %zu born, %zu NPCs made",
@@ -170,18 +171,23 @@ void saveNeighborhood(SaveResult& result, vm::VM& vm, const fs::path& hoodPath, 
 
 }  // namespace
 
+fs::path PendingReplacements::add(const fs::path& target) {
+    temporaries_.emplace_back(target);
+    return temporaries_.back().path();
+}
+
 void PendingReplacements::commit() {
-    for (const auto& [temporary, target] : pairs_) replaceFileAtomically(temporary, target);
-    pairs_.clear();
+    for (TemporaryFile& temporary : temporaries_) temporary.replaceTarget();
+    temporaries_.clear();
 }
 
 void PendingReplacements::abort() noexcept {
-    for (const auto& [temporary, target] : pairs_) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-    }
-    pairs_.clear();
+    for (TemporaryFile& temporary : temporaries_) temporary.remove();
+    temporaries_.clear();
 }
+
+void setSaveLockWaitForTesting(std::chrono::milliseconds wait) { saveLockWait = wait; }
+
 
 uint32_t characterPackageGuid(const fs::path& path) {
     DbpfPackage package(path);
@@ -234,9 +240,7 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
                     continue;
                 }
             }
-            const fs::path temporary = withSuffix(target, ".saving");
-            list.add(temporary, target);
-            copyFile(file, temporary);
+            copyFile(file, list.add(target));
             lines.push_back("character " + name + (npcs ? " (NPC)" : " (grown up or born)"));
         }
     }
@@ -245,12 +249,20 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
                                   const fs::path& tempCharacters, const std::optional<LotUiState>& uiState) {
     SaveResult result;
+    std::optional<FileLock> lock;  // let go after the clean-up below
     PendingReplacements hoodList, lotList, characterList;
     try {
         if (isWithinFolder(lotPath, gameRoot)) {
             throw std::runtime_error("refusing to save into the game's data (" + lotPath.string() + ")");
         }
         if (!pathExists(lotPath)) throw std::runtime_error("no lot file " + lotPath.string());
+        // Another process saving the neighborhood would write the same files.
+        const fs::path lockFile = saveLockFile(lotPath);
+        lock = FileLock::acquire(lockFile, saveLockWait);
+        if (!lock) {
+            throw std::runtime_error("neighborhood " + hood::folderName(lockFile.parent_path()) +
+                                     " is being saved by another process");
+        }
         saveLot(result, vm, lotPath, gameRoot, uiState, lotList);
 
         const fs::path hoodFolder = lotPath.parent_path().parent_path();

@@ -1,18 +1,21 @@
 // Saving a played lot back into its neighborhood: the lot package, the character packages
-// made or renamed during play and the neighborhood package are each written whole under a
-// ".saving" temporary beside the target; only when all are written are they moved over
-// their targets, the characters first (nothing refers to them yet), then the neighborhood,
-// then the lot. A failure before that removes every temporary and leaves the targets as
-// they were.
+// made or renamed during play and the neighborhood package are each written whole into a
+// temporary of the save's own beside the target ("<target>.<unique>.saving"); only when all
+// are written are they moved over their targets, the characters first (nothing refers to
+// them yet), then the neighborhood, then the lot. A failure before that removes every
+// temporary the save made, and only those, and leaves the targets as they were. One
+// process at a time saves a neighborhood: the save holds a lock on its folder from the
+// capture to the last rename.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "lot/save/lot_package_writer.h"
+#include "platform/file_write.h"
 
 namespace qvt {
 namespace vm {
@@ -25,21 +28,25 @@ struct SaveResult {
     std::vector<std::string> lines;  // summaries and "warning: " lines, kept on failure too
 };
 
-// (temporary, target) pairs, replaced or removed together.
+// Temporaries of one save, each with its target, replaced or removed together.
 class PendingReplacements {
 public:
-    void add(std::filesystem::path temporary, std::filesystem::path target) {
-        pairs_.emplace_back(std::move(temporary), std::move(target));
-    }
-    // Replaces in order; a failure throws with the list as it was.
+    // A new temporary for the target (TemporaryFile), kept in the list: the path to write.
+    std::filesystem::path add(const std::filesystem::path& target);
+    // Replaces in order; a failure throws, the temporaries not moved yet kept for abort.
     void commit();
-    // Removes every temporary still there.
+    // Removes the temporaries of the list that have not replaced their targets.
     void abort() noexcept;
-    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs() const { return pairs_; }
 
 private:
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs_;
+    std::vector<TemporaryFile> temporaries_;
 };
+
+// How long a save waits for another process's save of the same neighborhood before it
+// fails with "neighborhood <name> is being saved by another process".
+inline constexpr std::chrono::milliseconds kSaveLockWait{10000};
+// Test-only: another wait in place of kSaveLockWait.
+void setSaveLockWaitForTesting(std::chrono::milliseconds wait);
 
 // `gameRoot`: the game's install folder, never written into. Never throws.
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const std::filesystem::path& lotPath,
@@ -47,10 +54,10 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const std::filesystem::path& lotPa
                                   const std::optional<LotUiState>& uiState = std::nullopt);
 
 // Copies the character packages of the temporary folder (T, and T/"NPCs") that belong to
-// the neighborhood `prefix` (its name, case ignored) into `characters` under ".saving"
-// names, refreshing their names from the VM's neighbor table first; a package of another
-// neighborhood in T itself only when `characters` has no file of its name. A file there
-// of another character is never overwritten.
+// the neighborhood `prefix` (its name, case ignored) into `characters` through temporaries
+// of the list, refreshing their names from the VM's neighbor table first; a package of
+// another neighborhood in T itself only when `characters` has no file of its name. A file
+// there of another character is never overwritten.
 void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const std::filesystem::path& tempCharacters,
                         const std::filesystem::path& characters, const std::string& prefix,
                         PendingReplacements& list);

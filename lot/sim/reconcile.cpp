@@ -1,6 +1,7 @@
 // Lot::reconcileObjects lives here, above the VM: it reads the lot's saved objects, runs
 // the arrivals and asks a code library which definitions the blocks stand for.
 #include "lot/sim/arrivals.h"
+#include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "vm/code_library.h"
 #include "vm/state/lot_load.h"
@@ -9,7 +10,7 @@ namespace qvt {
 
 size_t Lot::reconcileObjects(const std::filesystem::path& lotPackage, ResourceIndex* index) {
     DbpfPackage package(lotPackage);
-    LotObjects saved = readLotObjectStates(package);
+    LotObjects saved = readingFile(lotPackage.string(), [&] { return readLotObjectStates(package); });
     if (saved.objects.empty()) return 0;
     addArrivingTavis(saved, *this, lotPackage, index, true);
     vm::CodeLibrary library(index);

@@ -2,7 +2,7 @@
 
 namespace qvt {
 
-VmObjectView::VmObjectView(RenderScene&, const ResourceIndex&, LotSimulation&) {}
+VmObjectView::VmObjectView(Renderer&, const ResourceIndex&, LotSimulation&) {}
 
 void VmObjectView::addRecord(int16_t id, VmViewRecord record) { records_[id] = std::move(record); }
 

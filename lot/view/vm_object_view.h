@@ -18,7 +18,7 @@ namespace qvt {
 
 class ResourceIndex;
 class LotSimulation;
-class RenderScene;
+class Renderer;
 namespace vm {
 class VM;
 }
@@ -37,7 +37,7 @@ struct VmViewRecord {
 
 class VmObjectView {
 public:
-    VmObjectView(RenderScene& renderer, const ResourceIndex& index, LotSimulation& simulation);
+    VmObjectView(Renderer& renderer, const ResourceIndex& index, LotSimulation& simulation);
 
     void addRecord(int16_t id, VmViewRecord record);
     const std::map<int16_t, VmViewRecord>& records() const { return records_; }

@@ -187,7 +187,7 @@ TEST(DemoRun, TheScriptedRunWaitsForItsTicks) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return linesWith(withPlaceholder(result.err, root), {"autonomy: "}) +
                linesWith(withPlaceholder(result.out, root),
-                         {"waited to VM tick", "not written, no renderer", "quolvet: wrote", "quolvet: sound: "});
+                         {"waited to VM tick", "quolvet: wrote", "quolvet: sound: "});
     };
     const std::string first = run();
     expectText(first, "scripted_run.txt");

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "app/lot/object_placement.h"
+#include "app/lot/ui_script_image.h"
+#include "media/ui_resources.h"
 #include "files/neighborhood_loader.h"
 #include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
@@ -16,7 +18,9 @@
 #include "res/interaction_table.h"
 #include "res/resource_index.h"
 #include "scene/animation.h"
+#include "scene/censor_boxes.h"
 #include "scene/object_model.h"
+#include "scene/tavi_body.h"
 #include "tests/support/temp_dir.h"
 #include "vm/state/saved_state.h"
 #include "vm/vm.h"
@@ -43,7 +47,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 5u);
+    EXPECT_EQ(first.size(), 7u);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -94,6 +98,16 @@ TEST(Demo, TheGameReadsBack) {
     ASSERT_TRUE(ttab);
     EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
+
+    const UiResources ui(index, data, "Brazilian Portuguese");
+    const auto script = ui.script(kUiScriptGroup, demo::kUiScriptInstance);
+    ASSERT_TRUE(script);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    const RgbaImage* image = findUiScriptImage(ui, index, x, y, w, h);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image, ui.image(type::IMG, kUiImageGroup, demo::kUiImageInstance));
+    EXPECT_EQ((std::array<int32_t, 6>{image->width, image->height, x, y, w, h}),
+              (std::array<int32_t, 6>{128, 128, 16, 16, 128, 128}));
 }
 
 // The lot scene's way from each placed object to its model: each is a box standing on the
@@ -195,6 +209,41 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     EXPECT_GE(meals, 2);
     EXPECT_EQ(sounds, meals);
     EXPECT_TRUE(machine.missingSoundCounts.empty());
+}
+
+// The demo Tavi's body: its skeleton, body, hair and face without a warning; posed by the
+// adult idle and skinned, the copy moves, and one box censors it all.
+TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
+    test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    const ResourceIndex index(demo::dataFolder(dir.path()), "");
+    const std::vector<BodyPart> parts = loadBodyParts(index);
+    EXPECT_EQ(parts.size(), 3u);
+    TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
+    EXPECT_EQ(body.skeletonName, "auskel");
+    EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);
+    std::vector<std::string> names;
+    for (const MeshPart& part : body.model.parts) names.push_back(part.partName);
+    EXPECT_EQ(names, (std::vector<std::string>{"hair", "hairline", "face", "body"}));
+
+    TrackRequest idle;
+    idle.loop = true;
+    body.queueTimedEvent(0, body.animation(index, "a-idle-neutral-armsSide-wtC-breatheLoop"), idle);
+    ObjectModel copy = body.model;
+    std::vector<std::vector<simd_float3>> frames;
+    for (const double t : {0.0, 0.5, 1.0}) {
+        body.update(t);
+        skinBodyModel(body, body.modelBones(), copy);
+        frames.push_back(copy.parts[3].mesh.positions);
+    }
+    EXPECT_EQ(frames[0], body.model.parts[3].mesh.positions);  // the idle starts at rest
+    EXPECT_NE(frames[1], frames[0]);
+    EXPECT_NE(frames[2], frames[1]);
+    // The chest turns about z: its vertices keep their height and their distance from the axis.
+    const simd_float3 a = body.model.parts[3].mesh.positions.back(), b = frames[2].back();
+    EXPECT_FLOAT_EQ(a.z, b.z);
+    EXPECT_NEAR(a.x * a.x + a.y * a.y, b.x * b.x + b.y * b.y, 1e-5);
+    EXPECT_EQ(censorBoxes(body, copy, 0x80, true).size(), 1u);
 }
 
 }  // namespace

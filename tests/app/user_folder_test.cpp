@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "app/game_settings.h"
 #include "platform/environment.h"
+#include "platform/file_faults.h"
+#include "platform/file_write.h"
 #include "res/warn_once.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
@@ -107,10 +110,11 @@ TEST(UserFolder, AFailedWriteKeepsTheOldFile) {
     Folders f;
     f.options("a = 1\n");
     UserFolder folder = f.open();
-    fs::create_directories(f.user / "Options.txt.saving");  // the temporary cannot be made
     resetReportOnceForTesting();
     testing::internal::CaptureStderr();
+    file_faults::arm(1, file_faults::Fault::fail);  // the temporary's write
     folder.set("a", std::string("2"));
+    file_faults::disarm();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(readText(f.user / "Options.txt"), "a = 1\n");
     EXPECT_NE(err.find("quolvet: options ("), std::string::npos) << err;
@@ -179,6 +183,79 @@ TEST(UserFolder, ANeighborhoodIsCopiedOnceThroughATemporary) {
     EXPECT_EQ(folder.ensureUserNeighborhood("N001"), target);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(fs::exists(target / "Lots/N001_Lot2.package"));
+}
+
+// The mode bits, as a number so that a failure shows them.
+unsigned modeOf(const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask); }
+
+// Every folder and file under root, with the write bits dropped or given back.
+void setWritable(const fs::path& root, bool writable) {
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto apply = [&](const fs::path& path) {
+        fs::permissions(path, write, writable ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    std::vector<fs::path> paths = {root};
+    for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
+    // Folders last when dropping, first when giving back: their entries must stay reachable.
+    if (!writable) std::reverse(paths.begin(), paths.end());
+    for (const fs::path& path : paths) apply(path);
+}
+
+// The game's folder is read-only, as an installed game's often is: the player's copy is
+// the player's own to save into. Root ignores the bits, so they are checked as modes too.
+TEST(UserFolder, TheCopyOfAReadOnlyNeighborhoodIsWritable) {
+    Folders f;
+    f.gameNeighborhood("N001");
+    const fs::path source = f.game / "DVData/Res/UserData/Neighborhoods/N001";
+    const UserFolder folder = f.open();
+    // What this process makes under its umask, cut to the modes a copy gets.
+    fs::create_directory(f.dir / "fresh");
+    std::ofstream(f.dir / "fresh.txt") << "";
+    const unsigned folderMode = modeOf(f.dir / "fresh") & 0755;
+    const unsigned fileMode = modeOf(f.dir / "fresh.txt") & 0644;
+    ASSERT_NE(fileMode & 0200, 0u);
+
+    setWritable(source, false);
+    testing::internal::CaptureStdout();
+    const fs::path target = folder.ensureUserNeighborhood("N001");
+    testing::internal::GetCapturedStdout();
+    setWritable(source, true);
+
+    EXPECT_EQ(modeOf(target), folderMode);
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+        files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(modeOf(entry.path()), entry.is_directory() ? folderMode : fileMode) << entry.path();
+    }
+    EXPECT_EQ(files, 2u);
+
+    const std::string saved = "saved lot";
+    replaceFileAtomically(target / "Lots/N001_Lot1.package",
+                          std::span(reinterpret_cast<const uint8_t*>(saved.data()), saved.size()));
+    EXPECT_EQ(readText(target / "Lots/N001_Lot1.package"), saved);
+    EXPECT_EQ(readText(source / "Lots/N001_Lot1.package"), "lot");
+}
+
+// A copy broken off half way leaves no temporary and no target, names what it was
+// copying, and the next copy starts afresh.
+TEST(UserFolder, ACopyThatFailsHalfWayLeavesNothingBehind) {
+    Folders f;
+    f.gameNeighborhood("N001");
+    const UserFolder folder = f.open();
+    // Each file copied is one write and one sync: the third operation is the second file's.
+    file_faults::arm(3, file_faults::Fault::fail);
+    const std::string error = test::errorText<fs::filesystem_error>([&] { folder.ensureUserNeighborhood("N001"); });
+    file_faults::disarm();
+    EXPECT_NE(error.find("copy: "), std::string::npos) << error;
+    EXPECT_NE(error.find((f.game / "DVData/Res/UserData/Neighborhoods/N001").string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(f.user / "Neighborhoods/N001.copying"));
+    EXPECT_FALSE(fs::exists(f.user / "Neighborhoods/N001"));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(folder.ensureUserNeighborhood("N001"), f.user / "Neighborhoods/N001");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readText(f.user / "Neighborhoods/N001/N001_Neighborhood.package"), "pkg");
+    EXPECT_EQ(readText(f.user / "Neighborhoods/N001/Lots/N001_Lot1.package"), "lot");
 }
 
 TEST(UserFolder, ACopyWithoutItsPackageIsKeptAside) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,7 +109,10 @@ TEST_F(FaultSeam, KillEndsTheProcessAtTheOperation) {
     });
     EXPECT_EQ(status, file_faults::kKilledStatus);
     EXPECT_EQ(fileText(dir / "target"), "old");
-    EXPECT_EQ(fileText(dir / "target.saving"), "new");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename() != "target") left.push_back(fileText(entry.path()));
+    EXPECT_EQ(left, std::vector<std::string>{"new"});
 }
 
 TEST_F(FaultSeam, CopyFileCopiesAndNamesBothPaths) {

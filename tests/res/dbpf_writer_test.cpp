@@ -283,18 +283,22 @@ TEST(DbpfWriter, WriteToReportsCreateAndWriteFailures) {
     DbpfWriter w;
     w.add(kA, test::bytesOf("x"));
     const fs::path missing = dir / "missing" / "out.package";
-    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(missing); }), "cannot create " + missing.string());
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(missing); }),
+              "cannot create " + missing.string() + ": No such file or directory");
     // A FIFO (which would block the save) or a device is not a package file.
     const fs::path fifo = dir / "fifo.package";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(fifo); }), "cannot create " + fifo.string());
-    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo("/dev/null"); }), "cannot create /dev/null");
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(fifo); }), "cannot create " + fifo.string() + ": not a regular file");
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo("/dev/null"); }), "cannot create /dev/null: not a regular file");
+    fs::create_directories(dir / "folder.package");
+    EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(dir / "folder.package"); }),
+              "cannot create " + (dir / "folder.package").string() + ": Is a directory");
     {
         const test::FileSizeLimit limit(64);
         DbpfWriter big;
         big.add(kB, test::noiseBytes(4096, 1), false);
         const fs::path cut = dir / "cut.package";
-        EXPECT_EQ(test::errorText<DbpfError>([&] { big.writeTo(cut); }), cut.string() + ": write failed");
+        EXPECT_EQ(test::errorText<DbpfError>([&] { big.writeTo(cut); }), cut.string() + ": write failed: File too large");
     }
 
     // Writing replaces what was there.

@@ -59,6 +59,9 @@ void expectEveryFaultLeavesFilesOldOrNew(const fs::path& fixture, const fs::path
             const std::vector<std::string> torn =
                 tornFiles(before, after, snapshotFolder(folder), fault == file_faults::Fault::kill);
             EXPECT_TRUE(torn.empty()) << torn.front();
+            if (fault == file_faults::Fault::kill) {
+                EXPECT_TRUE(runSave(save, folder)) << "a save after the kill";
+            }
             fs::remove_all(folder.parent_path());
         }
     }

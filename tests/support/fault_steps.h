@@ -1,7 +1,8 @@
 // Stepping a fault of the file layer through every write, sync and rename of a save: for
 // each operation n, the save runs on a fresh copy of a fixture folder and fails (or, in a
 // forked child, is killed) at operation n; every file of the folder must then hold its old
-// or its new bytes, and a failed save must leave no temporary.
+// or its new bytes, and a failed save must leave no temporary. What a killed save left is
+// no obstacle to the next: a save over it succeeds.
 #pragma once
 
 #include <filesystem>

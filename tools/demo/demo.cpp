@@ -1,6 +1,7 @@
 #include "tools/demo/demo.h"
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "res/dbpf_writer.h"
 #include "res/interaction_table.h"
 #include "res/object_block.h"
+#include "res/property_set.h"
 #include "res/package_replace.h"
 #include "res/resource_index.h"
 #include "res/resource_key.h"
@@ -25,6 +27,7 @@
 #include "scene/character_export.h"
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
+#include "tests/support/body_fixtures.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/interaction_table_builder.h"
 #include "tests/support/neighborhood_builder.h"
@@ -33,6 +36,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
 #include "vm/state/saved_state.h"
 
@@ -283,6 +287,27 @@ std::vector<PackageResource> objectPackage() {
     return out;
 }
 
+// The UI: a panel window holding one picture, a framed gradient.
+std::vector<PackageResource> uiPackage() {
+    RgbaImage picture = test::solidImage(128, 128, {20, 30, 90, 255});
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * 128 + static_cast<size_t>(x)) * 4];
+            const bool frame = x < 4 || y < 4 || x >= 124 || y >= 124;
+            p[0] = frame ? 240 : static_cast<uint8_t>(40 + x);
+            p[1] = frame ? 200 : static_cast<uint8_t>(60 + y);
+            p[2] = frame ? 40 : 160;
+        }
+    char image[32];
+    std::snprintf(image, sizeof image, "{%08x,%08x}", kUiImageGroup, kUiImageInstance);
+    const UiScriptTree script{{test::uiWindow(
+        "LEGACY", {{"clsid", "VXWinGen"}, {"id", "0x1"}, {"winflag_visible", "yes"}, {"area", "(0,0,1280,720)"}},
+        {test::uiWindow("LEGACY", {{"clsid", "VXWinBMP"}, {"id", "0x2"}, {"winflag_visible", "yes"},
+                                   {"area", "(16,16,144,144)"}, {"image", image}})})}};
+    return {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
+            test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
+}
+
 // The house: one flat level with a plain floor.
 std::vector<PackageResource> houseResources(const DemoSize& size, const std::vector<Placed>& placed) {
     std::vector<PackageResource> out;
@@ -377,10 +402,24 @@ void writeCharacter(const fs::path& path, uint32_t user) {
     look.guid = kTaviGuid + user - 1;
     morv::exportTavi(noGame, catalog, faces, look, characterStem(user), path, true);
 
+    // The look the export wrote, dressed in the demo's body parts: the AGED of instance 1
+    // with its outfit lists, and the 3IDR they index.
     DbpfWriter writer;
     {
         DbpfPackage exported(path);
-        for (const DbpfEntry& entry : exported.entries()) writer.add(entry.key(), exported.read(entry), true);
+        test::Fields look;
+        for (const DbpfEntry& entry : exported.entries()) {
+            if (entry.type != morv::kAgedType) {
+                writer.add(entry.key(), exported.read(entry), true);
+                continue;
+            }
+            for (const auto& [key, value] : readPropertySet(exported.read(entry))) {
+                const bool dressing = key == "age" || key == "gender" || key == "skincolor" || key == "listcnt" ||
+                                      key.rfind("lk", 0) == 0 || key.rfind("ls", 0) == 0 || key.rfind("le", 0) == 0;
+                if (!dressing) look.emplace_back(key, value);
+            }
+        }
+        for (PackageResource& r : test::taviCharacterResources(look)) writer.add(r.key, std::move(r.bytes), true);
     }
     for (PackageResource& r : taviCode()) writer.add(r.key, std::move(r.bytes), true);
     writePackageReplacing(writer, path, ".new");
@@ -466,6 +505,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
+    test::writePackage(data / "UI" / "ui.package", uiPackage());
+    test::writePackage(data / "Skins" / "DemoBodyParts.package", test::taviPartResources());
     writeNeighborhood(data / "UserData" / "Neighborhoods", size);
 }
 

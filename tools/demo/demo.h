@@ -2,7 +2,10 @@
 // builders, byte-identical on every run, on which the program plays a lot with no game
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
 // with a fridge and a chair, each a box; the fridge advertises "Eat" to a hungry Tavi,
-// whose meal starts a sound.
+// whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
+// (the skeleton "auskel", a skinned body, hair and face in tone 1, the adult idle). Its UI
+// package holds one script that shows a 128 by 128 image, which the lot scene lays over
+// the frame.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,10 @@ inline constexpr uint32_t kTaviGuid = 0x0DE00100;
 inline constexpr const char* kFridgeModel = "fridge_demo";
 inline constexpr const char* kChairModel = "chair_demo";
 inline constexpr const char* kEatSound = "fridge_demo_eat";
+
+// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
+inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
+inline constexpr uint32_t kUiImageInstance = 0x0DE00301;
 
 // VM ids of the lot's objects as saved.
 inline constexpr int16_t kFridgeId = 1;

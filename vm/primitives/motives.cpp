@@ -82,7 +82,9 @@ void MotiveCurve::addPoint(float x, float y) {
 float MotiveCurve::valueAt(float x) const {
     if (points_.empty()) return 0;
     if (x >= points_.back().first) return points_.back().second;
-    if (x < points_.front().first) return points_.front().second;
+    // Below the first point, and NaN, which compares with nothing: a one-point curve never
+    // gets past here.
+    if (!(x >= points_.front().first)) return points_.front().second;
     size_t i = points_.size() - 1;
     while (i > 0 && !(points_[i].first < x)) --i;
     return points_[i].second + (x - points_[i].first) * slopes_[i] * (points_[i + 1].second - points_[i].second);

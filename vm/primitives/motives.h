@@ -26,7 +26,7 @@ public:
     explicit MotiveCurve(int32_t pointLimit = -1) : limit_(pointLimit) {}
     // Ignored past the limit or at an x already there.
     void addPoint(float x, float y);
-    // 0 for an empty curve; held at the ends.
+    // 0 for an empty curve; held at the ends; the first point's value for NaN.
     float valueAt(float x) const;
     // "(x;y)" groups in order; other groups are skipped; the scan stops at a "(" without
     // a ")" after it. A number out of range, NaN or infinite skips its group.

@@ -1,6 +1,7 @@
 #include "vm/routing/route_codec.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "res/byte_writer.h"
 #include "vm/routing/loco_curve.h"
@@ -17,6 +18,15 @@ int32_t readCounter(ByteReader& in) { return std::clamp(in.readI32(), 0, kMaxSav
 
 // The decoder's version is per thread: one blob is read at a time on a thread.
 thread_local uint32_t versionRead = kRouteCodecVersion;
+thread_local uint32_t floatsTakenAsZero = 0;
+
+// No route of ours holds NaN or an infinity; a damaged one's are taken as 0.
+float readFinite(ByteReader& in) {
+    const float value = in.readF32();
+    if (std::isfinite(value)) return value;
+    ++floatsTakenAsZero;
+    return 0;
+}
 
 using routing_internal::LocoKind;
 using routing_internal::LocoStep;
@@ -111,38 +121,38 @@ void readStep(ByteReader& in, LocoStep& s) {
     s.animation = in.readVarString();
     s.clipSerial = in.readI32();
     s.mirrored = in.readU8();
-    s.shortBlend = in.readF32();
-    s.stopBlend = in.readF32();
-    s.tolerance = in.readF32();
+    s.shortBlend = readFinite(in);
+    s.stopBlend = readFinite(in);
+    s.tolerance = readFinite(in);
     s.directStep = in.readU8();
     s.tick = in.readI32();
     s.ticks = in.readI32();
-    s.lead = in.readF32();
+    s.lead = readFinite(in);
     for (float* v : {&s.clipDistance, &s.stepDistance, &s.x, &s.y, &s.heading, &s.clipTurn, &s.finalTurn, &s.phase,
                      &s.startPhase, &s.stopX, &s.stopY}) {
-        *v = in.readF32();
+        *v = readFinite(in);
     }
     readList(in, kClipBytes, s.clips, [](ByteReader& r) {
         WalkClip clip;
         clip.name = r.readVarString();
-        clip.weight = r.readF32();
+        clip.weight = readFinite(r);
         clip.mirrored = r.readU8();
-        clip.rate = r.readF32();
-        clip.blendIn = r.readF32();
+        clip.rate = readFinite(r);
+        clip.blendIn = readFinite(r);
         return clip;
     });
     if (getFlag(in)) {
-        const float x = in.readF32(), y = in.readF32();
+        const float x = readFinite(in), y = readFinite(in);
         std::vector<LocoPoint> points;
         readList(in, 8, points, [](ByteReader& r) {
-            const float px = r.readF32();
-            return LocoPoint{px, r.readF32()};
+            const float px = readFinite(r);
+            return LocoPoint{px, readFinite(r)};
         });
         s.curve = std::make_shared<const LocoCurve>(x, y, points);
     }
     s.segment = in.readU32();
     s.pointsPassed = in.readU32();
-    s.segmentDistance = in.readF32();
+    s.segmentDistance = readFinite(in);
     s.curveActive = in.readU8();
     s.halting = in.readU8();
     s.extraFlag = in.readU8();
@@ -152,13 +162,13 @@ void readStep(ByteReader& in, LocoStep& s) {
 void readStepTail(ByteReader& in, LocoStep& s) {
     s.stopMirror = in.readU8();
     s.startIntoStop = in.readU8();
-    s.blendTime = in.readF32();
-    s.haltSlack = in.readF32();
+    s.blendTime = readFinite(in);
+    s.haltSlack = readFinite(in);
     s.haltMirror = in.readU8();
     s.blendMoving = in.readU8();
-    s.haltDistance = in.readF32();
+    s.haltDistance = readFinite(in);
     s.ticksSinceStart = in.readI32();
-    s.remainingAtStart = in.readF32();
+    s.remainingAtStart = readFinite(in);
 }
 
 }  // namespace
@@ -166,8 +176,11 @@ void readStepTail(ByteReader& in, LocoStep& s) {
 bool acceptRouteStateVersion(uint32_t version) {
     if (version < 1 || version > kRouteCodecVersion) return false;
     versionRead = version;
+    floatsTakenAsZero = 0;
     return true;
 }
+
+uint32_t routeFloatsTakenAsZero() { return floatsTakenAsZero; }
 
 uint32_t routeStateVersionRead() { return versionRead; }
 
@@ -251,11 +264,11 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
     ownerFrameIndex = in.readU32();
     readList(in, kPointBytes, r.steps, [](ByteReader& i) {
         RouteStep p;
-        p.x = i.readF32();
-        p.y = i.readF32();
+        p.x = readFinite(i);
+        p.y = readFinite(i);
         p.level = i.readI32();
         p.phaseCount = i.readI32();
-        p.phaseSpeed = i.readF32();
+        p.phaseSpeed = readFinite(i);
         p.facing = i.readI32();
         p.animation = i.readVarString();
         p.portalFrom = i.readI16();
@@ -272,9 +285,9 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
     r.target = in.readI16();
     readList(in, 12, r.goalPoints, [](ByteReader& i) {
         RouteGoalPoint g;
-        g.x = i.readF32();
-        g.y = i.readF32();
-        g.score = i.readF32();
+        g.x = readFinite(i);
+        g.y = readFinite(i);
+        g.score = readFinite(i);
         return g;
     });
     readList(in, 4, r.goalFacings, [](ByteReader& i) { return i.readI32(); });
@@ -282,8 +295,8 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
     readList(in, 2, r.ignoreIds, [](ByteReader& i) { return i.readI16(); });
     r.blockCount = readCounter(in);
     r.checkMode = in.readI32();
-    r.suspendedX = in.readF32();
-    r.suspendedY = in.readF32();
+    r.suspendedX = readFinite(in);
+    r.suspendedY = readFinite(in);
     r.moving = getFlag(in);
     r.feedback = getFlag(in);
     r.blocker = in.readI16();
@@ -295,7 +308,7 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
     r.checkStamp = getU64(in);
     r.animation = in.readVarString();
     r.phaseCount = readCounter(in);
-    r.phaseSpeed = in.readF32();
+    r.phaseSpeed = readFinite(in);
     r.phaseLeft = readCounter(in);
     r.phaseArg1 = in.readI32();
     r.turnDone = getFlag(in);
@@ -307,7 +320,7 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
         r.planStamp = in.readI32();
         r.checkPlanStamp = in.readI32();
         r.checkLevel = in.readI32();
-        r.checkTime = in.readF32();
+        r.checkTime = readFinite(in);
         r.suspendedLevel = in.readI32();
         r.arrived = in.readU8();
     }
@@ -319,8 +332,8 @@ Route readRoute(ByteReader& in, uint32_t& ownerFrameIndex) {
         readList(in, 10, r.obstaclePositions, [](ByteReader& i) {
             ObstaclePosition o;
             o.id = i.readI16();
-            o.x = i.readF32();
-            o.y = i.readF32();
+            o.x = readFinite(i);
+            o.y = readFinite(i);
             return o;
         });
     }

@@ -56,10 +56,12 @@ inline constexpr uint32_t kRouteCodecVersion = 8;
 bool acceptRouteStateVersion(uint32_t version);
 // The version that acceptRouteStateVersion last accepted.
 uint32_t routeStateVersionRead();
+// How many floats the reads since then took as 0 for being NaN or infinite.
+uint32_t routeFloatsTakenAsZero();
 
 void writeRoute(std::vector<uint8_t>& out, const Route& route, uint32_t ownerFrameIndex);
-// Reads at the remembered version: the members of later groups keep their defaults.
-// FormatError on a short or malformed route.
+// Reads at the remembered version: the members of later groups keep their defaults; a
+// float that is not finite is taken as 0. FormatError on a short or malformed route.
 Route readRoute(ByteReader& reader, uint32_t& ownerFrameIndex);
 
 }  // namespace qvt::vm

@@ -1,10 +1,12 @@
 #include "vm/routing/route_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
 #include "vm/routing/route_codec.h"
+#include "vm/saved_float.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {
@@ -146,6 +148,7 @@ bool decodeRouteState(VM& vm, Object& object, std::span<const uint8_t> bytes) {
             if (in.readU8() != 0) route = readRoute(in, owner);
             applies = match && (!route || owner < n);
         }
+        uint32_t damaged = routeFloatsTakenAsZero();
         if (sections & 2) {
             WalkerState& walker = object.walker;
             walker.pendingUse = in.readU8() != 0;
@@ -158,10 +161,18 @@ bool decodeRouteState(VM& vm, Object& object, std::span<const uint8_t> bytes) {
                 if (version >= 6) {
                     for (int member : {7, 20, 21, 22, 23, 14, 4}) setSlotMemberBits(entry, member, in.readU32());
                 }
+                for (float* value : {&entry.x, &entry.y, &entry.float14, &entry.minProximity, &entry.maxProximity,
+                                     &entry.optimalProximity, &entry.proximityStep}) {
+                    if (!std::isfinite(*value)) {
+                        *value = 0;
+                        ++damaged;
+                    }
+                }
                 walker.slotOverride = entry;
             }
             if (walker.slotOverride || walker.pendingUse) vm.routing.pendingUses.insert(object.id);
         }
+        if (damaged != 0) reportNonFiniteSavedFloat(object.id, object.isPerson(), "route state");
         if (!applies) return false;
         for (size_t i = 0; i < saved.size(); ++i) {
             Frame& frame = thread->frames[i];

@@ -7,6 +7,7 @@
 
 #include "vm/animation/animation.h"
 #include "vm/animation/animation_primitives.h"
+#include "vm/saved_float.h"
 #include "vm/state/animation_request.h"
 #include "vm/vm.h"
 
@@ -65,7 +66,9 @@ void startAnimationRequest(VM& vm, Object& object, const AnimationRequest& reque
     AnimSlot* slot = addAnimationSlot(object, request.name, 2, 0);
     if (!slot) return;
     const ChoreoRequestRecord& saved = request.saved;
-    const float speed = saved.speed > 0 && std::isfinite(saved.speed) ? saved.speed : 1.0f;
+    const float savedSpeed = savedFloat(saved.speed, object.id, object.isPerson(), "animation speed");
+    const float savedTime = savedFloat(saved.timeMs, object.id, object.isPerson(), "animation time");
+    const float speed = savedSpeed > 0 ? savedSpeed : 1.0f;
     slot->requestId = request.id;
     slot->duration = cache.durationMs(request.name);
     slot->msPerTick = static_cast<float>(1000.0 / vm.clock.tickRate * speed);
@@ -73,7 +76,7 @@ void startAnimationRequest(VM& vm, Object& object, const AnimationRequest& reque
     slot->loopForever = saved.repeatCount < 1;
     slot->loops = std::max(saved.repeatCount, 0);
     slot->repeat = static_cast<int16_t>(std::clamp(saved.repeatCount, -32768, 32767));
-    slot->time = saved.timeMs > 0 && std::isfinite(saved.timeMs) ? saved.timeMs : 0.0f;
+    slot->time = savedTime > 0 ? savedTime : 0.0f;
     std::tie(slot->blendIn, slot->blendOut) = blendTimes(slot->duration / speed, saved.blendIn, saved.blendOut);
     slot->codeOwner = request.owner != 0 ? request.owner : object.id;
     slot->stackObject = request.target;
@@ -117,9 +120,11 @@ int rebindAnimation(VM& vm, Thread& thread, const AnimationRequest& request) {
     SavedMainAnimation main;
     main.token = token;
     main.name = request.name;
-    main.time = std::isfinite(saved.timeMs) ? saved.timeMs : 0.0f;
-    main.speed = saved.speed;
-    main.weight = std::bit_cast<float>(saved.auxValue);
+    const Object* object = vm.objectById(thread.objectId);
+    const bool person = object && object->isPerson();
+    main.time = savedFloat(saved.timeMs, thread.objectId, person, "animation time");
+    main.speed = savedFloat(saved.speed, thread.objectId, person, "animation speed");
+    main.weight = savedFloat(std::bit_cast<float>(saved.auxValue), thread.objectId, person, "animation weight");
     main.mirror = static_cast<uint8_t>(token & 1);
     main.priority = static_cast<int32_t>(std::min<uint32_t>(saved.priority, 8));
     Frame& frame = thread.frames.back();

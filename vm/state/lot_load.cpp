@@ -13,6 +13,7 @@
 #include "vm/primitives/check_trees.h"
 #include "vm/primitives/motives.h"
 #include "vm/routing/walk_map_build.h"
+#include "vm/saved_float.h"
 #include "vm/vm.h"
 
 namespace qvt::vm {
@@ -101,8 +102,8 @@ void createSavedObject(VM& vm, const ObjectSavedState& state, const LotObject* b
     }
 
     Object& object = vm.createObject(definition->group, definition->instance, state.id);
-    object.x = state.x;
-    object.y = state.y;
+    object.x = savedFloat(state.x, state.id, state.isPerson, "x");
+    object.y = savedFloat(state.y, state.id, state.isPerson, "y");
     object.level = state.level;
     object.altitude = -1000.0f;
     std::memcpy(&object.position5, &state.height, sizeof object.position5);
@@ -208,7 +209,8 @@ uint64_t restoreRelationships(VM& vm, const LotObjects& saved) {
             values.clear();
             if (state.relationshipFormat < 0) {
                 if (const auto it = state.relationshipValues.find(key); it != state.relationshipValues.end()) {
-                    for (const float v : it->second) values.push_back(toWord(v));
+                    for (const float v : it->second)
+                        values.push_back(toWord(savedFloat(v, state.id, state.isPerson, "relationship value")));
                 }
             } else if (const auto it = records.find({static_cast<uint16_t>(state.id), static_cast<uint16_t>(other)});
                        it != records.end()) {

@@ -15,6 +15,7 @@
 #include "vm/primitives/timers.h"
 #include "vm/routing/route_follow.h"
 #include "vm/routing/route_state.h"
+#include "vm/saved_float.h"
 #include "vm/state/animation_request.h"
 #include "vm/vm.h"
 
@@ -267,12 +268,13 @@ void restoreMotives(Object& person, const ObjectSavedState& state) {
     PersonRecord& record = *person.person;
     MotiveShadow& shadow = record.motiveShadow;
     for (size_t m = 0; m < 16; ++m) {
-        const auto word = static_cast<int16_t>(std::clamp(roundToInt(state.motives[m]), -32768, 32767));
-        shadow.working[m] = state.motives[m];
+        const float motive = savedFloat(state.motives[m], state.id, true, "motive " + std::to_string(m));
+        const auto word = static_cast<int16_t>(std::clamp(roundToInt(motive), -32768, 32767));
+        shadow.working[m] = motive;
         shadow.synced[m] = word;
         record.motives[m] = word;
         // The second saved set is the settled floats that a save takes back.
-        shadow.settled[m] = state.secondMotives[m];
+        shadow.settled[m] = savedFloat(state.secondMotives[m], state.id, true, "settled motive " + std::to_string(m));
     }
     shadow.workingValid = true;
     shadow.settledValid = true;
@@ -284,7 +286,8 @@ void restorePersonEntries(Object& person, const ObjectSavedState& state) {
     entries.clear();
     for (const SavedTriple& triple : state.personTriples) {
         if (triple.value < 0 || triple.value >= 16) continue;
-        entries.push_back({triple.value, triple.first, triple.second});
+        entries.push_back({triple.value, savedFloat(triple.first, state.id, true, "person entry"),
+                           savedFloat(triple.second, state.id, true, "person entry")});
     }
 }
 

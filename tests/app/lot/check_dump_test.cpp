@@ -10,7 +10,10 @@
 #include "lot/view/lot_camera.h"
 #include "media/audio/lot_sound.h"
 #include "render/lot_scene_models.h"
-#include "render/render_scene.h"
+#include "media/image.h"
+#include "render/renderer.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/offscreen_renderer.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
@@ -31,7 +34,7 @@ std::string fileText(const fs::path& path) {
 struct Scene {
     test::TempDir dir;
     test::LotVm lot = test::TestLot().open();
-    RenderScene renderer;
+    std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 36);
     LotCamera camera{CameraPreset{}, 1280, 720};
     LotSceneModels sceneModels;
     SoundSystem soundSystem{"data", false, false};
@@ -49,7 +52,7 @@ struct Scene {
             return t;
         };
         stepper.camera = &camera;
-        stepper.renderer = &renderer;
+        stepper.renderer = renderer.get();
         stepper.sound = &sound;
         stepper.sceneModels = &sceneModels;
     }
@@ -116,6 +119,46 @@ TEST(CheckDump, AFailedSaveFailsTheRunAndTheReportIsStillWritten) {
               std::string::npos);
 }
 
+// The copies of the save check are written as every save is, through a temporary of their
+// own: a link planted where a copy goes is replaced, never written through, and a copy
+// that cannot be written is the save check's failure, the report still written.
+TEST(CheckDump, TheSaveChecksCopiesNeitherFollowLinksNorStopTheReport) {
+    Scene scene;
+    test::writePackage(scene.lotFile, {{{0x12345678, 0, 1, 0}, test::noiseBytes(32 << 10, 7)}});
+    scene.dir.write("game/N001/N001_Neighborhood.package", "neighborhood");
+    const fs::path secret = scene.dir.write("elsewhere/secret", "secret");
+    const fs::path copies = scene.dir / "out/save-test/N001";
+    fs::create_directories(copies / "Lots");
+    fs::create_symlink(secret, copies / "Lots/N001_Lot1.package");
+    fs::create_symlink(secret, copies / "N001_Neighborhood.package");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scene.dump({true, "", {"saved"}}).run(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fileText(secret), "secret");
+    for (const fs::path& copy : {copies / "Lots/N001_Lot1.package", copies / "N001_Neighborhood.package"})
+        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular) << copy;
+    EXPECT_EQ(fileText(copies / "N001_Neighborhood.package"), "neighborhood");
+    EXPECT_NE(fileText(scene.dir / "out/frame_vm.txt").find("\nsaved; tavis moved 0;"), std::string::npos);
+
+    fs::remove_all(scene.dir / "out/save-test");
+    int code = 0;
+    testing::internal::CaptureStdout();
+    {
+        const test::FileSizeLimit full(16 << 10);
+        code = scene.dump({true, "", {"saved"}}).run();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    const std::string report = fileText(scene.dir / "out/frame_vm.txt");
+    const size_t line = report.find("\nsave failed: ");
+    ASSERT_NE(line, std::string::npos) << report;
+    const std::string failure = report.substr(line + 1, report.find('\n', line + 1) - line - 1);
+    EXPECT_NE(failure.find((copies / "Lots/N001_Lot1.package").string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    EXPECT_NE(report.find("\nbuy skipped\n"), std::string::npos);
+}
+
 TEST(TickWaiter, WaitsForTheTicksInThirtiethsOfASecond) {
     struct Case {
         int ticks;
@@ -144,7 +187,7 @@ TEST(FrameStep, HandsTheRendererTheCameraAndDrainsTheVmsSounds) {
     ASSERT_TRUE(scene.stepper.stepAndDrawLot());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: censor boxes 0\n") << "once";
     EXPECT_EQ(scene.stepper.simTime, 0.5);
-    EXPECT_EQ(scene.renderer.cameraPosition(), (simd_float4{3, 4, 0, 1}));
+    EXPECT_EQ(scene.renderer->cameraPosition(), (simd_float4{3, 4, 0, 1}));
     EXPECT_TRUE(scene.lot.vm->soundEvents.empty());
     EXPECT_EQ(scene.sound.tally().vmSounds, 1u);
     EXPECT_FLOAT_EQ(scene.camera.lastStep(), 0) << "the clock stood still between the frames";

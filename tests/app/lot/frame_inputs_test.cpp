@@ -6,8 +6,8 @@ namespace qvt {
 namespace {
 
 TEST(TaviShadow, TheClosestFloorsLevelAndTheSunOnlyOutdoors) {
-    const simd_float4 sun{0.5f, 0, -0.8f, 0};
-    const simd_float4 colour{0.3f, 0.3f, 0.4f, 0};
+    const simd_float3 sun{0.5f, 0, -0.8f};
+    const simd_float3 colour{0.3f, 0.3f, 0.4f};
     LotSceneModels scene;  // floors at level × 3
     struct Case {
         const char* what;
@@ -20,10 +20,10 @@ TEST(TaviShadow, TheClosestFloorsLevelAndTheSunOnlyOutdoors) {
         {"below everything", -10, 1},
     };
     for (const Case& c : cases) {
-        const ShadowEntry s = taviShadow(scene, 1, 3, 7, {2, 2, c.z}, 0.5f, sun, colour);
-        EXPECT_EQ(s.level, c.level) << c.what;
-        EXPECT_TRUE(s.outdoors) << "room 0 is outdoors";
-        EXPECT_EQ(s.direction, sun);
+        EXPECT_EQ(shadowLevel(scene, 1, 3, {2, 2, c.z}), c.level) << c.what;
+        const ShadowDraw s = taviShadow(scene, 1, 3, 7, {2, 2, c.z}, 0.5f, sun, colour);
+        EXPECT_TRUE(s.outside) << "room 0 is outdoors";
+        EXPECT_EQ(s.lightDirection, sun);
         EXPECT_EQ(s.instance, 7);
         EXPECT_EQ(s.colour, colour);
     }

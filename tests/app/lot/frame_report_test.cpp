@@ -151,11 +151,8 @@ TEST(LotRun, CameraSwitches) {
 
 TEST(LotRun, ScriptedRunLastLine) {
     const LotRunCounts counts{600, 1, 0, 0, 0};
-    EXPECT_EQ(scriptedRunLastLine("out/frame.png", true, counts),
+    EXPECT_EQ(scriptedRunLastLine("out/frame.png", counts),
               "quolvet: wrote out/frame.png (600 ticks, 1 Tavis, 0 objects animated, 0 doors open, 0 TV channels)\n");
-    EXPECT_EQ(scriptedRunLastLine("out/frame.png", false, counts),
-              "quolvet: out/frame.png not written, no renderer (600 ticks, 1 Tavis, 0 objects animated, 0 doors open, 0 "
-              "TV channels)\n");
 }
 
 }  // namespace

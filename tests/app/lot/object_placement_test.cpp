@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render_scene.h"
+#include "render/renderer.h"
 #include "res/warn_once.h"
+#include "tests/support/offscreen_renderer.h"
 #include "tests/support/scene_fixtures.h"
 
 namespace qvt {
@@ -45,19 +46,19 @@ TEST(PlaceLotObjects, OneModelPerModelAndPropertiesAndTheOriginBelowGround) {
     person.isPerson = true;
     lot.objects.push_back(person);
 
-    RenderScene renderer;
+    std::unique_ptr<Renderer> renderer = test::offscreenRenderer();
     ObjdNameCache cache;
     testing::internal::CaptureStderr();
-    const LotPlacement placed = placeLotObjects(lot, *index.index, renderer, cache);
+    const LotPlacement placed = placeLotObjects(lot, *index.index, *renderer, cache);
     const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(renderer.models().size(), 2u) << "box, and box with a colour";
+    EXPECT_EQ(renderer->modelCount(), 2) << "box, and box with a colour";
     EXPECT_EQ(placed.models.at("box").rendererModel, placed.models.at(lotObjectModelKey("box", {})).rendererModel);
     EXPECT_NE(placed.models.at("box|colour=red").rendererModel, placed.models.at("box").rendererModel);
     EXPECT_EQ(placed.placed, 3u) << "the object at the origin is not counted";
-    ASSERT_EQ(renderer.instances().size(), 4u);
-    EXPECT_EQ(renderer.instances()[3].transform.columns[3], (simd_float4{0, 0, kUnplacedDepth, 1}));
-    EXPECT_EQ(renderer.instances()[0].transform.columns[3], (simd_float4{2, 3, 0, 1}));
+    ASSERT_EQ(renderer->instanceCount(), 4);
+    EXPECT_EQ(renderer->instance(3)->transform.columns[3], (simd_float4{0, 0, kUnplacedDepth, 1}));
+    EXPECT_EQ(renderer->instance(0)->transform.columns[3], (simd_float4{2, 3, 0, 1}));
 
     ASSERT_EQ(placed.pickTargets.size(), 4u);
     EXPECT_TRUE(placed.pickTargets[3].atOrigin);

@@ -64,19 +64,19 @@ TEST(Lot, WaterLevelNeedsTheWholeCornerGrid) {
     EXPECT_EQ(lot.waterLevel(0, -1), none);
 }
 
-TEST(Lot, QuarterRotationsAndVisibility) {
+TEST(Lot, FloorQuarterTurnsAndShownFlags) {
     Lot lot = smallLot();
-    EXPECT_EQ(lot.quarterRotation(0, 0, 0, 2), 1);
-    EXPECT_TRUE(lot.quarterVisible(0, 0, 0, 2));
+    EXPECT_EQ(lot.floorQuarterTurn(0, 0, 0, 2), 1);
+    EXPECT_TRUE(lot.floorQuarterShown(0, 0, 0, 2));
     lot.quarterRotations = {0x8402, 0, 0, 0};
     lot.quarterVisibility = std::vector<uint8_t>(16, 1);
     lot.quarterVisibility[2] = 0;
-    EXPECT_EQ(lot.quarterRotation(0, 0, 0, 0), 2);
-    EXPECT_EQ(lot.quarterRotation(0, 0, 0, 1), 1);  // a 0 nibble turns nothing
-    EXPECT_EQ(lot.quarterRotation(0, 0, 0, 3), 8);
-    EXPECT_EQ(lot.quarterRotation(0, 0, 0, 4), 1);
-    EXPECT_FALSE(lot.quarterVisible(0, 0, 0, 2));
-    EXPECT_TRUE(lot.quarterVisible(0, 5, 0, 2));
+    EXPECT_EQ(lot.floorQuarterTurn(0, 0, 0, 0), 2);
+    EXPECT_EQ(lot.floorQuarterTurn(0, 0, 0, 1), 1);  // a 0 nibble turns nothing
+    EXPECT_EQ(lot.floorQuarterTurn(0, 0, 0, 3), 8);
+    EXPECT_EQ(lot.floorQuarterTurn(0, 0, 0, 4), 1);
+    EXPECT_FALSE(lot.floorQuarterShown(0, 0, 0, 2));
+    EXPECT_TRUE(lot.floorQuarterShown(0, 5, 0, 2));
 }
 
 }  // namespace

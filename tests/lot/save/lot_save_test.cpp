@@ -2,10 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "files/neighborhood_loader.h"
 #include "platform/file_faults.h"
 #include "res/dbpf_package.h"
 #include "res/warn_once.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fault_steps.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/saved_state_builder.h"
@@ -65,6 +80,14 @@ protected:
 
     SaveResult save(const fs::path& hood) {
         return saveLotAndNeighborhood(*lot_.vm, lotOf(hood), dir_.path() / "game", dir_.path() / "chars");
+    }
+    // A character package of the neighborhood made during play, for the save to copy.
+    fs::path putCharacter(const std::string& name, uint32_t guid) const {
+        test::CharacterSpec spec;
+        spec.guid = guid;
+        spec.firstName = "Ana";
+        spec.lastName = "Lima";
+        return test::writePackage(dir_.path() / "chars" / name, test::characterResources(spec));
     }
 
     test::TempDir dir_{"qvt-lot-save"};
@@ -152,6 +175,202 @@ TEST_F(LotSave, CharacterFilesOfTheNeighborhoodAreCopiedAndNamed) {
     EXPECT_TRUE(fs::exists(hood / "Characters" / "n001_user00007.package"));
     EXPECT_FALSE(fs::exists(hood / "Characters" / "N002_User00002.package"));
     EXPECT_TRUE(savingFiles(hood).empty());
+}
+
+// Whatever stands at the names the save's temporaries once had (a link to a file elsewhere,
+// a FIFO, a folder) is neither followed, written, moved over a target nor removed, whether
+// the save succeeds or fails.
+TEST_F(LotSave, WhatStandsAtTheOldTemporaryNamesIsLeftAlone) {
+    const fs::path hood = writeHood(dir_.path());
+    putCharacter("N001_User00007.package", 0x7001);
+    const fs::path secret = dir_.path() / "elsewhere" / "secret";
+    fs::create_directories(secret.parent_path());
+    { std::ofstream(secret) << "secret"; }
+    const fs::path lotTemp = hood / "Lots" / "N001_Lot1.package.saving";
+    const fs::path hoodTemp = hood / "N001_Neighborhood.package.saving";
+    const fs::path characterTemp = hood / "Characters" / "N001_User00007.package.saving";
+    fs::create_symlink(secret, lotTemp);
+    ASSERT_EQ(::mkfifo(hoodTemp.c_str(), 0600), 0);
+    fs::create_directories(characterTemp);
+    const auto planted = [&] {
+        EXPECT_EQ(fs::symlink_status(lotTemp).type(), fs::file_type::symlink);
+        EXPECT_EQ(fs::symlink_status(hoodTemp).type(), fs::file_type::fifo);
+        EXPECT_EQ(fs::symlink_status(characterTemp).type(), fs::file_type::directory);
+        std::ifstream in(secret);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret");
+        EXPECT_EQ(savingFiles(hood).size(), 3u);
+    };
+
+    const SaveResult saved = save(hood);
+    EXPECT_TRUE(saved.ok) << saved.error;
+    planted();
+    for (const fs::path& target : {lotOf(hood), hood / "N001_Neighborhood.package",
+                                   hood / "Characters" / "N001_User00007.package"})
+        EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular) << target;
+
+    // A save that fails at its first write cleans up only what it made.
+    file_faults::arm(1, file_faults::Fault::fail);
+    EXPECT_FALSE(save(hood).ok);
+    file_faults::disarm();
+    planted();
+}
+
+// Two processes saving one neighborhood at once take turns: both saves succeed, and the
+// lot and the neighborhood come whole from one of them, with no temporary left.
+TEST_F(LotSave, TwoProcessesSavingAtOnceTakeTurns) {
+    const fs::path fixture = writeHood(dir_.path() / "fixture");
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        const fs::path hood = dir_.path() / ("trial" + std::to_string(trial)) / "N001";
+        test::copyFolder(fixture, hood);
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> savers;
+        for (const int16_t funds : {1111, 2222}) {
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(gate[1]);
+                char byte = 0;
+                (void)!::read(gate[0], &byte, 1);
+                lot_.vm->globals[global::FundsLow] = funds;
+                const SaveResult result = save(hood);
+                if (!result.ok) std::fprintf(stderr, "saver %d: %s\n", funds, result.error.c_str());
+                ::_exit(result.ok ? 0 : 1);
+            }
+            savers.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (const pid_t pid : savers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        DbpfPackage written(lotOf(hood));
+        const uint32_t funds = readLotObjectStates(written).householdFunds;
+        EXPECT_TRUE(funds == 11111 || funds == 12222) << funds;
+        EXPECT_NO_THROW(hood::loadNeighborhoodPackage(hood / "N001_Neighborhood.package", true));
+        EXPECT_TRUE(savingFiles(hood).empty());
+    }
+}
+
+// While one process saves a neighborhood, another that tries fails once its wait is over
+// and changes nothing; the first then finishes, its files whole and as a save alone writes
+// them.
+TEST_F(LotSave, ASecondProcessCannotSaveWhileOneIsSaving) {
+    const fs::path hood = writeHood(dir_.path());
+    const fs::path alone = dir_.path() / "alone" / "N001";
+    test::copyFolder(hood, alone);
+    ASSERT_TRUE(save(alone).ok);
+    const test::FolderSnapshot expected = test::snapshotFolder(alone);
+
+    std::fflush(nullptr);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        file_faults::arm(1, file_faults::Fault::stop);  // its first write, the lock held
+        ::_exit(save(hood).ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const test::FolderSnapshot during = test::snapshotFolder(hood);
+    setSaveLockWaitForTesting(std::chrono::milliseconds(200));
+    const SaveResult second = save(hood);
+    setSaveLockWaitForTesting(kSaveLockWait);
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(second.error, "neighborhood N001 is being saved by another process");
+    EXPECT_TRUE(second.lines.empty());
+    EXPECT_EQ(test::snapshotFolder(hood), during);
+
+    ::kill(first, SIGCONT);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(test::snapshotFolder(hood) == expected);
+    EXPECT_TRUE(savingFiles(hood).empty());
+}
+
+// Kills at random instants of a real save: every file is old or new, and a save after the
+// kill goes through.
+TEST_F(LotSave, AKillAtAnyInstantLeavesEachFileOldOrNew) {
+    const fs::path fixture = writeHood(dir_.path() / "fixture");
+    const test::FolderSnapshot before = test::snapshotFolder(fixture);
+    const fs::path clean = dir_.path() / "clean" / "N001";
+    test::copyFolder(fixture, clean);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(save(clean).ok);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const test::FolderSnapshot after = test::snapshotFolder(clean);
+
+    std::mt19937 random(27);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        const fs::path folder = dir_.path() / ("kill" + std::to_string(trial)) / "N001";
+        test::copyFolder(fixture, folder);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        std::fflush(nullptr);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(started[0]);
+            (void)!::write(started[1], "s", 1);
+            save(folder);
+            ::_exit(0);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        (void)!::read(started[0], &byte, 1);
+        ::close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (took.count() * 3 / 2 + 1)));
+        ::kill(saver, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+
+        const std::vector<std::string> torn = test::tornFiles(before, after, test::snapshotFolder(folder), true);
+        EXPECT_TRUE(torn.empty()) << torn.front();
+        const SaveResult again = save(folder);
+        EXPECT_TRUE(again.ok) << again.error;
+        fs::remove_all(folder.parent_path());
+    }
+}
+
+// A save that cannot write says which file and why: a full disk, a read-only folder and a
+// folder in the way each give their own reason.
+TEST_F(LotSave, AFailedSaveNamesTheFileAndTheReason) {
+    {
+        const fs::path hood = writeHood(dir_.path() / "full");
+        const test::FileSizeLimit full(1024);
+        const SaveResult result = save(hood);
+        EXPECT_NE(result.error.find("N001_Lot1.package"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;
+    }
+    {
+        const fs::path hood = writeHood(dir_.path() / "in-the-way");
+        putCharacter("N001_User00003.package", 0x7003);
+        fs::create_directories(hood / "Characters" / "N001_User00003.package" / "child");
+        const SaveResult result = save(hood);
+        EXPECT_NE(result.error.find("N001_User00003.package"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("Is a directory"), std::string::npos) << result.error;
+    }
+    {
+        // As root the modes would not stop the write: the save runs under another user.
+        const fs::path hood = writeHood(dir_.path() / "read-only");
+        fs::permissions(hood, fs::perms::all);
+        fs::permissions(hood / "Lots", fs::perms(0555));
+        const fs::path said = dir_.path() / "said" / "error.txt";
+        fs::create_directories(said.parent_path());
+        fs::permissions(said.parent_path(), fs::perms::all);
+        EXPECT_EQ(test::runInChild([&] {
+                      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) throw std::runtime_error("setuid");
+                      std::ofstream(said) << save(hood).error;
+                  }),
+                  0);
+        fs::permissions(hood / "Lots", fs::perms(0755));
+        std::ifstream in(said);
+        const std::string error(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(error.find("N001_Lot1.package"), std::string::npos) << error;
+        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    }
 }
 
 TEST_F(LotSave, EveryFaultLeavesEachFileOldOrNew) {

@@ -1,5 +1,7 @@
 #include "vm/primitives/motives.h"
 
+#include <limits>
+
 #include "res/object_definition.h"
 #include "tests/vm/vm_fixture.h"
 #include "vm/primitives/primitives.h"
@@ -35,6 +37,19 @@ TEST(MotiveCurve, ParsesItsPointGroupsAndInterpolatesBetweenThem) {
     EXPECT_FLOAT_EQ(curve.valueAt(15), 10);
     EXPECT_FLOAT_EQ(curve.valueAt(25), 0);
     EXPECT_FLOAT_EQ(MotiveCurve().valueAt(3), 0);
+
+    // Any input on any curve: a one-point curve gives its point's value, NaN the first
+    // point's, the infinities the ends'.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    MotiveCurve one;
+    one.addPoint(0, 1);
+    for (const float x : {nan, -inf, -1.0f, 0.0f, 1.0f, inf}) {
+        EXPECT_EQ(one.valueAt(x), 1.0f) << x;
+        EXPECT_EQ(MotiveCurve().valueAt(x), 0.0f) << x;
+    }
+    EXPECT_EQ(curve.valueAt(nan), 10.0f);
+    EXPECT_EQ(curve.valueAt(-inf), 10.0f);
+    EXPECT_EQ(curve.valueAt(inf), 0.0f);
 }
 
 TEST(MotiveRounding, HalvesGoAwayFromZeroAndOutOfRangeIsZero) {

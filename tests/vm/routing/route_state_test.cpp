@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "res/byte_writer.h"
+#include "res/warn_once.h"
+#include "tests/support/walking_tavi.h"
 #include "tests/vm/vm_fixture.h"
 
 namespace qvt::vm::testing {
@@ -212,6 +216,57 @@ TEST(RouteState, OlderAndBrokenBlobs) {
         walking.object.route.reset();
         EXPECT_FALSE(decodeRouteState(walking.vm, walking.object, cut(full, n))) << n;
         EXPECT_FALSE(walking.object.route) << n;
+    }
+}
+
+// A saved route whose numbers are NaN or infinite comes back with 0 in their place, the
+// walker reported once, and the Tavi walks on from it.
+TEST(RouteState, NumbersThatAreNotFiniteAreTakenAsZero) {
+    resetReportOnceForTesting();
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    test::WalkingTavi saved = test::walkingTavi(3);
+    Object& walker = *saved.l.vm->objectById(saved.tavi);
+    ASSERT_TRUE(walker.route);
+    Route& route = *walker.route;
+    route.steps.front().x = kNan;
+    route.steps.back().y = kInfinity;
+    route.loco.x = kNan;
+    route.loco.heading = -kInfinity;
+    route.suspendedX = kNan;
+    route.goalPoints = {{kNan, 1.0f, kInfinity}};
+    SlotEntry slot;
+    slot.type = 3;
+    slot.x = kNan;
+    slot.maxProximity = kInfinity;
+    walker.walker.slotOverride = slot;
+    const std::optional<std::vector<uint8_t>> blob = encodeRouteState(*saved.l.vm, walker);
+    ASSERT_TRUE(blob);
+
+    test::WalkingTavi w = test::walkingTavi(3);
+    Object& tavi = *w.l.vm->objectById(w.tavi);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(decodeRouteState(*w.l.vm, tavi, *blob));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(tavi.route);
+    EXPECT_EQ(tavi.route->steps.front().x, 0.0f);
+    EXPECT_EQ(tavi.route->steps.back().y, 0.0f);
+    EXPECT_EQ(tavi.route->loco.x, 0.0f);
+    EXPECT_EQ(tavi.route->loco.heading, 0.0f);
+    EXPECT_EQ(tavi.route->suspendedX, 0.0f);
+    ASSERT_EQ(tavi.route->goalPoints.size(), 1u);
+    EXPECT_EQ(tavi.route->goalPoints[0].x, 0.0f);
+    EXPECT_EQ(tavi.route->goalPoints[0].score, 0.0f);
+    ASSERT_TRUE(tavi.walker.slotOverride);
+    EXPECT_EQ(tavi.walker.slotOverride->x, 0.0f);
+    EXPECT_EQ(tavi.walker.slotOverride->maxProximity, 0.0f);
+    const std::string line = "quolvet: person data (" + std::to_string(w.tavi) + "): route state";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("quolvet:"), log.rfind("quolvet:")) << log;
+
+    for (int tick = 0; tick < 1000 && w.l.vm->objectById(w.tavi); ++tick) {
+        test::walkOneTick(w);
+        w.l.vm->tick();
     }
 }
 

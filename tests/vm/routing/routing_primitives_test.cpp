@@ -14,7 +14,6 @@ namespace {
 using test::errorText;
 
 constexpr uint16_t kBoxType = 0xA8;
-constexpr uint16_t kWalkTree = 0x1040;
 
 // A box whose slots are a container slot and two routing slots: 0 one tile west of it
 // facing 4 (the person then faces it), 1 one tile north of it facing anywhere. The global

@@ -1,3 +1,6 @@
+#include <limits>
+
+#include "res/warn_once.h"
 #include "tests/vm/animation_rig.h"
 #include "vm/animation/animation_list.h"
 #include "vm/animation/scripted_walk.h"
@@ -207,6 +210,43 @@ TEST(RestoreAnimationRequests, SlotsCarriedObjectsAndTheWaitedOnAnimation) {
     EXPECT_EQ(p.me->animation.slots.size(), 1u);
     waited.name = "a-none";
     EXPECT_EQ(rebindAnimation(rig.vm(), p.thread, waited), 0);
+}
+
+// Times, speeds and weights of a damaged save that are not finite are taken as 0 (a speed
+// of 0 plays at the normal speed, a weight of 0 at full weight), the person reported once,
+// and the animations play on.
+TEST(RestoreAnimationRequests, NumbersThatAreNotFiniteAreTakenAsZero) {
+    resetReportOnceForTesting();
+    AnimationRig rig(restoreLot());
+    Played p = waitingThread(rig);
+    AnimationRequest wave;
+    wave.id = 0x20000005;
+    wave.name = "a-wave";
+    wave.owner = p.me->id;
+    wave.saved.timeMs = std::numeric_limits<float>::quiet_NaN();
+    wave.saved.speed = std::numeric_limits<float>::infinity();
+    ::testing::internal::CaptureStderr();
+    startAnimationRequest(rig.vm(), *p.me, wave);
+    ASSERT_EQ(p.me->animation.slots.size(), 1u);
+    EXPECT_EQ(p.me->animation.slots[0].time, 0.0f);
+    EXPECT_FLOAT_EQ(p.me->animation.slots[0].msPerTick, 1000.0f / 30);
+
+    AnimationRequest waited = wave;
+    waited.id = static_cast<uint32_t>(p.thread.frames.back().animationToken);
+    waited.saved.timeMs = -std::numeric_limits<float>::infinity();
+    waited.saved.speed = std::numeric_limits<float>::infinity();
+    waited.saved.auxValue = 0x7FC00000;  // the weight's bits: NaN
+    p.thread.frames.back().animationToken = 0;
+    EXPECT_EQ(rebindAnimation(rig.vm(), p.thread, waited), 1);
+    const MainAnimation& main = p.me->animation.main;
+    EXPECT_EQ(main.time, 0.0f);
+    EXPECT_EQ(main.speed, 1.0f);
+    EXPECT_EQ(main.weight, 1.0f);
+    for (int tick = 0; tick < 1000; ++tick) rig.vm().tick();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string line = "quolvet: person data (" + std::to_string(p.me->id) + "): ";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include "app/lot/lot_tavis.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+
+#include "res/dbpf_package.h"
+#include "res/object_definition.h"
+#include "res/resource_index.h"
+#include "scene/aged_data.h"
+#include "scene/character_export.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kDefaultCategory = 1;
+
+bool censorRequested() {
+    const char* value = std::getenv("QVT_CENSOR");
+    return value && value[0] == '1';
+}
+
+// The model-space box turned into the world by the placement, as an axis-aligned box.
+CensorBox worldBox(const Box3& box, const Xform& at) {
+    CensorBox out{{1e30f, 1e30f, 1e30f, 0}, {-1e30f, -1e30f, -1e30f, 0}};
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float3 local{corner & 1 ? box.max[0] : box.min[0], corner & 2 ? box.max[1] : box.min[1],
+                                corner & 4 ? box.max[2] : box.min[2]};
+        const simd_float3 turned = Quat::rotate(at.rotation, local);
+        const simd_float3 p{turned.x + at.translation.x, turned.y + at.translation.y, turned.z + at.translation.z};
+        out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z), 0};
+        out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z), 0};
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<fs::path> CharacterFileIndex::findCharacterFile(uint32_t guid) {
+    if (const auto it = byGuid_.find(guid); it != byGuid_.end()) return it->second;
+    scan();
+    if (const auto it = byGuid_.find(guid); it != byGuid_.end()) return it->second;
+    return std::nullopt;
+}
+
+void CharacterFileIndex::scan() {
+    for (const fs::path& folder : folders_) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const fs::path& path = it->path();
+            if (path.extension() != ".package" || !opened_.insert(path).second) continue;
+            try {
+                DbpfPackage package(path);
+                for (const DbpfEntry& entry : package.entries()) {
+                    if (entry.type != type::OBJD) continue;
+                    const Objd objd = parseObjd(package.read(entry));
+                    if (objd.words.size() <= objd_word::GuidHigh) continue;
+                    const uint32_t guid = objd.words[objd_word::GuidLow] | uint32_t{objd.words[objd_word::GuidHigh]} << 16;
+                    byGuid_.emplace(guid, path);
+                }
+            } catch (const std::exception&) {
+                // A package that cannot be read names no Tavi; it is not opened again.
+            }
+        }
+    }
+}
+
+std::string idleAnimationName(char ageLetter) {
+    switch (ageLetter) {
+        case 'c': return "c-idle-neutral-armsSide-wtC-breatheLoop50";
+        case 'p': return "p-idle-neutral-breatheLoop-MORV";
+        case 'b': return "b-floor-idle-loopBreathe";
+        default: return "a-idle-neutral-armsSide-wtC-breatheLoop";
+    }
+}
+
+LotTavis::LotTavis(const ResourceIndex& index, Renderer& renderer, std::vector<BodyPart> parts,
+                   fs::path charactersFolder, fs::path tempFolder)
+    : index_(index),
+      renderer_(renderer),
+      parts_(std::move(parts)),
+      charactersFolder_(std::move(charactersFolder)),
+      tempFolder_(std::move(tempFolder)),
+      files_({charactersFolder_, tempFolder_, tempFolder_ / "NPCs"}) {}
+
+TaviActor* LotTavis::placeTaviActor(int16_t id, const std::string& name, const fs::path& file, simd_float3 position,
+                                    float facing, double time) {
+    std::string idle;
+    std::unique_ptr<TaviActor> actor;
+    try {
+        TaviBody body = TaviBody::build(index_, parts_, file, kDefaultCategory);
+        DbpfPackage package(file);
+        idle = idleAnimationName(skeletonKeyFor(package).ageGenderCode(false)[0]);
+        for (const std::string& warning : body.model.warnings)
+            std::fprintf(stderr, "quolvet: Tavi %d: %s\n", id, warning.c_str());
+        body.x = position.x;
+        body.y = position.y;
+        body.z = position.z;
+        body.facing = facing;
+        try {
+            TrackRequest request;
+            request.loop = true;
+            body.queueTimedEvent(time, body.animation(index_, idle), request);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quolvet: Tavi %d: %s\n", id, e.what());
+        }
+        actor = std::make_unique<TaviActor>(std::move(body));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quolvet: Tavi %d (%s): %s, not drawn\n", id, file.filename().c_str(), e.what());
+        undrawn_.insert(id);
+        return nullptr;
+    }
+    actor->id = id;
+    actor->update(time);
+    actor->rendererModel = renderer_.addModel(actor->posed, index_, true);
+    actor->rendererInstance = renderer_.addInstance(actor->rendererModel, actor->body.placementMatrix());
+    std::printf("quolvet: Tavi %s (%s) at (%.2f, %.2f, %.2f), %zu parts, idle %s\n", name.c_str(),
+                file.filename().c_str(), position.x, position.y, position.z, actor->body.model.parts.size(),
+                idle.c_str());
+    TaviActor* placed = actor.get();
+    actors_[id] = std::move(actor);
+    return placed;
+}
+
+std::optional<fs::path> LotTavis::characterFileFor(const vm::VM& vm, int16_t id, int16_t neighbor, uint32_t guid) {
+    const vm::Object* object = vm.objectById(id);
+    const std::string name = object ? object->name() : std::string();
+    if (const std::string stem = name.substr(0, name.find(" - ")); !stem.empty()) {
+        const fs::path named = charactersFolder_ / (stem + ".package");
+        std::error_code error;
+        if (fs::is_regular_file(named, error)) return named;
+    }
+    if (guid == 0) return std::nullopt;
+    if (auto found = files_.findCharacterFile(guid)) return found;
+    if (const auto it = exports_.find(guid); it != exports_.end()) return it->second;
+    char file[40];
+    std::snprintf(file, sizeof file, "Unique_%08X.package", guid);
+    const fs::path path = tempFolder_ / "NPCs" / file;
+    std::optional<fs::path> written;
+    try {
+        if (morv::exportCharacterPackages(index_, guid, path)) written = path;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quolvet: Tavi %d (neighbor %d): %s\n", id, neighbor, e.what());
+    }
+    exports_[guid] = written;
+    return written;
+}
+
+void LotTavis::taviArrivals(const vm::VM& vm, double time) {
+    for (const auto& [id, object] : vm.objects) {
+        if (!object->isPerson() || actors_.count(id) != 0 || undrawn_.count(id) != 0) continue;
+        if (!std::isfinite(object->x) || !std::isfinite(object->y)) continue;
+        const int16_t neighbor = object->person->data[vm::person::NeighborId];
+        uint32_t guid = object->guid();
+        if (const auto it = vm.neighborhood.neighbors.find(neighbor);
+            it != vm.neighborhood.neighbors.end() && it->second.guid != 0)
+            guid = it->second.guid;
+        const std::optional<fs::path> file = characterFileFor(vm, id, neighbor, guid);
+        if (!file) {
+            std::fprintf(stderr, "quolvet: Tavi %d (neighbor %d): no character file, not drawn\n", id, neighbor);
+            undrawn_.insert(id);
+            continue;
+        }
+        const float z = floorHeight ? floorHeight(object->level, object->x, object->y) : 0.0f;
+        TaviActor* actor = placeTaviActor(id, object->name(), *file, {object->x, object->y, z}, 0, time);
+        if (!actor) continue;
+        std::printf("quolvet: Tavi %d (neighbor %d) joins the lot at tick %llu: %s, skeleton %s\n", id, neighbor,
+                    static_cast<unsigned long long>(vm.clock.tickCount), file->filename().c_str(),
+                    actor->body.skeletonName.c_str());
+        std::fflush(stdout);
+    }
+}
+
+void LotTavis::update(double time) {
+    for (auto& [id, actor] : actors_) {
+        actor->update(time);
+        renderer_.updateModelMeshes(actor->rendererModel, actor->posed);
+        renderer_.setInstanceTransform(actor->rendererInstance, actor->body.placementMatrix());
+    }
+}
+
+std::vector<CensorBox> LotTavis::censorBoxes(const vm::VM& vm) const {
+    std::vector<CensorBox> out;
+    const bool all = censorRequested();
+    for (const auto& [id, actor] : actors_) {
+        const vm::Object* object = vm.objectById(id);
+        const uint16_t flags = 0;  // the person's own censor flags are not kept by the VM yet
+        const uint16_t mask = flags != 0 ? flags : all ? 0x80 : 0;
+        if (mask == 0) continue;
+        const bool female = object && object->person && object->person->data[vm::person::Gender] == 1;
+        for (const Box3& box : actor->censorBoxes(mask, female)) out.push_back(worldBox(box, actor->body.xform()));
+    }
+    return out;
+}
+
+}  // namespace qvt

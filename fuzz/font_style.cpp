@@ -1,0 +1,39 @@
+// Parses arbitrary bytes as a FontStyle.ini; nothing may escape. The styles it gives must
+// write and read back the same, unless the writer refuses a name or face it cannot hold,
+// and the library's lookups must take every name.
+#include "media/font.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<qvt::FontStyle> styles = qvt::parseFontStyles(text);
+    try {
+        if (qvt::parseFontStyles(qvt::writeFontStyles(styles)) != styles) __builtin_trap();
+    } catch (const std::invalid_argument&) {
+    }
+    static const std::filesystem::path folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / ("qvt-fuzz-font-style-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    std::ofstream(folder / "FontStyle.ini", std::ios::binary | std::ios::trunc) << text;
+    const qvt::FontLibrary fonts(folder);
+    if (fonts.styles() != styles) __builtin_trap();
+    for (const qvt::FontStyle& style : styles) {
+        if (fonts.style(style.name) == nullptr) __builtin_trap();
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%08x", style.id);
+        if (fonts.style(id) == nullptr) __builtin_trap();
+        fonts.fontFor(fonts.style(style.name));  // faces of the fuzzer's naming: none exists
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "render/censor_views.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/matrix4.h"
+
+namespace qvt {
+
+CensorViews censorViewsFor(const std::vector<CensorBox>& boxes, const simd_float4x4& viewProjection, int width,
+                           int height) {
+    CensorViews out;
+    out.width = width;
+    out.height = height;
+    if (boxes.empty() || width <= 0 || height <= 0) return out;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const CensorBox& box : boxes) {
+        if (out.views.size() >= static_cast<size_t>(kMaxCensorViews)) break;
+        if (box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z) continue;
+        float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+        bool behind = false;
+        for (int corner = 0; corner < 8 && !behind; ++corner) {
+            const simd_float4 p{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                corner & 4 ? box.max.z : box.min.z, 1};
+            const simd_float4 clip = m4::apply(viewProjection, p);
+            if (clip.w <= 1e-4f) {
+                behind = true;
+                break;
+            }
+            const float sx = (clip.x / clip.w * 0.5f + 0.5f) * w;
+            const float sy = (0.5f - clip.y / clip.w * 0.5f) * h;
+            minX = std::min(minX, sx), maxX = std::max(maxX, sx);
+            minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+        }
+        if (behind) continue;
+        const float x0 = std::max(0.0f, std::floor(minX)), x1 = std::min(w, std::ceil(maxX));
+        const float y0 = std::max(0.0f, std::floor(minY)), y1 = std::min(h, std::ceil(maxY));
+        if (!(x1 > x0 && y1 > y0)) continue;
+        const float left = x0 / w * 2 - 1, right = x1 / w * 2 - 1;
+        const float top = 1 - y0 / h * 2, bottom = 1 - y1 / h * 2;
+        if (std::fabs(right - left) < 1e-5f || std::fabs(top - bottom) < 1e-5f) continue;
+
+        simd_float4x4 crop;
+        m4::at(crop, 0, 0) = 2 / (right - left);
+        m4::at(crop, 0, 3) = -(right + left) / (right - left);
+        m4::at(crop, 1, 1) = 2 / (top - bottom);
+        m4::at(crop, 1, 3) = -(top + bottom) / (top - bottom);
+        const int i = static_cast<int>(out.views.size());
+        out.views.push_back({m4::multiply(crop, viewProjection), i, x0, y0, x1, y1});
+        const float u0 = static_cast<float>(i) / kMaxCensorViews, u1 = static_cast<float>(i + 1) / kMaxCensorViews;
+        const UiVertex a{x0, y0, u0, 0}, b{x1, y0, u1, 0}, c{x1, y1, u1, 1}, d{x0, y1, u0, 1};
+        out.vertices.insert(out.vertices.end(), {a, b, c, a, c, d});
+    }
+    return out;
+}
+
+std::vector<UiVertex> rectangleQuad(float x, float y, float width, float height) {
+    const UiVertex a{x, y, 0, 0}, b{x + width, y, 1, 0}, c{x + width, y + height, 1, 1}, d{x, y + height, 0, 1};
+    return {a, b, c, a, c, d};
+}
+
+std::vector<UiVertex> fittedQuad(int targetWidth, int targetHeight, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float k = std::min(W / w, H / h);
+    return rectangleQuad((W - w * k) / 2, (H - h * k) / 2, w * k, h * k);
+}
+
+}  // namespace qvt

@@ -1,0 +1,47 @@
+// The few 4 by 4 matrix and vector operations the renderer needs, column-major like the
+// matrices it is handed.
+#pragma once
+
+#include <cmath>
+
+#include "scene/vector_types.h"
+
+namespace qvt::m4 {
+
+inline float& at(simd_float4x4& m, int row, int column) { return (&m.columns[column].x)[row]; }
+inline float at(const simd_float4x4& m, int row, int column) { return (&m.columns[column].x)[row]; }
+
+inline simd_float4 apply(const simd_float4x4& m, const simd_float4& v) {
+    const simd_float4* c = m.columns;
+    return {c[0].x * v.x + c[1].x * v.y + c[2].x * v.z + c[3].x * v.w,
+            c[0].y * v.x + c[1].y * v.y + c[2].y * v.z + c[3].y * v.w,
+            c[0].z * v.x + c[1].z * v.y + c[2].z * v.z + c[3].z * v.w,
+            c[0].w * v.x + c[1].w * v.y + c[2].w * v.z + c[3].w * v.w};
+}
+
+inline simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
+    simd_float4x4 m;
+    for (int c = 0; c < 4; ++c) m.columns[c] = apply(a, b.columns[c]);
+    return m;
+}
+
+inline simd_float3 point(const simd_float4x4& m, const simd_float3& p) {
+    const simd_float4 r = apply(m, {p.x, p.y, p.z, 1});
+    return {r.x, r.y, r.z};
+}
+
+inline simd_float3 vector(const simd_float4x4& m, const simd_float3& v) {
+    const simd_float4 r = apply(m, {v.x, v.y, v.z, 0});
+    return {r.x, r.y, r.z};
+}
+
+inline float dot(const simd_float3& a, const simd_float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline simd_float3 cross(const simd_float3& a, const simd_float3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float length(const simd_float3& v) { return std::sqrt(dot(v, v)); }
+inline simd_float3 scale(const simd_float3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
+inline simd_float3 add(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline simd_float3 sub(const simd_float3& a, const simd_float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+}  // namespace qvt::m4

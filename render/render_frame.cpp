@@ -1,0 +1,370 @@
+// The frame: shadow pass, mirror search and reflection, censor views, the main pass with
+// the scene meshes, the censor mosaic, the particles and the overlay.
+#include <cmath>
+#include <cstdio>
+
+#include "render/matrix4.h"
+#include "render/renderer_impl.h"
+
+namespace qvt {
+namespace {
+
+constexpr int kCensorAtlasWidth = kCensorCell * kMaxCensorViews;
+
+simd_float4 vec4(const simd_float3& v, float w) { return {v.x, v.y, v.z, w}; }
+
+// Whether the instance's mask hides this mesh: shadow part i shows only with bit i set.
+bool hidden(const RenderInstance& instance, const GpuMesh& mesh) {
+    return mesh.shadowPart >= 0 && !(instance.mask & (1u << mesh.shadowPart));
+}
+
+// Whether any of the box can lie in the clip volume: false only when all eight corners
+// lie beyond one of its planes.
+bool mayBeSeen(const simd_float4x4& clipFromModel, const MeshBox& box) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float4 c = m4::apply(clipFromModel, {corner & 1 ? box.max.x : box.min.x,
+                                                        corner & 2 ? box.max.y : box.min.y,
+                                                        corner & 4 ? box.max.z : box.min.z, 1});
+        outside[0] += c.x < -c.w, outside[1] += c.x > c.w;
+        outside[2] += c.y < -c.w, outside[3] += c.y > c.w;
+        outside[4] += c.z < 0, outside[5] += c.z > c.w;
+    }
+    for (const int count : outside)
+        if (count == 8) return false;
+    return true;
+}
+
+}  // namespace
+
+bool RendererImpl::ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format) {
+    if (texture && texture->width == width && texture->height == height) return true;
+    releaseTexture(texture);
+    texture = device->createTexture(width, height, format);
+    return texture != nullptr;
+}
+
+gpu::Pipeline* RendererImpl::lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const {
+    const LotPipelineSlot slot = lotPipelineSlot(blendType, noCull, reflection, depthWrite);
+    if (slot.blend == 0) return lotOpaque[static_cast<size_t>(slot.cull)];
+    return lotBlended[static_cast<size_t>(slot.blend)][static_cast<size_t>(slot.cull)][static_cast<size_t>(slot.depthWrite)];
+}
+
+void RendererImpl::uploadDirtyMeshes() {
+    for (GpuModel& model : models)
+        for (GpuMesh& mesh : model.meshes)
+            if (mesh.dirty) uploadMeshVertices(mesh);
+}
+
+void RendererImpl::prepareCensorViews(const simd_float4x4& viewProjection, int width, int height) {
+    releaseBuffer(censorQuad);
+    censorVertexCount = 0;
+    censorViews = censorViewsFor(censorBoxes, viewProjection, width, height);
+    if (!censorViews.vertices.empty()) {
+        censorQuad = createBuffer(censorViews.vertices.data(), censorViews.vertices.size() * sizeof(UiVertex));
+        censorVertexCount = static_cast<uint32_t>(censorViews.vertices.size());
+    }
+}
+
+void RendererImpl::drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices,
+                          const gpu::Texture& texture, const gpu::Sampler& sampler, int width, int height) {
+    pass.setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
+    pass.bindPipeline(*ui);
+    const UiBlock block{static_cast<float>(width), static_cast<float>(height), {0, 0}};
+    pass.pushVertexUniform(0, &block, sizeof block);
+    pass.bindTexture(0, texture, sampler);
+    pass.bindVertexBuffer(quad);
+    pass.draw(vertices, 0);
+}
+
+void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection,
+                                   const simd_float4& eyePosition, bool reflection, const gpu::Texture& slot4) {
+    const simd_float3 eye3{eyePosition.x, eyePosition.y, eyePosition.z};
+    std::vector<DrawEntry> entries;
+    for (size_t i = 0; i < instances.size(); ++i) {
+        const RenderInstance& instance = instances[i];
+        if (instance.model < 0 || static_cast<size_t>(instance.model) >= models.size()) continue;
+        const GpuModel& model = models[static_cast<size_t>(instance.model)];
+        const simd_float4x4 clipFromModel = m4::multiply(viewProjection, instance.transform);
+        for (size_t m = 0; m < model.meshes.size(); ++m) {
+            const GpuMesh& mesh = model.meshes[m];
+            if (mesh.indexCount == 0 || (reflection && mesh.build.mirror) || hidden(instance, mesh)) continue;
+            // What the pass cannot see is not drawn; the picture is the same.
+            if (!mayBeSeen(clipFromModel, mesh.build.box)) continue;
+            DrawEntry entry{mesh.build.drawOrder, mesh.build.blended, 0, mesh.build.alphaOrder, static_cast<int>(i),
+                            static_cast<int>(m)};
+            if (mesh.build.blended) {
+                const simd_float3 at = mesh.build.alphaOrder == 0
+                                           ? m4::point(instance.transform, mesh.build.centre)
+                                           : simd_float3{instance.transform.columns[3].x, instance.transform.columns[3].y,
+                                                         instance.transform.columns[3].z};
+                const simd_float3 d = m4::sub(at, eye3);
+                entry.distance = m4::dot(d, d);
+            }
+            entries.push_back(entry);
+        }
+    }
+    sortDrawEntries(entries);
+
+    const gpu::Texture& shadowTexture = shadowCount > 0 && shadowAtlas ? *shadowAtlas : *white;
+    const gpu::Texture& lightMap0 = lightMaps[0] ? *lightMaps[0] : *white;
+    const gpu::Texture& lightMap1 = lightMaps[1] ? *lightMaps[1] : *white;
+    const float blend = lightMapBlendWeight(lightMapBlend, lightMaps[1] != nullptr);
+    for (const DrawEntry& entry : entries) {
+        const RenderInstance& instance = instances[static_cast<size_t>(entry.instance)];
+        const GpuMesh& mesh = models[static_cast<size_t>(instance.model)].meshes[static_cast<size_t>(entry.mesh)];
+        const MeshBuild& b = mesh.build;
+        const bool chosenMirror =
+            !reflection && mirrorChosen && entry.instance == chosenInstance && entry.mesh == chosenMesh;
+
+        LotFragmentBlock block;
+        LotVertexBlock& v = block.vertex;
+        v.viewProjection = viewProjection;
+        v.transform = instance.transform;
+        if (chosenMirror) {
+            // Just in front of the wall it hangs on.
+            v.transform.columns[3].x += 0.05f * mirrorNormal.x;
+            v.transform.columns[3].y += 0.05f * mirrorNormal.y;
+            v.transform.columns[3].z += 0.05f * mirrorNormal.z;
+        }
+        v.colour = b.colour;
+        v.maskRow0 = b.maskRows[0];
+        v.maskRow1 = b.maskRows[1];
+        v.flags = static_cast<int32_t>(b.flags | (chosenMirror ? mesh_flag::chosenMirror : 0));
+        v.alphaRef = b.alphaRef;
+        v.lotBottom = lotBottom;
+        const LightTable& table =
+            static_cast<size_t>(instance.lightSet) < lightTables.size() ? lightTables[static_cast<size_t>(instance.lightSet)]
+                                                                        : lightTables[0];
+        block.eye = {eyePosition.x, eyePosition.y, eyePosition.z, 1};
+        block.specular = b.specular;
+        block.emissive = b.emissive;
+        block.lightHeader = table.header;
+        block.frame = {static_cast<float>(shadowCount), static_cast<float>(targetWidth),
+                       static_cast<float>(targetHeight), reflection ? 1.0f : 0.0f};
+        block.mirrorPlane = reflection ? mirrorPlaneValue : simd_float4{};
+        block.lightMapBlend = {blend, 0, 0, 0};
+
+        gpu::Pipeline* pipeline = reflection   ? lotPipelineFor(b.blendType, b.noCull, true, b.depthWrite)
+                                  : chosenMirror ? lotNoDepth
+                                                 : lotPipelineFor(b.blendType, b.noCull, false, b.depthWrite);
+        pass.bindPipeline(*pipeline);
+        pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
+        pass.pushFragmentUniform(0, &block, sizeof block);
+        pass.pushFragmentUniform(1, table.records.data(), sizeof table.records);
+        pass.pushFragmentUniform(2, shadowTable.data(), sizeof shadowTable);
+        pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *linearRepeat);
+        pass.bindTexture(1, lightMap0, *linearRepeat);
+        pass.bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);
+        pass.bindTexture(3, shadowTexture, *linearClamp);
+        pass.bindTexture(4, slot4, *linearClamp);
+        pass.bindTexture(5, lightMap1, *linearRepeat);
+        pass.bindVertexBuffer(*mesh.vertexBuffer);
+        pass.bindIndexBuffer(*mesh.indexBuffer);
+        pass.drawIndexed(mesh.indexCount);
+    }
+}
+
+void RendererImpl::shadowPass(gpu::CommandBuffer& commands) {
+    shadowCount = 0;
+    if (shadows.empty() || !lotOffscreen) return;
+    if (!ensureTarget(shadowAtlas, kShadowAtlasSize, kShadowAtlasSize, gpu::TextureFormat::rgba8) ||
+        !ensureTarget(shadowDepth, kShadowAtlasSize, kShadowAtlasSize, gpu::TextureFormat::depth32f))
+        return;
+    gpu::ColourTarget colour{shadowAtlas, {1, 1, 1, 1}};
+    gpu::DepthTarget depth{shadowDepth, 1};
+    gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth);
+    if (!pass) return;
+    pass->bindPipeline(*lotOffscreen);
+    for (const ShadowDraw& caster : shadows) {
+        if (shadowCount >= kMaxShadows) break;
+        if (caster.instance < 0 || static_cast<size_t>(caster.instance) >= instances.size()) continue;
+        const RenderInstance& instance = instances[static_cast<size_t>(caster.instance)];
+        if (instance.model < 0 || static_cast<size_t>(instance.model) >= models.size()) continue;
+        const std::optional<ShadowView> view = shadowView(caster, shadowCount);
+        if (!view) continue;
+        pass->setViewport({static_cast<float>(kShadowCellSize * view->column),
+                           static_cast<float>(kShadowCellSize * view->row), kShadowCellSize, kShadowCellSize, 0, 1});
+        for (const GpuMesh& mesh : models[static_cast<size_t>(instance.model)].meshes) {
+            if (!mesh.vertexBuffer || mesh.indexCount == 0 || hidden(instance, mesh)) continue;
+            LotFragmentBlock block;
+            LotVertexBlock& v = block.vertex;
+            v.viewProjection = view->matrix;
+            v.transform = instance.transform;
+            v.colour = {0.63f, 0.63f, 0.85f, 1.0f};
+            v.flags = static_cast<int32_t>(mesh_flag::shadowPass |
+                                           (mesh.build.blended || (mesh.build.flags & mesh_flag::alphaTest)
+                                                ? mesh_flag::alphaTest
+                                                : 0));
+            v.alphaRef = mesh.build.blended ? 0.5f : mesh.build.alphaRef;
+            v.lotBottom = -1e9f;
+            block.frame = {0, 1, 1, 0};
+            pass->pushVertexUniform(0, &block.vertex, sizeof block.vertex);
+            pass->pushFragmentUniform(0, &block, sizeof block);
+            pass->pushFragmentUniform(1, lightTables[0].records.data(), sizeof lightTables[0].records);
+            pass->pushFragmentUniform(2, shadowTable.data(), sizeof shadowTable);
+            pass->bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *linearRepeat);
+            pass->bindTexture(1, *white, *linearRepeat);
+            pass->bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);
+            pass->bindTexture(3, *white, *linearClamp);
+            pass->bindTexture(4, *white, *linearClamp);
+            pass->bindTexture(5, *white, *linearRepeat);
+            pass->bindVertexBuffer(*mesh.vertexBuffer);
+            pass->bindIndexBuffer(*mesh.indexBuffer);
+            pass->drawIndexed(mesh.indexCount);
+        }
+        std::copy(view->record.begin(), view->record.end(),
+                  shadowTable.begin() + static_cast<ptrdiff_t>(shadowCount) * kRecordFloats);
+        ++shadowCount;
+    }
+    pass->end();
+}
+
+bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& target, int width, int height,
+                               const simd_float4x4& viewProjection) {
+    if (!ensureTarget(depthTarget, width, height, gpu::TextureFormat::depth32f)) return false;
+    shadowPass(commands);
+
+    // The mirror: the nearest visible mirror surface is reflected.
+    mirrorFound = mirrorChosen = false;
+    chosenInstance = chosenMesh = -1;
+    float best = 1e30f;
+    bool stored = false;
+    const simd_float3 eye3{eye.x, eye.y, eye.z};
+    for (size_t i = 0; i < instances.size(); ++i) {
+        const RenderInstance& instance = instances[i];
+        if (instance.model < 0 || static_cast<size_t>(instance.model) >= models.size()) continue;
+        const GpuModel& model = models[static_cast<size_t>(instance.model)];
+        for (size_t m = 0; m < model.meshes.size(); ++m) {
+            const MeshBuild& b = model.meshes[m].build;
+            if (!b.mirror) continue;
+            mirrorFound = true;
+            simd_float3 normal = m4::vector(instance.transform, b.normal);
+            const float length = m4::length(normal);
+            if (length < 1e-6f) continue;
+            normal = m4::scale(normal, 1 / length);
+            const simd_float3 centre = m4::point(instance.transform, b.centre);
+            if (m4::dot(m4::sub(eye3, centre), normal) < 0) normal = m4::scale(normal, -1);
+            if (!stored) {
+                stored = true;
+                mirrorCentre = centre;
+                mirrorNormal = normal;
+                static bool logged = false;
+                if (!logged) {
+                    logged = true;
+                    const simd_float3 e = m4::sub(b.box.max, b.box.min);
+                    const simd_float4x4& t = instance.transform;
+                    simd_float3 size{};
+                    const float extents[3] = {e.x, e.y, e.z};
+                    for (int c = 0; c < 3; ++c) {
+                        size.x += std::fabs(m4::at(t, 0, c)) * extents[c];
+                        size.y += std::fabs(m4::at(t, 1, c)) * extents[c];
+                        size.z += std::fabs(m4::at(t, 2, c)) * extents[c];
+                    }
+                    std::fprintf(stderr, "quolvet: mirror size world %.2f x %.2f x %.2f at (%.2f, %.2f, %.2f)\n", size.x,
+                                 size.y, size.z, centre.x, centre.y, centre.z);
+                }
+            }
+            const simd_float4 clip = m4::apply(viewProjection, vec4(centre, 1));
+            if (clip.w <= 0 || std::fabs(clip.x) > 1.3f * clip.w || std::fabs(clip.y) > 1.3f * clip.w) continue;
+            const simd_float3 d = m4::sub(centre, eye3);
+            const float distance = m4::dot(d, d);
+            if (distance < best) {
+                best = distance;
+                mirrorChosen = true;
+                chosenInstance = static_cast<int>(i);
+                chosenMesh = static_cast<int>(m);
+                mirrorCentre = centre;
+                mirrorNormal = normal;
+                mirrorPlaneValue = vec4(normal, -m4::dot(normal, centre));
+            }
+        }
+    }
+
+    targetWidth = width;
+    targetHeight = height;
+    if (mirrorChosen && ensureTarget(reflectionColour, width, height, gpu::TextureFormat::rgba8) &&
+        ensureTarget(reflectionDepth, width, height, gpu::TextureFormat::depth32f)) {
+        const simd_float3& n = mirrorNormal;
+        const float nc = m4::dot(n, mirrorCentre);
+        simd_float4x4 R;
+        const float nv[3] = {n.x, n.y, n.z};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                m4::at(R, row, column) = (row == column ? 1.0f : 0.0f) - 2 * nv[row] * nv[column];
+            m4::at(R, row, 3) = 2 * nc * nv[row];
+        }
+        const simd_float4 reflectedEye = m4::apply(R, {eye.x, eye.y, eye.z, 1});
+        gpu::ColourTarget colour{reflectionColour, {clearColour.x, clearColour.y, clearColour.z, clearColour.w}};
+        gpu::DepthTarget depth{reflectionDepth, 1};
+        if (gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth)) {
+            drawSceneMeshes(*pass, m4::multiply(viewProjection, R), reflectedEye, true, *white);
+            pass->end();
+        } else {
+            std::fprintf(stderr, "quolvet: reflection pass failed: %s\n", device->lastError().c_str());
+        }
+    }
+
+    bool censored = false;
+    if (!censorViews.views.empty() && censorVertexCount > 0 && censorViews.width == width &&
+        censorViews.height == height && ensureTarget(censorAtlas, kCensorAtlasWidth, kCensorCell, gpu::TextureFormat::rgba8) &&
+        ensureTarget(censorDepth, kCensorAtlasWidth, kCensorCell, gpu::TextureFormat::depth32f)) {
+        gpu::ColourTarget colour{censorAtlas, {clearColour.x, clearColour.y, clearColour.z, clearColour.w}};
+        gpu::DepthTarget depth{censorDepth, 1};
+        if (gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth)) {
+            targetWidth = kCensorAtlasWidth;
+            targetHeight = kCensorCell;
+            for (const CensorView& view : censorViews.views) {
+                pass->setViewport({static_cast<float>(kCensorCell * view.cell), 0, kCensorCell, kCensorCell, 0, 1});
+                drawSceneMeshes(*pass, view.matrix, eye, false, *white);
+            }
+            pass->end();
+            censored = true;
+            targetWidth = width;
+            targetHeight = height;
+        }
+    }
+
+    gpu::ColourTarget colour{&target, {clearColour.x, clearColour.y, clearColour.z, clearColour.w}};
+    gpu::DepthTarget depth{depthTarget, 1};
+    gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth);
+    if (!pass) return false;
+    pass->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
+    drawSceneMeshes(*pass, viewProjection, eye, false, mirrorChosen && reflectionColour ? *reflectionColour : *white);
+    if (censored && censorAtlas && nearestClamp && censorQuad)
+        drawUi(*pass, *censorQuad, censorVertexCount, *censorAtlas, *nearestClamp, width, height);
+    if (!particleBatches.empty() && particleBuffer) {
+        pass->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
+        for (const ParticleBatch& batch : particleBatches) {
+            gpu::Pipeline* pipeline =
+                particle[static_cast<size_t>(batch.pipeline.blend)][static_cast<size_t>(batch.pipeline.depth)];
+            if (!pipeline || batch.count == 0) continue;
+            pass->bindPipeline(*pipeline);
+            pass->pushVertexUniform(0, &viewProjection, sizeof viewProjection);
+            pass->bindTexture(0, batch.texture ? *batch.texture : *white, *linearClamp);
+            pass->bindVertexBuffer(*particleBuffer);
+            pass->draw(batch.count, batch.first);
+        }
+    }
+    if (overlayVisible && overlayTexture && overlayQuad && overlayRect[2] > 1 && overlayRect[3] > 1)
+        drawUi(*pass, *overlayQuad, 6, *overlayTexture, *linearClamp, width, height);
+    pass->end();
+    return true;
+}
+
+bool Renderer::drawLotFrame(const simd_float4x4& viewProjection) {
+    RendererImpl& r = *impl_;
+    r.uploadDirtyMeshes();
+    r.buildEffectVertices(r.view, viewProjection);
+    int width = 0, height = 0;
+    r.device->drawableSize(width, height);
+    r.prepareCensorViews(viewProjection, std::max(width, 0), std::max(height, 0));
+    std::unique_ptr<gpu::CommandBuffer> commands = r.device->acquireCommandBuffer();
+    if (!commands) return false;
+    bool drawn = true;
+    if (gpu::Texture* target = commands->acquireSwapchainTexture())
+        drawn = r.renderScene(*commands, *target, target->width, target->height, viewProjection);
+    return commands->submit() && drawn;
+}
+
+}  // namespace qvt

@@ -1,0 +1,118 @@
+// Small scenes for the renderer's probes: flat quads and triangles in the plane z, materials
+// by their keys, an orthographic camera over a square of the world, and pixel reads.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/image.h"
+#include "render/renderer.h"
+#include "res/resource_index.h"
+#include "scene/object_model.h"
+
+namespace qvt::test {
+
+inline ResourceIndex& emptyIndex() {
+    static ResourceIndex index(std::vector<std::filesystem::path>{}, nullptr);
+    return index;
+}
+
+// A quad x0..x1 × y0..y1 at height z, counter-clockwise seen from above, normal +z.
+inline ObjectModel::Part quadPart(float x0, float y0, float x1, float y1, float z, std::string material = "",
+                                  std::string name = "quad") {
+    ObjectModel::Part p;
+    p.partName = std::move(name);
+    p.materialName = std::move(material);
+    p.mesh.positions = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    p.mesh.normals.assign(4, {0, 0, 1});
+    p.mesh.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    p.mesh.indices = {0, 1, 2, 0, 2, 3};
+    return p;
+}
+
+inline MaterialDefinition material(std::string type, std::vector<std::pair<std::string, std::string>> properties) {
+    MaterialDefinition m;
+    m.type = std::move(type);
+    m.properties = std::move(properties);
+    return m;
+}
+
+// An unlit flat colour, with extra keys.
+inline MaterialDefinition flat(const std::string& rgb, std::vector<std::pair<std::string, std::string>> more = {}) {
+    more.insert(more.begin(), {{"stdMatDiffCoef", rgb}, {"stdMatLightingEnabled", "0"}});
+    return material("StandardMaterial", std::move(more));
+}
+
+inline ObjectModel modelOf(std::vector<ObjectModel::Part> parts, std::map<std::string, MaterialDefinition> materials = {}) {
+    ObjectModel m;
+    m.name = "probe";
+    m.parts = std::move(parts);
+    m.materials = std::move(materials);
+    return m;
+}
+
+// World x0..x0+size and y0..y0+size fill the image, y up; heights -2..2 map to depths 1..0.
+inline RenderCamera orthoCamera(float x0, float y0, float size) {
+    RenderCamera c;
+    c.projection.columns[0] = {2 / size, 0, 0, 0};
+    c.projection.columns[1] = {0, 2 / size, 0, 0};
+    c.projection.columns[2] = {0, 0, -0.25f, 0};
+    c.projection.columns[3] = {-1 - 2 * x0 / size, -1 - 2 * y0 / size, 0.5f, 1};
+    return c;
+}
+
+inline simd_float4x4 viewProjectionOf(const RenderCamera& c) {
+    simd_float4x4 m;
+    for (int col = 0; col < 4; ++col) {
+        const simd_float4& v = c.view.columns[col];
+        const float in[4] = {v.x, v.y, v.z, v.w};
+        simd_float4 out{};
+        for (int k = 0; k < 4; ++k) {
+            const simd_float4& p = c.projection.columns[k];
+            out.x += p.x * in[k], out.y += p.y * in[k], out.z += p.z * in[k], out.w += p.w * in[k];
+        }
+        m.columns[col] = out;
+    }
+    return m;
+}
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+inline Rgba pixel(const RgbaImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+inline bool near(const Rgba& a, const Rgba& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+inline std::string text(const Rgba& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+           std::to_string(c.a) + ")";
+}
+
+inline std::optional<RgbaImage> readPng(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodeImage(bytes);
+}
+
+inline RgbaImage solidImage(int width, int height, Rgba c) {
+    RgbaImage image{width, height, {}};
+    for (int i = 0; i < width * height; ++i)
+        image.pixels.insert(image.pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)});
+    return image;
+}
+
+}  // namespace qvt::test

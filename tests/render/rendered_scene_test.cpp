@@ -1,0 +1,233 @@
+// A whole scene built in code through the screenshot and the offscreen render, compared
+// with the expected pictures of tests/render/expected region by region. tools/remake-images
+// writes them anew from this build's frames; each run leaves its own frames in the
+// temporary folder "qvt-rendered-scene" to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "render/matrix4.h"
+#include "render/renderer.h"
+#include "tests/render/probe_support.h"
+#include "tests/support/offscreen_renderer.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+// A box of outward faces, counter-clockwise seen from outside.
+ObjectModel::Part boxPart(simd_float3 lo, simd_float3 hi, std::string material) {
+    ObjectModel::Part p;
+    p.partName = "box";
+    p.materialName = std::move(material);
+    const auto face = [&](simd_float3 a, simd_float3 b, simd_float3 c, simd_float3 d, simd_float3 n) {
+        const uint32_t first = static_cast<uint32_t>(p.mesh.positions.size());
+        for (const simd_float3& v : {a, b, c, d}) {
+            p.mesh.positions.push_back(v);
+            p.mesh.normals.push_back(n);
+        }
+        p.mesh.uvs.insert(p.mesh.uvs.end(), {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+        p.mesh.indices.insert(p.mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    };
+    const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
+    face({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {0, 0, 1});
+    face({x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}, {0, 0, -1});
+    face({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0});
+    face({x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {0, 1, 0});
+    face({x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0});
+    face({x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {-1, 0, 0});
+    return p;
+}
+
+RenderCamera lookAt(simd_float3 eye, simd_float3 target, float aspect) {
+    using namespace m4;
+    const simd_float3 f = scale(sub(target, eye), 1 / length(sub(target, eye)));
+    simd_float3 s = cross(f, {0, 0, 1});
+    s = scale(s, 1 / length(s));
+    const simd_float3 u = cross(s, f);
+    RenderCamera c;
+    const simd_float3 rows[3] = {s, u, scale(f, -1)};
+    for (int r = 0; r < 3; ++r) {
+        at(c.view, r, 0) = rows[r].x, at(c.view, r, 1) = rows[r].y, at(c.view, r, 2) = rows[r].z;
+        at(c.view, r, 3) = -dot(rows[r], eye);
+    }
+    const float ys = 1 / std::tan(0.5f * 0.9f), zn = 0.5f, zf = 50;
+    c.projection = simd_float4x4{{{ys / aspect, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
+    return c;
+}
+
+RgbaImage sparkImage() {
+    RgbaImage image{16, 16, {}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float d = std::hypot(x - 7.5f, y - 7.5f) / 8;
+            const uint8_t a = static_cast<uint8_t>(255 * std::max(0.0f, 1 - d));
+            image.pixels.insert(image.pixels.end(), {255, 220, 120, a});
+        }
+    return image;
+}
+
+RgbaImage floorImage() {
+    RgbaImage image{32, 32, {}};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
+            image.pixels.insert(image.pixels.end(), {uint8_t(dark ? 205 : 230), uint8_t(dark ? 195 : 215), uint8_t(dark ? 170 : 185), 255});
+        }
+    return image;
+}
+
+struct Scene {
+    std::unique_ptr<Renderer> r = test::offscreenRenderer(kWidth, kHeight);
+    RenderCamera camera = lookAt({3, -3.5f, 4.5f}, {3, 2.5f, 0.6f}, float(kWidth) / kHeight);
+
+    Scene() {
+        using test::flat;
+        using test::material;
+        LightSet set;
+        set.ambient = {0.35f, 0.35f, 0.4f, 0};
+        DirectionalLight sun;
+        sun.direction = {0.31f, -0.51f, 0.8f, 0};
+        sun.color = {0.7f, 0.7f, 0.6f, 0};
+        set.directionalLights = {sun};
+        r->setLightSets({set, set});
+        r->setNamedTexture("tiles_txtr", floorImage());
+
+        const auto add = [&](ObjectModel model, simd_float3 at = {}) {
+            simd_float4x4 m;
+            m.columns[3] = {at.x, at.y, at.z, 1};
+            return r->addInstance(r->addModel(model, test::emptyIndex(), false), m);
+        };
+        add(test::modelOf({test::quadPart(0, 0, 6, 6, 0, "tiles")},
+                          {{"tiles", material("StandardMaterial", {{"stdMatBaseTextureName", "tiles"}})}}));
+        ObjectModel::Part glass = test::quadPart(0, 0, 0, 0, 0, "mirror");
+        glass.mesh.positions = {{1, 5.5f, 0.3f}, {3, 5.5f, 0.3f}, {3, 5.5f, 2.3f}, {1, 5.5f, 2.3f}};
+        glass.mesh.normals.assign(4, {0, -1, 0});
+        add(test::modelOf({glass, boxPart({0.9f, 5.5f, 0.2f}, {3.1f, 5.7f, 0.3f}, "frame")},
+                          {{"mirror", material("SimpleMirrorReflection", {})},
+                           {"frame", material("StandardMaterial", {{"stdMatDiffCoef", "0.4,0.3,0.2"}})}}));
+        const int caster = add(test::modelOf({boxPart({-0.3f, -0.3f, 0}, {0.3f, 0.3f, 1.2f}, "red")},
+                                             {{"red", material("StandardMaterial", {{"stdMatDiffCoef", "0.9,0.2,0.15"}})}}),
+                               {4, 2, 0});
+        add(test::modelOf({boxPart({1.5f, 2, 0}, {2.5f, 3, 1}, "glass")},
+                          {{"glass", material("StandardMaterial", {{"stdMatDiffCoef", "0.2,0.5,1"},
+                                                                   {"stdMatAlphaBlendMode", "blend"},
+                                                                   {"stdMatAlphaMultiplier", "0.5"}})}}));
+        add(test::modelOf({boxPart({4.7f, 3.7f, 0}, {5.3f, 4.3f, 0.8f}, "green")},
+                          {{"green", flat("0.1,0.8,0.2")}}));
+
+        ShadowDraw shadow;
+        shadow.instance = caster;
+        shadow.position = {4, 2, 0};
+        shadow.lightDirection = {-0.31f, 0.51f, -0.8f};
+        shadow.outside = true;
+        shadow.colour = {0.45f, 0.45f, 0.55f};
+        r->setShadows({shadow});
+        r->setCensorBoxes({{{4.7f, 3.7f, 0, 0}, {5.3f, 4.3f, 0.8f, 0}}});
+
+        r->addEffectIcon("spark", sparkImage());
+        static const char* const kSpark = "spark";
+        std::vector<fx::EffectDraw> draws;
+        for (int i = 0; i < 12; ++i) {
+            fx::EffectDraw d;
+            d.position = {4 + 0.35f * std::cos(i * 0.52f), 2 + 0.35f * std::sin(i * 0.52f), 1.5f + 0.08f * i};
+            d.size = d.height = 0.35f;
+            d.shape = kSpark;
+            d.drawType = 4;  // additive
+            d.group = i / 6;
+            d.groupCentre = {4, 2, 1.6f};
+            draws.push_back(d);
+        }
+        r->setEffectDraws(draws, &test::emptyIndex());
+
+        RgbaImage overlay{kWidth, kHeight, std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 0)};
+        for (int y = 8; y < 28; ++y)
+            for (int x = 8; x < 88; ++x) {
+                uint8_t* p = &overlay.pixels[(size_t(y) * kWidth + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = 180;
+            }
+        r->setOverlayImage(overlay, 0, 0, kWidth, kHeight);
+        r->setCameraPosition({3, -3.5f, 4.5f, 1});
+        r->setViewMatrix(camera.view);
+    }
+};
+
+fs::path expectedFolder() {
+    const char* source = std::getenv("QVT_SOURCE_DIR");
+    return fs::path(source ? source : ".") / "tests/render/expected";
+}
+
+fs::path actualFolder() {
+    const fs::path folder = fs::temp_directory_path() / "qvt-rendered-scene";
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Regions of 20 × 15 pixels: each channel's mean difference at most 3, and at most a
+// twentieth of a region's pixels more than 24 apart.
+void expectLike(const RgbaImage& actual, const std::string& name) {
+    writePngFile(actualFolder() / name, actual);
+    if (std::getenv("QVT_REMAKE_IMAGES")) {
+        writePngFile(expectedFolder() / name, actual);
+        return;
+    }
+    const auto expected = test::readPng(expectedFolder() / name);
+    ASSERT_TRUE(expected) << "no " << (expectedFolder() / name) << ": tools/remake-images makes it";
+    ASSERT_EQ(expected->width, actual.width);
+    ASSERT_EQ(expected->height, actual.height);
+    const int rw = 20, rh = 15;
+    for (int ry = 0; ry < actual.height / rh; ++ry)
+        for (int rx = 0; rx < actual.width / rw; ++rx) {
+            long sum[4] = {0, 0, 0, 0};
+            int far = 0;
+            for (int y = ry * rh; y < (ry + 1) * rh; ++y)
+                for (int x = rx * rw; x < (rx + 1) * rw; ++x) {
+                    const test::Rgba a = test::pixel(actual, x, y), e = test::pixel(*expected, x, y);
+                    const int d[4] = {std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b), std::abs(a.a - e.a)};
+                    for (int c = 0; c < 4; ++c) sum[c] += d[c];
+                    far += *std::max_element(d, d + 4) > 24;
+                }
+            for (int c = 0; c < 4; ++c)
+                EXPECT_LE(sum[c], 3L * rw * rh) << name << ": region (" << rx << ", " << ry << ") channel " << c
+                                                << "; see " << (actualFolder() / name);
+            EXPECT_LE(far, rw * rh / 20) << name << ": region (" << rx << ", " << ry << ")";
+        }
+}
+
+TEST(RenderedScene, TheScreenshotShowsTheSceneWithItsOverlay) {
+    Scene scene;
+    const fs::path shot = actualFolder() / "mirror_shot.png";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(scene.r->saveScreenshot(shot, test::viewProjectionOf(scene.camera)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene.r->shadowCount(), 1);
+    EXPECT_EQ(scene.r->censorCount(), 1);
+    EXPECT_EQ(scene.r->effectDrawCount(), 12);
+    const auto image = test::readPng(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(test::pixel(*image, 0, 0).a, 255) << "screenshots are opaque";
+    expectLike(*image, "scene_screenshot.png");
+    const auto reflection = test::readPng(actualFolder() / "frame_reflection.png");
+    ASSERT_TRUE(reflection) << "a path with \"mirror\" writes the reflection beside it";
+    expectLike(*reflection, "scene_reflection.png");
+}
+
+TEST(RenderedScene, TheOffscreenRenderHasNoOverlayAndItsOwnClearColour) {
+    Scene scene;
+    testing::internal::CaptureStderr();
+    const RgbaImage image = scene.r->renderToImage(kWidth, kHeight, scene.camera, {0.1f, 0.1f, 0.15f, 1});
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(image.width, kWidth);
+    expectLike(image, "scene_offscreen.png");
+    // The overlay's bar at the top-left is in the screenshot only.
+    EXPECT_LT(test::pixel(image, 20, 16).r, 100);
+}
+
+}  // namespace
+}  // namespace qvt

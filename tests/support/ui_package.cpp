@@ -1,0 +1,54 @@
+#include "tests/support/ui_package.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "tests/support/string_table_builder.h"
+
+namespace qvt::test {
+namespace fs = std::filesystem;
+
+UiScriptElement uiWindow(std::string name, std::vector<std::pair<std::string, std::string>> attributes,
+                         std::vector<UiScriptElement> children) {
+    return UiScriptElement{std::move(name), std::move(attributes), std::move(children)};
+}
+
+PackageResource uiScriptResource(uint32_t group, uint32_t instance, const UiScriptTree& tree) {
+    const std::string text = writeUiScript(tree);
+    return {{type::UI, group, instance, 0}, std::vector<uint8_t>(text.begin(), text.end())};
+}
+
+PackageResource uiImageResource(uint32_t group, uint32_t instance, const RgbaImage& image) {
+    return {{type::IMG, group, instance, 0}, encodePng(image)};
+}
+
+PackageResource uiStringsResource(uint32_t group, uint32_t instance, const std::vector<std::string>& texts) {
+    StringTableBuilder table;
+    for (const std::string& text : texts) table.add(text);
+    return {{type::STR, group, instance, 0}, table.build()};
+}
+
+RgbaImage solidImage(int32_t width, int32_t height, std::array<uint8_t, 4> rgba) {
+    RgbaImage image{width, height, {}};
+    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        for (size_t c = 0; c < 4; ++c) image.pixels[i + c] = rgba[c];
+    return image;
+}
+
+fs::path dejaVuSansPath() {
+    const fs::path path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::is_regular_file(path)) throw std::runtime_error("no " + path.string() + ": install fonts-dejavu-core (tools/setup)");
+    return path;
+}
+
+fs::path writeFontFolder(const fs::path& folder, const std::vector<FontStyle>& styles) {
+    fs::create_directories(folder);
+    fs::copy_file(dejaVuSansPath(), folder / "DejaVuSans.ttf", fs::copy_options::overwrite_existing);
+    std::ofstream out(folder / "FontStyle.ini", std::ios::binary | std::ios::trunc);
+    out << writeFontStyles(styles);
+    if (!out) throw std::runtime_error("cannot write " + (folder / "FontStyle.ini").string());
+    return folder;
+}
+
+}  // namespace qvt::test
