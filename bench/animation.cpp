@@ -1,10 +1,13 @@
 // The per-tick animation update: 300 objects with 8 looping slots each and no event trees,
-// beside a plain loop that advances the same time fields, in the same run.
+// beside a plain loop over the same records that advances their time and ends their
+// cycles (what any correct update must at least do), in the same run; the ratio is
+// printed from the medians of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 
+#include "bench/figures.h"
 #include "tests/support/test_lot.h"
 #include "vm/animation/animation.h"
 
@@ -42,53 +45,59 @@ test::LotVm makeLot() {
     return l;
 }
 
-double updateSeconds = 0;
-double plainSeconds = 0;
-uint64_t updateTicks = 0;
-uint64_t plainTicks = 0;
-
 void BM_UpdateAnimations(benchmark::State& state) {
     test::LotVm l = makeLot();
     vm::VM& vm = *l.vm;
+    double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         vm.updateAnimations();
-        updateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++updateTicks;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["slots/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kObjects * kSlots, benchmark::Counter::kIsRate);
+    state.counters["us_per_tick"] = seconds * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UpdateAnimations)->Unit(benchmark::kMicrosecond);
 
-// The same records, only their time advanced.
+// The same records, walked in the table: each slot's time advanced and its cycle ended when
+// the time passes its duration.
 void BM_PlainTimeLoop(benchmark::State& state) {
     test::LotVm l = makeLot();
     vm::VM& vm = *l.vm;
+    double seconds = 0;
+    int64_t cycleEnds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (const auto& [id, object] : vm.objects) {
-            for (vm::AnimSlot& slot : object->animation.slots) slot.time += slot.msPerTick;
+        for (vm::Object* object : vm.objectTable) {
+            if (!object) continue;
+            for (vm::AnimSlot& slot : object->animation.slots) {
+                slot.time += slot.msPerTick;
+                if (slot.time >= slot.duration) {
+                    slot.time -= slot.duration;
+                    ++slot.cycle;
+                    ++cycleEnds;
+                }
+            }
         }
         benchmark::ClobberMemory();
-        plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++plainTicks;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    benchmark::DoNotOptimize(cycleEnds);
+    state.counters["us_per_tick"] = seconds * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlainTimeLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (updateTicks > 0 && plainTicks > 0) {
-        const double update = updateSeconds / static_cast<double>(updateTicks);
-        const double plain = plainSeconds / static_cast<double>(plainTicks);
-        std::printf("updateAnimations: %.2f us a tick, plain loop: %.2f us a tick, ratio %.2f\n", update * 1e6,
-                    plain * 1e6, update / plain);
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const double update = figures("BM_UpdateAnimations", "us_per_tick");
+    const double plain = figures("BM_PlainTimeLoop", "us_per_tick");
+    if (update > 0 && plain > 0) {
+        std::printf("updateAnimations: %.2f us a tick, plain loop: %.2f us a tick, ratio %.2f (%s)\n", update, plain,
+                    update / plain, figures.basis("BM_UpdateAnimations").c_str());
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/figures.h"
 #include "res/resource_key.h"
 #include "tests/support/interaction_table_builder.h"
 #include "tests/support/string_table_builder.h"
@@ -95,9 +96,6 @@ Lot makeLot() {
     return out;
 }
 
-double fbaSeconds = 0;
-double aloneSeconds = 0;
-
 // One iteration: a Find Best Interaction, then the same check trees alone; alternating the
 // two keeps a noisy machine from favouring either.
 void BM_FindBestInteractionBesideItsCheckTrees(benchmark::State& state) {
@@ -130,21 +128,19 @@ void BM_FindBestInteractionBesideItsCheckTrees(benchmark::State& state) {
     state.counters["find_ms"] = find / n * 1e3;
     state.counters["alone_ms"] = alone / n * 1e3;
     state.counters["ratio"] = find / alone;
-    fbaSeconds = find / n;
-    aloneSeconds = alone / n;
 }
 BENCHMARK(BM_FindBestInteractionBesideItsCheckTrees)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (fbaSeconds > 0 && aloneSeconds > 0) {
-        std::printf("find best interaction: %.2f ms, its %d check trees alone: %.2f ms, ratio %.2f\n", fbaSeconds * 1e3,
-                    kObjects * kChecked, aloneSeconds * 1e3, fbaSeconds / aloneSeconds);
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const std::string name = "BM_FindBestInteractionBesideItsCheckTrees";
+    const double find = figures(name, "find_ms"), alone = figures(name, "alone_ms");
+    if (find > 0 && alone > 0) {
+        std::printf("find best interaction: %.2f ms, its %d check trees alone: %.2f ms, ratio %.2f (%s)\n", find,
+                    kObjects * kChecked, alone, find / alone, figures.basis(name).c_str());
     }
     return 0;
 }

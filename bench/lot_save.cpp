@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/figures.h"
 #include "lot/save/lot_save.h"
 #include "platform/file_write.h"
 #include "tests/support/bhav_assembler.h"
@@ -72,22 +73,20 @@ Corpus& corpus() {
     return made;
 }
 
-double msPerRun[2];  // [save, copy and rename]
-
 template <typename Body>
-void timed(benchmark::State& state, int slot, Body&& body) {
+void timed(benchmark::State& state, Body&& body) {
     std::chrono::duration<double, std::milli> total{0};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         body();
         total += std::chrono::steady_clock::now() - start;
     }
-    msPerRun[slot] = total.count() / static_cast<double>(state.iterations());
+    state.counters["ms"] = total.count() / static_cast<double>(state.iterations());
 }
 
 void BM_SaveLotAndNeighborhood(benchmark::State& state) {
     Corpus& c = corpus();
-    timed(state, 0, [&] {
+    timed(state, [&] {
         const SaveResult result =
             saveLotAndNeighborhood(*c.lot.vm, c.lotPath, c.dir->path() / "game", c.dir->path() / "chars");
         if (!result.ok) state.SkipWithError(result.error.c_str());
@@ -96,7 +95,7 @@ void BM_SaveLotAndNeighborhood(benchmark::State& state) {
 
 void BM_CopyAndRename(benchmark::State& state) {
     Corpus& c = corpus();
-    timed(state, 1, [&] {
+    timed(state, [&] {
         for (const fs::path& path : {c.lotPath, c.hoodPath}) copyFileAtomically(path, path);
     });
 }
@@ -107,15 +106,15 @@ BENCHMARK(BM_CopyAndRename)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     corpus();  // generated before timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (msPerRun[0] > 0 && msPerRun[1] > 0) {
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const double save = figures("BM_SaveLotAndNeighborhood", "ms"), copy = figures("BM_CopyAndRename", "ms");
+    if (save > 0 && copy > 0) {
         std::printf("save of a lot of %d objects and a neighborhood of %u descriptions: %.2f ms, copying both and two "
-                    "renames %.2f ms, ratio %.2fx\n",
-                    kObjects, static_cast<unsigned>(kTavis), msPerRun[0], msPerRun[1], msPerRun[0] / msPerRun[1]);
+                    "renames %.2f ms, ratio %.2fx (%s)\n",
+                    kObjects, static_cast<unsigned>(kTavis), save, copy, save / copy,
+                    figures.basis("BM_SaveLotAndNeighborhood").c_str());
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/figures.h"
 #include "files/neighborhood_loader.h"
 #include "res/dbpf_package.h"
 #include "tests/support/neighborhood_builder.h"
@@ -65,22 +66,20 @@ const Corpus& corpus() {
     return made;
 }
 
-double msPerRun[2];  // [load, read]
-
 template <typename Body>
-void timed(benchmark::State& state, int slot, Body&& body) {
+void timed(benchmark::State& state, Body&& body) {
     std::chrono::duration<double, std::milli> total{0};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         body();
         total += std::chrono::steady_clock::now() - start;
     }
-    msPerRun[slot] = total.count() / static_cast<double>(state.iterations());
+    state.counters["ms"] = total.count() / static_cast<double>(state.iterations());
 }
 
 void BM_LoadNeighborhood(benchmark::State& state) {
     const Corpus& c = corpus();
-    timed(state, 0, [&] {
+    timed(state, [&] {
         const hood::Neighborhood loaded = hood::loadNeighborhoodPackage(c.folder, true);
         if (loaded.descriptions.size() != kTavis || loaded.characters.size() != kCharacters ||
             loaded.relationships.size() != kRelationships || !loaded.notes.empty()) {
@@ -92,7 +91,7 @@ void BM_LoadNeighborhood(benchmark::State& state) {
 
 void BM_ReadEveryEntry(benchmark::State& state) {
     const Corpus& c = corpus();
-    timed(state, 1, [&] {
+    timed(state, [&] {
         size_t bytes = 0;
         for (const fs::path& path : c.packages) {
             DbpfPackage package(path);
@@ -108,16 +107,15 @@ BENCHMARK(BM_ReadEveryEntry)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     corpus();  // generated before timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (msPerRun[0] > 0 && msPerRun[1] > 0) {
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const double load = figures("BM_LoadNeighborhood", "ms"), read = figures("BM_ReadEveryEntry", "ms");
+    if (load > 0 && read > 0) {
         std::printf("neighborhood of %u descriptions, %u families, %u relationships, %u characters: load %.2f ms, "
-                    "reading every entry %.2f ms, ratio %.2fx\n",
-                    static_cast<unsigned>(kTavis), kFamilies, kRelationships, kCharacters, msPerRun[0], msPerRun[1],
-                    msPerRun[0] / msPerRun[1]);
+                    "reading every entry %.2f ms, ratio %.2fx (%s)\n",
+                    static_cast<unsigned>(kTavis), kFamilies, kRelationships, kCharacters, load, read, load / read,
+                    figures.basis("BM_LoadNeighborhood").c_str());
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 // QFS decompression beside zlib's uncompress (compress2 at the default level) and memcpy,
 // on the same synthetic data in the same run, in bytes of output per second. QFS and zlib
 // both allocate their output each time, as a package read does; memcpy writes into a
-// buffer kept from the start. The ratios are printed after the table, in MB/s (10^6); the
-// table's rates count in 1024s.
+// buffer kept from the start. The ratios are printed after the table from the medians of
+// the repetitions, in MB/s (10^6); the table's rates count in 1024s.
 #include "res/qfs.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bench/figures.h"
 
 namespace {
 
@@ -171,43 +173,23 @@ void BM_ZlibCompress(benchmark::State& state) {
     state.counters["stored%"] = 100.0 * double(size) / double(raw.size());
 }
 
-// Keeps every run's output rate by name so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The ratios, from the medians of the repetitions, in MB/s (10^6).
+void printRatios(const qvt::bench::Figures& figures) {
+    auto rate = [&](const std::string& name) { return figures(name, "bytes_per_second"); };
+    std::printf("\n%-8s %12s %12s %12s %10s %10s\n", "kind", "qfs MB/s", "zlib MB/s", "memcpy MB/s", "qfs/zlib",
+                "qfs/memcpy");
+    for (const auto& [kind, d] : data()) {
+        const double q = rate("decompress/qfs/" + kind), z = rate("decompress/zlib/" + kind),
+                     m = rate("decompress/memcpy/" + kind);
+        if (q == 0 || z == 0 || m == 0) continue;
+        std::printf("%-8s %12.0f %12.0f %12.0f %10.2f %10.3f\n", kind.c_str(), q / 1e6, z / 1e6, m / 1e6, q / z, q / m);
     }
-
-    void printRatios() const {
-        std::printf("\n%-8s %12s %12s %12s %10s %10s\n", "kind", "qfs MB/s", "zlib MB/s", "memcpy MB/s", "qfs/zlib",
-                    "qfs/memcpy");
-        for (const auto& [kind, d] : data()) {
-            const double q = rate("decompress/qfs/" + kind), z = rate("decompress/zlib/" + kind),
-                         m = rate("decompress/memcpy/" + kind);
-            if (q == 0 || z == 0 || m == 0) continue;
-            std::printf("%-8s %12.0f %12.0f %12.0f %10.2f %10.3f\n", kind.c_str(), q / 1e6, z / 1e6, m / 1e6, q / z,
-                        q / m);
-        }
-        const double qc = rate("compress/qfs/mixed"), zc = rate("compress/zlib/mixed");
-        if (qc != 0 && zc != 0) {
-            std::printf("compress mixed: qfs %.0f MB/s, zlib %.0f MB/s, qfs/zlib %.2f\n", qc / 1e6, zc / 1e6, qc / zc);
-        }
+    const double qc = rate("compress/qfs/mixed"), zc = rate("compress/zlib/mixed");
+    if (qc != 0 && zc != 0) {
+        std::printf("compress mixed: qfs %.0f MB/s, zlib %.0f MB/s, qfs/zlib %.2f\n", qc / 1e6, zc / 1e6, qc / zc);
     }
-
-private:
-    double rate(const std::string& name) const {
-        const auto it = rates.find(name);
-        return it == rates.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> rates;
-};
+    std::printf("(%s)\n", figures.basis("decompress/qfs/text").c_str());
+}
 
 }  // namespace
 
@@ -219,11 +201,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("compress/qfs/mixed", BM_QfsCompress)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("compress/zlib/mixed", BM_ZlibCompress)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    printRatios(figures);
     return 0;
 }

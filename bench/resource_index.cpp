@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/figures.h"
 #include "res/dbpf_writer.h"
 #include "res/resource_index.h"
 #include "tests/support/package_builder.h"
@@ -45,9 +46,6 @@ const qvt::test::TempDir& corpus() {
     return *dir;
 }
 
-double msPerBuild[2];     // [serial, parallel]
-double msPerTeardown[2];  // the same indexes destroyed
-
 void buildIndex(benchmark::State& state, bool serial) {
     const fs::path root = corpus().path();
     qvt::index_internal::setForceSerialOpening(serial);
@@ -68,8 +66,7 @@ void buildIndex(benchmark::State& state, bool serial) {
         state.ResumeTiming();
     }
     const auto iterations = static_cast<double>(state.iterations());
-    msPerBuild[serial ? 0 : 1] = building.count() / iterations;
-    msPerTeardown[serial ? 0 : 1] = tearing.count() / iterations;
+    state.counters["build_ms"] = building.count() / iterations;
     qvt::index_internal::setForceSerialOpening(false);
     state.counters["entries"] = kPackages * kEntries;
     state.counters["teardown_ms"] = tearing.count() / iterations;
@@ -84,16 +81,18 @@ BENCHMARK(BM_IndexParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     corpus();  // generated before timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (msPerBuild[0] > 0 && msPerBuild[1] > 0) {
-        std::printf("resource index over %d packages of %u entries: serial %.1f ms, parallel %.1f ms, speed-up %.2fx\n",
-                    kPackages, kEntries, msPerBuild[0], msPerBuild[1], msPerBuild[0] / msPerBuild[1]);
-        std::printf("teardown: %.1f ms (%.2f of the parallel build, %.2f of the serial one)\n", msPerTeardown[1],
-                    msPerTeardown[1] / msPerBuild[1], msPerTeardown[0] / msPerBuild[0]);
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const std::string serial = "BM_IndexSerial/real_time", parallel = "BM_IndexParallel/real_time";
+    const double serialMs = figures(serial, "build_ms"), parallelMs = figures(parallel, "build_ms");
+    if (serialMs > 0 && parallelMs > 0) {
+        std::printf("resource index over %d packages of %u entries: serial %.1f ms, parallel %.1f ms, speed-up %.2fx "
+                    "(%s)\n",
+                    kPackages, kEntries, serialMs, parallelMs, serialMs / parallelMs, figures.basis(parallel).c_str());
+        const double serialTeardown = figures(serial, "teardown_ms"), parallelTeardown = figures(parallel, "teardown_ms");
+        std::printf("teardown: %.1f ms (%.2f of the parallel build, %.2f of the serial one)\n", parallelTeardown,
+                    parallelTeardown / parallelMs, serialTeardown / serialMs);
     }
     return 0;
 }

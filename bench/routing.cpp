@@ -1,7 +1,9 @@
 // Route planning on a generated 64 by 64 lot of three floors (rooms, doors, stairs, 300
 // objects, 8 Tavis): planRoute between random pairs, with the scene unchanged and with one
-// Tavi moved between plans, beside a textbook A* (8-connected cells, octile heuristic,
-// binary heap, portals as edges) over the same cells and costs in the same run; then the
+// Tavi moved between plans, beside a textbook A* (8-connected cells, binary heap, portals
+// as edges, an octile heuristic that goes through the nearest stair end when the goal is
+// on another floor) over the same cells and costs in the same run, with the costs of both
+// paths after the planner's own smoothing compared pair by pair; then the
 // cost of one object moving: an ordinary one (the next plan's refresh and quad trees,
 // beside a full copy of every level with every stamp) and a stair (its portals and the
 // planner rebuilt); and a tick of 16 Tavis walking with the synthetic walk animations, with
@@ -17,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/figures.h"
 #include "lot/house/read_lot.h"
 #include "tests/support/generated_lot.h"
 #include "tests/support/routing_lot.h"
@@ -148,22 +151,41 @@ public:
             const vm::PlannerPortal& p = planner.portals()[k];
             const int64_t a = node(p.levelA, p.ax, p.ay), b = node(p.levelB, p.bx, p.by);
             if (a < 0 || b < 0) continue;
-            portalsAt_[size_t(a)].push_back({int32_t(b), p.cost});
-            if (!p.oneWay) portalsAt_[size_t(b)].push_back({int32_t(a), p.cost});
+            portalsAt_[size_t(a)].push_back({int32_t(b), p.cost, int32_t(k)});
+            if (!p.oneWay) portalsAt_[size_t(b)].push_back({int32_t(a), p.cost, int32_t(k)});
+            // The ways off a floor, for the heuristic.
+            if (p.levelA != p.levelB) {
+                stairs_.push_back({int32_t(a), int32_t(b), p.cost});
+                if (!p.oneWay) stairs_.push_back({int32_t(b), int32_t(a), p.cost});
+            }
         }
     }
 
-    // The walking cost of the cell path found (portal steps free), or -1 for none.
-    float search(const Point& from, const Point& to, std::vector<int32_t>* path = nullptr) {
+    // The walking cost of the cell path found (portal steps free), or -1 for none; with
+    // `path`, the path as the planner's raw points: the start, every cell centre, the portal
+    // ends (each marked with the portal crossed to it) and the goal.
+    float search(const Point& from, const Point& to, std::vector<vm::PlanPoint>* path = nullptr) {
         planner_.refreshIfDirty();
         ++generation_;
         const int64_t start = node(from.level, from.x, from.y), goal = node(to.level, to.x, to.y);
         if (start < 0 || goal < 0 || !passable(int32_t(start)) || !passable(int32_t(goal))) return -1;
-        const int goalLevel = int(goal / (int64_t(w_) * h_)), gi = int(goal / h_ % w_), gj = int(goal % h_);
-        auto heuristic = [&](int32_t n) {
-            if (n / (w_ * h_) != goalLevel) return 0.0f;
-            const int dx = std::abs(n / h_ % w_ - gi), dy = std::abs(n % h_ - gj);
+        const int goalLevel = int(goal / (int64_t(w_) * h_));
+        auto octile = [&](int32_t a, int32_t b) {
+            const int dx = std::abs(a / h_ % w_ - b / h_ % w_), dy = std::abs(a % h_ - b % h_);
             return 0.125f * (float(std::max(dx, dy)) + 0.41421356f * float(std::min(dx, dy)));
+        };
+        // Off the goal's floor: to the nearest way off this floor, through it, and on to the
+        // goal when it lands there; never more than any path costs (cells cost 1 or more).
+        auto heuristic = [&](int32_t n) {
+            const int level = n / (w_ * h_);
+            if (level == goalLevel) return octile(n, int32_t(goal));
+            float best = std::numeric_limits<float>::infinity();
+            for (const Stair& s : stairs_) {
+                if (s.from / (w_ * h_) != level) continue;
+                const float beyond = s.to / (w_ * h_) == goalLevel ? octile(s.to, int32_t(goal)) : 0.0f;
+                best = std::min(best, octile(n, s.from) + std::max(s.cost, 0.0f) + beyond);
+            }
+            return std::isinf(best) ? 0.0f : best;
         };
         using Entry = std::pair<float, int32_t>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
@@ -187,8 +209,8 @@ public:
                     relax(n, m, step, heuristic, open);
                 }
             }
-            for (const auto& [m, c] : portalsAt_[size_t(n)]) {
-                if (passable(m)) relax(n, m, c, heuristic, open);
+            for (const PortalEdge& e : portalsAt_[size_t(n)]) {
+                if (passable(e.to)) relax(n, e.to, e.cost, heuristic, open);
             }
             (void)level;
         }
@@ -205,7 +227,23 @@ public:
             if (std::hypot(ax - bx, ay - by) > 0.2f) continue;  // a portal on one floor
             walked += planner_.lineCost(planner_.baseLevel() + a / (w_ * h_), ax, ay, bx, by, 0x37);
         }
-        if (path) *path = std::move(cells);
+        if (path) {
+            path->clear();
+            path->push_back({from.x, from.y, from.level, -1, 1});
+            for (size_t k = 1; k < cells.size(); ++k) {
+                const int32_t a = cells[k - 1], b = cells[k];
+                const auto [bx, by] = centre(b);
+                const int32_t portal = portalBetween(a, b);
+                if (portal >= 0) {
+                    // Both ends of a portal stay where they are.
+                    path->back().fixed = 1;
+                    path->push_back({bx, by, planner_.baseLevel() + b / (w_ * h_), portal, 1});
+                } else {
+                    path->push_back({bx, by, planner_.baseLevel() + b / (w_ * h_), -1, 0});
+                }
+            }
+            path->push_back({to.x, to.y, to.level, -1, 1});
+        }
         return walked;
     }
 
@@ -233,17 +271,32 @@ private:
         parent_[size_t(n)] = parent;
     }
 
+    struct PortalEdge {
+        int32_t to;
+        float cost;
+        int32_t portal;
+    };
+    struct Stair {
+        int32_t from, to;
+        float cost;
+    };
+    // The portal of a step from a to b, or -1 for a step between neighbouring cells.
+    int32_t portalBetween(int32_t a, int32_t b) const {
+        for (const PortalEdge& e : portalsAt_[size_t(a)]) {
+            if (e.to == b) return e.portal;
+        }
+        return -1;
+    }
+
     PathPlanner& planner_;
     int32_t w_ = 0, h_ = 0, levels_ = 0;
     uint32_t generation_ = 0;
     std::vector<float> g_;
     std::vector<int32_t> parent_;
     std::vector<uint32_t> seen_, closed_;
-    std::vector<std::vector<std::pair<int32_t, float>>> portalsAt_;
+    std::vector<std::vector<PortalEdge>> portalsAt_;
+    std::vector<Stair> stairs_;
 };
-
-double partRate[2] = {0, 0};
-double starRate[2] = {0, 0};
 
 void runPart(benchmark::State& state, bool moving) {
     Scene& s = scene();
@@ -259,7 +312,7 @@ void runPart(benchmark::State& state, bool moving) {
     }
     state.counters["plans/s"] = benchmark::Counter(double(plans), benchmark::Counter::kIsRate);
     state.counters["found"] = double(found) / double(std::max<uint64_t>(plans, 1));
-    partRate[moving] = double(plans) / seconds;
+    state.counters["rate"] = double(plans) / seconds;
 }
 
 void runStar(benchmark::State& state, bool moving) {
@@ -282,7 +335,7 @@ void runStar(benchmark::State& state, bool moving) {
     }
     state.counters["plans/s"] = benchmark::Counter(double(plans), benchmark::Counter::kIsRate);
     state.counters["found"] = double(found) / double(std::max<uint64_t>(plans, 1));
-    starRate[moving] = double(plans) / seconds;
+    state.counters["rate"] = double(plans) / seconds;
 }
 
 void BM_PlanRouteSceneUnchanged(benchmark::State& state) { runPart(state, false); }
@@ -375,45 +428,57 @@ void BM_StairMovedPortalsAndPlanner(benchmark::State& state) {
 }
 BENCHMARK(BM_StairMovedPortalsAndPlanner)->Unit(benchmark::kMillisecond);
 
-// Both searches' paths between the pairs, costed alike by the planner's segment cost.
+// The walking cost of a path (the start first), as the planner costs a segment.
+float pathCost(PathPlanner& planner, const std::vector<vm::PlanPoint>& points) {
+    float cost = 0;
+    for (size_t k = 1; k < points.size(); ++k) {
+        const vm::PlanPoint &a = points[k - 1], &b = points[k];
+        if (b.portal >= 0 || b.level != a.level) continue;
+        float c = planner.lineCost(a.level, a.x, a.y, b.x, b.y, 0x37);
+        if (std::isinf(c)) c = planner.cellCost(a.level, b.x, b.y) * std::hypot(b.x - a.x, b.y - a.y);
+        cost += c;
+    }
+    return cost;
+}
+
+// Both searches' paths between the pairs, each smoothed by the planner's own rule and
+// costed alike by its segment cost.
 void comparePaths() {
     Scene& s = scene();
     std::shared_ptr<PathPlanner> planner = s.vm().pathPlanner();
     vm::Object& tavi = *s.vm().objectById(s.tavis[0]);
     CellAStar star(*planner);
-    int both = 0, agree = 0, partOnly = 0, starOnly = 0;
-    double partSum = 0, starSum = 0;
+    int both = 0, agree = 0, partDearer = 0, partOnly = 0, starOnly = 0;
+    double partSum = 0, starSum = 0, worst = 0;
+    std::vector<vm::PlanPoint> cells;
     for (const auto& [from, to] : s.pairs) {
         s.vm().stampDynamicObstacles(*planner, tavi, {});
         vm::PlanResult result;
         uint16_t fail = 0;
         const bool found = planner->plan(from.x, from.y, from.level, to.level, {{to.x, to.y, 0}}, result, fail);
-        const float starCost = star.search(from, to);
-        if (!found || starCost < 0) {
-            partOnly += found && starCost < 0;
-            starOnly += !found && starCost >= 0;
+        const bool starFound = star.search(from, to, &cells) >= 0;
+        if (!found || !starFound) {
+            partOnly += found && !starFound;
+            starOnly += !found && starFound;
             continue;
         }
-        float x = from.x, y = from.y;
-        int level = from.level;
-        float partCost = 0;
-        for (const vm::PlanPoint& p : result.points) {
-            if (p.portal < 0 && p.level == level) {
-                float c = planner->lineCost(level, x, y, p.x, p.y, 0x37);
-                if (std::isinf(c)) c = planner->cellCost(level, p.x, p.y) * std::hypot(p.x - x, p.y - y);
-                partCost += c;
-            }
-            x = p.x, y = p.y, level = p.level;
-        }
+        std::vector<vm::PlanPoint> planned{{from.x, from.y, from.level, -1, 1}};
+        planned.insert(planned.end(), result.points.begin(), result.points.end());
+        const float partCost = pathCost(*planner, planned);
+        const float starCost = pathCost(*planner, planner->smoothPath(cells));
         ++both;
         partSum += partCost;
         starSum += starCost;
-        agree += std::fabs(partCost - starCost) <= 0.01f * std::max(partCost, starCost);
+        const double off = std::fabs(partCost - starCost) / std::max(1e-6f, std::min(partCost, starCost));
+        worst = std::max(worst, off);
+        agree += off <= 0.01;
+        partDearer += off > 0.01 && partCost > starCost;
     }
-    std::printf("path costs over %d pairs found by both: planner %.2f, A* %.2f on average; within 1%% of each other: "
-                "%d (%.0f%%); found by one only: planner %d, A* %d\n",
-                both, both ? partSum / both : 0, both ? starSum / both : 0, agree, both ? 100.0 * agree / both : 0, partOnly,
-                starOnly);
+    std::printf("smoothed path costs over %d pairs found by both: planner %.2f, A* %.2f on average; within 1%% of each "
+                "other: %d (%.0f%%), the planner's dearer on %d of the others, the worst %.1f%% apart; found by one "
+                "only: planner %d, A* %d\n",
+                both, both ? partSum / both : 0, both ? starSum / both : 0, agree, both ? 100.0 * agree / both : 0,
+                partDearer, 100 * worst, partOnly, starOnly);
 }
 
 }  // namespace
@@ -422,7 +487,6 @@ void comparePaths() {
 // step, the blocker test at the step's root and the step applied; a walker at its goal is
 // sent to another (outside the timing). Beside it the same tick with nobody seen ahead.
 constexpr int kWalkers = 16;
-double walkTickMs[2] = {0, 0};
 
 struct Walkers {
     std::vector<int16_t> ids;
@@ -489,7 +553,7 @@ void runWalkTick(benchmark::State& state, bool lookAhead) {
         }
         state.ResumeTiming();
     }
-    walkTickMs[lookAhead] = seconds * 1000 / double(std::max<uint64_t>(ticks, 1));
+    state.counters["ms_per_tick"] = seconds * 1000 / double(std::max<uint64_t>(ticks, 1));
 }
 
 void BM_WalkTick16Tavis(benchmark::State& state) { runWalkTick(state, true); }
@@ -498,18 +562,23 @@ BENCHMARK(BM_WalkTick16Tavis)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkTick16TavisNobodyAhead)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const char* cases[2] = {"scene unchanged", "one Tavi moved"};
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const char* cases[2] = {"SceneUnchanged", "OneTaviMoved"};
+    const char* labels[2] = {"scene unchanged", "one Tavi moved"};
+    double partRate[2], starRate[2];
     for (int moving = 0; moving < 2; ++moving) {
+        partRate[moving] = figures(std::string("BM_PlanRoute") + cases[moving], "rate");
+        starRate[moving] = figures(std::string("BM_TextbookAStar") + cases[moving], "rate");
         if (partRate[moving] > 0 && starRate[moving] > 0) {
-            std::printf("%s: planRoute %.0f plans/s, textbook A* %.0f plans/s, planRoute time / A* time %.2f\n",
-                        cases[moving], partRate[moving], starRate[moving], starRate[moving] / partRate[moving]);
+            std::printf("%s: planRoute %.0f plans/s, textbook A* %.0f plans/s, planRoute time / A* time %.2f (%s)\n",
+                        labels[moving], partRate[moving], starRate[moving], starRate[moving] / partRate[moving],
+                        figures.basis(std::string("BM_PlanRoute") + cases[moving]).c_str());
         }
     }
     if (partRate[0] > 0 && starRate[0] > 0) comparePaths();
+    const double walkTickMs[2] = {figures("BM_WalkTick16TavisNobodyAhead", "ms_per_tick"),
+                                  figures("BM_WalkTick16Tavis", "ms_per_tick")};
     if (walkTickMs[1] > 0) {
         const double share = walkTickMs[1] > walkTickMs[0] ? (walkTickMs[1] - walkTickMs[0]) / walkTickMs[1] : 0.0;
         std::printf("walking tick of %d Tavis: %.3f ms (%.2f%% of a 42 ms tick), look-ahead %.0f%% of it; "

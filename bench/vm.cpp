@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/figures.h"
 #include "tests/support/test_lot.h"
 
 namespace {
@@ -61,9 +62,6 @@ test::LotVm makeLot() {
     return l;
 }
 
-double vmRate = 0;       // instructions per second
-double minimalRate = 0;  // instructions per second
-
 void BM_VmExpressionLoop(benchmark::State& state) {
     test::LotVm l = makeLot();
     vm::VM& vm = *l.vm;
@@ -83,7 +81,7 @@ void BM_VmExpressionLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(threads.data());
     state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
     if (threads.front().errorText.rfind("instruction budget exhausted", 0) != 0) state.SkipWithError("loop did not run");
-    vmRate = static_cast<double>(instructions) / seconds;
+    state.counters["rate"] = static_cast<double>(instructions) / seconds;
 }
 BENCHMARK(BM_VmExpressionLoop)->Unit(benchmark::kMillisecond);
 
@@ -148,7 +146,7 @@ void BM_MinimalSwitchLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(states.data());
     }
     state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-    minimalRate = static_cast<double>(instructions) / seconds;
+    state.counters["rate"] = static_cast<double>(instructions) / seconds;
 }
 BENCHMARK(BM_MinimalSwitchLoop)->Unit(benchmark::kMillisecond);
 
@@ -158,14 +156,18 @@ void BM_TreeCallAndReturn(benchmark::State& state) {
     vm::VM& vm = *l.vm;
     constexpr uint32_t kPairs = 50000;
     uint64_t pairs = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         vm::Thread t = vm.makeThread(1, kCaller, {}, 0, 0);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         vm.runThread(t, 2 * kPairs);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         pairs += t.instructionCount / 2;
         benchmark::DoNotOptimize(t.frames.size());
     }
+    state.counters["pairs_per_s"] = static_cast<double>(pairs) / seconds;
     state.counters["calls/s"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(static_cast<int64_t>(pairs));
 }
@@ -174,13 +176,16 @@ BENCHMARK(BM_TreeCallAndReturn)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const double vmRate = figures("BM_VmExpressionLoop", "rate"), minimalRate = figures("BM_MinimalSwitchLoop", "rate");
     if (vmRate > 0 && minimalRate > 0) {
-        std::printf("vm: %.1f M instructions/s, minimal loop: %.1f M instructions/s, minimal/vm ratio %.2f\n",
-                    vmRate / 1e6, minimalRate / 1e6, minimalRate / vmRate);
+        std::printf("vm: %.1f M instructions/s, minimal loop: %.1f M instructions/s, minimal/vm ratio %.2f (%s)\n",
+                    vmRate / 1e6, minimalRate / 1e6, minimalRate / vmRate, figures.basis("BM_VmExpressionLoop").c_str());
+    }
+    if (const double pairs = figures("BM_TreeCallAndReturn", "pairs_per_s"); pairs > 0) {
+        std::printf("tree call and return: %.1f M pairs/s (%s)\n", pairs / 1e6,
+                    figures.basis("BM_TreeCallAndReturn").c_str());
     }
     return 0;
 }

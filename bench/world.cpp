@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/figures.h"
 #include "res/object_definition.h"
 #include "tests/support/test_lot.h"
 #include "vm/footprint.h"
@@ -96,15 +97,13 @@ bool bucketCanStandAt(vm::VM& vm, const Buckets& buckets, float x, float y) {
     return true;
 }
 
-std::map<std::string, double> nanosPerCall;
-
-void record(benchmark::State& state, const std::string& name, uint64_t calls, double seconds) {
+void record(benchmark::State& state, uint64_t calls, double seconds) {
     state.counters["calls/s"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate);
-    nanosPerCall[name + "/" + std::to_string(state.range(0))] = seconds * 1e9 / static_cast<double>(calls);
+    state.counters["ns_per_call"] = seconds * 1e9 / static_cast<double>(calls);
 }
 
 template <typename Query>
-void measure(benchmark::State& state, const std::string& name, Lot& lot, Query query) {
+void measure(benchmark::State& state, Lot& lot, Query query) {
     uint64_t calls = 0;
     size_t next = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -113,12 +112,12 @@ void measure(benchmark::State& state, const std::string& name, Lot& lot, Query q
         benchmark::DoNotOptimize(query(x, y));
         ++calls;
     }
-    record(state, name, calls, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    record(state, calls, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void BM_CanStandAtScan(benchmark::State& state) {
     Lot lot = makeLot(static_cast<int>(state.range(0)));
-    measure(state, "canStandAt", lot, [&](float x, float y) { return lot.l.vm->canStandAt(x, y, 1); });
+    measure(state, lot, [&](float x, float y) { return lot.l.vm->canStandAt(x, y, 1); });
 }
 
 void BM_CanStandAtBuckets(benchmark::State& state) {
@@ -130,12 +129,12 @@ void BM_CanStandAtBuckets(benchmark::State& state) {
             return;
         }
     }
-    measure(state, "buckets", lot, [&](float x, float y) { return bucketCanStandAt(*lot.l.vm, buckets, x, y); });
+    measure(state, lot, [&](float x, float y) { return bucketCanStandAt(*lot.l.vm, buckets, x, y); });
 }
 
 void BM_EvaluateGoal(benchmark::State& state) {
     Lot lot = makeLot(static_cast<int>(state.range(0)));
-    measure(state, "evaluateGoal", lot, [&](float x, float y) {
+    measure(state, lot, [&](float x, float y) {
         float penalty = 0;
         const vm::TilePos origin{static_cast<int>(x), static_cast<int>(y), 1};
         return lot.l.vm->evaluateGoal(nullptr, origin, x, y, 1, true, 0, penalty);
@@ -150,7 +149,7 @@ void BM_Tick(benchmark::State& state) {
         lot.l.vm->tick();
         ++ticks;
     }
-    record(state, "tick", ticks, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    record(state, ticks, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 BENCHMARK(BM_CanStandAtScan)->Arg(500)->Arg(2000);
@@ -161,20 +160,19 @@ BENCHMARK(BM_Tick)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
     for (const char* n : {"500", "2000"}) {
         const std::string at = std::string("/") + n;
-        const double scan = nanosPerCall["canStandAt" + at];
-        const double bucket = nanosPerCall["buckets" + at];
-        const double goal = nanosPerCall["evaluateGoal" + at];
-        const double tick = nanosPerCall["tick" + at];
+        const double scan = figures("BM_CanStandAtScan" + at, "ns_per_call");
+        const double bucket = figures("BM_CanStandAtBuckets" + at, "ns_per_call");
+        const double goal = figures("BM_EvaluateGoal" + at, "ns_per_call");
+        const double tick = figures("BM_Tick" + at, "ns_per_call");
         if (scan <= 0 || bucket <= 0 || goal <= 0 || tick <= 0) continue;
         std::printf("%s objects: canStandAt %.0f ns (buckets %.0f ns, scan/buckets %.1f), evaluateGoal %.0f ns, "
-                    "tick %.0f us: one canStandAt is %.2f%% of a tick, one evaluateGoal %.2f%%\n",
-                    n, scan, bucket, scan / bucket, goal, tick / 1000, 100 * scan / tick, 100 * goal / tick);
+                    "tick %.0f us: one canStandAt is %.2f%% of a tick, one evaluateGoal %.2f%% (%s)\n",
+                    n, scan, bucket, scan / bucket, goal, tick / 1000, 100 * scan / tick, 100 * goal / tick,
+                    figures.basis("BM_Tick" + at).c_str());
     }
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -97,19 +99,43 @@ bool isPackageFile(const fs::path& p) {
     return ext == ".package";
 }
 
-// Runs work on the calling thread and on threads - 1 more, and joins them. When a thread
-// cannot be started the ones running (and the calling thread) finish the work.
-template <typename Work>
-void runOnThreads(unsigned threads, const Work& work) {
+// Runs the phases on the calling thread (number 0) and on threads - 1 more (numbered from
+// 1), started once for all of them: every thread runs phase 0 with its number until its
+// share of the work is done, waits for the others, then goes on to phase 1, and so on.
+// When a thread cannot be started the ones running (and the calling thread) do the work.
+template <typename... Phases>
+void runPhasesOnThreads(unsigned threads, const Phases&... phases) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t running = 1;  // the calling thread
+    size_t arrived = 0;
+    size_t phase = 0;
+    auto waitForAll = [&] {
+        std::unique_lock lock(mutex);
+        const size_t mine = phase;
+        if (++arrived == running) {
+            arrived = 0;
+            ++phase;
+            changed.notify_all();
+        } else {
+            changed.wait(lock, [&] { return phase != mine; });
+        }
+    };
+    auto work = [&](unsigned number) { ((phases(number), waitForAll()), ...); };
     std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
+    {
+        // No thread passes a barrier before every thread that will wait there has started.
+        const std::lock_guard lock(mutex);
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                workers.emplace_back(work, t);
+                ++running;
+            } catch (const std::system_error&) {
+                break;
+            }
         }
     }
-    work();
+    work(0);
     for (std::thread& w : workers) w.join();
 }
 
@@ -182,32 +208,43 @@ ResourceIndex::ResourceIndex(const fs::path& root, const std::string& locale, st
         }
         (isLocalized ? localized : base).push_back(path);
     }
-    openAndMerge(std::move(localized));
-    openAndMerge(std::move(base));
+    std::vector<std::vector<fs::path>> lists;
+    lists.push_back(std::move(localized));
+    lists.push_back(std::move(base));
+    openAndMerge(std::move(lists));
 }
 
 ResourceIndex::ResourceIndex(const std::vector<fs::path>& paths, const ResourceIndex* parent,
                              std::shared_ptr<const FileOpener> files)
     : files_(std::move(files)), parent_(parent) {
-    openAndMerge(paths);
+    openAndMerge({paths});
 }
 
-void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
-    if (paths.empty()) return;
-    {
+void ResourceIndex::openAndMerge(std::vector<std::vector<fs::path>> lists) {
+    // Each list in path order, the lists one after the other: the first entry of a key in
+    // that order wins. A list of fewer than kParallelFrom paths opens on the calling thread.
+    std::vector<fs::path> paths;
+    std::vector<bool> onCaller;
+    bool parallel = false;
+    for (std::vector<fs::path>& list : lists) {
         std::vector<std::pair<SortKey, size_t>> keys;
-        keys.reserve(paths.size());
-        for (size_t i = 0; i < paths.size(); ++i) keys.emplace_back(sortKeyOf(paths[i]), i);
+        keys.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) keys.emplace_back(sortKeyOf(list[i]), i);
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
-        std::vector<fs::path> sorted;
-        sorted.reserve(paths.size());
-        for (const auto& [key, i] : keys) sorted.push_back(std::move(paths[i]));
-        paths = std::move(sorted);
+        const bool alone = list.size() < kParallelFrom || forceSerial.load();
+        parallel = parallel || !alone;
+        for (const auto& [key, i] : keys) {
+            paths.push_back(std::move(list[i]));
+            onCaller.push_back(alone);
+        }
     }
+    if (paths.empty()) return;
 
     // A package's keys grouped by shard (DIR entries left out), each group in index order:
     // made on the opening threads, so that a shard's merge reads only its own keys, one
-    // after the other.
+    // after the other. Each thread keeps the keys of the packages it opens in one buffer of
+    // its own, sized at its first package for its share of them all, and frees it itself
+    // once the merge is done: no thread frees what another allocated.
     struct Keyed {
         ResourceKey key;
         uint32_t entry;
@@ -215,53 +252,55 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
     struct Slot {
         std::unique_ptr<DbpfPackage> package;
         std::exception_ptr error;
-        std::vector<Keyed> keyed;
-        std::array<uint32_t, kShards + 1> begin{};  // shard s: keyed[begin[s]] to keyed[begin[s + 1]]
+        const std::vector<Keyed>* keyed = nullptr;
+        size_t offset = 0;  // of the package's keys in *keyed
+        std::array<uint32_t, kShards + 1> begin{};  // shard s: from offset + begin[s] to offset + begin[s + 1]
     };
     std::vector<Slot> slots(paths.size());
+    const unsigned threads = parallel ? std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads) : 0;
+    std::vector<std::vector<Keyed>> buffers(std::max(threads, 1u));  // by thread number
+    const size_t share = paths.size() / buffers.size() + 1;
     std::atomic<size_t> next{0};
-    unsigned threads = 0;
-    if (paths.size() >= kParallelFrom && !forceSerial.load()) {
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-    }
-    runOnThreads(threads, [&] {
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
-            try {
-                auto package = std::make_unique<DbpfPackage>(paths[i], files_);
-                package->closeFile();  // reopened on demand
-                Slot& slot = slots[i];
-                const std::vector<DbpfEntry>& entries = package->entries();
-                std::array<uint32_t, kShards + 1> end{};  // counted, then summed, then filled up to
-                for (const DbpfEntry& entry : entries) {
-                    if (entry.type != type::DIR) ++end[shardOf(mixedKeyHash(entry.key())) + 1];
-                }
-                for (size_t s = 0; s < kShards; ++s) end[s + 1] += end[s];
-                slot.begin = end;
-                slot.keyed.resize(end[kShards]);
-                for (size_t e = 0; e < entries.size(); ++e) {
-                    if (entries[e].type == type::DIR) continue;
-                    const ResourceKey key = entries[e].key();
-                    slot.keyed[end[shardOf(mixedKeyHash(key))]++] = {key, static_cast<uint32_t>(e)};
-                }
-                slot.package = std::move(package);
-            } catch (...) {
-                slots[i].error = std::current_exception();
-            }
-        }
-    });
+    std::atomic<bool> failed{false};
 
-    // The first failure in path order fails the build; the index is never seen half-made.
-    for (const Slot& slot : slots) {
-        if (slot.error) std::rethrow_exception(slot.error);
-    }
+    auto open = [&](size_t i, std::vector<Keyed>& buffer) {
+        Slot& slot = slots[i];
+        try {
+            auto package = std::make_unique<DbpfPackage>(paths[i], files_);
+            package->closeFile();  // reopened on demand
+            const std::vector<DbpfEntry>& entries = package->entries();
+            std::array<uint32_t, kShards + 1> end{};  // counted, then summed, then filled up to
+            for (const DbpfEntry& entry : entries) {
+                if (entry.type != type::DIR) ++end[shardOf(mixedKeyHash(entry.key())) + 1];
+            }
+            for (size_t s = 0; s < kShards; ++s) end[s + 1] += end[s];
+            slot.begin = end;
+            if (buffer.capacity() == 0) buffer.reserve(end[kShards] * share);
+            slot.keyed = &buffer;
+            slot.offset = buffer.size();
+            buffer.resize(slot.offset + end[kShards]);
+            Keyed* keyed = buffer.data() + slot.offset;
+            for (size_t e = 0; e < entries.size(); ++e) {
+                if (entries[e].type == type::DIR) continue;
+                const ResourceKey key = entries[e].key();
+                keyed[end[shardOf(mixedKeyHash(key))]++] = {key, static_cast<uint32_t>(e)};
+            }
+            slot.package = std::move(package);
+        } catch (...) {
+            slot.error = std::current_exception();
+            failed.store(true, std::memory_order_relaxed);
+        }
+    };
 
     // Every shard takes its keys from all packages in order, so the first entry of a key
     // wins whichever thread merges it. One shard at a time also keeps a thread's inserts
-    // within a small table, which is faster even on one thread.
+    // within a small table, which is faster even on one thread. Each shard is sized once,
+    // from the counts of all the packages.
     std::array<size_t, kShards> shadowed{};
     std::atomic<size_t> nextShard{0};
     const auto firstNumber = static_cast<uint32_t>(packages_.size() + 1);
-    runOnThreads(threads, [&] {
+    auto merge = [&](unsigned) {
+        if (failed.load(std::memory_order_relaxed)) return;
         for (size_t s; (s = nextShard.fetch_add(1, std::memory_order_relaxed)) < kShards;) {
             auto& shard = shards_[s];
             size_t incoming = 0;
@@ -270,17 +309,33 @@ void ResourceIndex::openAndMerge(std::vector<fs::path> paths) {
             for (size_t p = 0; p < slots.size(); ++p) {
                 const Slot& slot = slots[p];
                 const auto number = static_cast<uint32_t>(firstNumber + p);
+                const Keyed* keyed = slot.keyed->data() + slot.offset;
                 for (uint32_t k = slot.begin[s]; k < slot.begin[s + 1]; ++k) {
-                    const Keyed& keyed = slot.keyed[k];
-                    if (!shard.insert(keyed.key, mixedKeyHash(keyed.key), PackedRef{number, keyed.entry})) {
+                    if (!shard.insert(keyed[k].key, mixedKeyHash(keyed[k].key), PackedRef{number, keyed[k].entry})) {
                         ++shadowed[s];
                     }
                 }
             }
         }
-    });
-    for (const size_t n : shadowed) shadowed_ += n;
+    };
 
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (onCaller[i]) open(i, buffers[0]);
+    }
+    runPhasesOnThreads(
+        threads,
+        [&](unsigned number) {
+            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
+                if (!onCaller[i]) open(i, buffers[number]);
+            }
+        },
+        merge, [&](unsigned number) { std::vector<Keyed>().swap(buffers[number]); });
+
+    // The first failure in path order fails the build; the index is never seen half-made.
+    for (const Slot& slot : slots) {
+        if (slot.error) std::rethrow_exception(slot.error);
+    }
+    for (const size_t n : shadowed) shadowed_ += n;
     for (Slot& slot : slots) {
         owned_.insert(slot.package.get());
         packages_.push_back(std::move(slot.package));

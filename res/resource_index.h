@@ -50,7 +50,8 @@ public:
     const std::vector<std::unique_ptr<DbpfPackage>>& packages() const { return packages_; }
 
 private:
-    void openAndMerge(std::vector<std::filesystem::path> paths);
+    // Opens the lists' packages and merges them, list after list, each in path order.
+    void openAndMerge(std::vector<std::vector<std::filesystem::path>> lists);
 
     std::shared_ptr<const FileOpener> files_;
     std::vector<std::unique_ptr<DbpfPackage>> packages_;

@@ -55,13 +55,19 @@ namespace {
 
 template <typename T, typename Cache, typename Parse>
 const T* cachedGet(const ResourceIndex* index, Cache& cache, uint32_t type, uint32_t group, uint16_t instance,
-                   Parse parse) {
+                   Parse parse, const char* category, bool failuresAsAbsent) {
     const uint64_t key = cacheKey(group, instance);
     if (auto it = cache.find(key); it != cache.end()) return it->second.get();
     std::unique_ptr<const T> record;
     if (index) {
-        if (std::optional<std::vector<uint8_t>> bytes = index->load({type, group, instance, 0})) {
-            record = std::make_unique<T>(parse(std::span<const uint8_t>(*bytes)));
+        try {
+            if (std::optional<std::vector<uint8_t>> bytes = index->load({type, group, instance, 0})) {
+                record = std::make_unique<T>(parse(std::span<const uint8_t>(*bytes)));
+            }
+        } catch (const std::exception& e) {
+            if (!failuresAsAbsent) throw;
+            reportOnce(category, entryKey(group, instance), e.what());
+            record.reset();
         }
     }
     const T* result = record.get();
@@ -82,7 +88,8 @@ void putRecord(Cache& cache, std::vector<std::shared_ptr<const void>>& retired, 
 }  // namespace
 
 const Behavior* CodeLibrary::tree(uint32_t group, uint16_t instance) {
-    return cachedGet<Behavior>(index_, trees_, type::BHAV, group, instance, parseBehavior);
+    return cachedGet<Behavior>(index_, trees_, type::BHAV, group, instance, parseBehavior, "behaviour trees (BHAV)",
+                           failuresAsAbsent_ > 0);
 }
 const Behavior* CodeLibrary::treeInScope(uint32_t group, uint16_t treeId) {
     if (treeId < 256) return nullptr;
@@ -92,22 +99,28 @@ const Behavior* CodeLibrary::treeInScope(uint32_t group, uint16_t treeId) {
     return semiGlobal != 0 ? tree(semiGlobal, treeId) : nullptr;
 }
 const Objd* CodeLibrary::objd(uint32_t group, uint16_t instance) {
-    return cachedGet<Objd>(index_, objds_, type::OBJD, group, instance, parseObjd);
+    return cachedGet<Objd>(index_, objds_, type::OBJD, group, instance, parseObjd, "object definitions (OBJD)",
+                           failuresAsAbsent_ > 0);
 }
 const Objf* CodeLibrary::objf(uint32_t group, uint16_t instance) {
-    return cachedGet<Objf>(index_, objfs_, type::OBJf, group, instance, parseObjf);
+    return cachedGet<Objf>(index_, objfs_, type::OBJf, group, instance, parseObjf, "object functions (OBJf)",
+                           failuresAsAbsent_ > 0);
 }
 const SlotTable* CodeLibrary::slot(uint32_t group, uint16_t instance) {
-    return cachedGet<SlotTable>(index_, slots_, type::SLOT, group, instance, parseSlot);
+    return cachedGet<SlotTable>(index_, slots_, type::SLOT, group, instance, parseSlot, "slots (SLOT)",
+                           failuresAsAbsent_ > 0);
 }
 const StringTable* CodeLibrary::stringTable(uint32_t group, uint16_t instance) {
-    return cachedGet<StringTable>(index_, stringTables_, type::STR, group, instance, parseStringTable);
+    return cachedGet<StringTable>(index_, stringTables_, type::STR, group, instance, parseStringTable,
+                                    "text tables (STR#)", failuresAsAbsent_ > 0);
 }
 const Bcon* CodeLibrary::constants(uint32_t group, uint16_t instance) {
-    return cachedGet<Bcon>(index_, constants_, type::BCON, group, instance, parseBcon);
+    return cachedGet<Bcon>(index_, constants_, type::BCON, group, instance, parseBcon, "constants (BCON)",
+                           failuresAsAbsent_ > 0);
 }
 const StringTable* CodeLibrary::interactionStrings(uint32_t group, uint16_t instance) {
-    return cachedGet<StringTable>(index_, interactionStrings_, type::TTAs, group, instance, parseStringTable);
+    return cachedGet<StringTable>(index_, interactionStrings_, type::TTAs, group, instance, parseStringTable,
+                                    "interaction strings (TTAs)", failuresAsAbsent_ > 0);
 }
 
 const Ttab* CodeLibrary::interactionTable(uint32_t group, uint16_t instance) {
@@ -130,6 +143,7 @@ const Ttab* CodeLibrary::interactionTable(uint32_t group, uint16_t instance) {
 }
 
 void CodeLibrary::putTree(uint32_t group, uint16_t instance, Behavior tree) {
+    ++treeChanges_;
     treeNames_[group].insert_or_assign(tree.name, instance);
     putRecord(trees_, retired_, group, instance, std::move(tree));
 }
@@ -261,8 +275,15 @@ uint32_t CodeLibrary::semiGlobalGroup(uint32_t group) {
     uint32_t result = 0;
     if (index_) {
         for (uint32_t instance : {1u, 128u}) {
-            if (std::optional<std::vector<uint8_t>> bytes = index_->load({type::GLOB, group, instance, 0})) {
-                result = semiGlobalGroupOf(parseGlob(*bytes).semiGlobalName);
+            try {
+                if (std::optional<std::vector<uint8_t>> bytes = index_->load({type::GLOB, group, instance, 0})) {
+                    result = semiGlobalGroupOf(parseGlob(*bytes).semiGlobalName);
+                    break;
+                }
+            } catch (const std::exception& e) {
+                if (failuresAsAbsent_ == 0) throw;
+                reportOnce("semi-global names (GLOB)", entryKey(group, instance), e.what());
+                result = 0;
                 break;
             }
         }

@@ -74,9 +74,12 @@ public:
     CodeLibrary& operator=(const CodeLibrary&) = delete;
 
     const ResourceIndex* index() const { return index_; }
+    // Counts the trees replaced by putTree: what tree() answered for a (group, id) stands
+    // while the count does (a lookup that threw answered nothing).
+    uint64_t treeChanges() const { return treeChanges_; }
 
     // Cached getters: the parsed record or null; a miss is remembered, a reader's
-    // FormatError propagates and nothing is stored.
+    // FormatError propagates and nothing is stored (but see FailuresAsAbsent).
     const Behavior* tree(uint32_t group, uint16_t instance);
     const Objd* objd(uint32_t group, uint16_t instance);
     const Objf* objf(uint32_t group, uint16_t instance);
@@ -119,6 +122,21 @@ public:
 
     void setGuidFallback(GuidFallback fallback) { guidFallback_ = std::move(fallback); }
 
+    // While one lives, a resource that the cached getters or the semi-global lookup cannot
+    // read is reported once (under its reader's category, keyed "<group>:<instance>") and
+    // remembered as absent, instead of propagating: what runs inside a tick must not end
+    // it, nor parse the same broken bytes again at every lookup.
+    class FailuresAsAbsent {
+    public:
+        explicit FailuresAsAbsent(CodeLibrary& library) : library_(library) { ++library_.failuresAsAbsent_; }
+        ~FailuresAsAbsent() { --library_.failuresAsAbsent_; }
+        FailuresAsAbsent(const FailuresAsAbsent&) = delete;
+        FailuresAsAbsent& operator=(const FailuresAsAbsent&) = delete;
+
+    private:
+        CodeLibrary& library_;
+    };
+
 private:
     template <typename T>
     using Cache = std::unordered_map<uint64_t, std::unique_ptr<const T>>;
@@ -151,6 +169,8 @@ private:
     std::unordered_map<uint32_t, size_t> attributeLabelCounts_;
     std::unordered_map<uint32_t, ObjdRef> guidIndex_;
     bool objdsIndexed_ = false;
+    int failuresAsAbsent_ = 0;
+    uint64_t treeChanges_ = 0;
 };
 
 // The group id of a global object-group name (name hash & 0xFFFFFF | 0x7F000000): the

@@ -37,9 +37,13 @@ std::pair<uint32_t, const Behavior*> VM::findTree(const Object& object, uint16_t
         group = object.semiGlobalGroup;
     }
     if (group == 0) return {0, nullptr};
-    const Behavior* tree = library.tree(group, treeId);
-    if (!tree) return {0, nullptr};
-    return {group, tree};
+    FoundTree& found = foundTrees_[(treeId ^ (group * 0x9E3779B1u >> 26)) & (foundTrees_.size() - 1)];
+    if (found.treeChanges != library.treeChanges() || found.group != group || found.treeId != treeId) {
+        const Behavior* tree = library.tree(group, treeId);
+        found = {group, treeId, library.treeChanges(), tree};
+    }
+    if (!found.tree) return {0, nullptr};
+    return {group, found.tree};
 }
 
 namespace {
@@ -139,6 +143,11 @@ void VM::runThread(Thread& thread, uint32_t budget) {
     const RunScope run(*this);
     thread.lastRunSerial = ++runSerial;
     uint32_t remaining = budget;
+    // The running tree's instructions, taken again only when the frame on top runs another
+    // tree: most instructions go on in the tree the last one ran in.
+    const Behavior* codeTree = nullptr;
+    const Behavior::Instruction* code = nullptr;
+    size_t codeSize = 0;
     while (thread.state == ThreadState::Running) {
         if (remaining == 0) {
             reportError(thread, "instruction budget exhausted (" + std::to_string(budget) + ")");
@@ -152,26 +161,33 @@ void VM::runThread(Thread& thread, uint32_t budget) {
         try {
             if (thread.frames.empty()) throw VMError("thread has no frames");
             Frame& frame = thread.frames.back();
-            if (frame.instructionIndex >= frame.tree->instructions.size()) {
+            if (frame.tree != codeTree) {
+                codeTree = frame.tree;
+                code = codeTree->instructions.data();
+                codeSize = codeTree->instructions.size();
+            }
+            if (frame.instructionIndex >= codeSize) {
                 throw VMError("instruction " + std::to_string(frame.instructionIndex) + " past the end of tree " +
                               hexString(frame.treeId));
             }
-            const Behavior::Instruction& in = frame.tree->instructions[frame.instructionIndex];
+            const Behavior::Instruction& in = code[frame.instructionIndex];
             if (instructionObserver) instructionObserver(thread, frame, in);
             ++thread.instructionCount;
             const uint16_t opcode = in.opcode;
             if (opcode >= 256) {
                 callFromInstruction(thread, frame, in);
             } else {
-                const PrimitiveHandler* handler = primitives.find(opcode);
-                if (!handler) {
+                // A plain function is called straight from its slot; only the others need
+                // the handler, or its absence.
+                const PrimitiveFunction function = primitives.function(opcode);
+                const PrimitiveHandler* handler = function ? nullptr : primitives.find(opcode);
+                if (!function && !handler) {
                     ++unimplementedCounts[opcode];
                     reportError(thread, "primitive " + hexString(opcode) + " (" + primitiveName(opcode) +
                                             ") not implemented");
                     return;
                 }
                 Context context{*this, thread, frame, in};
-                const PrimitiveFunction function = primitives.function(opcode);
                 const Exit exit = function ? function(context) : (*handler)(context);
                 // A handler that replaced or erased this (main) thread retired it: the run
                 // stops, and the instruction's branch goes nowhere.

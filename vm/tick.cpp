@@ -64,6 +64,8 @@ void VM::refreshClockGlobals() {
 
 void VM::tick() {
     const RunScope run(*this);
+    // Nothing read inside the tick may end it: a broken resource answers as absent.
+    const CodeLibrary::FailuresAsAbsent absent(library);
     if (++clock.tick >= clock.ticksPerMinute) {
         clock.tick = 0;
         if (++clock.minute > 59) {

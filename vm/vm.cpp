@@ -96,6 +96,7 @@ Object& VM::createObject(uint32_t group, uint16_t instance, int16_t requestedId)
     if (slots) object.containerSlotCount = slotContainerCount(*slots);
     object.word47 = objdWord(*objd, 47);
     if (objdWord(*objd, 7) == 2) object.person = std::make_unique<PersonRecord>();
+    searchLists.add(object);
     return object;
 }
 
@@ -190,6 +191,7 @@ void VM::removeObject(int16_t id) {
         }
         object->person->useLinks.clear();
     }
+    searchLists.remove(*object);
     for (auto [it, end] = orderMap.equal_range(object->orderKey); it != end;) {
         it = it->second == id ? orderMap.erase(it) : std::next(it);
     }

@@ -633,6 +633,15 @@ private:
         size_t count = 0;
     } personCache_;
     int runDepth_ = 0;
+    // The trees that calls found lately, by (group, tree id): a call finds its tree without
+    // a lookup in the library while the library has replaced no tree since.
+    struct FoundTree {
+        uint32_t group = 0;
+        uint16_t treeId = 0;
+        uint64_t treeChanges = UINT64_MAX;
+        const Behavior* tree = nullptr;
+    };
+    std::array<FoundTree, 64> foundTrees_{};
     std::vector<std::unique_ptr<Thread>> retiredThreads_;
     std::vector<std::unique_ptr<Object>> retiredObjects_;
 };

@@ -181,6 +181,54 @@ TEST(Tick, ABrokenInitTreeFailsTheResetNotTheTick) {
     EXPECT_TRUE(vm.objectsBeingReset.empty());
 }
 
+// A resource read inside the tick that does not parse is reported once and answers as
+// absent from then on; the tick never throws, whatever reads it.
+TEST(Tick, ABrokenResourceIsReportedOnceAndAbsentForTheRestOfTheRun) {
+    struct Case {
+        const char* name;
+        ResourceKey key;
+        std::string report;
+    };
+    const Case cases[] = {
+        // The room refresh asks the object's OBJf for its room-change tree.
+        {"OBJf", {type::OBJf, kLotGroup, 0x90, 0},
+         "quolvet: object functions (OBJf) (2140012545:144): OBJf: missing 'fJBO'\n"},
+        // The main tree calls a tree that does not parse.
+        {"BHAV", {type::BHAV, kLotGroup, 0x1001, 0},
+         "quolvet: behaviour trees (BHAV) (2140012545:4097): read past end at offset 0\n"
+         "quolvet: Loomtalk error (Bad gosub tree number. (tree 0x1001 not found) at 0x7F8E0001/0x1000 \"Main\" #0): "
+         "object 1 (object 144) reset\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetReportOnceForTesting();
+        BhavAssembler main("Main");
+        main.call(0x1001, {}, Target::returnTrue(), Target::returnTrue());
+        TestLot lot;
+        lot.tree(kLotGroup, kMainTree, main);
+        lot.objd(kLotGroup, 0x90, ObjdBuilder().name("object 144").wordCount(64).guid(0x90));
+        if (c.key.type != type::OBJf) lot.functions(kLotGroup, 0x90, {0, kMainTree});
+        lot.resource(c.key, std::vector<uint8_t>(c.key.type == type::OBJf ? 80 : 3, 1));
+        LotVm l = lot.open();
+        VM& vm = *l.vm;
+        Object& object = vm.createObject(kLotGroup, 0x90);
+        if (c.key.type != type::OBJf) vm.startMainThread(object.id);
+        ::testing::internal::CaptureStderr();
+        for (int tick = 0; tick < 100; ++tick) {
+            object.data[data::RoomNumber] = static_cast<int16_t>(tick % 2 + 1);  // a room change every tick
+            ASSERT_NO_THROW(vm.tick());
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.report);
+        EXPECT_EQ(vm.clock.completedTicks, 100u);
+        // Outside a tick the reader's error is remembered too: the lookup answers as absent.
+        if (c.key.type == type::OBJf) {
+            EXPECT_EQ(l.library->objf(kLotGroup, 0x90), nullptr);
+        } else {
+            EXPECT_EQ(l.library->tree(kLotGroup, 0x1001), nullptr);
+        }
+    }
+}
+
 TEST(Tick, ResetOfAPersonReleasesUsesAndEmptiesItsQueue) {
     TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
     lot.objectType(kLotGroup, 0x82, 0x99, kMainTree, 0, 2);

@@ -26,14 +26,30 @@ void collect(std::vector<AnimEvent>& out, const AnimSlot& slot, int32_t code, fl
                    progress, slot.repeat});
 }
 
+// The animation's events, by name only when the cache changed since the slot last asked.
+const std::vector<AnimEventKey>& eventsOf(VM& vm, AnimSlot& slot) {
+    const uint64_t generation = vm.animations.generation() + 1;  // 0: never resolved
+    if (!slot.eventSource || slot.eventSourceGeneration != generation) {
+        slot.eventSource = &vm.animations.events(slot.name);
+        slot.eventSourceGeneration = generation;
+    }
+    return *slot.eventSource;
+}
+
 // `cycles` cycle ends (at most kCyclesPerTick of them) each send what was pending and 9998,
 // and take the animation's events again.
 void endCycles(VM& vm, AnimSlot& slot, double cycles, float progress, std::vector<AnimEvent>& out) {
     const auto count = static_cast<int64_t>(std::min(cycles, double{kCyclesPerTick}));
+    const std::vector<AnimEventKey>& events = eventsOf(vm, slot);
+    if (slot.eventTree == 0) {
+        // Nobody hears them: only the pending events at the end matter.
+        if (count > 0) slot.events.assign(events.begin(), events.end());
+        return;
+    }
     for (int64_t n = 0; n < count; ++n) {
         for (const AnimEventKey& event : slot.events) collect(out, slot, event.code, progress);
         collect(out, slot, kCycleEndEvent, progress);
-        slot.events = vm.animations.events(slot.name);
+        slot.events.assign(events.begin(), events.end());
     }
 }
 
@@ -88,6 +104,25 @@ void applyRootRise(VM& vm, const Object& object, float rise) {
     }
 }
 
+// The step of a slot of finite loops in a tick that ends no cycle, finishes nothing and
+// sends nothing, as most ticks of most slots are: the time added, and true. False, with
+// nothing changed, for any other step. The same comparisons as the full step below.
+inline bool quietStep(AnimSlot& slot, double d, double speedPerMsPerTick) {
+    if (slot.loops < 1 || !(d > 0) || !slot.events.empty()) return false;
+    const double start = static_cast<double>(slot.cycle) * d;
+    if (!(slot.time >= start && slot.time < start + d)) return false;
+    const float time = slot.time + slot.msPerTick;
+    const double t = time;
+    const double end = slot.loops * d;
+    if (!(t - start < d) || t >= end) return false;
+    if (!slot.blendOutNoticeSent && slot.blendOut > 0 &&
+        t >= end - slot.blendOut * (slot.msPerTick * speedPerMsPerTick)) {
+        return false;
+    }
+    slot.time = time;
+    return true;
+}
+
 void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
     ObjectAnimation& state = object.animation;
     const bool person = object.isPerson();
@@ -96,6 +131,10 @@ void advanceSlots(VM& vm, Object& object, std::vector<AnimEvent>& out) {
     for (size_t i = 0; i < state.slots.size();) {
         AnimSlot& slot = state.slots[i];
         const double d = slot.duration;
+        if (quietStep(slot, d, speedPerMsPerTick)) {
+            ++i;
+            continue;
+        }
         if (slot.loops < 1 || !(d > 0)) {
             if (!person) {
                 slot.time += slot.msPerTick;
@@ -337,17 +376,17 @@ void advanceAnimations(VM& vm) {
     std::vector<int16_t> ids = std::move(vm.animationPlayback.updateIds);
     std::vector<AnimEvent> events = std::move(vm.animationPlayback.updateEvents);
     ids.clear();
-    for (const auto& [id, object] : vm.objects) {
-        if (object->animation.advancing()) ids.push_back(id);
+    for (const Object* object : vm.objectTable) {
+        if (object && object->animation.advancing()) ids.push_back(object->id);
     }
     for (const int16_t id : ids) {
         Object* object = vm.objectById(id);
         if (!object) continue;
         events.clear();
         advanceSlots(vm, *object, events);
-        advanceWatchers(vm, *object, events);
-        advanceFinishing(vm, *object, events);
-        dispatchCollected(vm, events);
+        if (!object->animation.watchers.empty()) advanceWatchers(vm, *object, events);
+        if (!object->animation.finishing.empty()) advanceFinishing(vm, *object, events);
+        if (!events.empty()) dispatchCollected(vm, events);
     }
     vm.animationPlayback.updateIds = std::move(ids);
     vm.animationPlayback.updateEvents = std::move(events);

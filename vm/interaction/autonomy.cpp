@@ -264,6 +264,8 @@ struct Scratch {
     std::vector<uint32_t> order;
     // The side effects of check trees asked for in this search, by (groups, tree).
     std::vector<std::pair<std::tuple<uint32_t, uint32_t, uint16_t>, uint8_t>> sideEffects;
+    // The base scores of the advertisement lists scored in this search.
+    std::vector<std::pair<const std::vector<TtabMotive>*, float>> scored;
 };
 
 class ScratchLease {
@@ -286,6 +288,7 @@ public:
         s.offered.clear();
         s.order.clear();
         s.sideEffects.clear();
+        s.scored.clear();
     }
     ~ScratchLease() { free_.push_back(std::move(scratch_)); }
     ScratchLease(const ScratchLease&) = delete;
@@ -373,6 +376,17 @@ Exit findBestInteraction(Context& c) {
     }
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.motive < b.motive; });
     std::vector<Candidate>& candidates = s.candidates;
+    // Objects of one kind share their table: each list of advertisements is scored once.
+    // No tree runs in this loop, so the chooser stands as it did for the first score.
+    std::vector<std::pair<const std::vector<TtabMotive>*, float>>& scored = s.scored;
+    auto baseScoreOf = [&](const std::vector<TtabMotive>* list) {
+        for (const auto& [known, score] : scored) {
+            if (known == list) return score;
+        }
+        const float score = scorer.score(list);
+        if (scored.size() < 64) scored.emplace_back(list, score);
+        return score;
+    };
     for (const Pending& p : pending) {
         const Collected& object = collected[p.object];
         const TtabEntry& e = object.table.table->entries[p.entry];
@@ -382,7 +396,7 @@ Exit findBestInteraction(Context& c) {
         candidate.entry = &e;
         candidate.text = object.table.strings ? object.table.strings->get(ttaTextIndex(e), 35) : std::string();
         candidate.distance = object.distance;
-        candidate.baseScore = weighted(candidate, scorer.score(adList(e, group)));
+        candidate.baseScore = weighted(candidate, baseScoreOf(adList(e, group)));
         candidates.push_back(std::move(candidate));
     }
     std::vector<Ranked>& plain = s.ranked;

@@ -204,9 +204,12 @@ Exit createNewObjectInstance(Context& context) {
     const int16_t containerId = target.container ? target.container->id : 0;
     const int16_t materialsId = materials ? materials->id : 0;
 
+    // Only the lot simulation runs the new group's Inits, past the objects there before.
     std::vector<int16_t> existing;
-    existing.reserve(vm.objects.size());
-    for (const auto& [id, object] : vm.objects) existing.push_back(id);
+    if (vm.inLotSimulation) {
+        existing.reserve(vm.objects.size());
+        for (const auto& [id, object] : vm.objects) existing.push_back(id);
+    }
     const int16_t newId = vm.instantiateObjd(ref->group, ref->instance).id;
 
     if (!target.position && !target.container && mode != 6) {

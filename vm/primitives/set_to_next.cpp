@@ -11,70 +11,58 @@
 
 namespace qvt::vm {
 
-// --- Sorted lists -------------------------------------------------------------------
+// --- The lists ---------------------------------------------------------------------
 
-void SearchLists::syncWith(const VM& vm) {
-    if (changes_ == vm.objectTableChanges) return;
-    changes_ = vm.objectTableChanges;
-    allValid_ = false;
-    personsValid_ = false;
-    byGuid_.clear();
+SearchLists::SearchLists()
+    : all_{Ordered(CountingLess{&steps_}), std::nullopt}, persons_{Ordered(CountingLess{&steps_}), std::nullopt} {}
+
+void SearchLists::insert(List& list, const Object& object) { list.entries[object.orderKey] = object.id; }
+
+void SearchLists::erase(List& list, const Object& object) {
+    const auto at = list.entries.find(object.orderKey);
+    if (at == list.entries.end() || at->second != object.id) return;
+    if (list.last == at) list.last.reset();
+    list.entries.erase(at);
 }
 
-void SearchLists::fill(const VM& vm, List& list, const std::vector<int16_t>& ids) {
-    std::vector<std::pair<int64_t, int16_t>> keyed;
-    keyed.reserve(ids.size());
-    for (int16_t id : ids) {
-        if (const Object* object = vm.objectById(id)) keyed.emplace_back(object->orderKey, id);
-    }
-    std::sort(keyed.begin(), keyed.end());
-    list.ids.clear();
-    list.keys.clear();
-    list.positions.assign(vm.objectTable.size(), -1);
-    for (const auto& [key, id] : keyed) {
-        list.positions[static_cast<size_t>(id)] = static_cast<int32_t>(list.ids.size());
-        list.keys.push_back(key);
-        list.ids.push_back(id);
+void SearchLists::add(const Object& object) {
+    insert(all_, object);
+    if (object.person) insert(persons_, object);
+    if (const uint32_t guid = object.guid()) {
+        insert(byGuid_.try_emplace(guid, List{Ordered(CountingLess{&steps_}), std::nullopt}).first->second, object);
     }
 }
 
-std::optional<size_t> SearchLists::List::find(int16_t id) const {
-    // By id alone: objects stand apart in memory, and most searches need no other field.
-    if (id <= 0 || static_cast<size_t>(id) >= positions.size() || positions[static_cast<size_t>(id)] < 0) {
-        return std::nullopt;
+void SearchLists::remove(const Object& object) {
+    erase(all_, object);
+    if (object.person) erase(persons_, object);
+    if (const uint32_t guid = object.guid()) {
+        if (const auto at = byGuid_.find(guid); at != byGuid_.end()) {
+            erase(at->second, object);
+            if (at->second.entries.empty()) byGuid_.erase(at);
+        }
     }
-    return static_cast<size_t>(positions[static_cast<size_t>(id)]);
 }
 
-const SearchLists::List& SearchLists::all(VM& vm) {
-    syncWith(vm);
-    if (!allValid_) {
-        std::vector<int16_t> ids;
-        ids.reserve(vm.orderMap.size());
-        for (const auto& [key, id] : vm.orderMap) ids.push_back(id);
-        fill(vm, all_, ids);
-        allValid_ = true;
-    }
-    return all_;
+SearchLists::List* SearchLists::withGuid(uint32_t guid) {
+    const auto at = byGuid_.find(guid);
+    return at == byGuid_.end() ? nullptr : &at->second;
 }
 
-const SearchLists::List& SearchLists::persons(VM& vm) {
-    syncWith(vm);
-    if (!personsValid_) {
-        fill(vm, persons_, vm.persons());
-        personsValid_ = true;
+SearchLists::Ordered::const_iterator SearchLists::find(List& list, const Object& object) {
+    if (list.last && (*list.last)->first == object.orderKey && (*list.last)->second == object.id) {
+        ++steps_;
+        return *list.last;
     }
-    return persons_;
+    const auto at = list.entries.find(object.orderKey);
+    return at != list.entries.end() && at->second == object.id ? Ordered::const_iterator(at) : list.entries.cend();
 }
 
-const SearchLists::List& SearchLists::withGuid(VM& vm, uint32_t guid) {
-    syncWith(vm);
-    auto [it, added] = byGuid_.try_emplace(guid);
-    if (added) {
-        const auto ids = vm.guidMap.find(guid);
-        if (ids != vm.guidMap.end()) fill(vm, it->second, ids->second);
+SearchLists::Ordered::const_iterator SearchLists::after(List& list, const Object& object) {
+    if (list.last && (*list.last)->first == object.orderKey && (*list.last)->second == object.id) {
+        return next(*list.last);
     }
-    return it->second;
+    return list.entries.upper_bound(object.orderKey);
 }
 
 namespace {
@@ -150,47 +138,59 @@ bool matches(const Search& s, const Object& object, uint32_t guid) {
 }
 
 std::optional<int16_t> sortedSearch(Search& s) {
-    const SearchLists::List* list = nullptr;
+    SearchLists& lists = s.vm.searchLists;
+    SearchLists::List* list = nullptr;
     uint32_t guid = 0;
     if (s.type == 1) {
-        list = &s.vm.searchLists.persons(s.vm);
+        list = &lists.persons();
     } else {
         guid = s.type == 4
                    ? s.context.operandU32(0)
                    : static_cast<uint16_t>(s.temp(0)) | static_cast<uint32_t>(static_cast<uint16_t>(s.temp(1))) << 16;
         if (!s.vm.library.findObjdByGuid(guid)) return std::nullopt;
-        list = &s.vm.searchLists.withGuid(s.vm, guid);
+        list = lists.withGuid(guid);
+        if (!list) return std::nullopt;
     }
-    size_t start = 0;
-    const Object* at = s.type == 18 && s.current > 0 ? s.vm.objectById(s.current) : nullptr;
-    const bool restart = at && at->isPerson() && !matches(s, *at, guid);
+    const auto end = list->entries.cend();
+    auto at = list->entries.cbegin();
+    const Object* current = s.current > 0 ? s.vm.objectById(s.current) : nullptr;
+    const bool restart = s.type == 18 && current && current->isPerson() && !matches(s, *current, guid);
     if (s.current != 0 && !restart) {
-        const std::optional<size_t> index = list->find(s.current);
-        if (!index) return std::nullopt;
-        start = *index + 1;
+        // Only a listed object goes on the walk.
+        if (!current) return std::nullopt;
+        at = lists.find(*list, *current);
+        if (at == end) return std::nullopt;
+        at = lists.next(at);
     }
-    for (size_t i = start; i < list->ids.size(); ++i) {
-        const int16_t id = list->ids[i];
+    for (; at != end; at = lists.next(at)) {
+        const int16_t id = at->second;
         if (s.vm.isPendingRemoval(id)) continue;
-        if (!s.filterOn) return id;
-        if (const Object* object = s.vm.objectById(id); object && s.passesFilter(*object)) return id;
+        if (s.filterOn) {
+            const Object* object = s.vm.objectById(id);
+            if (!object || !s.passesFilter(*object)) continue;
+        }
+        lists.returned(*list, at);
+        return id;
     }
     return std::nullopt;
 }
 
 std::optional<int16_t> listSearch(Search& s) {
-    const SearchLists::List& list = s.vm.searchLists.all(s.vm);
+    SearchLists& lists = s.vm.searchLists;
+    SearchLists::List& list = lists.all();
     // Every object is in the list: after an existing one, else from the start.
-    const std::optional<size_t> at = s.current > 0 ? list.find(s.current) : std::nullopt;
-    const size_t start = at ? *at + 1 : 0;
-    for (size_t i = start; i < list.ids.size(); ++i) {
-        const int16_t id = list.ids[i];
+    const Object* current = s.current > 0 ? s.vm.objectById(s.current) : nullptr;
+    const auto end = list.entries.cend();
+    for (auto at = current ? lists.after(list, *current) : list.entries.cbegin(); at != end; at = lists.next(at)) {
+        const int16_t id = at->second;
         if (s.type == 0 && !s.filterOn) {
-            if (!s.vm.isPendingRemoval(id)) return id;
-            continue;
+            if (s.vm.isPendingRemoval(id)) continue;
+        } else {
+            const Object* object = s.vm.objectById(id);
+            if (!object || !matches(s, *object, 0) || !s.eligible(*object)) continue;
         }
-        const Object* object = s.vm.objectById(id);
-        if (object && matches(s, *object, 0) && s.eligible(*object)) return id;
+        lists.returned(list, at);
+        return id;
     }
     return std::nullopt;
 }

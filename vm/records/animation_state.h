@@ -27,33 +27,38 @@ inline constexpr size_t kSlotLimit = 8;
 inline constexpr size_t kSlotsPerName = 2;
 inline constexpr size_t kStoppedSlotLimit = 32;
 
-// One layered animation of an object.
-struct AnimSlot {
+// One layered animation of an object. What the per-tick update reads of every slot comes
+// first, in the slot's first cache line: a lot's slots are walked every tick.
+struct alignas(64) AnimSlot {
+    int32_t loops = 0;
+    float time = 0;  // ms
+    float msPerTick = 0;
+    float duration = 0;  // ms
+    // The cycle its time was last seen in; the playback keeps it so that a tick without a
+    // cycle end needs no division.
+    int64_t cycle = 0;
+    std::vector<AnimEventKey> events;  // pending, in time order
+    float blendOut = kDefaultBlendMs;
+    uint16_t eventTree = 0;
+    uint8_t loopForever = 0;
+    uint8_t blendOutNoticeSent = 0;
     std::string name;
     uint32_t serial = 0;
     uint8_t kind = 2;
     uint8_t track = 5;
-    int32_t loops = 0;
-    uint8_t loopForever = 0;
-    float time = 0;  // ms
-    float msPerTick = 0;
-    float duration = 0;  // ms
-    uint8_t blendOutNoticeSent = 0;
     int16_t repeat = 1;
     uint8_t flag = 0;
     float speedFactor = 1.0f;  // 0: not adjustable
     float blendIn = kDefaultBlendMs;
-    float blendOut = kDefaultBlendMs;
     int16_t extra = 0;
     float facing = 0;  // radians
-    uint16_t eventTree = 0;
     int16_t objectId = 0;
     int16_t codeOwner = 0;
     int16_t stackObject = 0;
-    std::vector<AnimEventKey> events;  // pending, in time order
-    // The cycle its time was last seen in; the playback keeps it so that a tick without a
-    // cycle end needs no division.
-    int64_t cycle = 0;
+    // The animation's events as the cache holds them, found by name once and kept while
+    // the cache's generation stands, for the cycle ends to take again without a lookup.
+    const std::vector<AnimEventKey>* eventSource = nullptr;
+    uint64_t eventSourceGeneration = 0;
     // The saved animation request it was restored from; 0 for one a primitive started.
     uint32_t requestId = 0;
     // Carried into the saved request as they stand; nothing here sets them yet.

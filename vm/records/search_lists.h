@@ -1,41 +1,74 @@
-// Set to Next's candidate lists: every object, the persons and the objects of a GUID in
-// order-key order, kept by the VM while its object table stays unchanged. Set to Next
-// itself is in vm/primitives/set_to_next.h, which defines these members.
+// Set to Next's candidate lists: every object, the persons and the objects of each GUID in
+// order-key order, kept current by the VM as objects come and go (VM::createObject and
+// VM::removeObject add and remove them, the lot load re-keys them). Set to Next itself is
+// in vm/primitives/set_to_next.h, which defines these members.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace qvt::vm {
 
+class Object;
+
 class SearchLists {
 public:
-    // Persons, or the objects of one GUID, in order-key order, with their keys.
-    struct List {
-        std::vector<int16_t> ids;
-        std::vector<int64_t> keys;
-        std::vector<int32_t> positions;  // by id, -1 for none
+    // Compares order keys and counts each comparison in `steps`, so that the cost of
+    // keeping and walking the lists can be told without a clock.
+    struct CountingLess {
+        uint64_t* steps = nullptr;
+        bool operator()(int64_t a, int64_t b) const {
+            ++*steps;
+            return a < b;
+        }
+    };
+    // Order key -> id, ascending.
+    using Ordered = std::map<int64_t, int16_t, CountingLess>;
 
-        // The position of the object of that id in the list, or none.
-        std::optional<size_t> find(int16_t id) const;
+    // The last entry a walk returned from the list: a loop that goes on from it costs one
+    // step, not a search.
+    struct List {
+        Ordered entries;
+        std::optional<Ordered::const_iterator> last;
     };
 
-    // Every object, in the order of the VM's object list.
-    const List& all(VM& vm);
-    const List& persons(VM& vm);
-    const List& withGuid(VM& vm, uint32_t guid);
+    SearchLists();
+    SearchLists(const SearchLists&) = delete;
+    SearchLists& operator=(const SearchLists&) = delete;
+
+    // An object with its definition and person record set; and one about to go, or to
+    // change its order key.
+    void add(const Object& object);
+    void remove(const Object& object);
+
+    List& all() { return all_; }
+    List& persons() { return persons_; }
+    // None when no object of the GUID is there.
+    List* withGuid(uint32_t guid);
+
+    // The entry of `object` in the list, or the end when it is not listed.
+    Ordered::const_iterator find(List& list, const Object& object);
+    // The first entry after `object`'s key (which need not be listed).
+    Ordered::const_iterator after(List& list, const Object& object);
+    // Steps to the next entry, counted.
+    Ordered::const_iterator next(Ordered::const_iterator at) {
+        ++steps_;
+        return std::next(at);
+    }
+    // Remembers the entry a walk returned.
+    void returned(List& list, Ordered::const_iterator at) { list.last = at; }
+
+    // Comparisons and steps taken so far.
+    uint64_t steps() const { return steps_; }
 
 private:
-    void syncWith(const VM& vm);
-    // The ids sorted by order key, with their positions.
-    static void fill(const VM& vm, List& list, const std::vector<int16_t>& ids);
+    static void insert(List& list, const Object& object);
+    static void erase(List& list, const Object& object);
 
-    uint64_t changes_ = UINT64_MAX;
-    bool allValid_ = false;
-    bool personsValid_ = false;
+    uint64_t steps_ = 0;
     List all_;
     List persons_;
     std::unordered_map<uint32_t, List> byGuid_;

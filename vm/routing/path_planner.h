@@ -210,6 +210,9 @@ public:
     // --- Planning -----------------------------------------------------------------------
     bool search(float startX, float startY, int startLevel, int goalLevel, const std::vector<PlanGoal>& goals,
                 PlanResult& result, uint16_t& fail, bool allLevels);
+    // The smoothing of a raw path, start first (the start, the portal ends and the goal
+    // fixed): shortcuts, densifying, two relaxing passes and collinear points dropped.
+    std::vector<PlanPoint> smoothPath(const std::vector<PlanPoint>& raw);
     // search, then once more over all levels when one floor has no way (code 2).
     bool plan(float startX, float startY, int startLevel, int goalLevel, const std::vector<PlanGoal>& goals,
               PlanResult& result, uint16_t& fail);

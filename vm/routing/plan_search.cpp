@@ -506,6 +506,14 @@ bool PathPlanner::search(float startX, float startY, int startLevel, int goalLev
         p.push_back({goal.requestedX, goal.requestedY, goalLevel, -1, 1});
     }
 
+    const std::vector<PlanPoint> out = smoothPath(p);
+    result.points.assign(out.begin() + 1, out.end());
+    result.goalIndex = goal.index;
+    result.cost = g[size_t(reached)];
+    return true;
+}
+
+std::vector<PlanPoint> PathPlanner::smoothPath(const std::vector<PlanPoint>& p) {
     // Path cost so far at each point.
     constexpr uint8_t kCostMask = 0x37;
     const size_t n = p.size();
@@ -582,10 +590,7 @@ bool PathPlanner::search(float startX, float startY, int startLevel, int goalLev
         out.push_back(b);
     }
 
-    result.points.assign(out.begin() + 1, out.end());
-    result.goalIndex = goal.index;
-    result.cost = g[size_t(reached)];
-    return true;
+    return out;
 }
 
 bool PathPlanner::plan(float startX, float startY, int startLevel, int goalLevel, const std::vector<PlanGoal>& goals,

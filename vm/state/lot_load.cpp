@@ -333,8 +333,10 @@ LotLoadResult loadLotIntoVm(VM& vm, const Lot& lot, const LotObjects& saved, con
         if (const auto at = vm.orderMap.find(object->orderKey); at != vm.orderMap.end() && at->second == object->id) {
             vm.orderMap.erase(at);
         }
+        vm.searchLists.remove(*object);
         object->orderKey = object->secondOrderKey = static_cast<int64_t>(i);
         vm.orderMap[object->orderKey] = object->id;
+        vm.searchLists.add(*object);
     }
 
     Lot standing = lot;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/support/vm_neighborhood.h"
 #include "tests/vm/primitive_rig.h"
 #include "vm/primitives/neighborhood.h"
@@ -320,6 +322,43 @@ TEST_F(SetToNext, SearchesThatDoNotExist) {
     }
     for (uint8_t type : {38, 127}) {
         EXPECT_EQ(errorOf([&] { next(type); }), VMError(30, "Set to Next type " + std::to_string(type)).what());
+    }
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+// A loop of Set to Next over objects it creates, as a tree that makes one object per step
+// does: each new object goes first in the list, the next step starts after it. The lists
+// follow the table by insertions and lookups, so n steps cost about n log n list steps,
+// never a rebuild of the whole list (n^2 log n).
+TEST(SetToNextLists, CreationsInALoopCostNLogNListSteps) {
+    auto stepsOf = [](int n) {
+        PrimitiveRig rig{setToNextLot()};
+        VM& vm = rig.vm();
+        rig.on(rig.object());
+        const uint64_t before = vm.searchLists.steps();
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(rig.call(kSetToNext, operandBytes({0, 0, 0, 0, 0})), Exit::True);
+            rig.frame().stackObject = vm.createObject(kLotGroup, kMarkedType).id;
+        }
+        return static_cast<double>(vm.searchLists.steps() - before);
+    };
+    // Each step inserts into the lists of every object and of the GUID and looks up where
+    // the walk goes on: a few comparisons per level of the lists.
+    double previous = 0;
+    for (const int n : {500, 2000, 8000}) {
+        SCOPED_TRACE(n);
+        const double steps = stepsOf(n);
+        EXPECT_LE(steps, 8.0 * n * std::log2(n));
+        // Four times the creations, a little over four times the steps (n^2 would be 16).
+        if (previous > 0) {
+            EXPECT_LT(steps / previous, 6.0);
+        }
+        previous = steps;
     }
 }
 
