@@ -67,7 +67,7 @@ TEST(LotSound, PlayRequestsAreVmSoundsThatResolveToNothing) {
     ResourceIndex index(std::vector<std::filesystem::path>{}, nullptr);
     vm::CodeLibrary library;
     vm::VM vm(library);
-    SoundSystem system("data", false, false);
+    SoundSystem system("data", {.startOutput = false});
     LotSound sound(system, index, Lot{}, "");
     vm.soundEvents.push_back({vm::SoundEvent::Play, 1, "bell"});
     vm.soundEvents.push_back({vm::SoundEvent::Stop, 1, "bell"});
@@ -77,7 +77,7 @@ TEST(LotSound, PlayRequestsAreVmSoundsThatResolveToNothing) {
     EXPECT_TRUE(vm.soundEvents.empty());
     EXPECT_EQ(sound.summary(),
               "2 VM sounds, 0 animation sound events, 0 effect sounds, 0 TV shows heard, 2 unresolved, 0 voices "
-              "played, 0 ambience notes; missing: bell (2); ambience at 00:00: none");
+              "played, 0 ambience notes; missing: bell (2); ambience at 12:00: none");
 }
 
 }  // namespace
