@@ -117,9 +117,11 @@ SoundBanks::SoundBanks(const fs::path& dataFolder, const std::string& locale) {
     }
     for (const fs::path& folder : folders) {
         auto index = std::make_unique<ResourceIndex>(folder, locale);
+        // Every package of the banks, so that any resource they hold (the audio property
+        // sets too) reads through its own index.
+        for (const auto& package : index->packages()) indexOfPackage_[package.get()] = index.get();
         for (const uint32_t type : {kSoundSampleType, kHitListType, kSoundPropertiesType}) {
             for (const ResourceRef& ref : index->entriesOfType(type)) {
-                indexOfPackage_[ref.package] = index.get();
                 const SoundId id{ref.entry->instance, ref.entry->instanceHigh};
                 if (type == kSoundSampleType) {
                     samples_.push_back(ref);
