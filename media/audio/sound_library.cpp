@@ -73,13 +73,13 @@ SoundLibrary::SoundLibrary(const std::filesystem::path& dataFolder, Mixer& mixer
             reportOnce("sound properties", std::to_string(ref.entry->instance), error.what());
             continue;
         }
-        readProperties(set, {ref.entry->instance, ref.entry->instanceHigh});
+        addPropertySet(set, {ref.entry->instance, ref.entry->instanceHigh});
     }
     std::stable_sort(scores_.begin(), scores_.end(),
                      [](const AmbienceScore& a, const AmbienceScore& b) { return a.name < b.name; });
 }
 
-void SoundLibrary::readProperties(const PropertySet& set, SoundId id) {
+void SoundLibrary::addPropertySet(const PropertySet& set, SoundId id) {
     if (id == idOfName("aliases")) {
         for (const auto& [key, value] : set) aliases_[toLower(key)] = value;
     } else if (id == idOfName("events")) {

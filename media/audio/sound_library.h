@@ -83,6 +83,10 @@ public:
     SoundLibrary(const SoundLibrary&) = delete;
     SoundLibrary& operator=(const SoundLibrary&) = delete;
 
+    // Takes what one audio property set holds; the constructor reads every set of the
+    // banks this way, then sorts the score definitions by name.
+    void addPropertySet(const PropertySet& set, SoundId id);
+
     // --- Names ---------------------------------------------------------------------------
     std::string resolveEventName(std::string_view eventName, const SoundContext& context) const;
     std::string skillSound(std::string_view key, int level) const;
@@ -135,7 +139,6 @@ private:
         float volume = 1;
         float minDistance = 5;
     };
-    void readProperties(const PropertySet& set, SoundId id);
     std::vector<PositionalVoice>::iterator findPositional(int voice);
 
     uint64_t voicesStarted_ = 0;
