@@ -4,6 +4,7 @@
 #include <speex/speex.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,7 +153,11 @@ Pcm decodeWav(std::span<const uint8_t> bytes) {
             const uint64_t count = std::min<uint64_t>(n, reader.remaining()) / 2;
             pcm.samples.resize(count);
             const uint8_t* p = bytes.data() + reader.offset;
-            for (uint64_t i = 0; i < count; ++i) pcm.samples[i] = static_cast<int16_t>(loadU16(p + 2 * i));
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(pcm.samples.data(), p, count * 2);
+            } else {
+                for (uint64_t i = 0; i < count; ++i) pcm.samples[i] = static_cast<int16_t>(loadU16(p + 2 * i));
+            }
             return pcm;
         }
         reader.seek(chunk + 8 + uint64_t{n} + (n & 1));
