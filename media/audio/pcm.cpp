@@ -154,7 +154,7 @@ Pcm decodeWav(std::span<const uint8_t> bytes) {
             pcm.samples.resize(count);
             const uint8_t* p = bytes.data() + reader.offset;
             if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(pcm.samples.data(), p, count * 2);
+                if (count > 0) std::memcpy(pcm.samples.data(), p, count * 2);
             } else {
                 for (uint64_t i = 0; i < count; ++i) pcm.samples[i] = static_cast<int16_t>(loadU16(p + 2 * i));
             }
