@@ -73,6 +73,13 @@ TEST(AudioEndToEnd, TheEatSoundReachesTheDiskDriverWhole) {
         ASSERT_EQ(sound.tally().voicesPlayed, 1u) << sound.summary();
         EXPECT_EQ(sound.tally().played.at(demo::kEatSound), 1u);
         std::this_thread::sleep_for(std::chrono::seconds(1));  // no ticks: the sound plays out
+        // A loaded machine may lag: the voice must be done and two more periods written.
+        for (int i = 0; i < 500 && system.mixer().voiceCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const uint64_t done = system.mixer().framesMixed();
+        for (int i = 0; i < 500 && system.mixer().framesMixed() < done + 2048; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(system.mixer().voiceCount(), 0);
     }
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
@@ -82,7 +89,7 @@ TEST(AudioEndToEnd, TheEatSoundReachesTheDiskDriverWhole) {
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     const size_t frames = samples.size() / 2;
-    ASSERT_GT(frames, 44100u);
+    ASSERT_GT(frames, 22050u);
 
     size_t first = frames, last = 0;
     for (size_t i = 0; i < frames; ++i) {
@@ -92,6 +99,7 @@ TEST(AudioEndToEnd, TheEatSoundReachesTheDiskDriverWhole) {
         }
     }
     ASSERT_LT(first, frames) << "the device heard nothing";
+    EXPECT_LT(last + 1, frames) << "the sound was cut off";
     // One stretch of the tone's length; silence before and after it (by construction of
     // first and last, nothing sounds outside).
     EXPECT_NEAR(static_cast<double>(last - first + 1) / 44100, demo::kEatSoundSeconds, 0.001);
