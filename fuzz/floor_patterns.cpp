@@ -16,13 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A data folder of its own for the run, removed when the run ends.
+struct DataFolder {
+    fs::path path = fs::temp_directory_path() / ("qvt-fuzz-floors-" + std::to_string(getpid()));
+    DataFolder() { fs::create_directories(path / "Catalog" / "Scripts"); }
+    ~DataFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const fs::path& dataFolder() {
-    static const fs::path folder = [] {
-        const fs::path f = fs::temp_directory_path() / ("qvt-fuzz-floors-" + std::to_string(getpid()));
-        fs::create_directories(f / "Catalog" / "Scripts");
-        return f;
-    }();
-    return folder;
+    static const DataFolder folder;
+    return folder.path;
 }
 
 qvt::Lot smallLot() {
