@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/user_folder.h"
+#include "media/audio/sound_system.h"
 
 namespace qvt {
 namespace {
@@ -70,6 +71,14 @@ void GameSettings::applyGraphics() const {
 GraphicsSwitches& graphicsSwitches() {
     static GraphicsSwitches switches;
     return switches;
+}
+
+void applyVolumes(SoundSystem& system, const GameSettings& settings) {
+    // The options' order: voice, sfx, music, ambience.
+    constexpr int kChannelOf[kAudioChannels] = {SoundChannel::Vox, SoundChannel::Sfx, SoundChannel::Music,
+                                                SoundChannel::Ambience};
+    for (int i = 0; i < kAudioChannels; ++i)
+        system.mixer().setChannelVolume(kChannelOf[i], settings.mute[i] ? 0.0f : settings.volume[i]);
 }
 
 }  // namespace qvt

@@ -10,6 +10,7 @@
 
 namespace qvt {
 
+class SoundSystem;
 class UserFolder;
 
 inline constexpr int kAudioChannels = 4;
@@ -50,5 +51,9 @@ struct GraphicsSwitches {
     bool actorShadows = true;     // "Shadows" 3 or more
 };
 GraphicsSwitches& graphicsSwitches();
+
+// The mixer's channel volumes from the options: voice to channel 1, sound effects to 0,
+// music to 2, ambience to 3; a muted one gets 0.
+void applyVolumes(SoundSystem& system, const GameSettings& settings);
 
 }  // namespace qvt

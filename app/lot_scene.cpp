@@ -228,11 +228,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
                 objectView.followCount());
     loading.advance(0.7f);
 
-    SoundSystem soundSystem(app.dataFolder, false, true);
-    for (int channel = 0; channel < SoundSystem::kChannels; ++channel)
-        soundSystem.setVolume(channel, app.settings.mute[channel] ? 0.0f : app.settings.volume[channel]);
+    SoundSystem soundSystem(app.dataFolder, {.muted = false, .startOutput = !hasSwitch(app.args, "--no-audio")});
+    applyVolumes(soundSystem, app.settings);
     LotSound sound(soundSystem, index, lot, "");
-    std::printf("quolvet: audio device %s\n", soundSystem.deviceOn() ? "on" : "off");
+    for (const auto& [id, actor] : tavis.actors()) sound.addActor(actor.get(), id, "");
+    std::printf("quolvet: audio device %s\n", soundSystem.hasOutput() ? "on" : "off");
 
     if (scene.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
     std::fprintf(stderr, "quolvet: live UI scripts missing\n");

@@ -51,11 +51,14 @@ inline constexpr int SemiAttributeCount = 79;
 // Person data words with a fixed meaning.
 namespace person {
 inline constexpr int OutfitKind = 8;
+inline constexpr int CreativeSkill = 15;
+inline constexpr int PhysicalSkill = 17;
 inline constexpr int NeighborId = 31;
 inline constexpr int Kind = 32;
 inline constexpr int LifeStage = 58;
 inline constexpr int FamilyId = 61;
 inline constexpr int Gender = 65;
+inline constexpr int VoiceVariant = 66;
 inline constexpr int Flags = 68;
 inline constexpr int OutfitSourceLow = 119;
 inline constexpr int OutfitSourceHigh = 120;

@@ -8,6 +8,7 @@
 #include "app/lot/frame_step.h"
 #include "lot/view/lot_camera.h"
 #include "media/audio/lot_sound.h"
+#include "media/audio/pcm.h"
 #include "platform/file_write.h"
 #include "render/renderer.h"
 #include "vm/vm.h"
@@ -33,6 +34,37 @@ void takeScreenshot(Renderer& renderer, const LotCamera& camera, const fs::path&
 }
 
 }  // namespace
+
+std::optional<FrameReport::Mp3> mp3Check(const SoundBanks& banks) {
+    if (!mp3DecoderAvailable()) {
+        std::fputs("quolvet: MP3 decoder unavailable\n", stderr);
+        return std::nullopt;
+    }
+    for (const ResourceRef& ref : banks.samples()) {
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = banks.bytes(ref);
+        } catch (const std::exception&) {
+            continue;  // an unreadable resource is of no kind
+        }
+        if (sampleKind(bytes) != SampleKind::Mp3) continue;
+        FrameReport::Mp3 mp3;
+        try {
+            const Pcm pcm = decodeMp3(bytes);
+            mp3.rate = pcm.sampleRate;
+            mp3.channels = pcm.channels;
+            mp3.seconds = static_cast<double>(pcm.frames()) / pcm.sampleRate;
+            mp3.peak = pcm.peak();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: mp3: %s\n", error.what());
+            return std::nullopt;
+        }
+        std::fprintf(stderr, "quolvet: mp3 %u Hz %u ch %.2fs peak %d\n", mp3.rate, mp3.channels, mp3.seconds, mp3.peak);
+        return mp3;
+    }
+    std::fputs("quolvet: no MP3 resource\n", stderr);
+    return std::nullopt;
+}
 
 int CheckDump::run() {
     Renderer& renderer = *stepper->renderer;
@@ -65,13 +97,13 @@ int CheckDump::run() {
     std::printf("quolvet: %s\n", report.save.c_str());
     std::fflush(stdout);
 
-    std::fputs("quolvet: MP3 decoder unavailable\n", stderr);
+    report.mp3 = mp3Check(soundSystem->library().banks());
 
     report.particles = static_cast<size_t>(renderer.effectDrawCount());
     report.effect = effectName;
-    report.audioOn = soundSystem->deviceOn();
-    report.mixerFrames = soundSystem->mixerFrames();
-    report.voices = soundSystem->voiceCount();
+    report.audioOn = soundSystem->hasOutput();
+    report.mixerFrames = soundSystem->mixer().framesMixed();
+    report.voices = static_cast<size_t>(soundSystem->mixer().voiceCount());
     report.sound = sound->summary();
     report.objectsDrawn = objectsPlaced;
     report.tavisDrawn = tavisDrawn;

@@ -7,13 +7,16 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/lot/frame_report.h"
 #include "app/lot/save_check.h"
 
 namespace qvt {
 
 class LotSound;
+class SoundBanks;
 class SoundSystem;
 struct LotFrameStepper;
 
@@ -35,6 +38,10 @@ struct CheckDump {
     // written.
     int run();
 };
+
+// The first MP3 sample of the banks decoded: "quolvet: mp3 ..." on standard error; "quolvet:
+// no MP3 resource" without one, "quolvet: MP3 decoder unavailable" without the decoder.
+std::optional<FrameReport::Mp3> mp3Check(const SoundBanks& banks);
 
 // The folder of the headless outputs: the screenshot path's, or the current one.
 std::filesystem::path outputFolder(const std::filesystem::path& screenshot);

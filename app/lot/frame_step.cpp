@@ -54,6 +54,9 @@ bool LotFrameStepper::stepAndDrawLot() {
     std::vector<CensorBox> boxes;
     if (tavis) {
         tavis->taviArrivals(*vm, simTime);
+        if (sound)
+            for (const auto& [id, actor] : tavis->actors())
+                if (!sound->hasActor(id)) sound->addActor(actor.get(), id, "");
         tavis->update(simTime);
         for (const auto& [id, actor] : tavis->actors()) {
             const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};

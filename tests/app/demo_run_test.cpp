@@ -1,5 +1,6 @@
 // End to end: the program plays the demo lot as tools/run does (VM-only, the check dump) and
-// as a scripted run of the neighborhood's lot, and what it writes is that of the expected
+// as a scripted run of the neighborhood's lot (both without audio, so that no device counts
+// in), and what it writes is that of the expected
 // files in tests/app (demo_run.*, check_dump.*, scripted_run.txt), the test's folder
 // written "<root>". .ci/compare-runs holds tools/run to the same files. After a change
 // that is meant to alter them, regenerate them with
@@ -97,7 +98,7 @@ std::string linesWith(const std::string& text, const std::vector<std::string>& p
 const std::vector<std::string> kLotSwitches = {"build/demo/DVData/Res",
                                                "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package",
                                                "--screenshot", "build/demo-out/frame.png", "--user-dir",
-                                               "build/demo-user"};
+                                               "build/demo-user", "--no-audio"};
 
 // A folder holding the demo game in build/demo, as tools/run has it.
 struct DemoFolder {
@@ -182,7 +183,7 @@ TEST(DemoRun, TheScriptedRunWaitsForItsTicks) {
         const platform::ProcessResult result =
             runProgram(root,
                        {"build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1", "--screenshot",
-                        "build/demo-out/frame.png", "--wait", "600", "--user-dir", "build/demo-user"},
+                        "build/demo-out/frame.png", "--wait", "600", "--user-dir", "build/demo-user", "--no-audio"},
                        {{"QVT_AUTONOMY_LOG", "1"}});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return linesWith(withPlaceholder(result.err, root), {"autonomy: "}) +

@@ -47,7 +47,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 7u);
+    EXPECT_EQ(first.size(), 8u);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

@@ -1,6 +1,8 @@
 #include "tools/demo/demo.h"
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -12,6 +14,8 @@
 #include "files/ngbh.h"
 #include "files/person.h"
 #include "lot/house/read_lot.h"
+#include "media/audio/pcm.h"
+#include "media/audio/sound_banks.h"
 #include "res/byte_writer.h"
 #include "res/dbpf_package.h"
 #include "res/dbpf_writer.h"
@@ -486,6 +490,19 @@ constexpr std::string_view kCameras =
 
 }  // namespace
 
+Pcm eatSoundTone() {
+    Pcm tone;
+    tone.sampleRate = kEatSoundRate;
+    tone.channels = 1;
+    const double amplitude = 32767.0 * std::pow(10.0, kEatSoundDbfs / 20.0);
+    const auto frames = static_cast<size_t>(kEatSoundSeconds * kEatSoundRate);
+    tone.samples.resize(frames);
+    for (size_t i = 0; i < frames; ++i)
+        tone.samples[i] = static_cast<int16_t>(
+            std::lround(amplitude * std::sin(2.0 * std::numbers::pi * kEatSoundHz * static_cast<double>(i) / kEatSoundRate)));
+    return tone;
+}
+
 fs::path dataFolder(const fs::path& root) { return root / "DVData" / "Res"; }
 
 fs::path neighborhoodFolder(const fs::path& root) {
@@ -507,6 +524,9 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
     test::writePackage(data / "Skins" / "DemoBodyParts.package", test::taviPartResources());
+    test::writePackage(data / "Sound" / "DemoSounds.package",
+                       {{{kSoundSampleType, kEatSoundGroup, nameInstanceId(kEatSound), nameInstanceHighId(kEatSound)},
+                         writeWav(eatSoundTone())}});
     writeNeighborhood(data / "UserData" / "Neighborhoods", size);
 }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "media/audio/pcm.h"
+
 namespace qvt::demo {
 
 inline constexpr const char* kNeighborhood = "N001";
@@ -27,6 +29,13 @@ inline constexpr uint32_t kTaviGuid = 0x0DE00100;
 inline constexpr const char* kFridgeModel = "fridge_demo";
 inline constexpr const char* kChairModel = "chair_demo";
 inline constexpr const char* kEatSound = "fridge_demo_eat";
+// The eat sound, Sound/DemoSounds.package in the "Sfx/Samples/N_Z" group: a WAV of a mono
+// 440 Hz tone at -12 dBFS, 0.5 s at 44100 Hz.
+inline constexpr uint32_t kEatSoundGroup = 0xADA1F468;
+inline constexpr double kEatSoundHz = 440;
+inline constexpr double kEatSoundDbfs = -12;
+inline constexpr double kEatSoundSeconds = 0.5;
+inline constexpr uint32_t kEatSoundRate = 44100;
 
 // The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
 inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
@@ -55,5 +64,8 @@ std::filesystem::path dataFolder(const std::filesystem::path& root);
 std::filesystem::path neighborhoodFolder(const std::filesystem::path& root);
 std::filesystem::path lotPackage(const std::filesystem::path& root);
 std::filesystem::path characterPackage(const std::filesystem::path& root);
+
+// The eat sound's samples.
+Pcm eatSoundTone();
 
 }  // namespace qvt::demo

@@ -37,7 +37,7 @@ struct Scene {
     std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 36);
     LotCamera camera{CameraPreset{}, 1280, 720};
     LotSceneModels sceneModels;
-    SoundSystem soundSystem{"data", false, false};
+    SoundSystem soundSystem{"data", {.startOutput = false}};
     LotSound sound{soundSystem, *lot.index, Lot{}, ""};
     LotClock clock;
     LotFrameStepper stepper;
@@ -100,7 +100,7 @@ TEST(CheckDump, WritesTheReportBesideTheScreenshotPath) {
               "particles 0 effect none\n"
               "audio off frames 0 voices 0\n"
               "1 VM sounds, 0 animation sound events, 0 effect sounds, 0 TV shows heard, 1 unresolved, 0 voices "
-              "played, 0 ambience notes; missing: bell (1); ambience at 00:00: none\n"
+              "played, 0 ambience notes; missing: bell (1); ambience at 08:00: none\n"
               "objects drawn 2\n"
               "tavis drawn 0\n");
     EXPECT_NE(out.find("quolvet: no mirror in the lot\n"), std::string::npos) << out;
