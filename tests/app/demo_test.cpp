@@ -218,7 +218,8 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     demo::writeDemoGame(dir.path());
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
-    EXPECT_EQ(parts.size(), 3u);
+    // The demo's body, hair and face, and the skin sets of the Tavi's own faces (adult, elder).
+    EXPECT_EQ(parts.size(), 5u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);
