@@ -210,7 +210,7 @@ std::vector<PackageResource> faceSetResources(const FaceSetSpec& spec) {
     };
     overlay(kDemoEyesName, kDemoEyesFamily, 3, 3, 1, [](float u, float v) -> std::array<uint8_t, 4> {
         for (const float cu : {0.42f, 0.58f}) {
-            const float du = (u - cu) / 0.035f, dv = (v - 0.38f) / 0.025f, d = du * du + dv * dv;
+            const float du = (u - cu) / 0.035f, dv = (v - 0.38f) / 0.032f, d = du * du + dv * dv;
             if (d < 0.35f) return {40, 25, 15, 255};
             if (d < 1) return {245, 245, 240, 255};
         }
@@ -218,7 +218,7 @@ std::vector<PackageResource> faceSetResources(const FaceSetSpec& spec) {
     });
     overlay("afface_brow_demo", kDemoBrowsFamily, 1, 1, 2, [](float u, float v) -> std::array<uint8_t, 4> {
         for (const float cu : {0.41f, 0.59f}) {
-            const float du = (u - cu) / 0.05f, dv = (v - 0.31f + 0.01f * du * du) / 0.01f;
+            const float du = (u - cu) / 0.05f, dv = (v - 0.3f + 0.02f * du * du) / 0.018f;
             if (du * du < 1 && dv * dv < 1) return {70, 45, 25, 255};
         }
         return {0, 0, 0, 0};
