@@ -21,11 +21,11 @@ using Outfit = std::map<uint32_t, std::string>;
 
 struct Character {
     struct Face {
-        std::string archetype;  // family text of the face archetype part; empty for none
-        std::map<std::string, float> modifiers;  // modifier family text -> weight
+        std::string archetype = {};  // family text of the face archetype part; empty for none
+        std::map<std::string, float> modifiers = {};  // modifier family text -> weight
         // Region names joined by ';' -> the archetype family the regions take.
-        std::map<std::string, std::string> regionArchetypes;
-        std::shared_ptr<const morv::FaceStructure> faceStructure;  // may be null
+        std::map<std::string, std::string> regionArchetypes = {};
+        std::shared_ptr<const morv::FaceStructure> faceStructure = {};  // may be null
     };
 
     uint32_t age = 8;         // a life-stage bit

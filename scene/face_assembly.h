@@ -16,15 +16,15 @@
 namespace qvt::morv {
 
 struct FittedFace {
-    std::string name;  // the neutral face part's "name"
-    std::vector<uint8_t> gmdcBytes;  // the neutral GMDC with the fitted positions and normals
+    std::string name = {};  // the neutral face part's "name"
+    std::vector<uint8_t> gmdcBytes = {};  // the neutral GMDC with the fitted positions and normals
     int64_t vertexCount = 0;
     int64_t movedCount = 0;  // displacement not exactly zero
     int64_t fixedCount = 0;  // reached by a source
-    std::vector<FaceVertexOffset> offsets;  // one a face-list index of the triangle groups
-    std::vector<simd_float3> neutralPositions;
-    std::vector<simd_float3> displacements;
-    std::vector<std::string> notes;  // sources that were missing
+    std::vector<FaceVertexOffset> offsets = {};  // one a face-list index of the triangle groups
+    std::vector<simd_float3> neutralPositions = {};
+    std::vector<simd_float3> displacements = {};
+    std::vector<std::string> notes = {};  // sources that were missing
 };
 
 // FormatError "no neutral face for <stage>", "neutral face <name>: mesh not found" and the

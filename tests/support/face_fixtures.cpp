@@ -120,12 +120,7 @@ struct Builder {
     }
     // A catalogue part of the list type whose "shapekeyidx" selects its model's shape.
     void part(uint32_t type, Fields fields, const std::string& stem) {
-        const uint32_t instance = 0x100 + nextInstance++;
-        fields.emplace_back("shapekeyidx", "0");
-        PropertySetBuilder set;
-        for (const auto& [key, value] : fields) set.string(key, value);
-        out.push_back({{type, kFacePartGroup, instance, 0}, set.build()});
-        out.push_back({{type::IDR3, kFacePartGroup, instance, 0}, writeResourceKeyList({namedKey(type::SHPE, stem + "_shpe")})});
+        add(facePartResources(type, 0x100 + nextInstance++, std::move(fields), stem));
     }
     void mesh(const std::string& stem, const SkinnedMesh& grid, const std::string& material = "") {
         add(faceModel(stem, stem + "_dvlocator_gmdc", grid, material));
@@ -229,6 +224,22 @@ std::vector<PackageResource> faceSetResources(const FaceSetSpec& spec) {
     blend.pairs.push_back({"eyes", "jaw", "jaw", "jaw"});
     b.out.push_back(faceBlendDataResource(blend));
     return std::move(b.out);
+}
+
+std::vector<PackageResource> faceMeshResources(const std::string& stem, const std::string& gmdc, const MeshData& mesh) {
+    Shape shape{.resourceName = stem + "_shpe", .items = {{0, stem + "_gmnd", 0}}};
+    return {shapeResource(stem + "_shpe", shape), gmndResource(stem + "_gmnd", {namedKey(type::GMDC, gmdc)}),
+            gmdcResource(gmdc, geometryOf(gmdc, {mesh}))};
+}
+
+std::vector<PackageResource> facePartResources(uint32_t type, uint32_t instance,
+                                               std::vector<std::pair<std::string, std::string>> fields,
+                                               const std::string& stem) {
+    fields.emplace_back("shapekeyidx", "0");
+    PropertySetBuilder set;
+    for (const auto& [key, value] : fields) set.string(key, value);
+    return {{{type, kFacePartGroup, instance, 0}, set.build()},
+            {{type::IDR3, kFacePartGroup, instance, 0}, writeResourceKeyList({namedKey(type::SHPE, stem + "_shpe")})}};
 }
 
 PackageResource faceBlendDataResource(const morv::FaceBlendData& data) {

@@ -41,6 +41,14 @@ std::vector<PackageResource> faceSetResources(const FaceSetSpec& spec = {});
 // The resource of the face blend data in its stored layout.
 PackageResource faceBlendDataResource(const morv::FaceBlendData& data);
 
+// A face mesh: "<stem>_shpe" -> "<stem>_gmnd" -> the GMDC `gmdc` of the mesh (its colours'
+// fourth bytes the mask weights).
+std::vector<PackageResource> faceMeshResources(const std::string& stem, const std::string& gmdc, const MeshData& mesh);
+// A catalogue part of the list type (a property set and its 3IDR in kFacePartGroup) whose
+// "shapekeyidx" selects the shape of stem.
+std::vector<PackageResource> facePartResources(uint32_t type, uint32_t instance, std::vector<std::pair<std::string, std::string>> fields,
+                                               const std::string& stem);
+
 // A game in memory with its part catalogue and a face builder over both.
 struct FaceGame {
     MemoryIndex memory;
