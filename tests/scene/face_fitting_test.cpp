@@ -79,6 +79,7 @@ std::vector<test::PackageResource> faceResources(const morv::FaceBlendData* blen
     add(kMasks, with({{"name", "jaw"}}), "jaw", grid({}, {0, 0, 0, 1}));
     add(kModifiers, with({{"name", "mod"}, {"family", "m1"}}), "mod", grid({0, 0, 1}));
     add(kModifiers, with({{"name", "mod2"}, {"family", "m2"}, {"negativescale", "2"}}), "mod2", grid({0, 0, 1}));
+    add(kModifiers, with({{"name", "mod4"}, {"family", "m4"}, {"positivescale", "inf"}}), "mod4", grid({0, 0, 1}));
     for (test::PackageResource& r : test::facePartResources(kModifiers, instance++, with({{"name", "broken"}, {"family", "m3"}}), "absent"))
         out.push_back(std::move(r));
     if (blend) out.push_back(test::faceBlendDataResource(*blend));
@@ -165,14 +166,15 @@ TEST_F(FaceFitting, ModifiersActByTheirClampedAndScaledWeights) {
     }
 }
 
-TEST_F(FaceFitting, AWeightThatIsNotANumberIsSkippedAndReported) {
+TEST_F(FaceFitting, AWeightOrFactorThatIsNotANumberIsSkippedAndReported) {
     Character::Face face;
-    face.modifiers = {{"m1", std::numeric_limits<float>::quiet_NaN()}, {"m2", -0.2f}};
+    face.modifiers = {{"m1", std::numeric_limits<float>::quiet_NaN()}, {"m2", -0.2f}, {"m4", 1}};
     ::testing::internal::CaptureStderr();
     const FittedFace fitted = buildFaceMesh(game.builder, face, 8, 1, false);
     buildFaceMesh(game.builder, face, 8, 1, false);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "quolvet: face structure (modifier m1): modifier m1: weight is not a finite number; skipped\n");
+              "quolvet: face structure (modifier m1): modifier m1: weight is not a finite number; skipped\n"
+              "quolvet: face structure (modifier m4): modifier m4: factor is not a finite number; skipped\n");
     for (const float z : heights(fitted)) EXPECT_NEAR(z, -0.4f, 1e-6);
 }
 
