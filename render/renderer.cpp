@@ -12,6 +12,7 @@
 #include "render/renderer_impl.h"
 #include "res/resource_index.h"
 #include "res/resource_key.h"
+#include "scene/part_textures.h"
 #include "scene/render_material.h"
 #include "scene/texture.h"
 
@@ -253,7 +254,15 @@ std::vector<GpuMesh> RendererImpl::uploadMeshes(const ObjectModel& model, const 
         for (MeshBuild& build : buildMeshes(model)) {
             GpuMesh mesh;
             const ObjectModel::Part& part = model.parts[static_cast<size_t>(build.part)];
-            mesh.baseTexture = build.baseTexture.empty() ? white : loadNamedTexture(build.baseTexture, index);
+            // A Tavi's part may name its own base (its skin) and the layers to lay over it.
+            const std::string& base = part.baseTextureOverride.empty() ? build.baseTexture : part.baseTextureOverride;
+            if (base.empty()) {
+                mesh.baseTexture = white;
+            } else if (part.compositeTextures.empty()) {
+                mesh.baseTexture = loadNamedTexture(base, index);
+            } else {
+                mesh.baseTexture = loadComposedTexture(base, part.compositeTextures, index);
+            }
             if (!build.mask.empty()) mesh.maskTexture = createTexture(build.mask);
             mesh.shadowPart = shadowPartIndex(part.partName);
             mesh.dynamic = dynamic;
@@ -413,11 +422,7 @@ void Renderer::setNamedTexture(const std::string& name, const RgbaImage& image) 
     named = {r.createTexture(image), image.width, image.height};
 }
 
-gpu::Texture* RendererImpl::loadNamedTexture(const std::string& name, const ResourceIndex& index) {
-    if (name.empty()) return white;
-    if (const auto found = namedTextures.find(name); found != namedTextures.end())
-        return found->second.texture ? found->second.texture : white;
-    std::string failure;
+RgbaImage RendererImpl::loadNamedImage(const std::string& name, const ResourceIndex& index, std::string& failure) {
     RgbaImage image;
     try {
         if (const auto ref = index.findByName(name, type::TXTR))
@@ -428,11 +433,51 @@ gpu::Texture* RendererImpl::loadNamedTexture(const std::string& name, const Reso
         failure = error.what();
     }
     if (failure.empty() && image.empty()) failure = "no pixels";
+    if (!failure.empty()) image = {};
+    return image;
+}
+
+gpu::Texture* RendererImpl::loadNamedTexture(const std::string& name, const ResourceIndex& index) {
+    if (name.empty()) return white;
+    if (const auto found = namedTextures.find(name); found != namedTextures.end())
+        return found->second.texture ? found->second.texture : white;
+    std::string failure;
+    const RgbaImage image = loadNamedImage(name, index, failure);
     if (!failure.empty()) {
         std::fprintf(stderr, "quolvet: texture %s: %s\n", name.c_str(), failure.c_str());
         namedTextures[name] = {white, 1, 1};
         return white;
     }
+    gpu::Texture* texture = createTexture(image);
+    namedTextures[name] = {texture, image.width, image.height};
+    return texture;
+}
+
+gpu::Texture* RendererImpl::loadComposedTexture(const std::string& base, const std::vector<std::string>& layers,
+                                                const ResourceIndex& index) {
+    const std::string name = composedTextureName(base, layers);
+    if (const auto found = namedTextures.find(name); found != namedTextures.end())
+        return found->second.texture ? found->second.texture : white;
+    std::string failure;
+    RgbaImage image = loadNamedImage(base, index, failure);
+    if (!failure.empty()) {
+        // Without its base there is nothing to lay the layers on: the base as a missing one.
+        namedTextures[name] = {loadNamedTexture(base, index), 1, 1};
+        return namedTextures[name].texture;
+    }
+    std::vector<RgbaImage> loaded;
+    loaded.reserve(layers.size());
+    for (const std::string& layer : layers) {
+        std::string reason;
+        loaded.push_back(loadNamedImage(layer, index, reason));
+        if (!reason.empty() && !namedTextures.count(layer)) {
+            std::fprintf(stderr, "quolvet: texture %s: %s\n", layer.c_str(), reason.c_str());
+            namedTextures[layer] = {white, 1, 1};
+        }
+    }
+    std::vector<const RgbaImage*> over;
+    for (const RgbaImage& layer : loaded) over.push_back(&layer);
+    image = layTexturesOver(std::move(image), over);
     gpu::Texture* texture = createTexture(image);
     namedTextures[name] = {texture, image.width, image.height};
     return texture;

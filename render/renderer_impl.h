@@ -130,6 +130,12 @@ struct RendererImpl {
     std::vector<GpuMesh> uploadMeshes(const ObjectModel& model, const ResourceIndex& index, bool dynamic);
     void releaseMeshes(std::vector<GpuMesh>& meshes);
     gpu::Texture* loadNamedTexture(const std::string& name, const ResourceIndex& index);
+    // The base texture with the layers laid over it in order, cached under the joined
+    // names; a layer that does not load is reported as a missing texture and left out.
+    gpu::Texture* loadComposedTexture(const std::string& base, const std::vector<std::string>& layers,
+                                      const ResourceIndex& index);
+    // The TXTR of that name; empty, with the reason in `failure`, when it cannot be had.
+    RgbaImage loadNamedImage(const std::string& name, const ResourceIndex& index, std::string& failure);
     gpu::Texture* effectTexture(const std::string& name);
     const EffectShape* effectShape(const std::string& name);
     void rebuildLightTables();

@@ -1,19 +1,15 @@
-// A Tavi's look as the character writers compose it and character packages store it, and
-// the face data it is made from. Until faces are built the face data is empty here and
-// defaults choose nothing, while the look's fields travel through.
+// A Tavi read back from the resources of one group of a package: its age data (AGED) with
+// the parts its lists name through the 3IDR, the face overlays of its face materials, its
+// face data (LxNR) and its names (the text table at instance 2000).
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
-#include "res/property_set.h"
+#include "res/dbpf_package.h"
+#include "scene/character.h"
 #include "scene/part_catalog.h"
-#include "scene/part_filters.h"
 
 namespace qvt {
 class ResourceIndex;
@@ -21,28 +17,16 @@ class ResourceIndex;
 
 namespace qvt::morv {
 
-struct FaceStructure {
-    std::vector<float> values;
-};
+inline constexpr uint32_t kAgedType = 0xAC598EAC;
+inline constexpr uint32_t kCharacterGroup = 0xFFFFFFFF;
+inline constexpr uint32_t kCharacterNamesInstance = 2000;
 
-// Outfit category -> body slot (4 top, 8 full outfit, 16 bottom) -> part name.
-using OutfitParts = std::map<uint32_t, std::map<uint32_t, std::string>>;
-
-struct Appearance {
-    uint32_t age = kAdultAge;  // a life-stage bit
-    uint32_t gender = 2;       // 1 female, 2 male
-    uint32_t skinTone = 1;     // 1 to 4
-    std::string customSkin;    // a skin family text, instead of the tone when not empty
-    uint32_t hairColour = 1;
-    std::string eyeColour;  // a part family text
-    std::string facePart;   // a part family text
-    std::shared_ptr<const FaceStructure> face;  // may be empty
-    OutfitParts parts;
-    std::string firstName;
-    std::string lastName;
-    uint32_t guid = 0;
-    uint32_t templateGuid = 0;
-};
+// The AGED of the instance in the group (character files: group 0xFFFFFFFF, instance 1);
+// FormatError "no AGED". Malformed AGED, 3IDR and part sets, and read failures of what the
+// index lists, pass; damaged face materials, face data and names are reported once (under
+// "character face overlays", "character face structure (LxNR)", "character names (CTSS)")
+// and left out.
+Character readCharacter(DbpfPackage& package, uint32_t group, const PartCatalog& catalog, uint32_t instance);
 
 // The character-creation screens' view of the catalogue: the index and the catalogue it
 // reads, an index of parts by key and a map of what the screens keep by name. Character
@@ -59,21 +43,5 @@ private:
     [[maybe_unused]] std::map<uint64_t, const BodyPart*> partIndex_;
     [[maybe_unused]] std::map<std::string, std::string> named_;
 };
-
-class FaceLibrary {
-public:
-    FaceLibrary(const ResourceIndex& index, const PartCatalog& catalog) : index_(index), catalog_(catalog) {}
-
-private:
-    [[maybe_unused]] const ResourceIndex& index_;
-    [[maybe_unused]] const PartCatalog& catalog_;
-};
-
-std::shared_ptr<const FaceStructure> buildFaceStructure(FaceLibrary& library, const std::string& facePart,
-                                                        uint32_t gender);
-// Each region from the parent named for it (0 the first, else the second).
-FaceStructure applyFaceMorphs(FaceLibrary& library, const FaceStructure& first, const FaceStructure& second,
-                              const std::vector<std::pair<std::string, int32_t>>& regions);
-void chooseDefaultParts(const PartCatalog& catalog, Appearance& appearance, uint32_t seed);
 
 }  // namespace qvt::morv

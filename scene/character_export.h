@@ -1,54 +1,83 @@
-// Character packages as the character writers make and read them: a Tavi exported with
-// its object definition (GUID and name), its names (CTSS) and its look (AGED); a Tavi of
-// the game data copied out by GUID; a package's names rewritten; and the look read back.
-// Every package is written under a temporary name and then moved over its target.
-//
-// The AGED here is an XML property set: "age", "gender", "skincolor" (the custom skin, or
-// the tone's GUID text), "haircolor" (GUID text), "eyecolor", "facepart", "templateguid",
-// "listcnt" 0, and per part "pk<i>" (category << 16 | slot) and "pn<i>" (its name), with
-// "partcnt" parts.
+// Tavi export: a finished Tavi written as a character package: its own face and mesh
+// overlay models (fitted to its face, for its life stage and the next), its skin material,
+// its age data (AGED, which part fills each slot of each outfit category) with the key
+// list (3IDR) and part sets (VXPS) it indexes, its object definition copied from a
+// template, its face data (LxNR), portrait, names (text table at instance 2000) and a
+// version set. And a Tavi of the game data copied out into a package of its own by GUID.
+// Every package is written under a temporary beside its target and moved over it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "res/dbpf_package.h"
+#include "res/resource_index.h"
+#include "res/resource_writers.h"
 #include "scene/appearance.h"
+#include "scene/character.h"
+#include "scene/face_meshes.h"
 
 namespace qvt::morv {
 
-inline constexpr uint32_t kAgedType = 0xAC598EAC;
-inline constexpr uint32_t kCharacterGroup = 0xFFFFFFFF;
 inline constexpr uint32_t kDefaultTemplateGuid = 0x7FD96B54;
+inline constexpr uint32_t kVersionSetType = 0xEBFEE342;
+// The group prefix of the names of a character package's own scenegraph resources.
+inline constexpr const char* kLocalNamePrefix = "#0x7fe09489!";
 
 struct TaviExportResult {
     uint32_t guid = 0;
     size_t resourceCount = 0;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings;  // in the order met
 };
 
-// The OBJD is a copy of the template's (the appearance's template GUID, or the default
-// one) when the index holds it, else a plain one; its name becomes "<fileStem> - <first
-// name>" and its GUID the appearance's (a fresh one in 0x0FD00000..0x0FDFFFFF when that is
-// 0). The package errors and std::filesystem::filesystem_error pass through.
-TaviExportResult exportTavi(const ResourceIndex& index, const PartCatalog& catalog, FaceLibrary& faces,
-                            const Appearance& appearance, const std::string& fileStem,
-                            const std::filesystem::path& path, bool withFaceData);
+// {type, 0xFFFFFFFF, nameInstanceId(name), nameInstanceHighId(name)}.
+ResourceKey resourceKeyForName(uint32_t type, std::string_view name);
+// 1 -> 2, 2 -> 4, 4 -> 8, 8 -> 16, 32 -> 1; else 0.
+uint32_t nextLifeStage(uint32_t age);
+// 1 -> 0, 2 -> 1, 4 -> 2, 16 -> 4, 32 -> 5, 64 -> 7; else 3.
+uint32_t ageNumber(uint32_t age);
+// The position of an equal key, the key appended when absent.
+uint32_t keyIndex(std::vector<ResourceKey>& keys, const ResourceKey& key);
 
-// The OBJD of the GUID from the game data with the CTSS and AGED resources of its group in
-// its package, all under group 0xFFFFFFFF, written at path (its folder is made); false
-// when no OBJD has the GUID.
-bool exportCharacterPackages(const ResourceIndex& index, uint32_t guid, const std::filesystem::path& path);
+// Old name -> new name.
+using RenameMap = std::map<std::string, std::string>;
+// The body with every name of the map (a length byte of 1 to 127 and the name, in any
+// ASCII case) replaced by the new name with its 7-bit length.
+std::vector<uint8_t> renameInBlock(std::span<const uint8_t> body, const RenameMap& renames);
+// The RCOL written anew with these links and every block body renamed; the RCOL reader's
+// errors pass.
+std::vector<uint8_t> rewriteRcol(std::span<const uint8_t> bytes, const std::vector<ResourceKey>& links,
+                                 const RenameMap& renames);
 
-// When string 0 or 2 of the package's CTSS (in the UI language) differ from the names,
-// rewrites the package with them (through "<path>.names") and returns true.
-bool setCharacterNames(const std::filesystem::path& path, const std::string& firstName, const std::string& lastName);
+struct SkinSetContext {
+    const Character& tavi;
+    std::string hairTone;  // text
+    std::string skinTone;  // text
+};
+// The "skin" part set of a face or mesh overlay of a life stage.
+PropertyValueMap skinPropertySet(const SkinSetContext& context, uint32_t age, uint32_t resourceKeyIndex,
+                                 uint32_t shapeKeyIndex);
 
-// The look from the AGED of (group, instance), with the GUID and names of the package's
-// OBJD and CTSS; FormatError "no AGED", and the readers' and package's errors.
-Appearance appearanceFromCharacter(DbpfPackage& package, uint32_t group, const PartCatalog& catalog,
-                                   uint32_t instance);
+// (engine output AND 0xFFFFF) OR 0x0FD00000, drawn again while it is taken.
+uint32_t drawTaviGuid(const std::set<uint32_t>& taken, std::mt19937& engine);
+
+// Writes the package at the path (its folders made). A GUID of 0 draws one in
+// 0x0FD00000..0x0FDFFFFF that no OBJD of the index has. FormatError "<face>_cres not
+// found", "<face>_cres has no shape link", "<face>: shape not found", "<face>: <GMND> not
+// found" and "no face for this age" write nothing; what is missing otherwise is a warning.
+// The package writer's and the file system's errors pass.
+TaviExportResult exportTavi(const ResourceIndex& index, const PartCatalog& catalog, FaceBuilder& builder,
+                            const Character& tavi, const std::string& fileStem,
+                            const std::filesystem::path& packagePath, bool withFaceData);
+
+// The resources of the group of the OBJD with the GUID (its 3IDR keys of that group moved
+// to 0xFFFFFFFF), all under group 0xFFFFFFFF; false, with nothing written, when no OBJD
+// has the GUID or its group holds no AGED. "create_directories" and the writer's errors.
+bool extractCharacterPackage(const ResourceIndex& index, uint32_t guid, const std::filesystem::path& packagePath);
 
 }  // namespace qvt::morv

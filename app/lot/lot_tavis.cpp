@@ -143,7 +143,7 @@ std::optional<fs::path> LotTavis::characterFileFor(const vm::VM& vm, int16_t id,
     const fs::path path = tempFolder_ / "NPCs" / file;
     std::optional<fs::path> written;
     try {
-        if (morv::exportCharacterPackages(index_, guid, path)) written = path;
+        if (morv::extractCharacterPackage(index_, guid, path)) written = path;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quolvet: Tavi %d (neighbor %d): %s\n", id, neighbor, e.what());
     }

@@ -9,7 +9,12 @@
 #include "res/hex_string.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
+#include "scene/appearance.h"
 #include "scene/character_export.h"
+#include "scene/default_parts.h"
+#include "scene/face_assembly.h"
+#include "scene/face_inheritance.h"
+#include "scene/part_filters.h"
 #include "scene/genetics.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
@@ -22,7 +27,7 @@ namespace {
 void firstUse(CharacterWriterState& state) {
     if (state.catalogue) return;
     state.catalogue = morv::loadPartCatalog(state.resources);
-    state.faces = std::make_unique<morv::FaceLibrary>(state.resources, *state.catalogue);
+    state.faces = std::make_unique<morv::FaceBuilder>(state.resources, *state.catalogue);
 }
 
 void createFolder(const fs::path& folder) {
@@ -56,20 +61,21 @@ void indexCharacterFiles(CharacterWriterState& state) {
     }
 }
 
-std::shared_ptr<const morv::FaceStructure> faceOf(CharacterWriterState& state, const morv::Appearance& look) {
-    return look.face ? look.face : morv::buildFaceStructure(*state.faces, look.facePart, look.gender);
+morv::FaceStructure faceOf(CharacterWriterState& state, const Character& parent) {
+    if (parent.face.faceStructure) return *parent.face.faceStructure;
+    return morv::buildFaceStructure(*state.faces, parent.face, parent.gender);
 }
 
 // Outfits of one of the group's character templates that fit the NPC; "" when none fits.
-std::string dressFromGroup(CharacterWriterState& state, morv::Appearance& appearance, const NpcRequest& request,
+std::string dressFromGroup(CharacterWriterState& state, Character& tavi, const NpcRequest& request,
                            std::mt19937& random) {
     std::vector<ResourceRef> kept;
     for (const ResourceRef& ref : state.resources.entriesOfType(morv::kAgedType)) {
         if (ref.entry->group != request.outfitGroup) continue;
         try {
-            const morv::Appearance look =
-                morv::appearanceFromCharacter(*ref.package, request.outfitGroup, *state.catalogue, ref.entry->instance);
-            if ((look.age & static_cast<uint32_t>(request.age)) != 0 && look.gender == appearance.gender) {
+            const Character look =
+                morv::readCharacter(*ref.package, request.outfitGroup, *state.catalogue, ref.entry->instance);
+            if ((look.age & static_cast<uint32_t>(request.age)) != 0 && look.gender == tavi.gender) {
                 kept.push_back(ref);
             }
         } catch (const std::exception& e) {
@@ -78,10 +84,10 @@ std::string dressFromGroup(CharacterWriterState& state, morv::Appearance& appear
     }
     if (kept.empty()) return {};
     const ResourceRef& picked = kept[random() % kept.size()];
-    const morv::Appearance look =
-        morv::appearanceFromCharacter(*picked.package, request.outfitGroup, *state.catalogue, picked.entry->instance);
-    for (const auto& [category, slots] : look.parts) {
-        std::map<uint32_t, std::string>& own = appearance.parts[category];
+    const Character look =
+        morv::readCharacter(*picked.package, request.outfitGroup, *state.catalogue, picked.entry->instance);
+    for (const auto& [category, slots] : look.outfits) {
+        Outfit& own = tavi.outfits[category];
         if (slots.count(8)) own.erase(4), own.erase(16);
         if (slots.count(4) || slots.count(16)) own.erase(8);
         for (const auto& [slot, part] : slots) own[slot] = part;
@@ -99,7 +105,7 @@ void installBabyCharacterWriter(const ResourceIndex& resources, const fs::path& 
     npcCharacterWriter() = [state](VM& vm, const NpcRequest& request) { writeNpcCharacter(*state, vm, request); };
 }
 
-morv::Appearance parentAppearance(CharacterWriterState& state, uint32_t guid) {
+Character parentAppearance(CharacterWriterState& state, uint32_t guid) {
     fs::path path;
     if (const auto it = state.filesByGuid.find(guid); it != state.filesByGuid.end()) {
         path = it->second;
@@ -110,13 +116,13 @@ morv::Appearance parentAppearance(CharacterWriterState& state, uint32_t guid) {
         std::error_code error;
         const bool exists = fs::exists(path, error);
         if (error) throw fs::filesystem_error("exists", path, error);
-        if (!exists && !morv::exportCharacterPackages(state.resources, guid, path)) {
+        if (!exists && !morv::extractCharacterPackage(state.resources, guid, path)) {
             throw std::runtime_error("no character file for neighbor GUID " + hexString(guid));
         }
         state.filesByGuid[guid] = path;
     }
     DbpfPackage package(path);
-    return morv::appearanceFromCharacter(package, morv::kCharacterGroup, *state.catalogue, 1);
+    return morv::readCharacter(package, morv::kCharacterGroup, *state.catalogue, 1);
 }
 
 void nameCharacterObjd(VM& vm, uint32_t guid, const std::string& name, const std::string& firstName) {
@@ -125,15 +131,13 @@ void nameCharacterObjd(VM& vm, uint32_t guid, const std::string& name, const std
     }
 }
 
-void randomizeNpcAppearance(const morv::PartCatalog& catalogue, morv::Appearance& appearance, std::mt19937& random) {
-    const auto faces = morv::partsForAgeGender(catalogue, appearance.age, appearance.gender, 9);
-    if (!faces.empty()) appearance.facePart = morv::partFamily(*faces[random() % faces.size()]);
-    appearance.hairColour = (random() & 3) + 1;
-    const auto eyes = morv::partsOfSubtype(catalogue, 3, appearance.age, appearance.gender);
-    if (!eyes.empty()) {
-        appearance.eyeColour = morv::partFamily(*eyes[random() % std::min<size_t>(eyes.size(), 5)]);
-    }
-    morv::chooseDefaultParts(catalogue, appearance, random() | 1);
+void randomizeNpcAppearance(const morv::PartCatalog& catalogue, Character& tavi, std::mt19937& random) {
+    const auto faces = morv::partsForAgeGender(catalogue, tavi.age, tavi.gender, 9);
+    if (!faces.empty()) tavi.face.archetype = morv::partFamily(*faces[random() % faces.size()]);
+    tavi.hairToneId = (random() & 3) + 1;
+    const auto eyes = morv::partsOfSubtype(catalogue, 3, tavi.age, tavi.gender);
+    if (!eyes.empty()) tavi.eyeColor = morv::partFamily(*eyes[random() % std::min<size_t>(eyes.size(), 5)]);
+    morv::chooseDefaultParts(catalogue, tavi, random() | 1);
 }
 
 void writeBabyCharacter(CharacterWriterState& state, VM& vm, const BabyRequest& request) {
@@ -144,28 +148,29 @@ void writeBabyCharacter(CharacterWriterState& state, VM& vm, const BabyRequest& 
     const auto baby = vm.neighborhood.neighbors.find(request.baby);
     if (first == vm.neighborhood.neighbors.end() || second == vm.neighborhood.neighbors.end() || baby == vm.neighborhood.neighbors.end()) return;
     try {
-        const morv::Appearance a = parentAppearance(state, first->second.guid);
-        const morv::Appearance b = parentAppearance(state, second->second.guid);
-        const auto faceA = faceOf(state, a);
-        const auto faceB = faceOf(state, b);
-        morv::Appearance look;
+        const Character a = parentAppearance(state, first->second.guid);
+        const Character b = parentAppearance(state, second->second.guid);
+        const morv::FaceStructure faceA = faceOf(state, a);
+        const morv::FaceStructure faceB = faceOf(state, b);
+        std::vector<genetics::RegionChoice> regions;
+        for (const auto& [region, parent] : request.faceRegions) regions.push_back({region, parent});
+        Character look;
         look.age = morv::kBabyAge;
         look.gender = request.female ? 1 : 2;
-        look.face = std::make_shared<const morv::FaceStructure>(morv::applyFaceMorphs(
-            *state.faces, faceA ? *faceA : morv::FaceStructure{}, faceB ? *faceB : morv::FaceStructure{},
-            request.faceRegions));
+        look.face.faceStructure =
+            std::make_shared<const morv::FaceStructure>(morv::blendFaceStructures(*state.faces, faceA, faceB, regions));
         const genetics::Genome genome = genetics::parseGenome(request.genome);
         if (const uint32_t hair = morv::parseGuidId(genome.allele(1)); hair != 0) {
-            look.hairColour = std::clamp<uint32_t>(hair, 1, 4);
+            look.hairToneId = std::clamp<uint32_t>(hair, 1, 4);
         }
-        look.skinTone = a.skinTone;
-        look.customSkin = a.customSkin;
-        if (const uint32_t skin = morv::parseGuidId(genome.allele(2)); skin >= 1 && skin <= 4 && a.customSkin.empty()) {
-            look.skinTone = skin;
+        look.skinToneId = a.skinToneId;
+        look.skinToneText = a.skinToneText;
+        if (const uint32_t skin = morv::parseGuidId(genome.allele(2)); skin >= 1 && skin <= 4 && a.skinToneText.empty()) {
+            look.skinToneId = skin;
         }
-        if (const std::string eyes = genome.allele(3); !eyes.empty()) look.eyeColour = eyes;
+        if (const std::string eyes = genome.allele(3); !eyes.empty()) look.eyeColor = eyes;
         look.firstName = baby->second.firstName;
-        look.lastName = baby->second.lastName;
+        look.familyName = baby->second.lastName;
         look.guid = baby->second.guid;
         morv::chooseDefaultParts(*state.catalogue, look,
                                  (static_cast<uint32_t>(static_cast<int32_t>(request.baby)) * 0x9E3779B1u) | 1u);
@@ -190,20 +195,20 @@ void writeNpcCharacter(CharacterWriterState& state, VM& vm, const NpcRequest& re
     if (entry == vm.neighborhood.neighbors.end()) return;
     try {
         firstUse(state);
-        morv::Appearance look;
+        Character look;
         look.age = static_cast<uint32_t>(request.age);
         look.gender = request.female ? 1 : 2;
-        look.skinTone = static_cast<uint32_t>(std::clamp(request.skin + 1, 1, 4));
+        look.skinToneId = static_cast<uint32_t>(std::clamp(request.skin + 1, 1, 4));
         std::mt19937 random(static_cast<uint32_t>(static_cast<int32_t>(request.neighbor)) -
                             entry->second.guid * 0x61C8864Fu);
         randomizeNpcAppearance(*state.catalogue, look, random);
         const genetics::Genome genome = genetics::genomeFromCharacter(
-            morv::guidText(look.hairColour), morv::guidText(look.skinTone), look.eyeColour, request.female,
+            morv::guidText(look.hairToneId), morv::guidText(look.skinToneId), look.eyeColor, request.female,
             [&random](uint32_t n) { return n == 0 ? 0u : static_cast<uint32_t>(random() % n); });
         entry->second.genetics = genome.toProperties();
         const std::string outfit = request.outfitGroup != 0 ? dressFromGroup(state, look, request, random) : "";
         look.firstName = entry->second.firstName;
-        look.lastName = entry->second.lastName;
+        look.familyName = entry->second.lastName;
         look.guid = entry->second.guid;
         look.templateGuid = request.templateGuid;
         const std::string name = nextName(state);

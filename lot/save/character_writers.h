@@ -13,7 +13,9 @@
 #include <random>
 #include <utility>
 
-#include "scene/appearance.h"
+#include "scene/character.h"
+#include "scene/face_meshes.h"
+#include "scene/part_catalog.h"
 #include "vm/primitives/new_characters.h"
 
 namespace qvt {
@@ -31,7 +33,7 @@ struct CharacterWriterState {
     std::filesystem::path characters;  // the neighborhood's; may be empty
     std::filesystem::path temporary;
     std::optional<morv::PartCatalog> catalogue;  // made on first use
-    std::unique_ptr<morv::FaceLibrary> faces;
+    std::unique_ptr<morv::FaceBuilder> faces;
     std::map<uint32_t, std::filesystem::path> filesByGuid;
     std::map<int16_t, std::filesystem::path>* writtenFiles = nullptr;
 };
@@ -45,11 +47,11 @@ void installBabyCharacterWriter(const ResourceIndex& resources, const std::files
 void writeBabyCharacter(CharacterWriterState& state, VM& vm, const BabyRequest& request);
 void writeNpcCharacter(CharacterWriterState& state, VM& vm, const NpcRequest& request);
 
-// The parent's look from its character file, exporting the game data's Tavi of the GUID
+// The parent read from its character file, extracting the game data's Tavi of the GUID
 // first when it has none; std::runtime_error "no character file for neighbor GUID <hex>".
-morv::Appearance parentAppearance(CharacterWriterState& state, uint32_t guid);
+Character parentAppearance(CharacterWriterState& state, uint32_t guid);
 // Names the definition of the GUID "<name> - <first name>"; nothing without one.
 void nameCharacterObjd(VM& vm, uint32_t guid, const std::string& name, const std::string& firstName);
-void randomizeNpcAppearance(const morv::PartCatalog& catalogue, morv::Appearance& appearance, std::mt19937& random);
+void randomizeNpcAppearance(const morv::PartCatalog& catalogue, Character& tavi, std::mt19937& random);
 
 }  // namespace qvt::vm

@@ -17,7 +17,7 @@
 #include "res/dbpf_package.h"
 #include "res/object_definition.h"
 #include "res/object_resources.h"
-#include "scene/character_export.h"
+#include "scene/character_rename.h"
 #include "vm/primitives/neighborhood.h"
 #include "vm/state/capture.h"
 #include "vm/state/lot_object_resources.h"
@@ -218,7 +218,7 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
                 if (guid != 0) {
                     for (const auto& [id, neighbor] : vm.neighborhood.neighbors) {
                         if (neighbor.guid != guid || neighbor.firstName.empty()) continue;
-                        if (morv::setCharacterNames(file, neighbor.firstName, neighbor.lastName)) {
+                        if (morv::renameCharacterFile(file, neighbor.firstName, neighbor.lastName)) {
                             lines.push_back("character " + name + " named " + neighbor.firstName);
                         }
                         break;

@@ -20,7 +20,9 @@
 #include "scene/animation.h"
 #include "scene/censor_boxes.h"
 #include "scene/object_model.h"
+#include "scene/appearance.h"
 #include "scene/tavi_body.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "vm/state/saved_state.h"
 #include "vm/vm.h"
@@ -218,7 +220,8 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     demo::writeDemoGame(dir.path());
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
-    EXPECT_EQ(parts.size(), 3u);
+    // The demo's body, hair and face, and the skin sets of the Tavi's own faces (adult, elder).
+    EXPECT_EQ(parts.size(), 5u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);
@@ -244,6 +247,29 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     EXPECT_FLOAT_EQ(a.z, b.z);
     EXPECT_NEAR(a.x * a.x + a.y * a.y, b.x * b.x + b.y * b.y, 1e-5);
     EXPECT_EQ(censorBoxes(body, copy, 0x80, true).size(), 1u);
+}
+
+// The demo Tavi's file as character creation would read it: the look it was exported with.
+TEST(Demo, TheTaviReadsBackItsLookOutfitsNamesAndFace) {
+    test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    const ResourceIndex index(demo::dataFolder(dir.path()), "");
+    const morv::PartCatalog catalog = morv::loadPartCatalog(index);
+    DbpfPackage package(demo::characterPackage(dir.path()));
+    const Character tavi = morv::readCharacter(package, morv::kCharacterGroup, catalog, 1);
+    EXPECT_EQ(tavi.age, 8u);
+    EXPECT_EQ(tavi.gender, 1u);
+    EXPECT_EQ(tavi.skinToneId, 1u);
+    EXPECT_EQ(tavi.eyeColor, test::kDemoEyesFamily);
+    EXPECT_EQ(tavi.skinOverlays, std::vector<std::string>{test::kDemoBrowsFamily});
+    const Outfit everyday = {{1, "afhair_demo"}, {8, "afbody_demo"}};
+    EXPECT_EQ(tavi.outfits, (std::map<uint32_t, Outfit>{{1, everyday}, {1024, everyday}}));
+    EXPECT_EQ(tavi.firstName, "Ana");
+    EXPECT_EQ(tavi.familyName, "Lima");
+    ASSERT_TRUE(tavi.face.faceStructure);
+    EXPECT_EQ(tavi.face.faceStructure->keyOrder,
+              (std::vector<uint32_t>{morv::faceKey(8, 1, false), morv::faceKey(8, 1, true), morv::faceKey(16, 1, false),
+                                     morv::faceKey(16, 1, true)}));
 }
 
 }  // namespace

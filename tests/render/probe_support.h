@@ -67,6 +67,33 @@ inline RenderCamera orthoCamera(float x0, float y0, float size) {
     return c;
 }
 
+// A perspective camera at the eye looking at the target, z up, 0.9 rad of vertical view,
+// depth from 0.5 to 50.
+inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspect) {
+    const auto sub = [](simd_float3 a, simd_float3 b) { return simd_float3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    const auto cross = [](simd_float3 a, simd_float3 b) {
+        return simd_float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const auto dot = [](simd_float3 a, simd_float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const auto unit = [&](simd_float3 v) {
+        const float l = std::sqrt(dot(v, v));
+        return simd_float3{v.x / l, v.y / l, v.z / l};
+    };
+    const simd_float3 f = unit(sub(target, eye));
+    const simd_float3 s = unit(cross(f, {0, 0, 1}));
+    const simd_float3 u = cross(s, f);
+    RenderCamera c;
+    const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
+    const auto at = [&](int row, int column) -> float& { return (&c.view.columns[column].x)[row]; };
+    for (int r = 0; r < 3; ++r) {
+        at(r, 0) = rows[r].x, at(r, 1) = rows[r].y, at(r, 2) = rows[r].z;
+        at(r, 3) = -dot(rows[r], eye);
+    }
+    const float ys = 1 / std::tan(0.5f * 0.9f), zn = 0.5f, zf = 50;
+    c.projection = simd_float4x4{{{ys / aspect, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
+    return c;
+}
+
 inline simd_float4x4 viewProjectionOf(const RenderCamera& c) {
     simd_float4x4 m;
     for (int col = 0; col < 4; ++col) {

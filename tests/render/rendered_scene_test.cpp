@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/matrix4.h"
 #include "render/renderer.h"
 #include "tests/render/probe_support.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
 
 namespace qvt {
@@ -44,23 +44,6 @@ ObjectModel::Part boxPart(simd_float3 lo, simd_float3 hi, std::string material) 
     return p;
 }
 
-RenderCamera lookAt(simd_float3 eye, simd_float3 target, float aspect) {
-    using namespace m4;
-    const simd_float3 f = scale(sub(target, eye), 1 / length(sub(target, eye)));
-    simd_float3 s = cross(f, {0, 0, 1});
-    s = scale(s, 1 / length(s));
-    const simd_float3 u = cross(s, f);
-    RenderCamera c;
-    const simd_float3 rows[3] = {s, u, scale(f, -1)};
-    for (int r = 0; r < 3; ++r) {
-        at(c.view, r, 0) = rows[r].x, at(c.view, r, 1) = rows[r].y, at(c.view, r, 2) = rows[r].z;
-        at(c.view, r, 3) = -dot(rows[r], eye);
-    }
-    const float ys = 1 / std::tan(0.5f * 0.9f), zn = 0.5f, zf = 50;
-    c.projection = simd_float4x4{{{ys / aspect, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
-    return c;
-}
-
 RgbaImage sparkImage() {
     RgbaImage image{16, 16, {}};
     for (int y = 0; y < 16; ++y)
@@ -84,7 +67,7 @@ RgbaImage floorImage() {
 
 struct Scene {
     std::unique_ptr<Renderer> r = test::offscreenRenderer(kWidth, kHeight);
-    RenderCamera camera = lookAt({3, -3.5f, 4.5f}, {3, 2.5f, 0.6f}, float(kWidth) / kHeight);
+    RenderCamera camera = test::lookAtCamera({3, -3.5f, 4.5f}, {3, 2.5f, 0.6f}, float(kWidth) / kHeight);
 
     Scene() {
         using test::flat;
@@ -158,47 +141,15 @@ struct Scene {
     }
 };
 
-fs::path expectedFolder() {
-    const char* source = std::getenv("QVT_SOURCE_DIR");
-    return fs::path(source ? source : ".") / "tests/render/expected";
-}
-
-fs::path actualFolder() {
-    const fs::path folder = fs::temp_directory_path() / "qvt-rendered-scene";
-    fs::create_directories(folder);
-    return folder;
-}
-
 // Regions of 20 × 15 pixels: each channel's mean difference at most 3, and at most a
 // twentieth of a region's pixels more than 24 apart.
 void expectLike(const RgbaImage& actual, const std::string& name) {
-    writePngFile(actualFolder() / name, actual);
-    if (std::getenv("QVT_REMAKE_IMAGES")) {
-        writePngFile(expectedFolder() / name, actual);
-        return;
-    }
-    const auto expected = test::readPng(expectedFolder() / name);
-    ASSERT_TRUE(expected) << "no " << (expectedFolder() / name) << ": tools/remake-images makes it";
-    ASSERT_EQ(expected->width, actual.width);
-    ASSERT_EQ(expected->height, actual.height);
-    const int rw = 20, rh = 15;
-    for (int ry = 0; ry < actual.height / rh; ++ry)
-        for (int rx = 0; rx < actual.width / rw; ++rx) {
-            long sum[4] = {0, 0, 0, 0};
-            int far = 0;
-            for (int y = ry * rh; y < (ry + 1) * rh; ++y)
-                for (int x = rx * rw; x < (rx + 1) * rw; ++x) {
-                    const test::Rgba a = test::pixel(actual, x, y), e = test::pixel(*expected, x, y);
-                    const int d[4] = {std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b), std::abs(a.a - e.a)};
-                    for (int c = 0; c < 4; ++c) sum[c] += d[c];
-                    far += *std::max_element(d, d + 4) > 24;
-                }
-            for (int c = 0; c < 4; ++c)
-                EXPECT_LE(sum[c], 3L * rw * rh) << name << ": region (" << rx << ", " << ry << ") channel " << c
-                                                << "; see " << (actualFolder() / name);
-            EXPECT_LE(far, rw * rh / 20) << name << ": region (" << rx << ", " << ry << ")";
-        }
+    const std::vector<std::string> faults =
+        test::compareWithExpected(actual, test::sourceFolder("tests/render/expected"), name, "qvt-rendered-scene");
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
+
+fs::path actualFolder() { return fs::temp_directory_path() / "qvt-rendered-scene"; }
 
 TEST(RenderedScene, TheScreenshotShowsTheSceneWithItsOverlay) {
     Scene scene;

@@ -5,7 +5,10 @@
 
 #include "render/renderer.h"
 #include "tests/render/probe_support.h"
+#include "scene/txtr.h"
+#include "tests/support/body_fixtures.h"
 #include "tests/support/offscreen_renderer.h"
+#include "tests/support/scene_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace qvt {
@@ -128,6 +131,43 @@ TEST(RendererProbe, AMirrorShowsWhatStandsBeforeIt) {
     const std::string line = "quolvet: mirror size world 0.50 x 1.00 x 0.50 at (0.25, 0.50, 0.00)\n";
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
     EXPECT_EQ(errors.find("mirror size world", errors.find(line) + line.size()), std::string::npos) << "once: " << errors;
+}
+
+TEST(RendererProbe, APartsOwnBaseTextureTakesItsLayersOverItInOrder) {
+    // A mark over the left half, and a layer no package has.
+    Txtr mark;
+    mark.format = TextureFormat::rgba8;
+    mark.width = mark.height = 8;
+    mark.levels.emplace_back();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::array<uint8_t, 4> texel = x < 4 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{0, 0, 0, 0};
+            mark.levels[0].bytes.insert(mark.levels[0].bytes.end(), texel.begin(), texel.end());
+        }
+    const test::MemoryIndex game({test::plainTexture("skin", 16, 16, {200, 150, 100, 255}),
+                                  test::plainTexture("material", 4, 4, {255, 0, 0, 255}),
+                                  {test::namedKey(type::TXTR, "mark_txtr"), writeTxtr(mark)}});
+    auto r = test::offscreenRenderer();
+    ObjectModel::Part part = test::quadPart(0, 0, 1, 1, 0, "skin");
+    part.baseTextureOverride = "skin_txtr";
+    part.compositeTextures = {"mark_txtr", "missing_txtr"};
+    ObjectModel::Part plain = test::quadPart(0, 0, 1, 1, 0, "skin");
+    plain.baseTextureOverride = "skin_txtr";
+    const auto materials = std::map<std::string, MaterialDefinition>{
+        {"skin", test::flat("1,1,1", {{"stdMatBaseTextureName", "material"}})}};
+    testing::internal::CaptureStderr();
+    const int composed = r->addModel(test::modelOf({part}, materials), *game.index, false);
+    r->addModel(test::modelOf({part}, materials), *game.index, false);
+    const int own = r->addModel(test::modelOf({plain}, materials), *game.index, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: texture missing_txtr: not found\n")
+        << "once, and the composite is made once";
+    const int instance = r->addInstance(composed, {});
+    RgbaImage image = render(*r);
+    EXPECT_EQ(pixel(image, 6, 16), (Rgba{0, 0, 255, 255})) << "the mark over the skin";
+    EXPECT_EQ(pixel(image, 26, 16), (Rgba{200, 150, 100, 255})) << "the skin, not the material's texture";
+    r->setInstanceModel(instance, own);
+    image = render(*r);
+    EXPECT_EQ(pixel(image, 6, 16), (Rgba{200, 150, 100, 255})) << "without layers the skin alone";
 }
 
 TEST(RendererProbe, ACensorBoxMakesAMosaicOfAtMostEightByEightBlocks) {

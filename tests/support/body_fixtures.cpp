@@ -146,7 +146,7 @@ std::vector<PackageResource> taviPartResources(size_t vertices) {
     out.push_back(taviMaterial("afhair_demo_skin", "TaviSkin", "afbodynaked-nude-s1"));
     out.push_back(taviMaterial("afface_s1", "TaviSkin", "afface-s1"));
     out.push_back(plainTexture("afbodynaked-nude-s1", 8, 8, {200, 160, 130, 255}));
-    out.push_back(plainTexture("afface-s1", 8, 8, {210, 170, 140, 255}));
+    out.push_back(plainTexture("afface-s1", 64, 64, {210, 170, 140, 255}));
     out.push_back(plainTexture("afhair-demo", 8, 8, {90, 60, 30, 255}));
 
     const auto part = [&](uint32_t instance, const std::string& name, uint32_t outfit, const std::string& model) {

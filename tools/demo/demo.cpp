@@ -28,10 +28,14 @@
 #include "res/resource_writers.h"
 #include "scene/animation.h"
 #include "scene/appearance.h"
+#include "scene/character.h"
 #include "scene/character_export.h"
+#include "scene/default_parts.h"
+#include "scene/face_meshes.h"
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/body_fixtures.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/interaction_table_builder.h"
 #include "tests/support/neighborhood_builder.h"
@@ -74,6 +78,8 @@ constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
+
+fs::path bodyPartsPackage(const fs::path& data) { return data / "Skins" / "DemoBodyParts.package"; }
 
 std::string characterStem(uint32_t user) {
     const std::string file = test::characterFileName(kNeighborhood, user);
@@ -395,41 +401,36 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     return out;
 }
 
-// The Tavi's character package as the game saves one, with its trees added.
-void writeCharacter(const fs::path& path, uint32_t user) {
-    const ResourceIndex noGame(std::vector<fs::path>{}, nullptr);
-    const morv::PartCatalog catalog;
-    morv::FaceLibrary faces(noGame, catalog);
-    morv::Appearance look;
-    look.firstName = "Ana";
-    look.lastName = "Lima";
-    look.guid = kTaviGuid + user - 1;
-    morv::exportTavi(noGame, catalog, faces, look, characterStem(user), path, true);
+// The Tavi's character package as the export writes one (an adult woman of the demo's
+// parts, with an archetype face, a region archetype, a modifier, eyes and brows), with its
+// trees added.
+void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user) {
+    const ResourceIndex game(std::vector<fs::path>{bodyPartsPackage(data)}, nullptr);
+    const morv::PartCatalog catalog = morv::loadPartCatalog(game);
+    morv::FaceBuilder faces(game, catalog);
+    Character tavi;
+    tavi.firstName = "Ana";
+    tavi.familyName = "Lima";
+    tavi.guid = kTaviGuid + user - 1;
+    tavi.face.archetype = test::kFaceArchetypeFamily;
+    tavi.face.regionArchetypes["nose"] = test::kNoseArchetypeFamily;
+    tavi.face.modifiers[test::kMouthModifierFamily] = 0.5f;
+    tavi.skinOverlays = {test::kDemoBrowsFamily};
+    tavi.outfits[1] = {{1, "afhair_demo"}, {8, "afbody_demo"}};
+    morv::chooseDefaultParts(catalog, tavi, 0);
+    morv::exportTavi(game, catalog, faces, tavi, characterStem(user), path, true);
 
-    // The look the export wrote, dressed in the demo's body parts: the AGED of instance 1
-    // with its outfit lists, and the 3IDR they index.
     DbpfWriter writer;
     {
         DbpfPackage exported(path);
-        test::Fields look;
-        for (const DbpfEntry& entry : exported.entries()) {
-            if (entry.type != morv::kAgedType) {
-                writer.add(entry.key(), exported.read(entry), true);
-                continue;
-            }
-            for (const auto& [key, value] : readPropertySet(exported.read(entry))) {
-                const bool dressing = key == "age" || key == "gender" || key == "skincolor" || key == "listcnt" ||
-                                      key.rfind("lk", 0) == 0 || key.rfind("ls", 0) == 0 || key.rfind("le", 0) == 0;
-                if (!dressing) look.emplace_back(key, value);
-            }
-        }
-        for (PackageResource& r : test::taviCharacterResources(look)) writer.add(r.key, std::move(r.bytes), true);
+        for (const DbpfEntry& entry : exported.entries()) writer.add(entry.key(), exported.read(entry), true);
     }
     for (PackageResource& r : taviCode()) writer.add(r.key, std::move(r.bytes), true);
-    writePackageReplacing(writer, path, ".new");
+    writePackageReplacing(writer, path, ".saving");
 }
 
-void writeNeighborhood(const fs::path& neighborhoods, const DemoSize& size) {
+void writeNeighborhood(const fs::path& data, const DemoSize& size) {
+    const fs::path neighborhoods = data / "UserData" / "Neighborhoods";
     const uint32_t side = size.lotSize;
     const std::vector<Placed> placed = placedObjects(size);
     hood::NgbhRecord ngbh;
@@ -474,7 +475,7 @@ void writeNeighborhood(const fs::path& neighborhoods, const DemoSize& size) {
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
-        writeCharacter(folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
+        writeCharacter(data, folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
     }
 }
 
@@ -523,11 +524,13 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
-    test::writePackage(data / "Skins" / "DemoBodyParts.package", test::taviPartResources());
+    std::vector<PackageResource> parts = test::taviPartResources();
+    for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
+    test::writePackage(bodyPartsPackage(data), parts);
     test::writePackage(data / "Sound" / "DemoSounds.package",
                        {{{kSoundSampleType, kEatSoundGroup, nameInstanceId(kEatSound), nameInstanceHighId(kEatSound)},
                          writeWav(eatSoundTone())}});
-    writeNeighborhood(data / "UserData" / "Neighborhoods", size);
+    writeNeighborhood(data, size);
 }
 
 }  // namespace qvt::demo

@@ -3,7 +3,9 @@
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
 // with a fridge and a chair, each a box; the fridge advertises "Eat" to a hungry Tavi,
 // whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
-// (the skeleton "auskel", a skinned body, hair and face in tone 1, the adult idle). Its UI
+// (the skeleton "auskel", a skinned body and hair in tone 1, the adult idle) and the face
+// its character package was exported with, fitted from the package's face parts (neutral
+// faces, an archetype head, masks, modifiers, the eyes "uuface_eye_dkbrown" and brows). Its UI
 // package holds one script that shows a 128 by 128 image, which the lot scene lays over
 // the frame.
 #pragma once

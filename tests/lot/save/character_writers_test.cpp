@@ -4,8 +4,11 @@
 
 #include "lot/save/lot_save.h"
 #include "res/warn_once.h"
+#include "scene/appearance.h"
 #include "scene/character_export.h"
 #include "scene/genetics.h"
+#include "tests/support/body_fixtures.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vm/vm_fixture.h"
@@ -32,6 +35,14 @@ protected:
         for (const test::PackageResource& r : test::characterResources({})) {
             if (r.key.type == morv::kAgedType) lot.resource({r.key.type, kLotGroup, r.key.instance, 0}, r.bytes);
         }
+        // The game's parts and faces, for babies and visitors of either gender.
+        test::FaceSetSpec faces;
+        faces.ages = {0x01, 0x08, 0x10, 0x20};
+        faces.genders = {1, 2};
+        faces.columns = 6;
+        faces.rows = 5;
+        for (const test::PackageResource& r : test::taviPartResources(16)) lot.resource(r.key, r.bytes);
+        for (const test::PackageResource& r : test::faceSetResources(faces)) lot.resource(r.key, r.bytes);
         lot_ = lot.open();
         hood_ = dir_.path() / "N001";
         fs::create_directories(hood_ / "Characters");
@@ -90,10 +101,10 @@ TEST_F(CharacterWriters, ABabyOfTwoParentsWithFilesGetsTheNextNameOfTheNeighborh
     EXPECT_EQ(written_.at(3), file);
     EXPECT_EQ(characterPackageGuid(file), kBabyGuid);
     DbpfPackage package(file);
-    const morv::Appearance look = morv::appearanceFromCharacter(package, morv::kCharacterGroup, {}, 1);
+    const Character look = morv::readCharacter(package, morv::kCharacterGroup, {}, 1);
     EXPECT_EQ(look.age, morv::kBabyAge);
     EXPECT_EQ(look.gender, 1u);
-    EXPECT_EQ(look.hairColour, 4u);  // id 7, clamped
+    EXPECT_EQ(look.hairToneId, 4u);  // id 7, clamped
     EXPECT_EQ(look.firstName, "Bebe");
     // Nothing else was written beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "temp"), fs::directory_iterator()), 1);

@@ -10,6 +10,7 @@
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/playable_lot.h"
 #include "tests/support/temp_dir.h"
@@ -55,7 +56,14 @@ protected:
     void SetUp() override {
         resetReportOnceForTesting();
         vm::resetNewCharacterState();
-        data_ = test::writePackage(dir_.path() / "Data" / "objects.package", lot_.code);
+        // The game's code and the faces a baby is exported with.
+        std::vector<test::PackageResource> game = lot_.code;
+        test::FaceSetSpec faces;
+        faces.ages = {0x01, 0x20};
+        faces.genders = {1, 2};
+        faces.columns = faces.rows = 4;
+        for (test::PackageResource& r : test::faceSetResources(faces)) game.push_back(std::move(r));
+        data_ = test::writePackage(dir_.path() / "Data" / "objects.package", game);
         // Slots only of the lot, family and Tavi there are: a save keeps no others.
         hood::NgbhRecord ngbh = test::sampleNgbh();
         for (auto* slots : {&ngbh.lotSlots, &ngbh.familySlots, &ngbh.taviSlots}) {
