@@ -84,13 +84,14 @@ RgbaImage wallHoleTexture(float u0, float u1, float z0, float z1) {
     return image;
 }
 
-HouseScene houseScene(bool unknownFence) {
+HouseScene houseScene(bool unknownFence, uint32_t side) {
     HouseScene scene;
-    Lot lot = editLot(10, 10, 2, -1);
+    Lot lot = editLot(side, side, 2, -1);
     // The pond: ground corners below the water of level 0.
-    for (int32_t x = 0; x <= 2; ++x)
-        for (int32_t y = 8; y <= 10; ++y) lot.elevations[static_cast<size_t>((11 + x) * 11 + y)] = -0.6f;
-    lot.waterLevels.assign(11 * 11, -0.2f);
+    const size_t corners = size_t{side} + 1;
+    for (size_t x = 0; x <= 2; ++x)
+        for (size_t y = 8; y <= 10; ++y) lot.elevations[(corners + x) * corners + y] = -0.6f;
+    lot.waterLevels.assign(corners * corners, -0.2f);
 
     lot.floorPatternNames = {{1, "floor_demo"}};
     lot.wallPatternNames = {{1, "wall_demo"}};

@@ -52,11 +52,11 @@ struct HouseScene {
     CatalogFiles catalog;
 };
 
-// The room stands on tiles 6..8 × 6..8 (walls around it, room 1), the door at (7.5, 6),
-// the window at (9, 7.5); the pool on tiles 7..8 × 1..2 over the basement's floor; the
-// pond on the ground's tiles 0..2 × 7..9; the fence along y = 5 from x = 0 to 3, with
-// posts, and with `unknownFence` one more segment and post of a fence no catalog knows.
-// Tiles 0..6 × 0..5 stay free.
-HouseScene houseScene(bool unknownFence);
+// On a lot of side by side tiles (at least 10): the room stands on tiles 6..8 × 6..8
+// (walls around it), the door at (7.5, 6), the window at (9, 7.5); the pool on tiles
+// 7..8 × 1..2 over the basement's floor; the pond on the ground's tiles 0..2 × 7..9; the
+// fence along y = 5 from x = 0 to 3, with posts, and with `unknownFence` one more segment
+// and post of a fence no catalog knows. Tiles 0..6 × 0..4 stay free.
+HouseScene houseScene(bool unknownFence, uint32_t side = 10);
 
 }  // namespace qvt::test
