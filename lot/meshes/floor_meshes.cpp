@@ -1,8 +1,10 @@
 #include "lot/meshes/floor_meshes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "lot/house/build_catalog.h"
 #include "lot/house/lot.h"
@@ -21,6 +23,15 @@ struct FloorEdge {
 };
 // The ends in half units, the smaller first: the key both triangles of an inner edge share.
 using EdgeKey = std::array<int64_t, 4>;
+struct EdgeKeyHash {
+    size_t operator()(const EdgeKey& k) const noexcept {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (const int64_t v : k) h = (h ^ static_cast<uint64_t>(v)) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
+    }
+};
+// The edges met once so far; the survivors are walked in key order.
+using EdgeSet = std::unordered_map<EdgeKey, FloorEdge, EdgeKeyHash>;
 
 EdgeKey edgeKey(const simd_float3& a, const simd_float3& b) {
     std::array<int64_t, 2> p{std::llround(a.x * 2.0), std::llround(a.y * 2.0)};
@@ -29,7 +40,7 @@ EdgeKey edgeKey(const simd_float3& a, const simd_float3& b) {
     return {p[0], p[1], q[0], q[1]};
 }
 
-void toggle(std::map<EdgeKey, FloorEdge>& edges, const simd_float3& a, const simd_float3& b, bool drawn) {
+void toggle(EdgeSet& edges, const simd_float3& a, const simd_float3& b, bool drawn) {
     const EdgeKey key = edgeKey(a, b);
     if (const auto found = edges.find(key); found != edges.end())
         edges.erase(found);
@@ -70,7 +81,7 @@ void buildFloorMeshes(const Lot& lot, const BuildCatalog& catalog, LotLightMapLa
     for (int64_t level64 = lot.firstLevel; level64 < int64_t{lot.firstLevel} + lot.levelCount; ++level64) {
         const auto level = static_cast<int32_t>(level64);
         const float lift = level == 0 ? kGroundLift : 0.0f;
-        std::map<EdgeKey, FloorEdge> edges;
+        EdgeSet edges;
         for (uint32_t x = 0; x < lot.width; ++x) {
             for (uint32_t y = 0; y < lot.height; ++y) {
                 const uint16_t* quarters = lot.tileQuarters(level, x, y);
@@ -124,7 +135,11 @@ void buildFloorMeshes(const Lot& lot, const BuildCatalog& catalog, LotLightMapLa
                 }
             }
         }
-        for (const auto& [key, edge] : edges) addRim((edge.drawn ? meshes : scratch)[kFloorThicknessMesh], edge);
+        std::vector<const EdgeSet::value_type*> outline;
+        outline.reserve(edges.size());
+        for (const auto& entry : edges) outline.push_back(&entry);
+        std::sort(outline.begin(), outline.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const auto* entry : outline) addRim((entry->second.drawn ? meshes : scratch)[kFloorThicknessMesh], entry->second);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "lot/meshes/lot_mesh_map.h"
 
+#include <stdexcept>
+
 #include "lot/house/lot.h"
 #include "lot/house/wall_geometry.h"
 
@@ -19,6 +21,14 @@ bool usablePool(const LotPool& pool) { return usableCoordinate(pool.x) && usable
 bool usableMaskObject(const LotObject& object) {
     return usableCoordinate(object.position.x) && usableCoordinate(object.position.y) &&
            usableCoordinate(object.position.z);
+}
+
+std::optional<ResourceRef> findNamed(const ResourceIndex& resources, const std::string& name, uint32_t type) {
+    try {
+        return resources.findByName(name, type);
+    } catch (const std::logic_error&) {
+        return std::nullopt;
+    }
 }
 
 size_t unusableHouseItems(const Lot& lot) {

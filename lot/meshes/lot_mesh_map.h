@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "res/resource_index.h"
 #include "scene/mesh_data.h"
 
 namespace qvt {
@@ -28,5 +29,9 @@ bool usablePool(const LotPool& pool);
 bool usableMaskObject(const LotObject& object);
 // How many of the lot's are not usable; the scene build reports them once.
 size_t unusableHouseItems(const Lot& lot);
+
+// findByName for names the lot's file gives: one whose group prefix does not parse is not
+// found rather than an error.
+std::optional<ResourceRef> findNamed(const ResourceIndex& resources, const std::string& name, uint32_t type);
 
 }  // namespace qvt

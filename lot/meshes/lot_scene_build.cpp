@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "lot/house/build_catalog.h"
 #include "lot/house/lot.h"
@@ -77,7 +78,7 @@ MeshPart partOf(std::string name, std::string material, MeshData mesh, int maskI
 }
 
 bool textureExists(const ResourceIndex& resources, const std::string& name) {
-    return resources.findByName(name, type::TXTR).has_value();
+    return findNamed(resources, name, type::TXTR).has_value();
 }
 
 // The skirt: quads from the ground's edge corners down to the bottom.
@@ -117,7 +118,7 @@ MeshData skirtMesh(const Lot& lot, const LotLightMapLayout& layout) {
 // unreadable.
 std::optional<MaterialDefinition> loadMaterial(const ResourceIndex& resources, const std::string& m,
                                                std::vector<std::string>& warnings) {
-    const auto found = resources.findByName(m + "_txmt", type::TXMT);
+    const auto found = findNamed(resources, m + "_txmt", type::TXMT);
     if (!found) {
         warnings.push_back("TXMT not found: " + m);
         return std::nullopt;
@@ -192,22 +193,47 @@ void fillOccluders(const Lot& lot, const BuildCatalog& catalog, const RoofMesh& 
     const int64_t last = int64_t{lot.firstLevel} + lot.levelCount;
     const int64_t ground = lot.firstLevel <= 0 && last > 0 ? 0 : lot.firstLevel;
     layout.occluderHeights.assign(columns * rows, -1e9f);
-    for (uint64_t r = 0; r < rows; ++r) {
-        for (uint64_t c = 0; c < columns; ++c) {
-            const float x = (static_cast<float>(c) + 0.5f) / 8, y = (static_cast<float>(r) + 0.5f) / 8;
-            float best = -1e9f;
-            for (int64_t level = lot.firstLevel; level < last; ++level) {
-                const auto l = static_cast<int32_t>(level);
-                if (level > ground) {
-                    int quarter = 0;
-                    const int64_t entry = layout.quarterAt(l, x, y, quarter);
-                    const uint64_t index = static_cast<uint64_t>(entry) * 4 + static_cast<uint64_t>(quarter);
-                    if (entry >= 0 && index < lot.floorQuarters.size() && lot.floorQuarters[index] != 0)
-                        best = std::max(best, lot.heightAt(l, x, y));
+    std::set<int32_t> roofLevels;
+    for (const Roof& roof : roofs.roofs.roofs) roofLevels.insert(roof.level);
+    for (const MeshRoof& roof : roofs.meshRoofs) roofLevels.insert(roof.level);
+    // The quarter of each texel of a tile: its centre's offsets from the tile's centre.
+    int quarterOf[8][8];
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const float fx = (static_cast<float>(i) + 0.5f) / 8 - 0.5f, fy = (static_cast<float>(j) + 0.5f) / 8 - 0.5f;
+            quarterOf[i][j] = std::fabs(fx) > std::fabs(fy) ? (fx < 0 ? 0 : 2) : (fy > 0 ? 1 : 3);
+        }
+    // Upper floors tile by tile: heightAt's bilinear blend of the tile's corners.
+    for (int64_t level = std::max(ground + 1, int64_t{lot.firstLevel}); level < last; ++level) {
+        const auto l = static_cast<int32_t>(level);
+        for (uint32_t tx = 0; tx < lot.width; ++tx) {
+            for (uint32_t ty = 0; ty < lot.height; ++ty) {
+                const uint16_t* quarters = lot.tileQuarters(l, tx, ty);
+                if (quarters[0] == 0 && quarters[1] == 0 && quarters[2] == 0 && quarters[3] == 0) continue;
+                const auto x0 = static_cast<int32_t>(tx), y0 = static_cast<int32_t>(ty);
+                const float e00 = lot.elevation(l, x0, y0), e10 = lot.elevation(l, x0 + 1, y0);
+                const float e01 = lot.elevation(l, x0, y0 + 1), e11 = lot.elevation(l, x0 + 1, y0 + 1);
+                for (int i = 0; i < 8; ++i) {
+                    for (int j = 0; j < 8; ++j) {
+                        if (quarters[quarterOf[i][j]] == 0) continue;
+                        const float fx = (static_cast<float>(x0 * 8 + i) + 0.5f) / 8 - static_cast<float>(x0);
+                        const float fy = (static_cast<float>(y0 * 8 + j) + 0.5f) / 8 - static_cast<float>(y0);
+                        const float low = e00 * (1 - fx) + e10 * fx, high = e01 * (1 - fx) + e11 * fx;
+                        float& best = layout.occluderHeights[(uint64_t{ty} * 8 + static_cast<uint64_t>(j)) * columns +
+                                                             uint64_t{tx} * 8 + static_cast<uint64_t>(i)];
+                        best = std::max(best, low * (1 - fy) + high * fy);
+                    }
                 }
-                best = std::max(best, roofs.roofTopAt(x, y, l, -1e9f, 0));
             }
-            layout.occluderHeights[r * columns + c] = best;
+        }
+    }
+    if (!roofLevels.empty()) {
+        for (uint64_t r = 0; r < rows; ++r) {
+            for (uint64_t c = 0; c < columns; ++c) {
+                const float x = (static_cast<float>(c) + 0.5f) / 8, y = (static_cast<float>(r) + 0.5f) / 8;
+                float& best = layout.occluderHeights[r * columns + c];
+                for (const int32_t level : roofLevels) best = std::max(best, roofs.roofTopAt(x, y, level, -1e9f, 0));
+            }
         }
     }
     const std::map<uint16_t, std::string> materials = wallMaterials(lot, catalog);

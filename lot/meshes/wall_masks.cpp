@@ -66,7 +66,7 @@ std::vector<WallMaskItem> collectWallMaskItems(const Lot& lot, const ResourceInd
         if (known == hasMask.end()) {
             bool found = false;
             for (const char* probe : kMaskProbes) {
-                if (resources.findByName(name + probe + "_wallmask_txmt", type::TXMT)) {
+                if (findNamed(resources, name + probe + "_wallmask_txmt", type::TXMT)) {
                     found = true;
                     break;
                 }

@@ -118,6 +118,15 @@ public:
 
 private:
     LotMeshMap& target(bool drawn) { return drawn ? meshes_ : scratch_; }
+    // The mesh of the name: the last one asked for again, most walls sharing their material.
+    MeshData& mesh(bool drawn, const std::string& name) {
+        if (!(last_ && lastDrawn_ == drawn && lastName_ == name)) {
+            last_ = &target(drawn)[name];
+            lastDrawn_ = drawn;
+            lastName_ = name;
+        }
+        return *last_;
+    }
     void face(Listed& w, int side);
     int findMask(const Listed& w, int side, const Column& first, const Column& last);
 
@@ -137,6 +146,9 @@ private:
     std::vector<Listed> walls_;
     // The wall ends at each corner, in list order: the wall and whether it is its start.
     std::map<CornerKey, std::vector<std::pair<size_t, bool>>> corners_;
+    MeshData* last_ = nullptr;
+    bool lastDrawn_ = false;
+    std::string lastName_;
 };
 
 size_t WallBuilder::list() {
@@ -349,7 +361,7 @@ void WallBuilder::face(Listed& w, int side) {
             maskIndices_[name] = k;
         }
     }
-    MeshData& mesh = target(w.drawn)[name];
+    MeshData& mesh = this->mesh(w.drawn, name);
 
     const float half = w.profile.thickness / 2;
     const float a0 = std::min({0.0f, columns[0].distance, columns[2].distance});
@@ -437,7 +449,7 @@ void WallBuilder::tops() {
             name += "#mask" + std::to_string(w.mask[0]);
             maskIndices_[name] = w.mask[0];
         }
-        MeshData& mesh = target(w.drawn)[name];
+        MeshData& mesh = this->mesh(w.drawn, name);
         const float z = w.profile.zOffset;
         const auto vertex = [&](int side, size_t station) {
             const V2 p = w.footprint[static_cast<size_t>(side)][station];

@@ -168,6 +168,20 @@ std::array<std::vector<uint8_t>, 3> waterDepthPaintMasks(const Lot& lot, const W
     const auto within = [](float v, float low, float high) { return v >= low && v <= high; };
     const double reach = s > 0 ? std::ceil(double{p.maxBeachWidth} / s) : 0;
     const int cells = reach > 0 ? static_cast<int>(std::min<double>(reach, kBeachReach)) : 0;
+    // Points under water counted over every rectangle from the grid's corner, so that a
+    // point with no water in reach is passed over at once.
+    const size_t stride = size_t{gridWidth} + 1;
+    std::vector<uint32_t> wet(stride * (size_t{gridHeight} + 1), 0);
+    for (uint32_t row = 0; row < gridHeight; ++row)
+        for (uint32_t col = 0; col < gridWidth; ++col)
+            wet[(row + 1) * stride + col + 1] = wet[row * stride + col + 1] + wet[(row + 1) * stride + col] -
+                                                wet[row * stride + col] + (depths[size_t{row} * gridWidth + col] > 0);
+    const auto wetWithin = [&](int64_t r0, int64_t c0, int64_t r1, int64_t c1) {
+        r0 = std::max<int64_t>(r0, 0), c0 = std::max<int64_t>(c0, 0);
+        r1 = std::min<int64_t>(r1, int64_t{gridHeight} - 1), c1 = std::min<int64_t>(c1, int64_t{gridWidth} - 1);
+        const auto at = [&](int64_t r, int64_t c) { return wet[static_cast<size_t>(r) * stride + static_cast<size_t>(c)]; };
+        return at(r1 + 1, c1 + 1) - at(r0, c1 + 1) - at(r1 + 1, c0) + at(r0, c0) > 0;
+    };
     for (uint32_t row = 0; row < gridHeight; ++row) {
         for (uint32_t col = 0; col < gridWidth; ++col) {
             const size_t at = size_t{row} * gridWidth + col;
@@ -179,7 +193,8 @@ std::array<std::vector<uint8_t>, 3> waterDepthPaintMasks(const Lot& lot, const W
                 // Wet sand under the first of the water.
                 const double end = -double{p.beachPaintEndDepth};
                 if (end > 0 && d <= end) beach = 1 - d / end;
-            } else if (d >= p.beachPaintStartDepth && cells > 0) {
+            } else if (d >= p.beachPaintStartDepth && cells > 0 &&
+                       wetWithin(int64_t{row} - cells, int64_t{col} - cells, int64_t{row} + cells, int64_t{col} + cells)) {
                 double nearest = INFINITY;
                 for (int dr = -cells; dr <= cells; ++dr)
                     for (int dc = -cells; dc <= cells; ++dc) {

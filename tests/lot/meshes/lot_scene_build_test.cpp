@@ -187,6 +187,21 @@ TEST(LotSceneBuild, BrokenMaterialsAndTexturesWarnAndTheBuildGoesOn) {
                             [](const std::string& w) { return w.starts_with("mean colour of paintTexture: "); }));
 }
 
+// Names from the lot's file that the index cannot look up are resources it lacks.
+TEST(LotSceneBuild, NamesWhoseGroupPrefixDoesNotParseAreNotFound) {
+    Lot lot = smallHouse();
+    lot.terrainPaintBase = "##0xZZ!grass";
+    lot.floorPatternNames = {{1, "##0x1FFFFFFFF!oak"}};
+    LotObject window;
+    window.headerText = "##0xQ!window";
+    window.position = {1, 1, 0};
+    lot.objects.push_back(window);
+    const Built b = build(lot);
+    EXPECT_NE(std::find(b.model.warnings.begin(), b.model.warnings.end(), "TXMT not found: ##0x1FFFFFFFF!oak"),
+              b.model.warnings.end());
+    EXPECT_EQ(b.model.parts.front().partName, "terrain:##0xZZ!grass");
+}
+
 TEST(LotSceneBuild, HouseItemsOfBadCoordinatesAreCountedOnce) {
     Lot lot = smallHouse();
     test::addWall(lot, 0, NAN, 0, 1, 0, 1);
