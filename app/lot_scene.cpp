@@ -19,11 +19,12 @@
 #include "files/character_temp_dir.h"
 #include "lot/house/build_catalog.h"
 #include "lot/house/read_lot.h"
+#include "lot/meshes/lot_scene_build.h"
+#include "lot/meshes/wall_masks.h"
 #include "lot/save/character_writers.h"
 #include "lot/save/lot_save.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/lot_camera.h"
-#include "lot/view/lot_scene_build.h"
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
@@ -101,10 +102,6 @@ void spawnLotTavis(LotTavis& tavis, const std::vector<LotObject>& persons, DbpfP
     if (tavis.drawn() == 0) std::printf("quolvet: no Tavis on the lot\n");
 }
 
-float lowestElevation(const Lot& lot) {
-    return lot.elevations.empty() ? 0.0f : *std::min_element(lot.elevations.begin(), lot.elevations.end());
-}
-
 // Frames on the fixed clock, each 1/30 s after the one before.
 void stepFrames(LotFrameStepper& stepper, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -153,6 +150,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::vector<LotObject> lotPersons;
     for (const LotObject& object : lot.objects)
         if (object.isPerson) lotPersons.push_back(object);
+    // The doors and windows cut their holes from their blocks as read: the saved objects'
+    // blocks are about to be dropped.
+    LotSceneCache sceneCache;
+    sceneCache.wallMaskItems = collectWallMaskItems(lot, index);
+    sceneCache.valid = true;
     lot.reconcileObjects(lotPath, &index);
     const BuildCatalog catalog = readBuildCatalog(index, app.dataFolder);
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
@@ -179,27 +181,25 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     viewState.reset(lot);
     const int level = viewState.visibleLevel(follow.level());
     const simd_float4 eye = camera.eyePosition();
-    const LotViewOptions viewOptions =
-        viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y, camera.target.z - eye.z}, level);
+    const LotViewOptions viewOptions = viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y}, level);
 
     LotSceneModels sceneModels;
     {
-        std::vector<MeshPart> parts;
-        for (const std::string& warning : buildLotScene(parts, lot, index, catalog, viewOptions, sceneModels, nullptr))
-            std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
-        std::printf("quolvet: house has %zu parts, uploading\n", parts.size());
-        loading.advance(0.2f);
-        renderer.setLotBottom(lowestElevation(lot));
         ObjectModel house;
-        house.name = "house";
-        house.parts = std::move(parts);
+        buildLotScene(house, lot, index, catalog, viewOptions, &sceneModels, &sceneCache);
+        for (const std::string& warning : house.warnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+        std::printf("quolvet: house has %zu parts, uploading\n", house.parts.size());
+        loading.advance(0.2f);
+        renderer.setLotBottom(lot.bottomElevation());
         try {
             renderer.addInstance(renderer.addModel(house, index, false), {});
         } catch (const std::exception& error) {
             std::fprintf(stderr, "quolvet: house: %s\n", error.what());
         }
     }
-    std::printf("quolvet: %zu fence pieces\n", lotFencePieces(lot, index, catalog).size());
+    std::vector<std::string> fenceWarnings;
+    std::printf("quolvet: %zu fence pieces\n", placeFenceModels(lot, catalog, &fenceWarnings).size());
+    for (const std::string& warning : fenceWarnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
@@ -285,8 +285,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
-    stepper.lowestLevel = lot.firstLevel + 1;
-    stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1);
+    stepper.lowestLevel = lot.firstLevel;
+    stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
     LotTickWaiter waiter{&vm, stepper.advance, &clock};
 
     stepFrames(stepper, kWarmUpFrames);

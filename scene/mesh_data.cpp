@@ -1,5 +1,6 @@
 #include "scene/mesh_data.h"
 
+#include <cmath>
 #include <utility>
 
 namespace qvt {
@@ -35,6 +36,29 @@ MeshData& MeshData::operator=(MeshData&& other) noexcept {
     ints = take(other.ints);
     indices = take(other.indices);
     return *this;
+}
+
+uint32_t MeshData::addVertex(const simd_float3& position, const simd_float3& normal, float u, float v) {
+    positions.push_back(position);
+    normals.push_back(normal);
+    uvs.push_back({u, v});
+    return static_cast<uint32_t>(positions.size() - 1);
+}
+
+uint32_t MeshData::addLitVertex(const simd_float3& position, const simd_float3& normal, float u, float v,
+                                const simd_float2& lightMap) {
+    uvs2.push_back(lightMap);
+    return addVertex(position, normal, u, v);
+}
+
+void MeshData::addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+
+simd_float3 triangleNormal(const simd_float3& a, const simd_float3& b, const simd_float3& c) {
+    const simd_float3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+    const simd_float3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(length > 0)) return {};
+    return {n.x / length, n.y / length, n.z / length};
 }
 
 }  // namespace qvt

@@ -31,7 +31,17 @@ struct MeshData {
     MeshData& operator=(MeshData&& other) noexcept;
     ~MeshData() = default;
 
+    // Appends a vertex of position, normal and texture coordinate (u, v); its index.
+    uint32_t addVertex(const simd_float3& position, const simd_float3& normal, float u, float v);
+    // The same with its light-map coordinate.
+    uint32_t addLitVertex(const simd_float3& position, const simd_float3& normal, float u, float v,
+                          const simd_float2& lightMap);
+    void addTriangle(uint32_t a, uint32_t b, uint32_t c);
+
     friend bool operator==(const MeshData&, const MeshData&) = default;
 };
+
+// The unit normal (b - a) × (c - a); the zero vector for a degenerate triangle.
+simd_float3 triangleNormal(const simd_float3& a, const simd_float3& b, const simd_float3& c);
 
 }  // namespace qvt

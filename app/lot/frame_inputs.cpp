@@ -9,7 +9,7 @@ int shadowLevel(const LotSceneModels& scene, int lowestLevel, int highestLevel, 
     int best = lowestLevel;
     float bestDistance = INFINITY;
     for (int level = lowestLevel; level <= highestLevel; ++level) {
-        const float distance = std::fabs(scene.floorHeight(level, position.x, position.y) - position.z);
+        const float distance = std::fabs(scene.elevationAt(level, position.x, position.y) - position.z);
         if (distance < bestDistance) {
             best = level;
             bestDistance = distance;
@@ -26,7 +26,7 @@ ShadowDraw taviShadow(const LotSceneModels& scene, int lowestLevel, int highestL
     entry.instance = instance;
     entry.position = position;
     entry.heading = heading;
-    entry.outside = scene.isOutdoorRoom(scene.roomAt(level, position.x, position.y));
+    entry.outside = scene.isOutsideRoom(level, scene.roomAt(level, position.x, position.y));
     entry.lightDirection = entry.outside ? sunDirection : simd_float3{0, 0, -1};
     entry.colour = shadowColour;
     return entry;

@@ -8,7 +8,7 @@
 
 namespace qvt {
 
-// The level (lowest to highest) whose floor lies closest to the height of `position`, the
+// The lot level (lowest to highest) whose floor lies closest to the height of `position`, the
 // first of equals winning.
 int shadowLevel(const LotSceneModels& scene, int lowestLevel, int highestLevel, const simd_float3& position);
 

@@ -19,7 +19,8 @@ class LotSound;
 class LotTavis;
 class Renderer;
 class VmObjectView;
-struct LotSceneModels;
+struct LotLightMapLayout;
+using LotSceneModels = LotLightMapLayout;
 namespace vm {
 class VM;
 }
@@ -45,9 +46,9 @@ struct LotFrameStepper {
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
-    // The lot levels a Tavi's shadow may fall on.
-    int lowestLevel = 1;
-    int highestLevel = 1;
+    // The lot levels (0 the ground) a Tavi's shadow may fall on.
+    int lowestLevel = 0;
+    int highestLevel = 0;
     simd_float3 sunDirection{0, 0, -1};
     simd_float3 shadowColour{0.55f, 0.55f, 0.62f};
     bool censorLogged = false;

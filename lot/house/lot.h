@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "scene/mesh_data.h"
+#include "scene/water_parameters.h"
 #include "scene/xform.h"
 
 namespace qvt {
@@ -320,6 +322,31 @@ struct Lot {
     bool removeArch(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     std::vector<ArchSegment> archSegments() const;
     bool hasArchAt(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+
+    // Scene queries (scene_queries.cpp).
+    // The lowest height the scene reaches: 0.5 below the first level's corners when it is a
+    // basement (and below 0), 1.5 below the ground's.
+    float bottomElevation() const;
+    // The highest level holding a wall that is not of type 3, or a floor; the first level
+    // when none does.
+    int32_t topLevel() const;
+    // Every corner of the tile 3.0 ± 0.05 above the same corner of the level below; true off
+    // the grid, false when the level or the one below is not the lot's.
+    bool hasStandardFloorHeight(int32_t level, int32_t x, int32_t y) const;
+    // The room grid the views read: roomGrids[11] when it holds as many entries as rooms,
+    // else rooms.
+    const std::vector<uint16_t>& viewRooms() const;
+    // The room of the quarter that holds (x, y) in viewRooms; 0 off the lot.
+    uint16_t roomAt(int32_t level, float x, float y) const;
+    // One of the quarters meeting at the corner carries deck marker 4.
+    bool cornerTouchesDeck(int32_t level, int32_t x, int32_t y) const;
+    // Both end corners, rounded and each on its own end's level, touch a deck quarter.
+    bool wallTouchesDeck(const LotWall& wall) const;
+
+    // Adds the lot's outdoor water and pools to the meshes by name: "water:terrain",
+    // "water:pool" and "water:poollayer1" to 3. Defined with the lot's meshes (lot/meshes,
+    // qvt_lot_meshes).
+    void buildWaterMeshes(const WaterRenderParameters& parameters, std::map<std::string, MeshData>& meshes) const;
 
     // Drops the object blocks that the lot package's saved objects (with the arrivals)
     // stand in for; how many. Defined by the lot simulation (lot/sim, qvt_lot_sim), as it

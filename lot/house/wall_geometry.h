@@ -21,6 +21,21 @@ inline std::optional<int32_t> cornerOf(float v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
+// A stored coordinate the meshes take: finite and within kCornerLimit.
+inline bool usableCoordinate(float v) { return std::fabs(v) <= kCornerLimit; }
+
+// A float as an integer the way every conversion of the meshes takes it: NaN as 0, values
+// beyond the range of int32_t saturated.
+inline int32_t saturatingInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+inline int32_t saturatingFloor(double v) { return saturatingInt(std::floor(v)); }
+// Halves away from zero.
+inline int32_t saturatingRound(double v) { return saturatingInt(std::round(v)); }
+
 // A stored coordinate lies on an integer corner within 0.001.
 inline bool liesOn(float v, int32_t corner) { return std::fabs(double{v} - corner) <= 0.001; }
 

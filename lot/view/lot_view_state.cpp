@@ -1,5 +1,7 @@
 #include "lot/view/lot_view_state.h"
 
+#include <cmath>
+
 #include "lot/house/lot.h"
 
 namespace qvt {
@@ -15,8 +17,14 @@ int LotViewState::visibleLevel(int followLevel) {
     return level_;
 }
 
-LotViewOptions LotViewState::viewOptions(const simd_float3& eyeOffset, int level) const {
-    return {eyeOffset, level, wallMode_};
+LotViewOptions LotViewState::viewOptions(const simd_float2& direction, int) const {
+    LotViewOptions options;
+    options.wallMode = 0;
+    options.level = INT_MAX;
+    options.upperLevel = INT_MAX;
+    options.showRoofs = true;
+    if (std::hypot(direction.x, direction.y) > 0.001f) options.viewDirection = direction;
+    return options;
 }
 
 }  // namespace qvt

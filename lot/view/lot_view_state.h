@@ -1,22 +1,16 @@
-// LotViewState: which of the lot's levels the view shows and how its walls are cut away;
-// LotViewOptions: what the house meshes are built for. Cutaways are not built yet: the
-// state keeps the lot's levels and the level it is given.
+// LotViewState: which of the lot's levels the view shows and how its walls are cut away,
+// turned into the LotViewOptions the house meshes are built for (lot/meshes). Cutaways and
+// level cuts are not built yet: the options show walls up, every level and the roofs.
 #pragma once
 
 #include <cstdint>
 
+#include "lot/meshes/lot_view_options.h"
 #include "scene/vector_types.h"
 
 namespace qvt {
 
 struct Lot;
-
-struct LotViewOptions {
-    simd_float3 eyeOffset;  // the camera's target minus its eye
-    int level = 1;          // the visible level, from 1
-    int wallMode = 0;
-    friend bool operator==(const LotViewOptions&, const LotViewOptions&) = default;
-};
 
 class LotViewState {
 public:
@@ -24,7 +18,9 @@ public:
 
     // The level the view shows for the follow's level.
     int visibleLevel(int followLevel);
-    LotViewOptions viewOptions(const simd_float3& eyeOffset, int level) const;
+    // The options for the view's direction on the ground (from the eye toward the target;
+    // (1, 0) when shorter than 0.001) and its level.
+    LotViewOptions viewOptions(const simd_float2& direction, int level) const;
 
     int level() const { return level_; }
     int wallMode() const { return wallMode_; }

@@ -12,7 +12,10 @@
 #include "app/lot/ui_script_image.h"
 #include "media/ui_resources.h"
 #include "files/neighborhood_loader.h"
+#include "lot/house/build_catalog.h"
 #include "lot/house/read_lot.h"
+#include "lot/meshes/lot_scene_build.h"
+#include "lot/meshes/wall_masks.h"
 #include "lot/sim/lot_simulation.h"
 #include "res/camera_config.h"
 #include "res/interaction_table.h"
@@ -49,7 +52,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 8u);
+    EXPECT_EQ(first.size(), 14u);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -81,13 +84,20 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(house.width, 10u);
     EXPECT_EQ(house.height, 10u);
     EXPECT_TRUE(house.warnings.empty()) << testing::PrintToString(house.warnings);
-    ASSERT_EQ(house.objects.size(), 3u);
+    ASSERT_EQ(house.objects.size(), 5u);
     EXPECT_EQ(house.objects[0].name, "Fridge - Demo_objt");
     EXPECT_TRUE(house.objects[2].isPerson);
+    EXPECT_EQ(house.objects[3].headerText, "door_demo");
+    EXPECT_EQ(house.objects[4].headerText, "window_demo");
+    EXPECT_EQ(house.firstLevel, -1) << "a basement under the pool";
+    EXPECT_EQ(house.walls.size(), 12u + 3u) << "the room's walls and the fence";
+    EXPECT_EQ(house.roofs.size(), 1u);
+    EXPECT_EQ(house.pools.size(), 1u);
+    EXPECT_EQ(house.fencePosts.size(), 4u);
 
     const LotObjects state = readLotObjectStates(package);
     EXPECT_TRUE(state.warnings.empty()) << testing::PrintToString(state.warnings);
-    ASSERT_EQ(state.objects.size(), 3u);
+    ASSERT_EQ(state.objects.size(), 5u);
     EXPECT_EQ(state.saveTypeOf(demo::kFridgeId), demo::kFridgeGuid);
     EXPECT_EQ(state.saveTypeOf(demo::kTaviId), demo::kTaviGuid);
     EXPECT_EQ(state.globals[0], 8);
@@ -100,6 +110,20 @@ TEST(Demo, TheGameReadsBack) {
     ASSERT_TRUE(ttab);
     EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
+
+    // The house draws without a warning: the catalog knows its patterns, fence and roof, and
+    // the index holds its materials, wall masks and textures.
+    const BuildCatalog catalog = readBuildCatalog(index, data);
+    EXPECT_EQ(catalog.wallMaterial("wall_demo"), "demo_wall");
+    ObjectModel scene;
+    LotSceneCache sceneCache;
+    buildLotScene(scene, house, index, catalog, LotViewOptions{}, nullptr, &sceneCache);
+    EXPECT_TRUE(scene.warnings.empty()) << testing::PrintToString(scene.warnings);
+    EXPECT_GE(scene.parts.size(), 5u);
+    EXPECT_EQ(sceneCache.wallMaskItems.size(), 2u);
+    std::vector<std::string> fenceWarnings;
+    EXPECT_GT(placeFenceModels(house, catalog, &fenceWarnings).size(), 0u);
+    EXPECT_TRUE(fenceWarnings.empty());
 
     const UiResources ui(index, data, "Brazilian Portuguese");
     const auto script = ui.script(kUiScriptGroup, demo::kUiScriptInstance);
@@ -127,7 +151,8 @@ TEST(Demo, EveryObjectLoadsItsModel) {
     ObjdNameCache cache;
     int objects = 0;
     for (const LotObject& object : house.objects) {
-        if (object.isPerson) continue;
+        // The house's door and window cut holes; as saved objects they draw nothing yet.
+        if (object.isPerson || object.instance == demo::kDoorId || object.instance == demo::kWindowId) continue;
         ++objects;
         SCOPED_TRACE(object.name);
         const auto want = expected.find(object.name);
@@ -162,7 +187,7 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
     DbpfPackage package(demo::lotPackage(dir.path()));
     const Lot house = readLot(package);
     EXPECT_EQ(house.width, 12u);
-    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u);
+    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u + 2u);
     for (const LotObject& object : house.objects) {
         EXPECT_TRUE(object.position.x > 0 && object.position.x < 12 && object.position.y > 0 && object.position.y < 12)
             << object.name;

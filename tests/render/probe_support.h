@@ -135,6 +135,34 @@ inline std::optional<RgbaImage> readPng(const std::filesystem::path& path) {
     return decodeImage(bytes);
 }
 
+// The regions of rw × rh pixels in which two images of one size differ: a channel's mean
+// difference above 3, or more than a twentieth of the pixels more than 24 apart.
+struct RegionMismatch {
+    int x = 0, y = 0;  // in regions
+    int channel = -1;  // the first channel above the mean, -1 when only far pixels count
+    int far = 0;
+};
+inline std::vector<RegionMismatch> regionMismatches(const RgbaImage& actual, const RgbaImage& expected, int rw, int rh) {
+    std::vector<RegionMismatch> out;
+    for (int ry = 0; ry < actual.height / rh; ++ry)
+        for (int rx = 0; rx < actual.width / rw; ++rx) {
+            long sum[4] = {0, 0, 0, 0};
+            int far = 0;
+            for (int y = ry * rh; y < (ry + 1) * rh; ++y)
+                for (int x = rx * rw; x < (rx + 1) * rw; ++x) {
+                    const Rgba a = pixel(actual, x, y), e = pixel(expected, x, y);
+                    const int d[4] = {std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b), std::abs(a.a - e.a)};
+                    for (int c = 0; c < 4; ++c) sum[c] += d[c];
+                    far += std::max(std::max(d[0], d[1]), std::max(d[2], d[3])) > 24;
+                }
+            int channel = -1;
+            for (int c = 0; c < 4 && channel < 0; ++c)
+                if (sum[c] > 3L * rw * rh) channel = c;
+            if (channel >= 0 || far > rw * rh / 20) out.push_back({rx, ry, channel, far});
+        }
+    return out;
+}
+
 inline RgbaImage solidImage(int width, int height, Rgba c) {
     RgbaImage image{width, height, {}};
     for (int i = 0; i < width * height; ++i)

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "lot/house/read_lot.h"
+#include "res/object_block.h"
 #include "tests/support/house_block_builder.h"
+#include "tests/support/person_block_builder.h"
 
 namespace qvt::test {
 
@@ -103,6 +105,29 @@ std::vector<PackageResource> housePackageResources(const Lot& lot) {
     for (const auto& [id, entry] : lot.extraWallLayerEntries) layer.push_back({id, entry});
     add(kWallLayerType, kWallLayerInstance, wallLayerBlock(layer));
     if (!lot.roofs.empty()) add(kRoofType, 0, roofBlock(3, lot.roofs));
+    if (!lot.deckMarkers.empty() && w * h != 0)
+        add(kArray3Type, kDeckMarkerArray,
+            array3Block(w, h, static_cast<uint32_t>(lot.deckMarkers.size() / (uint64_t{w} * h * 4)),
+                        elementBytes(lot.deckMarkers)));
+    if (!lot.fencePosts.empty()) add(kFencePostType, kFencePostInstance, fencePostBlock(lot.fencePosts));
+    if (!lot.pools.empty()) add(kPoolType, 0, poolBlock(lot.pools));
+    if (!lot.waterLevels.empty()) add(kArray2Type, kWaterLevelArray, array2Block(w + 1, h + 1, elementBytes(lot.waterLevels)));
+    if (!lot.terrainPaintBase.empty() || !lot.paintMasks.empty()) {
+        std::vector<std::string> paints;
+        for (const PaintMask& mask : lot.paintMasks) paints.push_back(mask.name);
+        add(kTerrainPaintType, 0, terrainPaintBlock(lot.terrainPaintBase, paints));
+        for (uint32_t i = 0; i < lot.paintMasks.size(); ++i)
+            add(kArray2Type, kPaintMaskBase + i, array2Block(lot.paintMaskWidth, lot.paintMaskHeight, lot.paintMasks[i].cells));
+    }
+    for (const LotObject& object : lot.objects) {
+        ObjectBlockSpec spec;
+        spec.classes = objectClasses(17, object.isPerson ? 16 : 0);
+        spec.headerText = object.headerText;
+        spec.placement = {{object.position.x, object.position.y, object.position.z},
+                          {object.rotation.x, object.rotation.y, object.rotation.z, object.rotation.w}};
+        spec.transforms = {{object.name, {}}};
+        resources.push_back(houseResource(kObjectBlockType, object.instance, objectBlock(spec)));
+    }
     return resources;
 }
 

@@ -30,7 +30,8 @@ LotRoof roofOver(uint32_t id, float x0, float y0, float x1, float y1, uint32_t t
                  int32_t level = 0, uint32_t pattern = 0);
 
 // The house blocks readLot reads the lot from: its grids, pattern names, every wall graph,
-// the wall layer and the roofs.
+// the wall layer, the roofs, deck markers, fence posts, pools, water, terrain paint and the
+// objects' blocks (plain objects of cObject version 17).
 std::vector<PackageResource> housePackageResources(const Lot& lot);
 
 }  // namespace qvt::test

@@ -37,6 +37,7 @@
 #include "tests/support/body_fixtures.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/house_block_builder.h"
+#include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/object_definition_builder.h"
@@ -61,6 +62,8 @@ constexpr uint32_t kStateVersion = 215;
 constexpr uint32_t kSimulatorVersion = 203;
 constexpr uint32_t kFridgeGroup = 0x7F0DE001;
 constexpr uint32_t kChairGroup = 0x7F0DE002;
+constexpr uint32_t kDoorGroup = 0x7F0DE003;
+constexpr uint32_t kWindowGroup = 0x7F0DE004;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
 constexpr uint16_t kSoundNames = 0x4132;  // STR# of a group's sound names
@@ -92,17 +95,21 @@ struct Placed {
     float x, y;
     uint32_t guid;
     bool person;
+    bool houseBlock = false;  // its lot block is the house's
 };
 
-// The lot's objects: the fridge, the chair and the Tavi, then the size's further chairs
-// in rows from the lot's far corner and its further Tavis along the near edge.
+// The lot's objects: the fridge, the chair and the Tavi, the house's door and window, then
+// the size's further chairs in rows from the lot's far corner and its further Tavis along
+// the near edge.
 std::vector<Placed> placedObjects(const DemoSize& size) {
     std::vector<Placed> placed = {
         {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false},
         {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false},
         {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
+        {kDoorId, "Door - Demo_objt", 7.5f, 6.0f, kDoorGuid, false, true},
+        {kWindowId, "Window - Demo_objt", 9.0f, 7.5f, kWindowGuid, false, true},
     };
-    int16_t id = kTaviId;
+    int16_t id = kWindowId;
     for (uint32_t i = 0; i < size.tavis - 1; ++i) {
         const auto x = static_cast<float>(i % size.lotSize) + 0.5f;
         placed.push_back({++id, characterStem(i + 2), x, 0.5f, kTaviGuid + i + 1, true});
@@ -289,6 +296,10 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
         out.push_back(std::move(r));
     }
+    for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt))
+        out.push_back(std::move(r));
+    for (PackageResource& r : objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt))
+        out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
@@ -318,21 +329,11 @@ std::vector<PackageResource> uiPackage() {
             test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
 }
 
-// The house: one flat level with a plain floor.
-std::vector<PackageResource> houseResources(const DemoSize& size, const std::vector<Placed>& placed) {
-    std::vector<PackageResource> out;
-    const uint32_t side = size.lotSize;
-    const uint32_t corners = (side + 1) * (side + 1);
-    const uint32_t tiles = side * side;
-    out.push_back(test::houseResource(house::kArray3Type, house::kElevationArray,
-                                      test::array3Block(side + 1, side + 1, 1,
-                                                        test::elementBytes(std::vector<float>(corners, 0.0f)))));
-    out.push_back(test::houseResource(house::kArray3Type, house::kFloorArray,
-                                      test::array3Block(side, side, 1,
-                                                        test::elementBytes(std::vector<uint16_t>(tiles * 4, 1)))));
-    out.push_back(test::houseResource(house::kStringMapType, house::kFloorPatternMap,
-                                      test::stringMapBlock({{1, "floor_demo"}})));
+// The house's blocks, and the blocks of the objects placed on it.
+std::vector<PackageResource> houseResources(const test::HouseScene& house, const std::vector<Placed>& placed) {
+    std::vector<PackageResource> out = house.lotResources;
     for (const Placed& p : placed) {
+        if (p.houseBlock) continue;
         test::ObjectBlockSpec spec;
         spec.classes = test::objectClasses(17, p.person ? 16 : 0);
         spec.placement = {{p.x, p.y, 0.0f}, {0, 0, 0, 1}};
@@ -429,7 +430,7 @@ void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user) {
     writePackageReplacing(writer, path, ".saving");
 }
 
-void writeNeighborhood(const fs::path& data, const DemoSize& size) {
+void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::HouseScene& house) {
     const fs::path neighborhoods = data / "UserData" / "Neighborhoods";
     const uint32_t side = size.lotSize;
     const std::vector<Placed> placed = placedObjects(size);
@@ -450,14 +451,14 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size) {
     lot.width = side;
     lot.depth = side;
     lot.name = "Casa Demo";
-    lot.description = "a flat lot with a fridge and a chair";
+    lot.description = "a lot with a fridge, a chair and a small house";
     lot.heights.assign((side + 1) * (side + 1), 0);
     lot.x = 10;
     lot.y = 10;
     lot.lotId = kLotId;
     lot.texture = "lottexture-test-01";
 
-    std::vector<PackageResource> lotResources = houseResources(size, placed);
+    std::vector<PackageResource> lotResources = houseResources(house, placed);
     for (PackageResource& r : savedStateResources(placed)) lotResources.push_back(std::move(r));
 
     test::NeighborhoodBuilder builder(kNeighborhood);
@@ -530,7 +531,10 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Sound" / "DemoSounds.package",
                        {{{kSoundSampleType, kEatSoundGroup, nameInstanceId(kEatSound), nameInstanceHighId(kEatSound)},
                          writeWav(eatSoundTone())}});
-    writeNeighborhood(data, size);
+    const test::HouseScene house = test::houseScene(false, size.lotSize);
+    test::writeCatalogFiles(data, house.catalog);
+    test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
+    writeNeighborhood(data, size, house);
 }
 
 }  // namespace qvt::demo

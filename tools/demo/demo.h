@@ -1,8 +1,10 @@
 // The demo game: a small game folder made from the project's own writers and test
 // builders, byte-identical on every run, on which the program plays a lot with no game
-// data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
-// with a fridge and a chair, each a box; the fridge advertises "Eat" to a hungry Tavi,
-// whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
+// data. Neighborhood N001 holds one family with one Tavi on lot 1, a 10 by 10 lot with a
+// fridge and a chair, each a box, and the small house of tests/support/house_scene.h (a
+// walled room with a door and a window, its roof, a pool, a pond and a fence, with the
+// catalog scripts and resources that draw them); the fridge advertises "Eat" to a hungry
+// Tavi, whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
 // (the skeleton "auskel", a skinned body and hair in tone 1, the adult idle) and the face
 // its character package was exported with, fitted from the package's face parts (neutral
 // faces, an archetype head, masks, modifiers, the eyes "uuface_eye_dkbrown" and brows). Its UI
@@ -25,6 +27,8 @@ inline constexpr uint16_t kTaviNeighborId = 1;
 
 inline constexpr uint32_t kFridgeGuid = 0x0DE00001;
 inline constexpr uint32_t kChairGuid = 0x0DE00002;
+inline constexpr uint32_t kDoorGuid = 0x0DE00003;
+inline constexpr uint32_t kWindowGuid = 0x0DE00004;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
 
 // The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
@@ -47,6 +51,8 @@ inline constexpr uint32_t kUiImageInstance = 0x0DE00301;
 inline constexpr int16_t kFridgeId = 1;
 inline constexpr int16_t kChairId = 2;
 inline constexpr int16_t kTaviId = 3;
+inline constexpr int16_t kDoorId = 4;  // the house's door and window, saved objects too
+inline constexpr int16_t kWindowId = 5;
 
 // The demo as it is played by default, or larger, for benchmarks: more Tavis in the
 // family (their character packages N001_User00002 on), more chairs, a wider lot.

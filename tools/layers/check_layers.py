@@ -22,6 +22,7 @@ LAYERS = [
     "files",
     "lot/house",        # the house model, below the VM's walk map and room scores
     "render",           # draws what it is handed; knows nothing of the VM
+    "lot/meshes",       # the house meshes: they fill render's light-map layout
     "vm/records",       # the records the VM core holds for its subsystems
     "vm",               # the core
     "vm/primitives",

@@ -62,9 +62,6 @@ LocoClipInfo::Sample ClipList::rootOffset(float f) const {
     return sum;
 }
 
-// In float: a direction read from a saved route may be any 32-bit value.
-float directionAngle(int direction) { return (90.0f - 45.0f * float(direction)) * kPi / 180; }
-
 float reduceAngle(float a) { return std::remainder(a, 2 * kPi); }
 
 int turnIndex(float from, float to) {

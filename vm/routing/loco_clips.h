@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "lot/house/headings.h"
 #include "vm/records/locomotion_clips.h"
 
 namespace qvt::vm {
@@ -48,9 +49,6 @@ using MotionLookup = std::function<std::optional<ClipEntry>(std::string_view mot
 // The root motion of the named animation at the VM's tick rate (AnimationTable::indexOf);
 // none when it is unknown.
 std::optional<LocoClipInfo> locoClipInfo(VM& vm, std::string_view name);
-
-// The heading of facing direction d (0..7): (90 - 45 d) degrees.
-float directionAngle(int direction);
 
 // The signed number of 45-degree steps from one angle to another (within 40 degrees counts
 // 0), clamped to -4..4.

@@ -127,8 +127,6 @@ std::span<const RouteStep> leadingWalkPoints(const Route& route) {
     return {route.steps.data(), size_t(end - route.steps.begin())};
 }
 
-float headingOf(float dx, float dy) { return std::atan2(-dx, dy); }
-
 SharedLocoCurve curveThrough(float startX, float startY, std::span<const RouteStep> points) {
     std::vector<LocoPoint> inputs;
     inputs.reserve(points.size());

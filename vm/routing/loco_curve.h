@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "lot/house/headings.h"
 #include "vm/records/route.h"
 
 namespace qvt::vm {
@@ -75,8 +76,6 @@ CurveAdvance advanceAlong(const LocoCurve& curve, CurvePlace& place, float v);
 bool isPlainWalkPoint(const RouteStep& step);
 // The route's points up to, not including, the first that is not a plain walk point.
 std::span<const RouteStep> leadingWalkPoints(const Route& route);
-// The heading of (dx, dy) in the locomotion convention: heading h faces (-sin h, cos h).
-float headingOf(float dx, float dy);
 // A curve from the start through the points' positions.
 SharedLocoCurve curveThrough(float startX, float startY, std::span<const RouteStep> points);
 

@@ -618,8 +618,8 @@ int followRoute(Context& c, Object& person, int16_t& code) {
     if (route.targetFacing >= 0 && !route.turnDone) {
         // The arrival turn: a turn in place when the Tavi has one for it, else at once.
         route.turnDone = 1;
-        const int turn = routing_internal::turnIndex(routing_internal::directionAngle(person.data[data::Facing] & 7),
-                                                     routing_internal::directionAngle(route.targetFacing & 7));
+        const int turn = routing_internal::turnIndex(directionAngle(person.data[data::Facing] & 7),
+                                                     directionAngle(route.targetFacing & 7));
         const std::optional<MotionAnimation> motion =
             turn != 0 ? motionAnimationFor(vm, person, "turnInPlace", turn) : std::nullopt;
         if (motion) {

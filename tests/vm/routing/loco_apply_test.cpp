@@ -39,7 +39,7 @@ TEST_F(ApplyStep, MovesDropsPassedPointsAndTurns) {
     step.rootX = 2.6f;
     step.rootY = 2.5f;
     step.level = 1;
-    step.facing = routing_internal::directionAngle(4);
+    step.facing = directionAngle(4);
     step.passedThisStep = 1;
     vm().applyLocoStep(tavi, route, step);
     EXPECT_EQ(tavi.x, 2.6f);

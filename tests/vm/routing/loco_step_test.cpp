@@ -42,7 +42,7 @@ TEST_F(LocoStepWorld, WalksTheDefaultDistanceATickAndEndsOnThePoint) {
     EXPECT_EQ(first.started, 1);
     EXPECT_FLOAT_EQ(first.stepDistance, 0.084f);
     EXPECT_NEAR(std::hypot(first.x - 1.5f, first.y - 1.5f), 0.084f, 0.002f);
-    EXPECT_NEAR(first.facing, vm::headingOf(1, 0), 1e-3);
+    EXPECT_NEAR(first.facing, headingOf(1, 0), 1e-3);
     // The chooser changes nothing: asked again, it gives the same step.
     const LocoStep again = locoStep(vm(), tavi, route, 0, 0);
     EXPECT_EQ(again.x, first.x);
