@@ -144,16 +144,16 @@ void forNested(const EffectNode& node, Visit&& visit) {
     }
 }
 
-int keyOf(const EffectNode& node, size_t index) {
-    return static_cast<int>(node.serial * 64u + static_cast<uint32_t>(index % 64));
-}
-
 template <typename Component>
 bool playing(const EffectNode& node, const Component& c) {
     return c.active && !node.ending && c.age >= c.start && !(c.stop >= 0 && c.age >= c.stop);
 }
 
 }  // namespace
+
+int effectKey(uint32_t serial, size_t index) {
+    return static_cast<int>(serial * 64u + static_cast<uint32_t>(index % 64));
+}
 
 void EffectRuntime::collectNode(const EffectSystem& s, const EffectNode& node, std::vector<EffectDraw>& out,
                                 int& order, int& group) {
@@ -166,7 +166,7 @@ void EffectRuntime::collectNodeSounds(const EffectNode& node, EffectId id, std::
     for (size_t i = 0; i < node.sounds.size(); ++i) {
         const SoundComponent& q = node.sounds[i];
         if (!playing(node, q)) continue;
-        out.push_back({id, keyOf(node, i), q.desc->sound(), compose(node.world, q.local).position});
+        out.push_back({id, effectKey(node.serial, i), q.desc->sound(), compose(node.world, q.local).position});
     }
     forNested(node, [&](const EffectNode& nested) { collectNodeSounds(nested, id, out); });
 }
@@ -178,7 +178,7 @@ void EffectRuntime::collectNodeModels(const EffectNode& node, EffectId id, std::
         const EffectTransform placement = compose(node.world, m.local);
         EffectModelDraw draw;
         draw.effect = id;
-        draw.key = keyOf(node, i);
+        draw.key = effectKey(node.serial, i);
         draw.model = m.desc;
         draw.position = placement.position;
         draw.rotation = placement.rotation;

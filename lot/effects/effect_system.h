@@ -247,6 +247,10 @@ struct PendingStart {
     Float3 position = {0, 0, 0};
 };
 
+// The key of a node's sound or model component: serial × 64 + the component's index
+// modulo 64, in 32 bits.
+int effectKey(uint32_t serial, size_t index);
+
 struct EffectSoundCue {
     EffectId effect = kNoEffect;
     int key = 0;  // the node's serial × 64 + the component's index modulo 64, in 32 bits
