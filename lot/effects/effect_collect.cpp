@@ -77,17 +77,20 @@ void collectParticles(const EffectNode& node, const ParticleEmitter& e, std::vec
     const float sizeScale = frame.scale * ((d.flags & kScaledAtDraw) ? e.factors.size : 1.0f);
     const float alphaScale = e.factors.alpha * node.alpha;
     const float twist = d.value12;
+    const bool placed = !(frame == EffectTransform{});
 
     for (size_t i = 0; i < n; ++i) {
         const float age = ps.age[i];
         const float f = age / ps.life[i];
-        EffectDraw draw;
-        draw.size = sampleCurve(d.curve1, f, 1) * ps.size[i] * sizeScale;
-        draw.alpha = unit(sampleCurve(d.alphaCurve, f, 1) * ps.alpha[i] * alphaScale);
-        if (!(draw.alpha > 0.001f && draw.size > 0)) continue;
-        draw.height = sampleCurve(d.curve2, f, 1) * draw.size * ps.aspect[i];
-        draw.rotation = (sampleCurve(d.curve3, f, 0) * ps.spin[i] + d.value5) * kTwoPi;
-        const Float3 colour = sampleVectorCurve(d.vectorCurve1, f);
+        const float size = sample(d.curve1, f, 1) * ps.size[i] * sizeScale;
+        const float alpha = unit(sample(d.alphaCurve, f, 1) * ps.alpha[i] * alphaScale);
+        if (!(alpha > 0.001f && size > 0)) continue;
+        EffectDraw& draw = out.emplace_back();
+        draw.size = size;
+        draw.alpha = alpha;
+        draw.height = sample(d.curve2, f, 1) * draw.size * ps.aspect[i];
+        draw.rotation = (sample(d.curve3, f, 0) * ps.spin[i] + d.value5) * kTwoPi;
+        const Float3 colour = sample(d.vectorCurve1, f);
         for (int c = 0; c < 3; ++c) draw.color[c] = unit(ps.tint[i][c] * colour[c]);
 
         Float3 p = ps.position[i];
@@ -102,7 +105,7 @@ void collectParticles(const EffectNode& node, const ParticleEmitter& e, std::vec
             const float wave = std::sin(dot(t.first, sub(p, emitter)) + e.age * std::bit_cast<float>(t.tag));
             p = add(p, mul(t.second, wave));
         }
-        draw.position = transformPoint(frame, p);
+        draw.position = placed ? transformPoint(frame, p) : p;
 
         if (tiled) {
             const int64_t start = firstTile >= 0 ? firstTile : ps.startTile[i];
@@ -118,14 +121,13 @@ void collectParticles(const EffectNode& node, const ParticleEmitter& e, std::vec
         draw.drawType = d.drawType;
         draw.drawOption = d.drawOption;
         draw.drawParam = d.drawParam;
-        draw.direction = rotate(frame.rotation, ps.velocity[i]);
+        draw.direction = placed ? rotate(frame.rotation, ps.velocity[i]) : ps.velocity[i];
         draw.flag = (d.flags & kShownFlag) ? 1 : 0;
         draw.value = d.value11;
         draw.order = order++;
         draw.group = own;
         draw.groupCentre = centre;
         draw.layer = layer;
-        out.push_back(draw);
     }
 }
 

@@ -21,6 +21,17 @@ inline Float3 cross(const Float3& a, const Float3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+// sampleCurve and sampleVectorCurve with their short cases inline, for the loops over
+// particles.
+inline float sample(const Curve& curve, float t, float fallback) {
+    const size_t n = curve.values.size();
+    return n == 0 ? fallback : n == 1 ? curve.values[0] : sampleCurve(curve, t, fallback);
+}
+inline Float3 sample(const VectorCurve& curve, float t) {
+    const size_t n = curve.values.size();
+    return n == 0 ? Float3{1, 1, 1} : n == 1 ? curve.values[0] : sampleVectorCurve(curve, t);
+}
+
 // A float turned into an int: NaN gives 0, the rest truncated and clamped to the type.
 int32_t saturatingInt(float value);
 
