@@ -112,4 +112,6 @@ std::string LotSound::summary() const {
     return soundSummary(tally);
 }
 
+void LotSound::playEffectSounds(const std::vector<EffectSound>& sounds) { (void)sounds; }
+
 }  // namespace qvt

@@ -3,6 +3,7 @@
 // request counts as a VM sound whose name resolved to nothing, and nothing is heard.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,6 +40,14 @@ struct SoundTally {
 // played name in place of the voices.
 std::string soundSummary(const SoundTally& tally);
 
+// The sound of one running effect in a frame: the effect's id and the component's key, the
+// hash of the sound's name, and where it plays.
+struct EffectSound {
+    std::array<int32_t, 2> key = {0, 0};
+    uint32_t nameHash = 0;
+    float x = 0, y = 0, z = 0;
+};
+
 class LotSound {
 public:
     // (the scene's sound system, the game's index, the lot, the lot's name for its music)
@@ -46,6 +55,8 @@ public:
 
     // Takes every queued sound request of the VM (which may be null).
     void update(vm::VM* vm, double now, const SoundListener& listener);
+    // The running effects' sounds of the frame; with sound resolution not built, none plays.
+    void playEffectSounds(const std::vector<EffectSound>& sounds);
 
     std::string summary() const;
     const SoundTally& tally() const { return tally_; }

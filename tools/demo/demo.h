@@ -2,7 +2,8 @@
 // builders, byte-identical on every run, on which the program plays a lot with no game
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a flat 10 by 10 lot
 // with a fridge and a chair, each a box; the fridge advertises "Eat" to a hungry Tavi,
-// whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
+// whose meal starts a sound and the fridge's steam, an effect of Effects/effects.package
+// that rises from the fridge's top for as long as the lot plays. The Tavi wears the body parts of Skins/DemoBodyParts.package
 // (the skeleton "auskel", a skinned body, hair and face in tone 1, the adult idle). Its UI
 // package holds one script that shows a 128 by 128 image, which the lot scene lays over
 // the frame.
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "lot/effects/effect_library.h"
 
 namespace qvt::demo {
 
@@ -27,6 +30,9 @@ inline constexpr uint32_t kTaviGuid = 0x0DE00100;
 inline constexpr const char* kFridgeModel = "fridge_demo";
 inline constexpr const char* kChairModel = "chair_demo";
 inline constexpr const char* kEatSound = "fridge_demo_eat";
+// The effect the Eat tree starts on the fridge: white steam that rises and fades.
+inline constexpr const char* kFridgeEffect = "fridge_demo_steam";
+inline constexpr uint16_t kEffectVersion = 3;
 
 // The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
 inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
@@ -49,6 +55,9 @@ struct DemoSize {
 // written in place; files already there are replaced. std::invalid_argument for a size
 // below the default's.
 void writeDemoGame(const std::filesystem::path& root, const DemoSize& size = {});
+
+// The effects of Effects/effects.package.
+fx::EffectLibrary demoEffects();
 
 // The paths of the written game, for the tools and tests that use it.
 std::filesystem::path dataFolder(const std::filesystem::path& root);
