@@ -120,10 +120,10 @@ fx::EffectLibrary everyBlockKind() {
     follower.flags = 0x8 | 0x10;
     EffectComponent choiceA = componentOf(kind::Sound, 0);
     choiceA.choiceGroup = 1;
-    choiceA.choiceWeight = 1;
+    choiceA.choiceWeight = 32768;
     EffectComponent choiceB = componentOf(kind::Model, 0);
     choiceB.choiceGroup = 1;
-    choiceB.choiceWeight = 1;
+    choiceB.choiceWeight = 32768;
     addEffect(lib, "everything",
               {componentOf(kind::Effect, 0, "puff"), meta, follower, componentOf(kind::Sequence, 0), choiceA, choiceB,
                componentOf(4, 0)},

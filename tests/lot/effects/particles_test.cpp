@@ -443,5 +443,33 @@ TEST(Particles, TheSystemHoldsAtMost131072) {
     EXPECT_EQ(s.budget().particles, kParticleLimit);
 }
 
+// Every block kind at once: meta-particles carrying effects along a path, a sequence, the
+// choice of a sound or a model, colliders of both kinds; warm and cold, run out after a stop.
+TEST(EveryKind, RunsTogetherAndRunsOut) {
+    const EffectLibrary lib = test::everyBlockKind();
+    FloorAtOne world;
+    EffectSystem s(lib, 1);
+    s.setColliderWorld(&world);
+    const EffectId warm = s.start("everything", {}, true), cold = s.start("everything", {}, false);
+    std::vector<EffectDraw> draws;
+    std::vector<EffectSoundCue> sounds;
+    std::vector<EffectModelDraw> models;
+    for (int frame = 0; frame < 60; ++frame) {
+        s.update(1.0f / 30);
+        s.collectDraws(draws);
+        s.collectSounds(sounds);
+        s.collectModels(models);
+    }
+    EXPECT_GT(draws.size(), 1000u);
+    EXPECT_EQ(sounds.size() + models.size(), 120u) << "one of the two each frame, for each effect";
+    EXPECT_GT(s.node(warm)->metaEmitters.at(0).descs.size(), 1u);
+    s.stop(warm, false);
+    s.stop(cold, false);
+    for (int frame = 0; frame < 120 && s.runningCount() > 0; ++frame) s.update(1.0f / 30);
+    EXPECT_EQ(s.runningCount(), 0u);
+    EXPECT_EQ(s.budget().nodes, 0u);
+    EXPECT_EQ(s.budget().particles, 0u);
+}
+
 }  // namespace
 }  // namespace qvt::fx
