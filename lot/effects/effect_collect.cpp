@@ -14,7 +14,8 @@ constexpr uint64_t kScaledAtDraw = 0x10000000;
 constexpr uint64_t kLayerAsGiven = 0x80000000;
 constexpr int kDecalLayer = 7;
 
-float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// Clamped to 0..1; not a number gives 0.
+float unit(float v) { return v >= 0 ? std::min(v, 1.0f) : 0.0f; }
 
 Float3 unitColour(const Float3& c) { return {unit(c[0]), unit(c[1]), unit(c[2])}; }
 

@@ -43,9 +43,16 @@ bool within(int32_t index, const std::vector<T>& list) {
 
 }  // namespace
 
+void EffectRuntime::reportLimit(EffectSystem& s, int limit, const char* key, const char* message) {
+    const auto bit = static_cast<uint8_t>(1u << limit);
+    if (s.reported_ & bit) return;
+    s.reported_ |= bit;
+    reportOnce("effects", key, message);
+}
+
 std::unique_ptr<EffectNode> EffectRuntime::newNode(EffectSystem& s) {
     if (s.budget_.nodes >= kNodeLimit) {
-        reportOnce("effects", "nodes", "more than 4096 effect nodes; the rest are not made");
+        reportLimit(s, 0, "nodes", "more than 4096 effect nodes; the rest are not made");
         return nullptr;
     }
     return std::make_unique<EffectNode>(s.budget_);
@@ -53,7 +60,7 @@ std::unique_ptr<EffectNode> EffectRuntime::newNode(EffectSystem& s) {
 
 bool EffectRuntime::takeComponent(EffectSystem& s) {
     if (s.budget_.components >= kComponentLimit) {
-        reportOnce("effects", "components", "more than 16384 effect components; the rest are not made");
+        reportLimit(s, 1, "components", "more than 16384 effect components; the rest are not made");
         return false;
     }
     ++s.budget_.components;
@@ -62,16 +69,25 @@ bool EffectRuntime::takeComponent(EffectSystem& s) {
 
 bool EffectRuntime::takeParticle(EffectSystem& s) {
     if (s.budget_.particles >= kParticleLimit) {
-        reportOnce("effects", "particles", "more than 131072 particles; the rest are not made");
+        reportLimit(s, 2, "particles", "more than 131072 particles; the rest are not made");
         return false;
     }
     if (s.births_ >= kBirthLimit) {
-        reportOnce("effects", "births", "more than 131072 particles born in one update; the rest are not made");
+        reportLimit(s, 3, "births", "more than 131072 particles born in one update; the rest are not made");
         return false;
     }
     ++s.budget_.particles;
     ++s.births_;
     return true;
+}
+
+int EffectRuntime::takeMoveSteps(EffectSystem& s, int wanted) {
+    if (wanted > 1 && s.moveSteps_ + static_cast<size_t>(wanted) > kMoveStepLimit) {
+        reportLimit(s, 4, "steps", "more than 262144 particle steps in one update; the rest take one step");
+        wanted = 1;
+    }
+    s.moveSteps_ += static_cast<size_t>(wanted);
+    return wanted;
 }
 
 bool EffectRuntime::lodTest(const EffectSystem& s, const LodPath& path, LodFactors& factors) {
@@ -95,6 +111,11 @@ void EffectRuntime::buildComponents(EffectSystem& s, EffectNode& node, int32_t e
                                     float stop, int depth, bool attached) {
     const EffectLibrary& library = *s.library_;
     if (!within(effectIndex, library.effects) || depth > kDeepest) return;
+    // A full system builds nothing more, however wide the effect's includes.
+    if (s.budget_.components >= kComponentLimit) {
+        takeComponent(s);
+        return;
+    }
     const EffectDesc& effect = library.effects[static_cast<size_t>(effectIndex)];
     attached = attached || (effect.flags & kAttachesComponents);
     if (depth == 0) node.stopsAtOnce = (effect.flags & kStopsAtOnce) != 0;
@@ -143,11 +164,14 @@ void EffectRuntime::buildComponents(EffectSystem& s, EffectNode& node, int32_t e
                 const MetaParticleDesc* desc = &library.metaParticles[static_cast<size_t>(c.index)];
                 const std::optional<uint32_t> child = library.findEffect(desc->childEffect);
                 const int32_t childIndex = child ? static_cast<int32_t>(*child) : -1;
+                std::string death = desc->childEffect.empty() ? std::string() : desc->childEffect + "_death";
+                if (!library.findEffect(death)) death.clear();
                 if (lastMeta) {
                     MetaParticleEmitter& previous = node.metaEmitters[*lastMeta];
                     if (previous.takesFollowers && (c.flags & (previous.multi ? 0x8u : 0x2u))) {
                         previous.descs.push_back(desc);
                         previous.effects.push_back(childIndex);
+                        previous.deathEffects.push_back(std::move(death));
                         if (c.flags & (previous.multi ? 0x10u : 0x4u)) previous.takesFollowers = false;
                         break;
                     }
@@ -156,6 +180,7 @@ void EffectRuntime::buildComponents(EffectSystem& s, EffectNode& node, int32_t e
                 MetaParticleEmitter e;
                 e.descs = {desc};
                 e.effects = {childIndex};
+                e.deathEffects = {std::move(death)};
                 e.multi = (c.flags & 0x8) != 0;
                 e.takesFollowers = (c.flags & (0x2 | 0x8)) && !(c.flags & 0x4);
                 e.local = local;
@@ -196,6 +221,10 @@ void EffectRuntime::buildComponents(EffectSystem& s, EffectNode& node, int32_t e
                 q.attached = attached;
                 q.rate = childRate;
                 q.depth = depth + 1;
+                for (const SequenceStep& step : q.desc->steps) {
+                    const std::optional<uint32_t> effect = library.findEffect(step.effectName);
+                    q.stepEffects.push_back(effect ? static_cast<int32_t>(*effect) : -1);
+                }
                 node.sequences.push_back(std::move(q));
                 break;
             }
@@ -260,66 +289,9 @@ void EffectRuntime::inherit(EffectNode& child, const EffectNode& parent, const E
     child.variant = parent.variant;
 }
 
-namespace {
-
-// An emitter the level of detail turns on starts again; one it turns off stops and is
-// held for the restart.
-template <typename Emitter, typename Start>
-void relevel(const EffectNode& node, Emitter& e, bool active, Start&& start) {
-    if (active && !e.active) {
-        e.active = true;
-        if ((!e.started || e.held) && !node.ending && e.startTime <= 0 && (e.stopTime < 0 || e.stopTime > e.age)) {
-            e.held = false;
-            start();
-        }
-    } else if (!active && e.active) {
-        e.active = false;
-        if (e.started && !e.finished) {
-            e.finished = true;
-            e.held = true;
-        }
-    }
-}
-
-}  // namespace
-
+// The level of detail is fixed, so what its test found at the build holds: no component
+// turns on or off, and none is held for a restart.
 void EffectRuntime::advanceNode(EffectSystem& s, EffectNode& node, float step, bool mayEmit) {
-    for (ParticleEmitter& e : node.particleEmitters) {
-        LodFactors f;
-        const bool active = lodTest(s, e.path, f);
-        e.factors = f;
-        relevel(node, e, active, [&] { startEmitter(s, node, e, false); });
-    }
-    for (MetaParticleEmitter& e : node.metaEmitters) {
-        LodFactors f;
-        const bool active = lodTest(s, e.path, f);
-        e.factors = f;
-        relevel(node, e, active, [&] { startMetaEmitter(s, e, false); });
-    }
-    for (SequenceComponent& q : node.sequences) {
-        LodFactors f;
-        const bool active = lodTest(s, q.path, f);
-        if (active && !q.active && !q.playing && !node.ending) startSequence(q);
-        if (!active && q.active && q.playing) stopSequence(q, false);
-        q.active = active;
-    }
-    for (DecalComponent& d : node.decals) {
-        LodFactors f;
-        d.active = lodTest(s, d.path, f);
-        d.sizeFactor = f.size;
-        d.alphaFactor = f.alpha;
-    }
-    for (ModelComponent& m : node.models) {
-        LodFactors f;
-        m.active = lodTest(s, m.path, f);
-        m.sizeFactor = f.size;
-        m.alphaFactor = f.alpha;
-    }
-    for (SoundComponent& q : node.sounds) {
-        LodFactors f;
-        q.active = lodTest(s, q.path, f);
-    }
-
     for (ParticleEmitter& e : node.particleEmitters) advanceEmitter(s, node, e, step);
     for (DecalComponent& d : node.decals) d.age += step;
     for (ModelComponent& m : node.models) m.age += step;
@@ -431,16 +403,15 @@ void EffectRuntime::advanceSequence(EffectSystem& s, EffectNode& node, SequenceC
             q.waiting = false;
             q.stepEnd += s.random(st.timeRange.first, st.timeRange.second);
         }
-        if (const std::optional<uint32_t> index = s.library_->findEffect(st.effectName)) {
+        if (const int32_t index = q.stepEffects[q.step]; index >= 0) {
             if (std::unique_ptr<EffectNode> fresh = newNode(s)) {
                 fresh->serial = s.nextSerial_++;
-                fresh->flags = s.library_->effects[*index].flags;
+                fresh->flags = s.library_->effects[static_cast<size_t>(index)].flags;
                 inherit(*fresh, node, world);
                 LodFactors f;
                 lodTest(s, q.path, f);
                 const LodPath base{{}, {f.count, f.size, f.alpha}};
-                buildComponents(s, *fresh, static_cast<int32_t>(*index), EffectTransform{}, base, q.rate, 0, -1,
-                                q.depth, q.attached);
+                buildComponents(s, *fresh, index, EffectTransform{}, base, q.rate, 0, -1, q.depth, q.attached);
                 startComponents(s, *fresh, (desc.flags & kStartsWarm) != 0);
                 q.current = std::move(fresh);
             }

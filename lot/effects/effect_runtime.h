@@ -55,6 +55,10 @@ struct EffectRuntime {
     // One more particle or meta-particle: within the system's limit and the births of
     // one update.
     static bool takeParticle(EffectSystem& s);
+    // Steps for a particle's move that wants `wanted`: one when the update's steps are spent.
+    static int takeMoveSteps(EffectSystem& s, int wanted);
+    // Reports a limit once for the system (and once for the program).
+    static void reportLimit(EffectSystem& s, int limit, const char* key, const char* message);
     static void dropParticles(EffectSystem& s, size_t count) { s.budget_.particles -= count; }
     static void queue(EffectSystem& s, const std::string& name, const Float3& position) {
         if (!name.empty()) s.queueStart(name, position);

@@ -49,7 +49,6 @@ float EffectSystem::random(float a, float b) {
 }
 
 EffectId EffectSystem::start(std::string_view name, const EffectTransform& placement, bool warm) {
-    births_ = 0;
     const std::optional<uint32_t> index = library_->findEffect(name);
     if (!index) return kNoEffect;
     std::unique_ptr<EffectNode> node = EffectRuntime::newNode(*this);
@@ -86,6 +85,7 @@ void EffectSystem::setTransform(EffectId id, const EffectTransform& placement) {
 void EffectSystem::update(float dt) {
     if (!(dt > 0)) return;
     births_ = 0;
+    moveSteps_ = 0;
     const float step = std::min(dt, 1.0f);
     for (auto it = nodes_.begin(); it != nodes_.end();) {
         EffectNode& node = *it->second;
@@ -103,9 +103,7 @@ void EffectSystem::update(float dt) {
         if (nodes_.size() >= kPendingEffectLimit) break;
         EffectTransform placement;
         placement.position = p.position;
-        const size_t births = births_;
         start(p.name, placement, false);
-        births_ = births + births_;  // the update's births go on counting
     }
 }
 

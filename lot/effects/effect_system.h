@@ -134,6 +134,7 @@ struct MetaParticle {
 struct MetaParticleEmitter : EmitterState {
     std::vector<const MetaParticleDesc*> descs;
     std::vector<int32_t> effects;  // the effect index of each desc's child effect, or -1
+    std::vector<std::string> deathEffects;  // each desc's death effect, empty when unknown
     bool multi = false;
     bool takesFollowers = false;
     int depth = 0;  // of the build that made it
@@ -191,6 +192,7 @@ struct SequenceComponent {
     size_t step = 0;
     std::unique_ptr<EffectNode> current;
     std::vector<std::unique_ptr<EffectNode>> finishing;
+    std::vector<int32_t> stepEffects;  // each step's effect index, or -1
 };
 
 // How much one system holds: nodes, components, and particles with meta-particles.
@@ -205,7 +207,8 @@ inline constexpr size_t kParticleLimit = 131072;
 inline constexpr size_t kEmitterParticles = 512;
 inline constexpr size_t kRunningOutLimit = 64;
 inline constexpr size_t kPendingEffectLimit = 256;
-inline constexpr size_t kBirthLimit = 131072;  // an update
+inline constexpr size_t kBirthLimit = 131072;  // an update, with the starts before it
+inline constexpr size_t kMoveStepLimit = size_t{1} << 18;  // an update; past it moves take one step
 
 // One running effect, top-level or nested. It counts itself and what it holds in its
 // system's budget, so it never moves.
@@ -322,7 +325,9 @@ private:
     std::map<EffectId, std::unique_ptr<EffectNode>> nodes_;
     EffectId nextId_ = 1;
     uint32_t nextSerial_ = 1;
-    size_t births_ = 0;  // particles and meta-particles born in this update or start
+    size_t births_ = 0;  // particles and meta-particles born since the last update began
+    size_t moveSteps_ = 0;  // particle move steps since the last update began
+    uint8_t reported_ = 0;  // the limits already reported
     std::vector<uint8_t> scratch_;
 };
 

@@ -165,7 +165,6 @@ void EffectRuntime::advanceMeta(EffectSystem& s, EffectNode& node, MetaParticleE
     for (const std::unique_ptr<EffectNode>& r : e.runningOut) advanceNode(s, *r, step, false);
     std::erase_if(e.runningOut, [](const std::unique_ptr<EffectNode>& r) { return !isAlive(*r); });
 
-    const EffectLibrary& library = s.library();
     std::vector<MetaParticle> kept;
     kept.reserve(e.metaParticles.size());
     for (MetaParticle& m : e.metaParticles) {
@@ -197,11 +196,7 @@ void EffectRuntime::advanceMeta(EffectSystem& s, EffectNode& node, MetaParticleE
         }
         releaseNode(e, std::move(m.node));
         dropParticles(s, 1);
-        const std::string& child = e.descs[m.desc]->childEffect;
-        if (!child.empty() && !node.ending) {
-            const std::string death = child + "_death";
-            if (library.findEffect(death)) queue(s, death, transformPoint(toWorld, m.position));
-        }
+        if (!node.ending) queue(s, e.deathEffects[m.desc], transformPoint(toWorld, m.position));
     }
     e.metaParticles = std::move(kept);
 

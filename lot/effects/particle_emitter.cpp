@@ -88,7 +88,8 @@ Particle birth(EffectSystem& s, const ParticleEmitter& e, const EffectTransform&
 bool steppedMove(EffectSystem& s, const EffectNode& node, const ParticleEmitter& e, Float3& position, Float3& velocity,
                  float age, float life, float size, float t) {
     const ParticleDesc& d = *e.desc;
-    const int steps = std::clamp(static_cast<int>(std::ceil(t / kEmissionStep)), 1, kMoveSteps);
+    const int steps =
+        EffectRuntime::takeMoveSteps(s, std::clamp(static_cast<int>(std::ceil(t / kEmissionStep)), 1, kMoveSteps));
     const float h = t / static_cast<float>(steps);
     const bool collides = (d.flags & kCollides) && !e.planes.empty();
     const float radius = collides ? size * sampleCurve(d.curve1, age / life, 1) : 0.0f;
