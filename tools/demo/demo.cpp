@@ -15,6 +15,7 @@
 #include "files/ngbh.h"
 #include "files/person.h"
 #include "lot/house/read_lot.h"
+#include "lot/effects/effect_library.h"
 #include "media/audio/pcm.h"
 #include "media/audio/sound_banks.h"
 #include "res/byte_writer.h"
@@ -36,6 +37,7 @@
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/cursor_builder.h"
+#include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/house_block_builder.h"
@@ -68,6 +70,7 @@ constexpr uint32_t kDoorGroup = 0x7F0DE003;
 constexpr uint32_t kWindowGroup = 0x7F0DE004;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
+constexpr uint16_t kEffectNames = 0x8F;  // STR# of a group's effect names
 constexpr uint16_t kSoundNames = 0x4132;  // STR# of a group's sound names
 constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts the definition
 
@@ -78,7 +81,8 @@ constexpr uint16_t kEatTree = 0x1010;
 
 constexpr uint8_t kHungerMotive = 8;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
-                   kPlaySoundEvent = 23;
+                   kPlaySoundEvent = 23, kEffectStopStart = 112;
+constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
 constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
@@ -234,9 +238,11 @@ std::vector<PackageResource> motiveCurves() {
     return out;
 }
 
-// Eat: the Tavi starts the eating sound and plays the fridge's eating animation, then its
-// hunger rises by 40.
+// Eat: the Tavi starts the eating sound and the fridge's steam and plays the fridge's
+// eating animation, then its hunger rises by 40.
 BhavAssembler eatTree() {
+    test::OperandBytes steam{};  // effect 0 of the fridge's group started on the fridge, at its placement
+    steam[1] = kStackObjectId;
     test::OperandBytes sound{};  // sound 0 of the fridge's group, once, at the Tavi
     test::OperandBytes play{};
     play[0] = 0;                 // entry 0 of the list
@@ -244,6 +250,7 @@ BhavAssembler eatTree() {
     play[6] = kAdultAnimations;  // the adults' list of the fridge's group
     BhavAssembler tree("Interaction - Eat");
     tree.instruction(kPlaySoundEvent, sound, Target::next(), Target::next())
+        .instruction(kEffectStopStart, steam, Target::next(), Target::next())
         .instruction(kAnimateTavi, play, Target::next(), Target::next())
         .expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
                     Target::returnTrue());
@@ -325,6 +332,7 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
     out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0}, writeStringTable({"a2o-fridge-eat"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
+    out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
         out.push_back(std::move(r));
     }
@@ -537,6 +545,25 @@ Pcm eatSoundTone() {
     return tone;
 }
 
+fx::EffectLibrary demoEffects() {
+    fx::ParticleDesc steam = test::steadyParticles(40, 1);
+    steam.version = 4;
+    steam.range1 = {1, 1.5f};
+    steam.value1 = 1.5f;  // a warm start shows a whole column
+    steam.emitter.box1 = {{-0.15f, -0.15f, 1}, {0.15f, 0.15f, 1}};
+    steam.emitter.range3 = {0.35f, 0.55f};
+    steam.emitter.box2 = {{-0.15f, -0.15f, 0}, {0.15f, 0.15f, 0.05f}};
+    steam.curve1.values = {0.15f, 0.4f};
+    steam.alphaCurve.values = {0.7f, 0};
+    steam.value3 = 0.2f;
+    fx::EffectLibrary library;
+    library.particles.push_back(steam);
+    fx::EffectComponent above = test::componentOf(fx::kind::Particles, 0, "steam");
+    above.offset = {0, 0, 1.9f};
+    test::addEffect(library, kFridgeEffect, {above});
+    return library;
+}
+
 fs::path dataFolder(const fs::path& root) { return root / "DVData" / "Res"; }
 
 fs::path neighborhoodFolder(const fs::path& root) {
@@ -567,6 +594,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     const test::HouseScene house = test::houseScene(false, size.lotSize);
     test::writeCatalogFiles(data, house.catalog);
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
+    test::writePackage(data / "Effects" / "effects.package",
+                       {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
     writeNeighborhood(data, size, house);
 }
 
