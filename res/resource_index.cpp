@@ -371,6 +371,8 @@ std::optional<std::vector<uint8_t>> ResourceIndex::load(const ResourceKey& key) 
     return readEntry(*ref);
 }
 
+void ResourceIndex::load(const fs::path& package) { openAndMerge({{package}}); }
+
 std::vector<ResourceRef> ResourceIndex::entriesOfType(uint32_t type) const {
     std::vector<ResourceRef> out;
     for (const auto& package : packages_) {

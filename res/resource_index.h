@@ -39,6 +39,10 @@ public:
     std::optional<ResourceRef> find(const ResourceKey& key) const;
     std::vector<uint8_t> readEntry(const ResourceRef& ref) const;
     std::optional<std::vector<uint8_t>> load(const ResourceKey& key) const;
+    // Adds a package file after those indexed: its resources are found by key and name
+    // where no earlier package holds them. Throws DbpfError when it cannot be read, and
+    // the index is then as it was.
+    void load(const std::filesystem::path& package);
     // Every entry of the type in package order, then index order, shadowed ones included;
     // the parent is not consulted.
     std::vector<ResourceRef> entriesOfType(uint32_t type) const;

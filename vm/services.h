@@ -59,6 +59,10 @@ struct Services {
     // The neighborhood world's appraisal of one of the neighborhood's lots. Empty: every
     // lot is worth nothing.
     std::function<LotAppraisal(const hood::Lot&)> appraiseLot;
+    // The lot scene's welcome of a Tavi on the lot who has just joined the lot's family
+    // (its person object's id): its character file, portrait and wants. Empty: the family
+    // tables change and nothing more happens.
+    std::function<void(VM&, int16_t id)> moveInTavi;
 
     // Placement's rules, for objects the VM creates. Empty: the VM places without them, as
     // a VM without the modes would. testPlacement: whether the group of the object may

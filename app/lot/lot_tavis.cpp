@@ -119,12 +119,47 @@ TaviActor* LotTavis::placeTaviActor(int16_t id, const std::string& name, const f
     actor->update(time);
     actor->rendererModel = renderer_.addModel(actor->posed, index_, true);
     actor->rendererInstance = renderer_.addInstance(actor->rendererModel, actor->body.placementMatrix());
+    characterFiles_[id] = file;
     std::printf("quolvet: Tavi %s (%s) at (%.2f, %.2f, %.2f), %zu parts, idle %s\n", name.c_str(),
                 file.filename().c_str(), position.x, position.y, position.z, actor->body.model.parts.size(),
                 idle.c_str());
     TaviActor* placed = actor.get();
     actors_[id] = std::move(actor);
     return placed;
+}
+
+bool LotTavis::rebuildTaviActor(int16_t id, uint32_t category, double time) {
+    const auto found = actors_.find(id);
+    const auto file = characterFiles_.find(id);
+    if (found == actors_.end() || file == characterFiles_.end()) return false;
+    TaviActor& actor = *found->second;
+    TaviBody body = TaviBody::build(index_, parts_, file->second, category);
+    body.x = actor.body.x;
+    body.y = actor.body.y;
+    body.z = actor.body.z;
+    body.facing = actor.body.facing;
+    body.explicitPlacement = actor.body.explicitPlacement;
+    body.placement = actor.body.placement;
+    try {
+        DbpfPackage package(file->second);
+        TrackRequest request;
+        request.loop = true;
+        const std::string idle = idleAnimationName(skeletonKeyFor(package).ageGenderCode(false)[0]);
+        body.queueTimedEvent(time, body.animation(index_, idle), request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quolvet: Tavi %d: %s\n", id, e.what());
+    }
+    actor.setBody(std::move(body));
+    actor.update(time);
+    actor.rendererModel = renderer_.addModel(actor.posed, index_, true);
+    renderer_.setInstanceModel(actor.rendererInstance, actor.rendererModel);
+    return true;
+}
+
+std::optional<fs::path> LotTavis::characterFile(int16_t id) const {
+    const auto found = characterFiles_.find(id);
+    if (found == characterFiles_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<fs::path> LotTavis::characterFileFor(const vm::VM& vm, int16_t id, int16_t neighbor, uint32_t guid) {

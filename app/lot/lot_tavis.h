@@ -64,6 +64,15 @@ public:
     // when the environment's "QVT_CENSOR" begins with "1".
     std::vector<CensorBox> censorBoxes(const vm::VM& vm) const;
 
+    // The actor's body built again from its character file in the outfit category, where
+    // it stands, playing its idle from the time, with a model of its own for the renderer.
+    // False without the actor or its file; throws what building the body throws, and the
+    // actor is then as it was.
+    bool rebuildTaviActor(int16_t id, uint32_t category, double time);
+    // The character file of the actor (its aged one once it has grown).
+    std::optional<std::filesystem::path> characterFile(int16_t id) const;
+    void setCharacterFile(int16_t id, std::filesystem::path file) { characterFiles_[id] = std::move(file); }
+
     const std::map<int16_t, std::unique_ptr<TaviActor>>& actors() const { return actors_; }
     size_t drawn() const { return actors_.size(); }
     const std::vector<BodyPart>& bodyParts() const { return parts_; }
@@ -82,6 +91,7 @@ private:
     std::filesystem::path tempFolder_;
     CharacterFileIndex files_;
     std::map<int16_t, std::unique_ptr<TaviActor>> actors_;
+    std::map<int16_t, std::filesystem::path> characterFiles_;
     std::set<int16_t> undrawn_;  // no file or no body: not tried again
     std::map<uint32_t, std::optional<std::filesystem::path>> exports_;
 };

@@ -280,6 +280,24 @@ TEST(ResourceIndex, EightPackagesOpenOnUpToEightThreads) {
     }
 }
 
+// A package added to a built index answers the keys no earlier package holds; one that
+// cannot be read leaves the index as it was.
+TEST_F(IndexOnDisk, APackageAddedLaterFillsWhatTheIndexLacks) {
+    put("game.package", {{key(1), "game1"}});
+    const fs::path added = put("later/character.package", {{key(1), "later1"}, {key(2), "later2"}});
+    put("later/broken.package", {});
+    putFile("later/broken.package", "not a package");
+    ResourceIndex game(std::vector<fs::path>{root() / "game.package"}, nullptr);
+    EXPECT_THROW(game.load(root() / "later" / "broken.package"), DbpfError);
+    EXPECT_EQ(game.packageCount(), 1u);
+    EXPECT_EQ(loaded(game, key(2)), "(none)");
+    game.load(added);
+    EXPECT_EQ(game.packageCount(), 2u);
+    EXPECT_EQ(loaded(game, key(1)), "game1");
+    EXPECT_EQ(loaded(game, key(2)), "later2");
+    EXPECT_EQ(game.shadowedCount(), 1u);
+}
+
 TEST(ResourceIndex, ExplicitPathsAreSortedAndFallBackToTheParent) {
     auto files = std::make_shared<MemoryFiles>();
     test::putPackage(*files, "game/base.package", {{key(1), test::bytesOf("parent1")}, {key(2), test::bytesOf("parent2")}});

@@ -45,7 +45,8 @@ void setGameSpeed(Context& context) {
 
 // Moves the neighbor named by the stack object into family temp 0, or the lot's family: its
 // family id, live and stored, and the member lists at once; a family it leaves empty is
-// gone from the table, after leaving its lot.
+// gone from the table, after leaving its lot. A Tavi on the lot who joins the lot's family
+// is then moved in by the lot scene.
 void moveIntoFamily(Context& context) {
     VM& vm = context.vm;
     const int16_t neighborId = context.frame.stackObject;
@@ -54,7 +55,8 @@ void moveIntoFamily(Context& context) {
     const int16_t to = context.thread.temps[0] != 0 ? context.thread.temps[0] : vm.globals[global::LotFamily];
     const int16_t from = vm.familyOfNeighbor(neighborId);
     record->personData[person::FamilyId] = to;
-    if (Object* person = vm.personByNeighborId(neighborId)) person->person->data[person::FamilyId] = to;
+    Object* person = vm.personByNeighborId(neighborId);
+    if (person) person->person->data[person::FamilyId] = to;
     const auto joined = vm.neighborhood.families.find(to);
     record->familyLot = joined != vm.neighborhood.families.end() ? joined->second.lotId : 0;
     if (from == to) return;
@@ -63,13 +65,16 @@ void moveIntoFamily(Context& context) {
         if (std::find(members.begin(), members.end(), neighborId) == members.end()) members.push_back(neighborId);
     }
     const auto left = vm.neighborhood.families.find(from);
-    if (left == vm.neighborhood.families.end()) return;
-    std::erase(left->second.members, neighborId);
-    if (left->second.members.empty() && from >= 1 && from <= kLastOrdinaryFamily) {
-        vm.moveFamilyOut(from);
-        vm.neighborhood.families.erase(from);
-        vm.neighborhood.emptiedFamilies.insert(from);
+    if (left != vm.neighborhood.families.end()) {
+        std::erase(left->second.members, neighborId);
+        if (left->second.members.empty() && from >= 1 && from <= kLastOrdinaryFamily) {
+            vm.moveFamilyOut(from);
+            vm.neighborhood.families.erase(from);
+            vm.neighborhood.emptiedFamilies.insert(from);
+        }
     }
+    if (person && to != 0 && to == vm.globals[global::LotFamily] && vm.services.moveInTavi)
+        vm.services.moveInTavi(vm, person->id);
 }
 
 Exit leaveFamily(Context& context) {

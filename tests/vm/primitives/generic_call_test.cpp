@@ -266,6 +266,28 @@ TEST_F(GenericCall, MovingANeighborIntoAFamily) {
     EXPECT_EQ(errorOfCall(4), VMError(55, "Generic Tavis Call 4: neighbor 99").what());
 }
 
+// The lot scene moves in a Tavi on the lot who joins the lot's family, and no other: not a
+// neighbor off the lot, not one joining another family, not a member already.
+TEST_F(GenericCall, ATaviOnTheLotJoiningTheLotsFamilyIsMovedIn) {
+    std::vector<int16_t> movedIn;
+    vm.services.moveInTavi = [&](VM&, int16_t id) { movedIn.push_back(id); };
+    Object& caio = rig.person();
+    caio.person->data = vm.neighborhood.neighbors.at(4).personData;
+    caio.person->data[person::NeighborId] = 4;
+    rig.frame().stackObject = 2;  // Ana, off the lot, into family 6
+    temps({6});
+    call(4);
+    rig.frame().stackObject = 4;  // Caio, on the lot, into family 6
+    call(4);
+    EXPECT_TRUE(movedIn.empty());
+    temps({0});  // Caio, into the lot's family
+    call(4);
+    temps({1});  // and again: no change
+    call(4);
+    EXPECT_EQ(movedIn, std::vector<int16_t>({caio.id}));
+    EXPECT_EQ(caio.person->data[person::FamilyId], 1);
+}
+
 TEST_F(GenericCall, LeavingAFamily) {
     rig.frame().stackObject = 3;
     EXPECT_EQ(call(6), Exit::True);

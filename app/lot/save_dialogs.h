@@ -1,0 +1,83 @@
+// Saving and leaving the lot. Going back to the neighborhood and quitting each ask first,
+// in a dialog of the lot scene's own: a VM dialog under key -2, shown and answered through
+// the same windows as the game's dialogs. Each frame the scene acts on the answer: it
+// saves, leaves, quits or stays. A save that fails keeps the player on the lot with
+// nothing changed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace qvt {
+
+class ResourceIndex;
+namespace vm {
+class VM;
+}
+
+// The scene's own dialog in the VM's dialog table; the game's dialogs use keys from 0.
+inline constexpr int16_t kSceneDialogKey = -2;
+
+// What the scene's dialog asks about.
+enum class LeaveKind { none = 0, neighborhood = 1, quit = 2 };
+
+// The UI text tables' entry (table, entry from 0) in the UI language; the fallback when
+// the table, the entry or its text is missing or empty.
+using UiTextLookup = std::function<std::string(uint32_t table, uint32_t entry, const std::string& fallback)>;
+// Over the UI resources of the locale, opened on the first question and kept.
+UiTextLookup uiTextLookup(const ResourceIndex& index, std::filesystem::path dataFolder, std::string locale);
+
+// The save of the scene: the VM's lot and its neighborhood into the user folder.
+struct LotSaveBinder {
+    vm::VM* vm = nullptr;
+    std::filesystem::path lotPath;
+    std::filesystem::path gameRoot;  // never written into
+    std::filesystem::path tempCharacters;
+    // Buy mode drops what it holds and build mode ends its tool's action; empty without
+    // the modes.
+    std::function<void()> endModeActions;
+
+    // Prints the save's lines, then "saved" with the time it took, or why it failed (on
+    // standard error). True when saved.
+    bool saveGame();
+};
+
+class SaveDialogs {
+public:
+    // `saveGame` saves now and says whether it did.
+    SaveDialogs(vm::VM& vm, UiTextLookup text, std::function<bool()> saveGame);
+
+    // The frame loop's flag, cleared when the scene is to end after this frame.
+    bool* running = nullptr;
+    // Makes the neighborhood the scene's next scene.
+    std::function<void()> toNeighborhood;
+
+    // Opens the dialog of the kind; false when a dialog of the scene (or another of a key
+    // of -2 or below) is open already, and nothing changes.
+    bool saveGameDialogs(LeaveKind kind);
+    // Acts on the answered dialog, if any: saves ("Yes", "Save & Quit") and leaves when the
+    // save went through, leaves ("No", "Quit without Saving"), or stays ("Cancel",
+    // "Don't Quit"). A dialog that went away clears the pending kind.
+    void processPendingDialog();
+
+    // The window's close button: the quit dialog; while a dialog of the scene is open, or
+    // when it cannot open, the scene ends at once.
+    void windowClose();
+    // A signal asked the program to end: the scene ends at once.
+    void quitSignal();
+
+    LeaveKind pending() const { return pending_; }
+    bool dialogOpen() const;
+
+private:
+    void end();
+
+    vm::VM& vm_;
+    UiTextLookup text_;
+    std::function<bool()> saveGame_;
+    LeaveKind pending_ = LeaveKind::none;
+};
+
+}  // namespace qvt
