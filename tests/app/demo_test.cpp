@@ -1,5 +1,6 @@
 // The demo game: the same bytes on every run, and readable by the readers the lot run uses.
 #include "tools/demo/demo.h"
+#include "tools/demo/destination.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 15u + kCursorCount);
+    EXPECT_EQ(first.size(), 17u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -76,7 +77,7 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(lot->familyIds, (std::vector<uint32_t>{demo::kFamilyId}));
     const hood::Family* family = hood.family(demo::kFamilyId);
     ASSERT_NE(family, nullptr);
-    EXPECT_EQ(family->memberIds, (std::vector<int16_t>{demo::kTaviNeighborId}));
+    EXPECT_EQ(family->memberIds, (std::vector<int16_t>{demo::kTaviNeighborId, demo::kTaviNeighborId + 1}));
     const hood::TaviDescription* tavi = hood.taviDescription(demo::kTaviNeighborId);
     ASSERT_NE(tavi, nullptr);
     ASSERT_GE(tavi->characterIndex, 0);
@@ -88,9 +89,10 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(house.width, 10u);
     EXPECT_EQ(house.height, 10u);
     EXPECT_TRUE(house.warnings.empty()) << testing::PrintToString(house.warnings);
-    ASSERT_EQ(house.objects.size(), 5u);
+    ASSERT_EQ(house.objects.size(), 6u);
     EXPECT_EQ(house.objects[0].name, "Fridge - Demo_objt");
     EXPECT_TRUE(house.objects[2].isPerson);
+    EXPECT_TRUE(house.objects[5].isPerson);  // Bia
     EXPECT_EQ(house.objects[3].headerText, "door_demo");
     EXPECT_EQ(house.objects[4].headerText, "window_demo");
     EXPECT_EQ(house.firstLevel, -1) << "a basement under the pool";
@@ -101,7 +103,7 @@ TEST(Demo, TheGameReadsBack) {
 
     const LotObjects state = readLotObjectStates(package);
     EXPECT_TRUE(state.warnings.empty()) << testing::PrintToString(state.warnings);
-    ASSERT_EQ(state.objects.size(), 5u);
+    ASSERT_EQ(state.objects.size(), 6u);
     EXPECT_EQ(state.saveTypeOf(demo::kFridgeId), demo::kFridgeGuid);
     EXPECT_EQ(state.saveTypeOf(demo::kTaviId), demo::kTaviGuid);
     EXPECT_EQ(state.globals[0], 8);
@@ -114,6 +116,17 @@ TEST(Demo, TheGameReadsBack) {
     ASSERT_TRUE(ttab);
     EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
+
+    // The destination a floor click makes: its one interaction, and the head marker.
+    const auto destination = index.load({type::TTAs, demo::kDestinationGroup, 0x80, 0});
+    ASSERT_TRUE(destination);
+    EXPECT_EQ(parseStringTable(*destination).get(0, 1), demo::kGoHere);
+    const ObjectModel marker = loadObjectModel(index, demo::kMarkerModel);
+    EXPECT_TRUE(marker.warnings.empty()) << testing::PrintToString(marker.warnings);
+    float low = 1e9f, high = -1e9f;
+    for (const simd_float3& p : marker.parts.at(0).mesh.positions) low = std::min(low, p.z), high = std::max(high, p.z);
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_FLOAT_EQ(high, demo::kMarkerHeight);
 
     // The house draws without a warning: the catalog knows its patterns, fence and roof, and
     // the index holds its materials, wall masks and textures.
@@ -244,9 +257,8 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
         for (const vm::SoundEvent& event : machine.soundEvents) {
             EXPECT_EQ(event.kind, vm::SoundEvent::Play);
             EXPECT_EQ(event.name, demo::kEatSound);
-            EXPECT_EQ(event.objectId, demo::kTaviId);
             EXPECT_FALSE(event.looped);
-            ++sounds;
+            if (event.objectId == demo::kTaviId) ++sounds;  // Bia eats too, in turn
         }
         machine.soundEvents.clear();
         if (tavi->animation.main.name == "a2o-fridge-eat" && tavi->animation.startCount != lastStart) {
@@ -302,8 +314,8 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     demo::writeDemoGame(dir.path());
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
-    // The demo's body, hair and face, and the skin sets of the Tavi's own faces (adult, elder).
-    EXPECT_EQ(parts.size(), 5u);
+    // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult, elder).
+    EXPECT_EQ(parts.size(), 7u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);

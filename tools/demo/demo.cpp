@@ -1,5 +1,7 @@
 #include "tools/demo/demo.h"
 
+#include "tools/demo/destination.h"
+
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -450,7 +452,7 @@ void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user) {
     const morv::PartCatalog catalog = morv::loadPartCatalog(game);
     morv::FaceBuilder faces(game, catalog);
     Character tavi;
-    tavi.firstName = "Ana";
+    tavi.firstName = user == 1 ? "Ana" : "Bia";
     tavi.familyName = "Lima";
     tavi.guid = kTaviGuid + user - 1;
     tavi.face.archetype = test::kFaceArchetypeFamily;
@@ -597,6 +599,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Effects" / "effects.package",
                        {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
     writeNeighborhood(data, size, house);
+    test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
 }
 
 }  // namespace qvt::demo

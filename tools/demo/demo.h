@@ -1,6 +1,6 @@
 // The demo game: a small game folder made from the project's own writers and test
 // builders, byte-identical on every run, on which the program plays a lot with no game
-// data. Neighborhood N001 holds one family with one Tavi on lot 1, a 10 by 10 lot with a
+// data. Neighborhood N001 holds one family with two Tavis on lot 1, a 10 by 10 lot with a
 // fridge and a chair, each a box, and the small house of tests/support/house_scene.h (a
 // walled room with a door and a window, its roof, a pool, a pond and a fence, with the
 // catalog scripts and resources that draw them); the fridge advertises "Eat" to a hungry
@@ -12,7 +12,9 @@
 // eyes "uuface_eye_dkbrown" and brows). Its UI
 // package holds one script that shows a 128 by 128 image, which the lot scene lays over
 // the frame. Its "UI/Cursors" folder holds the 33 cursors, each an arrow with a badge of
-// its own colour.
+// its own colour. Objects/DemoDestination.package holds the destination a floor click
+// makes, whose "Go Here" walks the Tavi there, and the head marker "plumbob"
+// (tools/demo/destination.h).
 #pragma once
 
 #include <cstdint>
@@ -61,10 +63,11 @@ inline constexpr int16_t kTaviId = 3;
 inline constexpr int16_t kDoorId = 4;  // the house's door and window, saved objects too
 inline constexpr int16_t kWindowId = 5;
 
-// The demo as it is played by default, or larger, for benchmarks: more Tavis in the
-// family (their character packages N001_User00002 on), more chairs, a wider lot.
+// The demo as it is played by default (Ana and Bia, N001_User00002 at the lot's corner),
+// or larger, for benchmarks: more Tavis in the family (their character packages
+// N001_User00003 on), more chairs, a wider lot.
 struct DemoSize {
-    uint32_t tavis = 1;
+    uint32_t tavis = 2;
     uint32_t chairs = 1;
     uint32_t lotSize = 10;  // tiles a side, at least 10
 };

@@ -1,0 +1,23 @@
+// The demo's destination object and head marker. The destination (GUID 0x000007C4) is
+// what a floor click makes under the pointer: its one interaction, "Go Here", walks the
+// Tavi that runs it onto the destination, which then removes itself. The head marker
+// "plumbob" is a green diamond 0.36 high, its base at 0.
+#pragma once
+
+#include <vector>
+
+#include "tests/support/package_builder.h"
+
+namespace qvt::demo {
+
+inline constexpr uint32_t kDestinationGuid = 0x000007C4;
+inline constexpr uint32_t kDestinationGroup = 0x7F0DE0D0;
+inline constexpr const char* kGoHere = "Go Here";
+inline constexpr const char* kMarkerModel = "plumbob";
+inline constexpr float kMarkerHeight = 0.36f;
+
+// Objects/DemoDestination.package: the destination's definition, trees and interaction,
+// and the marker's model.
+std::vector<test::PackageResource> destinationPackage();
+
+}  // namespace qvt::demo
