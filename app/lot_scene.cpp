@@ -10,11 +10,14 @@
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/lot_levels.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
+#include "app/lot/move_in.h"
 #include "app/lot/object_placement.h"
 #include "app/lot/scene_effects.h"
 #include "app/lot/ui_script_image.h"
+#include "app/lot/ui_string_lookup.h"
 #include "app/lot/vm_queue.h"
 #include "app/scene_loading.h"
 #include "app/scenes.h"
@@ -188,6 +191,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const LotViewOptions viewOptions = viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y}, level);
 
     LotSceneModels sceneModels;
+    int houseModel = -1;
     {
         ObjectModel house;
         buildLotScene(house, lot, index, catalog, viewOptions, &sceneModels, &sceneCache);
@@ -196,14 +200,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         loading.advance(0.2f);
         renderer.setLotBottom(lot.bottomElevation());
         try {
-            renderer.addInstance(renderer.addModel(house, index, false), {});
+            houseModel = renderer.addModel(house, index, false);
+            renderer.addInstance(houseModel, {});
         } catch (const std::exception& error) {
             std::fprintf(stderr, "quolvet: house: %s\n", error.what());
         }
     }
-    std::vector<std::string> fenceWarnings;
-    std::printf("quolvet: %zu fence pieces\n", placeFenceModels(lot, catalog, &fenceWarnings).size());
-    for (const std::string& warning : fenceWarnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+    LotLevels levels(lot, index, catalog, renderer, houseModel, sceneCache, sceneModels);
+    std::printf("quolvet: %zu fence pieces\n", levels.placeFences(viewOptions.level));
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
@@ -231,6 +235,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: object view %zu placed, %zu follow the VM\n", objectView.records().size(),
                 objectView.followCount());
     loading.advance(0.7f);
+
+    // The VM's texts come from the UI's tables while the scene lasts; a Tavi who joins the
+    // household is moved in.
+    const ScopedUiStringLookup uiStrings(index, app.dataFolder, localeName());
+    TaviMoveIn moveIn;
+    moveIn.index = &index;
+    moveIn.characterFile = [&](int16_t id) { return tavis.characterFile(id); };
+    vm.services.moveInTavi = [&](vm::VM& machine, int16_t id) { moveIn.moveInTavi(machine, id); };
 
     SoundSystem soundSystem(app.dataFolder, {.muted = false, .startOutput = !hasSwitch(app.args, "--no-audio")});
     applyVolumes(soundSystem, app.settings);

@@ -125,10 +125,13 @@ void LotLevels::lotToolChanged() {
 void LotLevels::setQuality(int quality) { quality_ = std::clamp(quality, 0, kMaxQuality); }
 
 size_t LotLevels::placeFences(int level) {
-    fenceLevel_ = level;
     std::vector<std::string> warnings;
     size_t used = 0;
-    for (const PlacedModel& piece : placeFenceModels(lot_, catalog_, &warnings)) {
+    const std::vector<PlacedModel> pieces = placeFenceModels(lot_, catalog_, &warnings);
+    if (!fenceWarned_)
+        for (const std::string& warning : warnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+    fenceWarned_ = true;
+    for (const PlacedModel& piece : pieces) {
         const auto& at = piece.rows[3];
         if (!insideLot(lot_, at[0], at[1])) continue;
         if (level != INT_MAX && piece.level != level) continue;

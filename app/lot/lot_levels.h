@@ -73,6 +73,7 @@ public:
     // After buy or build mode changed the lot: everything built again from it.
     void lotToolChanged();
     // The lot's fence pieces on the level (INT_MAX every level) inside the lot; the count.
+    // The catalog's warnings about them are printed the first time.
     size_t placeFences(int level);
     // The lighting quality the options panel asks for, 0 to 3.
     void setQuality(int quality);
@@ -118,7 +119,7 @@ private:
     int quality_ = 3;
     std::map<std::string, int> fenceModels_;  // negative: failed
     std::vector<int> fenceInstances_;
-    int fenceLevel_ = INT_MIN;
+    bool fenceWarned_ = false;  // the catalog's warnings are printed once
     std::set<int16_t> hidden_;
     struct Anchor {
         int32_t x = 0, y = 0, level = 0;

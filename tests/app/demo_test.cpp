@@ -57,7 +57,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 17u + kCursorCount);
+    EXPECT_EQ(first.size(), 18u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -139,8 +139,10 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_GE(scene.parts.size(), 5u);
     EXPECT_EQ(sceneCache.wallMaskItems.size(), 2u);
     std::vector<std::string> fenceWarnings;
-    EXPECT_GT(placeFenceModels(house, catalog, &fenceWarnings).size(), 0u);
+    const std::vector<PlacedModel> fence = placeFenceModels(house, catalog, &fenceWarnings);
+    EXPECT_GT(fence.size(), 0u);
     EXPECT_TRUE(fenceWarnings.empty());
+    for (const PlacedModel& piece : fence) EXPECT_NO_THROW(loadObjectModel(index, piece.modelName)) << piece.modelName;
 
     const UiResources ui(index, data, "Brazilian Portuguese");
     const auto script = ui.script(kUiScriptGroup, demo::kUiScriptInstance);

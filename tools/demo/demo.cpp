@@ -600,6 +600,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
                        {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
     writeNeighborhood(data, size, house);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
+    test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
 }
 
 }  // namespace qvt::demo

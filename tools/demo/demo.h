@@ -14,7 +14,7 @@
 // the frame. Its "UI/Cursors" folder holds the 33 cursors, each an arrow with a badge of
 // its own colour. Objects/DemoDestination.package holds the destination a floor click
 // makes, whose "Go Here" walks the Tavi there, and the head marker "plumbob"
-// (tools/demo/destination.h).
+// (tools/demo/destination.h); Catalog/DemoFences.package the models of its fence.
 #pragma once
 
 #include <cstdint>

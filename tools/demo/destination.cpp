@@ -92,7 +92,46 @@ MeshData diamond() {
     return mesh;
 }
 
+// A box from `from` to `to`, each face its own corners and normal.
+MeshData block(simd_float3 from, simd_float3 to) {
+    MeshData mesh;
+    mesh.name = "block";
+    const auto quad = [&](simd_float3 normal, std::array<simd_float3, 4> corners) {
+        const auto first = static_cast<uint32_t>(mesh.positions.size());
+        for (const simd_float3& p : corners) {
+            mesh.positions.push_back(p);
+            mesh.normals.push_back(normal);
+            mesh.uvs.push_back({0.5f, 0.5f});
+        }
+        for (const uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + corner);
+    };
+    const float x0 = from.x, y0 = from.y, z0 = from.z, x1 = to.x, y1 = to.y, z1 = to.z;
+    quad({0, 0, 1}, {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}});
+    quad({0, 0, -1}, {{{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}});
+    quad({1, 0, 0}, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}});
+    quad({-1, 0, 0}, {{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}});
+    quad({0, 1, 0}, {{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}});
+    quad({0, -1, 0}, {{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}});
+    return mesh;
+}
+
 }  // namespace
+
+std::vector<PackageResource> fencePackage() {
+    constexpr const char* kWood = "fence_demo_wood";
+    std::vector<PackageResource> out;
+    const auto add = [&](const char* name, MeshData mesh) {
+        for (PackageResource& r : test::modelResources(name, {std::move(mesh)}, {kWood})) out.push_back(std::move(r));
+    };
+    // A rail runs along its x axis from the wall's first corner; a diagonal one is placed
+    // along its wall's direction, a tile's diagonal long.
+    add("fence_demo_rail", block({0, -0.03f, 0.45f}, {1, 0.03f, 0.75f}));
+    add("fence_demo_diag", block({0, -0.03f, 0.45f}, {1.4142f, 0.03f, 0.75f}));
+    add("fence_demo_post", block({-0.06f, -0.06f, 0}, {0.06f, 0.06f, 0.9f}));
+    out.push_back(test::standardMaterialResource(kWood, kWood));
+    out.push_back(test::textureResource(kWood, test::solidTexture(8, {200, 170, 120, 255})));
+    return out;
+}
 
 std::vector<PackageResource> destinationPackage() {
     test::ObjdBuilder objd;
