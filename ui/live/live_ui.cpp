@@ -430,8 +430,10 @@ void LiveUi::drawPanelArea(UiScreen& screen, UiDrawnRects& drawn, float x, float
                     bo.images[fill] = screen.own(makeBarImage(*image, frame, value, -100, 100, true));
                 }
             }
-        std::optional<UiScriptTree> copy = bar;
-        drawTree(copy, rect->x0, rect->y0, resources_, fonts_, screen, bo, drawn);
+        bo.drawn = &drawn;
+        for (const UiElement& element : bar.elements)
+            buildUiWindows(element, static_cast<int32_t>(std::lround(rect->x0)), static_cast<int32_t>(std::lround(rect->y0)),
+                           resources_, fonts_, screen, &bo);
     }
 }
 

@@ -136,9 +136,11 @@ std::string formatColour(const std::array<uint8_t, 3>& colour) {
 }
 
 namespace {
-void drawOneWindow(PanelContext& context, float x, float y, UiElement element) {
-    UiWidgetOverrides overrides;
-    context.drawAt(element, x, y, overrides);
+// The element lives only for this call: it is not recorded among the drawn elements.
+void drawOneWindow(PanelContext& context, float x, float y, const UiElement& element) {
+    if (!context.screen || !context.resources || !context.fonts) return;
+    buildUiWindows(element, static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)),
+                   *context.resources, *context.fonts, *context.screen, nullptr);
 }
 }  // namespace
 
@@ -150,7 +152,7 @@ void drawFlatRect(PanelContext& context, float x0, float y0, float x1, float y1,
                           {"winflag_visible", "yes"},
                           {"area", formatAreaString(0, 0, static_cast<int32_t>(std::lround(x1 - x0)),
                                                     static_cast<int32_t>(std::lround(y1 - y0)))}};
-    drawOneWindow(context, x0, y0, std::move(element));
+    drawOneWindow(context, x0, y0, element);
 }
 
 void drawPanelText(PanelContext& context, float x, float y, float width, float height, const std::string& text,
@@ -165,7 +167,7 @@ void drawPanelText(PanelContext& context, float x, float y, float width, float h
                           {"winflag_visible", "yes"},
                           {"area", formatAreaString(0, 0, static_cast<int32_t>(std::lround(width)),
                                                     static_cast<int32_t>(std::lround(height)))}};
-    drawOneWindow(context, x, y, std::move(element));
+    drawOneWindow(context, x, y, element);
 }
 
 namespace {
