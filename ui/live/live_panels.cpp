@@ -181,10 +181,12 @@ float LivePanels::relationships(PanelContext& context, int16_t taviId, float x, 
             std::string a = context.uiString(132, row.first);
             a = a.substr(0, a.find('|'));
             const std::string b = context.uiString(132, row.second);
-            if (context.addButton && context.openDialog) {
+            if (context.addButton) {
                 auto open = context.openDialog;
                 const UiRect rect = *button;
-                context.addButton(rect, [open, rect, name, a, b] { open(0x4906502B, rect, {{161, name}, {162, a}, {163, b}}, {}); });
+                context.addButton(rect, [open, rect, name, a, b] {
+                    if (open) open(0x4906502B, rect, {{161, name}, {162, a}, {163, b}}, {});
+                });
             }
         }
     }
