@@ -267,7 +267,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     PieMenu pieMenu(vm, app.dataFolder / "UI" / "Fonts");
     LotUiComposer composer{&liveUi, &pieMenu, &renderer, &tavis, &vm};
     installLotUi(liveUi, pieMenu,
-                 {&vm, &camera, &follow, &soundSystem, &uiResources, &placement, &tavis, &characterFiles,
+                 {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
                   simulation.floorHeightFunction()});
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
     if (composer.composeLotUi()) {

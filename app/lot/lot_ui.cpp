@@ -15,9 +15,14 @@
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
 #include "res/resource_key.h"
+#include "res/object_definition.h"
+#include "res/string_table.h"
 #include "scene/matrix.h"
+#include "scene/object_model.h"
+#include "ui/pick/pick_mesh_builder.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
+#include "vm/code_library.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -214,6 +219,31 @@ void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
     if (setup.placement)
         for (const LotPickTarget& target : setup.placement->pickTargets)
             if (target.atOrigin) following.insert(target.objectId);
+    if (setup.index) {
+        std::map<std::string, std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>>> models;
+        for (const auto& [id, object] : vm.objects) {
+            if (object->isPerson() || pieMenu.hasPickTarget(id)) continue;
+            const Objd* definition = vm.leadDefinition(*object);
+            const StringTable* names = vm.library.stringTable(object->group, 0x85);
+            if (!definition || !names) continue;
+            const std::string name = names->get(definition->word(objd_word::ModelName), 1);
+            if (name.empty()) continue;
+            auto found = models.find(name);
+            if (found == models.end()) {
+                std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>> entry;
+                try {
+                    const ObjectModel model = loadObjectModel(*setup.index, name);
+                    entry = {modelBounds(model), buildPickMesh(model, setup.index)};
+                } catch (const std::exception&) {
+                    entry = {};  // the object is not drawn either
+                }
+                found = models.emplace(name, std::move(entry)).first;
+            }
+            const auto& [bounds, mesh] = found->second;
+            pieMenu.addPickTarget(id, bounds.first, bounds.second, mesh);
+            following.insert(id);
+        }
+    }
     pieMenu.transformHook = [&vm, floor = setup.floorHeight, following](int16_t id) -> std::optional<simd_float4x4> {
         if (following.count(id) == 0) return std::nullopt;
         const vm::Object* object = vm.objectById(id);

@@ -65,6 +65,7 @@ struct LotPicker {
 
 class LotCameraFollow;
 class SoundSystem;
+class ResourceIndex;
 class UiResources;
 struct LotPlacement;
 
@@ -75,6 +76,7 @@ struct LotUiSetup {
     LotCameraFollow* follow = nullptr;
     SoundSystem* sound = nullptr;
     const UiResources* resources = nullptr;
+    const ResourceIndex* index = nullptr;
     const LotPlacement* placement = nullptr;
     const LotTavis* tavis = nullptr;
     // The character package of each Tavi drawn.
@@ -84,7 +86,8 @@ struct LotUiSetup {
 
 // The callbacks, the Tavi selected everywhere (the VM's active Tavi when it is a person,
 // else the household's first), the portraits, the pie menu's settings, pick targets and
-// hooks.
+// hooks. A VM object that the placement does not draw is picked by its definition's model,
+// following the VM.
 void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup);
 
 // Where a world point lands in the 1280 by 720 UI space; none behind the eye.

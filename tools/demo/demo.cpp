@@ -80,6 +80,7 @@ constexpr uint16_t kEatTree = 0x1010;
 constexpr uint16_t kInspectTree = 0x1011;
 
 constexpr uint8_t kHungerMotive = 8;
+constexpr uint16_t kIdleForInput = 17;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
                    kPlaySoundEvent = 23, kEffectStopStart = 112;
 constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
@@ -157,8 +158,8 @@ BhavAssembler idleTree(const char* name) {
     return tree;
 }
 
-// The Tavi's life: hunger falls by the hour; every ten ticks autonomy picks what would do
-// it the most good and runs it.
+// The Tavi's life: hunger falls by the hour; every ten ticks an interaction the player
+// queued runs, or else autonomy picks what would do it the most good and runs it.
 BhavAssembler taviMain() {
     test::OperandBytes hungerFalls{};
     hungerFalls[0] = 7;  // the change and the limit are literals
@@ -171,10 +172,14 @@ BhavAssembler taviMain() {
     hungerFalls[6] = static_cast<uint8_t>(limit);
     hungerFalls[7] = static_cast<uint8_t>(limit >> 8);
 
+    test::OperandBytes runQueued{};  // its countdown in parameter 0, the next queued entry started
+    runQueued[2] = 1;
+
     BhavAssembler tree("Tavi - Main");
     tree.arguments(1)
         .instruction(kSetMotiveChange, hungerFalls)
         .label("choose")
+        .instruction(kIdleForInput, runQueued, Target::next(), Target::next())
         .instruction(kFindBestInteraction, {}, Target::next(), Target::label("rest"))
         .instruction(kGosubFoundAction, {}, Target::label("rest"), Target::label("rest"))
         .label("rest");

@@ -201,18 +201,29 @@ void PieMenu::drawText(UiScreen& screen, simd_float2 position, const std::string
 }
 
 PieLayout PieMenu::layout() {
+    std::vector<std::vector<std::string>> paths;
+    paths.reserve(entries_.size());
+    for (const vm::InteractionName& entry : entries_)
+        paths.push_back(entry.path.empty() ? std::vector<std::string>{entry.text} : entry.path);
+    return layoutOf(paths, submenu_, submenu_.empty() ? centre_ : submenuCentre_, settings.itemRadius,
+                    [this](const std::string& label) { return labelWidth(label); }, screenWidth, screenHeight);
+}
+
+PieLayout PieMenu::layoutOf(const std::vector<std::vector<std::string>>& paths, const std::string& submenu,
+                            simd_float2 c, float r, const std::function<float(const std::string&)>& width,
+                            int32_t screenW, int32_t screenH) {
     PieLayout result;
-    for (size_t e = 0; e < entries_.size(); ++e) {
-        const std::vector<std::string>& path = entries_[e].path;
+    for (size_t e = 0; e < paths.size(); ++e) {
+        const std::vector<std::string>& path = paths[e];
         std::string label;
-        if (!submenu_.empty()) {
-            if (path.size() < 2 || path[0] != submenu_) continue;
+        if (!submenu.empty()) {
+            if (path.size() < 2 || path[0] != submenu) continue;
             label = joined(path, 1);
         } else {
-            label = path.empty() ? entries_[e].text : path[0];
+            label = path.empty() ? std::string() : path[0];
             if (path.size() >= 2) {
                 const auto group = std::find_if(result.items.begin(), result.items.end(), [&](const PieItem& item) {
-                    return item.label == label && entries_[item.entries.front()].path.size() >= 2;
+                    return item.label == label && paths[item.entries.front()].size() >= 2;
                 });
                 if (group != result.items.end()) {
                     group->entries.push_back(e);
@@ -226,13 +237,11 @@ PieLayout PieMenu::layout() {
         result.items.push_back(std::move(item));
     }
 
-    const simd_float2 c = submenu_.empty() ? centre_ : submenuCentre_;
     result.centre = c;
-    const float r = settings.itemRadius;
     const size_t n = result.items.size();
     for (size_t i = 0; i < n; ++i) {
         PieItem& item = result.items[i];
-        const float tw = labelWidth(item.label);
+        const float tw = width(item.label);
         const double a = static_cast<double>(i) * 2 * std::numbers::pi / static_cast<double>(n);
         const float ax = static_cast<float>(std::round(std::sin(a) * r + c.x));
         const float ay = static_cast<float>(std::round(c.y - std::cos(a) * r));
@@ -263,7 +272,7 @@ PieLayout PieMenu::layout() {
         item.anchorY = ay;
     }
 
-    if (screenWidth > 0 && screenHeight > 0) {
+    if (screenW > 0 && screenH > 0) {
         float x0 = c.x - kHeadHalf, y0 = c.y - kHeadHalf, x1 = c.x + kHeadHalf, y1 = c.y + kHeadHalf;
         for (const PieItem& item : result.items) {
             x0 = std::min(x0, item.left), y0 = std::min(y0, item.top);
@@ -274,8 +283,8 @@ PieLayout PieMenu::layout() {
             if (lo + delta < 0) delta = -lo;
             return delta;
         };
-        const float dx = shift(x0, x1, static_cast<float>(screenWidth));
-        const float dy = shift(y0, y1, static_cast<float>(screenHeight));
+        const float dx = shift(x0, x1, static_cast<float>(screenW));
+        const float dy = shift(y0, y1, static_cast<float>(screenH));
         for (PieItem& item : result.items) {
             item.left += dx, item.right += dx, item.anchorX += dx;
             item.top += dy, item.bottom += dy, item.anchorY += dy;

@@ -86,6 +86,11 @@ public:
 
     // --- Layout and input ---------------------------------------------------------
     PieLayout layout();
+    // The layout of entries of these paths (the submenu open, or empty) around the centre,
+    // labels measured by the function; kept on a screen of a positive size.
+    static PieLayout layoutOf(const std::vector<std::vector<std::string>>& paths, const std::string& submenu,
+                              simd_float2 centre, float itemRadius, const std::function<float(const std::string&)>& width,
+                              int32_t screenWidth, int32_t screenHeight);
     static int itemAt(const PieLayout& layout, simd_float2 point);
     void hover(simd_float2 point);
     // Whether the click was taken.
