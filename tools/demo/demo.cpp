@@ -587,9 +587,15 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
     test::writePackage(bodyPartsPackage(data), parts);
+    // The eating sound, and the live UI's button click: a twentieth of a second of it.
+    Pcm click = eatSoundTone();
+    click.samples.resize(std::min<size_t>(click.samples.size(), kEatSoundRate / 20));
+    constexpr const char* kClickSound = "ui_button_click";
     test::writePackage(data / "Sound" / "DemoSounds.package",
                        {{{kSoundSampleType, kEatSoundGroup, nameInstanceId(kEatSound), nameInstanceHighId(kEatSound)},
-                         writeWav(eatSoundTone())}});
+                         writeWav(eatSoundTone())},
+                        {{kSoundSampleType, kEatSoundGroup, nameInstanceId(kClickSound), nameInstanceHighId(kClickSound)},
+                         writeWav(click)}});
     const test::HouseScene house = test::houseScene(false, size.lotSize);
     test::writeCatalogFiles(data, house.catalog);
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
