@@ -265,6 +265,13 @@ TEST(PiePortrait, IsCutRoundWithARingOfTheTextColour) {
     RgbaImage nothing;
     pie.menu.roundPortrait(nothing);
     EXPECT_TRUE(pie.menu.portrait());
+    // A colour past a byte's range is clamped where the ring's bytes are made.
+    pie.menu.settings = PieMenu::loadSettings({{"kPieMenuTextColorNormal", "510,-3,128"}});
+    pie.menu.roundPortrait(image);
+    const uint8_t* ring = &pie.menu.portrait()->pixels[static_cast<size_t>((1 * 144 + 72) * 4)];
+    EXPECT_EQ(ring[0], 255);
+    EXPECT_EQ(ring[1], 0);
+    EXPECT_EQ(ring[2], 128);
 }
 
 TEST(PieTitles, NameObjectsAsThePlayerReadsThem) {
