@@ -136,8 +136,11 @@ TEST(LiveUiRun, AChosenItemIsQueuedAndPlayed) {
     ASSERT_EQ(menu.items.size(), 2u);
     const PieItem& inspect = menu.items[1];
     const simd_float2 item{(inspect.left + inspect.right) / 2, (inspect.top + inspect.bottom) / 2};
-    const platform::ProcessResult result =
-        live.run({"--click", pointText(live.fridgePoint()), "--click", pointText(item), "--wait", "60"});
+    // The household's portraits stand at the screen's right edge, 40 by 43 from y 16.
+    const simd_float2 portrait{1252, 37};
+    const platform::ProcessResult result = live.run({"--click", pointText(live.fridgePoint()), "--click",
+                                                     pointText(item), "--click", pointText(portrait), "--wait", "60"});
+    EXPECT_NE(result.out.find("quolvet: live UI: centre on Tavi 3\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Ana\n"), std::string::npos)
         << result.out;
     const std::string report = readText(live.root / "build/demo-out/frame_vm.txt");
