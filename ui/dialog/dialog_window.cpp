@@ -3,7 +3,7 @@
 namespace qvt {
 
 DialogWindow::DialogWindow(vm::VM&, const UiResources* resources, const FontLibrary* fonts)
-    : resources_(resources), fonts_(fonts) {}
+    : resources(resources), fonts(fonts) {}
 
 void DialogWindow::draw(UiScreen&, const vm::Dialog&, int32_t, int32_t) {}
 

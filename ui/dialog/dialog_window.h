@@ -38,9 +38,8 @@ public:
     bool handleKey(vm::Dialog& dialog, uint16_t key, std::string_view text);
     void answer(vm::Dialog& dialog, int32_t button);
 
-private:
-    const UiResources* resources_ = nullptr;
-    const FontLibrary* fonts_ = nullptr;
+    const UiResources* resources = nullptr;  // may be null
+    const FontLibrary* fonts = nullptr;      // may be null
 };
 
 }  // namespace qvt

@@ -50,7 +50,9 @@ std::vector<RelationshipEntry> relationshipList(vm::VM& vm, int16_t taviId, int 
     if (!tavi || !tavi->isPerson()) return list;
     const int16_t self = personWord(*tavi, 31);
     const int16_t family = personWord(*tavi, 61);
-    for (const auto& [pair, values] : vm.relationships) {
+    for (const auto& relationship : vm.relationships) {
+        const vm::RelationshipPair& pair = relationship.first;
+        const std::vector<int16_t>& values = relationship.second;
         if (pair.first.kind != 1 || pair.second.kind != 1 || pair.first.id != self || pair.second.id == self) continue;
         const auto other = vm.neighborhood.neighbors.find(pair.second.id);
         if (other == vm.neighborhood.neighbors.end()) continue;
