@@ -2,8 +2,8 @@
 
 namespace qvt {
 
-DialogWindow::DialogWindow(vm::VM&, const UiResources* resources, const FontLibrary* fonts)
-    : resources(resources), fonts(fonts) {}
+DialogWindow::DialogWindow(const vm::VM&, const UiResources* resources, const FontLibrary* fonts)
+    : resources_(resources), fonts_(fonts) {}
 
 void DialogWindow::draw(UiScreen&, const vm::Dialog&, int32_t, int32_t) {}
 

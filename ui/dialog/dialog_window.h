@@ -24,7 +24,11 @@ class DialogWindow {
 public:
     using PortraitHook = std::function<const RgbaImage*(uint16_t, uint16_t)>;
 
-    DialogWindow(vm::VM& vm, const UiResources* resources, const FontLibrary* fonts);
+    // The VM is not kept; resources and fonts may be null and must outlive the window.
+    DialogWindow(const vm::VM& vm, const UiResources* resources, const FontLibrary* fonts);
+
+    const UiResources* resources() const { return resources_; }
+    const FontLibrary* fonts() const { return fonts_; }
 
     // Hook 0: the portrait of a dialog's icon; carried over to a window made anew.
     PortraitHook portraitHook;
@@ -38,8 +42,9 @@ public:
     bool handleKey(vm::Dialog& dialog, uint16_t key, std::string_view text);
     void answer(vm::Dialog& dialog, int32_t button);
 
-    const UiResources* resources = nullptr;  // may be null
-    const FontLibrary* fonts = nullptr;      // may be null
+private:
+    const UiResources* resources_ = nullptr;
+    const FontLibrary* fonts_ = nullptr;
 };
 
 }  // namespace qvt

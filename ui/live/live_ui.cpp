@@ -651,10 +651,7 @@ std::optional<UiRect> LiveUi::elementBounds(uint32_t containerId, uint32_t windo
         }
         return std::nullopt;
     };
-    if (containerId == 0x480E8304) {
-        if (const auto r = insideOf(0xFFFF0001)) return r;
-        return firstOf(windowId);
-    }
+    if (containerId == 0x480E8304) return hitAreaRect(windowAreas_, windowId, 0xFFFF0001);
     if (!firstOf(containerId)) return firstOf(windowId);
     return insideOf(containerId);
 }

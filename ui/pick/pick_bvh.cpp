@@ -14,7 +14,7 @@ constexpr uint32_t kLeafSize = 8;
 constexpr size_t kStackDepth = 64;
 
 bool holdsShadow(const ObjectModel::Part& part) {
-    return part.mesh.name.find("shadow") != std::string::npos || part.materialName.find("shadow") != std::string::npos;
+    return part.partName.find("shadow") != std::string::npos || part.materialName.find("shadow") != std::string::npos;
 }
 
 simd_float3 vertex(const MeshData& mesh, uint32_t index) {

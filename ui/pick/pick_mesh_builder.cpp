@@ -32,7 +32,7 @@ std::string lower(std::string_view text) {
 }
 
 bool namesShadow(const ObjectModel::Part& part) {
-    return lower(part.mesh.name).find("shadow") != std::string::npos ||
+    return lower(part.partName).find("shadow") != std::string::npos ||
            lower(part.materialName).find("shadow") != std::string::npos;
 }
 
