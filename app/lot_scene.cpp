@@ -11,12 +11,14 @@
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/lot_ui.h"
 #include "app/lot/move_in.h"
 #include "app/lot/object_placement.h"
+#include "app/lot/save_dialogs.h"
 #include "app/lot/scene_effects.h"
 #include "app/lot/ui_script_image.h"
 #include "app/lot/ui_string_lookup.h"
@@ -126,13 +128,28 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
     }
 }
 
+// Escape: an open pie menu closes; else a neighborhood's lot asks whether to save before
+// it leaves, and a lot of the command line ends.
+void escapeAction(PieMenu* pieMenu, const LiveUi* liveUi, const Scene& scene, SaveDialogs& dialogs, bool& running) {
+    if (pieMenu && pieMenu->isOpen()) {
+        pieMenu->close();
+        return;
+    }
+    if (!scene.neighborhood.empty()) {
+        if (liveUi && liveUi->loaded()) dialogs.saveGameDialogs(LeaveKind::neighborhood);
+        return;
+    }
+    running = false;
+}
+
 // The scripted steps, then the final frames, the screenshot, the report and its lines.
-// Clicks go to the pie menu, the live UI and the lot; "escape" closes the pie menu.
-void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
-                 LotUiComposer& composer, LotPicker& picker, CheckDump& dump, const DoorController& doors,
-                 const LotSound& sound, SceneExit& exit) {
+// Clicks go to the pie menu, the live UI and the lot; "escape" is the Escape key. A dialog
+// answered by a step that leaves the lot ends the run there, with no final frames.
+void runScripted(const App& app, const Scene& scene, const fs::path& output, LotFrameStepper& stepper,
+                 LotTickWaiter& waiter, LotUiComposer& composer, LotPicker& picker, SaveDialogs& dialogs,
+                 bool& running, CheckDump& dump, const DoorController& doors, const LotSound& sound, SceneExit& exit) {
     const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
-    for (size_t i = 0; i < steps.size(); ++i) {
+    for (size_t i = 0; i < steps.size() && running; ++i) {
         exit.stepsConsumed = i + 1;
         const ScriptedStep& step = steps[i];
         if (step.kind == ScriptedStep::wait) {
@@ -143,10 +160,12 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
             picker.pickAndPie(point, step.kind == ScriptedStep::rightClick, true, false, false);
             if (step.kind == ScriptedStep::click) picker.dragEnd(point);
         } else if (step.kind == ScriptedStep::key && step.keyName == "escape") {
-            if (picker.pieMenu && picker.pieMenu->isOpen()) picker.pieMenu->close();
+            escapeAction(picker.pieMenu, picker.liveUi, scene, dialogs, running);
         }
+        dialogs.processPendingDialog();
         std::fflush(stdout);
     }
+    if (exit.next || !running) return;
 
     LotCamera& camera = *stepper.camera;
     Renderer& renderer = *stepper.renderer;
@@ -229,6 +248,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         }
     }
     LotLevels levels(lot, index, catalog, renderer, houseModel, sceneCache, sceneModels);
+    levels.viewOptions = [&] {
+        const simd_float4 at = camera.target, from = camera.eyePosition();
+        LotViewOptions options = viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.level()));
+        options.hasEyePosition = true;
+        options.eyePosition = {from.x, from.y, from.z};
+        return options;
+    };
+    levels.markBuilt(levels.viewOptions());
     std::printf("quolvet: %zu fence pieces\n", levels.placeFences(viewOptions.level));
     loading.advance(0.3f);
 
@@ -282,6 +309,24 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
                   simulation.floorHeightFunction()});
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
+    // Saving and leaving: the live UI's game menu and the Escape key ask first.
+    LotSaveBinder saveBinder{&vm, lotPath, app.gameRoot, characterTempDir(), nullptr};
+    bool running = true;
+    SaveDialogs dialogs(vm, uiTextLookup(index, app.dataFolder, localeName()), [&] { return saveBinder.saveGame(); });
+    dialogs.running = &running;
+    picker.pendingDialog = [&] { dialogs.processPendingDialog(); };
+    dialogs.toNeighborhood = [&] {
+        Scene next;
+        next.kind = Scene::hoodScene;
+        next.neighborhood = scene.neighborhood;
+        exit.next = next;
+    };
+    if (!scene.neighborhood.empty()) liveUi.onNeighborhood = [&] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
+    liveUi.onQuit = [&] { dialogs.saveGameDialogs(LeaveKind::quit); };
+    liveUi.onSave = [&] { saveBinder.saveGame(); };
+    moveIn.portrait = [&](int16_t id, const fs::path& file) {
+        if (std::optional<RgbaImage> image = loadTaviPortrait(file)) liveUi.setPortrait(id, std::move(*image));
+    };
     if (composer.composeLotUi()) {
         std::printf("quolvet: live UI %zu windows, %zu drawn\n", composer.windows, composer.drawn);
     } else {
@@ -343,6 +388,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     if (const auto value = app.option("--vm-queue"))
         std::fputs(queueFromSwitch(vm, *value, app.option("--tavi-id").value_or("")).c_str(), stdout);
 
+    HeadMarker headMarker(index, renderer);
+    headMarker.load();
+
     // The clock stands still but for the frames, so that headless runs do not depend on
     // the machine's speed.
     LotClock clock;
@@ -362,6 +410,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
     stepper.liveUi = &liveUi;
+    stepper.levels = &levels;
+    stepper.headMarker = &headMarker;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
     LotTickWaiter waiter{&vm, stepper.advance, &clock, &liveUi};
@@ -387,7 +437,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         return LotSaveResult{saved.ok, saved.error, saved.lines};
     };
     if (!scene.neighborhood.empty()) {
-        runScripted(app, output, stepper, waiter, composer, picker, dump, doors, sound, exit);
+        runScripted(app, scene, output, stepper, waiter, composer, picker, dialogs, running, dump, doors, sound, exit);
         return exit;
     }
     exit.exitCode = dump.run();

@@ -1,9 +1,13 @@
 #include "app/lot/frame_step.h"
 
 #include <cstdio>
+#include <map>
 
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_inputs.h"
+#include "app/lot/go_here.h"
+#include "app/lot/head_marker.h"
+#include "app/lot/lot_levels.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/tick_wait.h"
 #include "lot/view/lot_camera.h"
@@ -43,6 +47,26 @@ simd_float4x4 lotViewProjection(const LotCamera& camera) {
     return multiply(camera.projection(1.7777778f), camera.viewMatrix());
 }
 
+void LotFrameStepper::placeMarkers() {
+    std::map<int16_t, const TaviActor*> actors;
+    for (const auto& [id, actor] : tavis->actors()) actors.emplace(id, actor.get());
+    if (levels) {
+        // A Tavi held by another stands where its holder does.
+        levels->hideTavisOutOfView(*vm, actors, [&](int16_t id) -> int16_t {
+            const vm::Object* object = vm->objectById(id);
+            const int16_t holder = object ? object->data[vm::data::Container] : 0;
+            return holder != id && actors.count(holder) != 0 ? holder : 0;
+        });
+    }
+    if (!headMarker) return;
+    const int16_t selected = liveUi ? liveUi->selectedTavi() : 0;
+    headMarker->updateHeadMarker(selected);
+    const auto found = actors.find(selected);
+    const TaviActor* actor = selected != 0 && found != actors.end() ? found->second : nullptr;
+    headMarker->placeHeadMarker(simTime, actor, actor && topPlacedObject(*vm, selected).found,
+                                levels && levels->isHidden(selected));
+}
+
 bool LotFrameStepper::stepAndDrawLot() {
     const double now = lotClockSeconds(*clock);
     const float step = frameCameraStep(now, lastFrameTime);
@@ -50,6 +74,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     if (liveUi) liveUi->updateClock(now);
 
     applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
+    if (levels) levels->refreshLotView();
     if (objectView) objectView->syncFromVm(*vm);
 
     // Without lot lighting the frame step makes the Tavis' shadows.
@@ -61,6 +86,7 @@ bool LotFrameStepper::stepAndDrawLot() {
             for (const auto& [id, actor] : tavis->actors())
                 if (!sound->hasActor(id)) sound->addActor(actor.get(), id, "");
         tavis->update(simTime);
+        placeMarkers();
         for (const auto& [id, actor] : tavis->actors()) {
             const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};
             if (sceneModels) {

@@ -17,6 +17,8 @@ class LotCamera;
 class LotEffects;
 class LotCameraFollow;
 class LotSound;
+class HeadMarker;
+class LotLevels;
 class LotTavis;
 class LiveUi;
 class Renderer;
@@ -50,6 +52,8 @@ struct LotFrameStepper {
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
     LiveUi* liveUi = nullptr;   // null: no live UI follows the clock
+    LotLevels* levels = nullptr;        // null: the house stays as built
+    HeadMarker* headMarker = nullptr;  // null: no marker over the selected Tavi
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
     int highestLevel = 0;
@@ -60,6 +64,10 @@ struct LotFrameStepper {
     // Advances the lot to the clock and hands the renderer the frame; false when the frame
     // could not be presented.
     bool stepAndDrawLot();
+
+private:
+    // The Tavis out of the levels in view hidden, the head marker over the selected one.
+    void placeMarkers();
 };
 
 // The view-projection of the lot camera at the fixed 16:9 aspect.

@@ -110,6 +110,11 @@ void LotLevels::rebuild(const LotViewOptions& options, bool force) {
     ++rebuilds_;
 }
 
+void LotLevels::markBuilt(const LotViewOptions& options) {
+    applied_ = withoutEye(options);
+    appliedKey_ = visibleGeometryKey(lot_, options);
+}
+
 void LotLevels::refreshLotView() {
     if (viewOptions) rebuild(viewOptions(), false);
     if (lightingQuality) lightingQuality(quality_);

@@ -66,6 +66,9 @@ public:
     // The view state's levels from the lot, after a mode changed it.
     std::function<void()> resetViewState;
 
+    // The house model as built for the options: a frame with the same view rebuilds
+    // nothing.
+    void markBuilt(const LotViewOptions& options);
     // Once a frame: the house rebuilt when the options or their cut walls changed, the
     // fences placed again when the level changed, the scene models replaced when their
     // room grid changed.

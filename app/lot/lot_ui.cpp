@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/lot/frame_step.h"
+#include "app/lot/go_here.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
 #include "media/audio/sound_system.h"
@@ -74,16 +75,8 @@ simd_float3 LotPicker::screenRay(simd_float2 point) const {
 }
 
 std::pair<vm::Object*, bool> LotPicker::topPlacedObject(int16_t id) const {
-    vm::Object* object = nullptr;
-    for (int link = 0; link < 8; ++link) {
-        object = vm->objectById(id);
-        if (!object) return {nullptr, false};
-        if (object->x >= 0 && object->y >= 0) return {object, true};
-        const int16_t container = object->data[vm::data::Container];
-        if (container == 0 || container == id) break;
-        id = container;
-    }
-    return {object, false};
+    const PlacedObject placed = qvt::topPlacedObject(*vm, id);
+    return {placed.object ? vm->objectById(placed.object->id) : nullptr, placed.found};
 }
 
 bool LotPicker::selectTaviAt(int16_t id) {
@@ -113,7 +106,10 @@ void LotPicker::updatePickTargets() {
 }
 
 void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
-    if (pieMenu && pieMenu->isOpen() && pieMenu->click(point, false)) return;
+    if (pieMenu && pieMenu->isOpen() && pieMenu->click(point, false)) {
+        if (pendingDialog) pendingDialog();
+        return;
+    }
     if (!right && liveUi && liveUi->isOverUi(point) && liveUi->handleClick(point, right)) return;
     if (liveUi && liveUi->handleClick(point, right)) return;
     if (!pieMenu || !camera) return;

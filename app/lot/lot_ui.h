@@ -49,6 +49,8 @@ struct LotPicker {
     vm::VM* vm = nullptr;
     const LotTavis* tavis = nullptr;
     bool rightClickHandled = false;
+    // The scene's answered dialog, acted on right after the pie menu takes a click.
+    std::function<void()> pendingDialog = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.
