@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,6 +33,7 @@
 #include "scene/tavi_body.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "vm/interaction/interaction_menu.h"
 #include "vm/state/saved_state.h"
 #include "vm/vm.h"
 
@@ -277,6 +279,47 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     EXPECT_GE(meals, 2);
     EXPECT_EQ(sounds, meals);
     EXPECT_TRUE(machine.missingSoundCounts.empty());
+}
+
+// A floor click's destination: its "Go Here", queued for Bia as the pie menu queues it,
+// walks her onto the destination, which then goes.
+TEST(Demo, GoHereWalksTheTaviOntoTheDestination) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    ResourceIndex index(demo::dataFolder(dir.path()), "English");
+    const fs::path lotPath = demo::lotPackage(dir.path());
+    DbpfPackage package(lotPath);
+    Lot house = readLot(package);
+    house.reconcileObjects(lotPath, &index);
+    LotSimulation simulation(index, house, package, lotPath, false);
+    vm::VM& machine = simulation.vm();
+    int16_t bia = 0;
+    for (const auto& [id, object] : machine.objects)
+        if (object->isPerson() && object->name().ends_with("Bia")) bia = id;
+    ASSERT_NE(bia, 0);
+
+    const int16_t destination = machine.createObjectAt(bia, 3.5f, 2.5f, 1);
+    ASSERT_NE(destination, 0);
+    EXPECT_EQ(machine.objectById(destination)->guid(), demo::kDestinationGuid);
+    const std::vector<vm::InteractionName> menu = machine.menuInteractions(bia, destination, {35, 0, 100});
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].text, demo::kGoHere);
+    std::optional<vm::InteractionEntry> goHere = machine.describeMenuInteraction(menu[0]);
+    ASSERT_TRUE(goHere);
+    goHere->callerId = bia;
+    machine.pushInteraction(bia, std::move(*goHere));
+    machine.settleObject(destination);  // the pie menu lets go of it once queued
+
+
+    const vm::Object* walker = machine.objectById(bia);
+    bool arrived = false;
+    for (int tick = 0; tick < 400 && !arrived; ++tick) {
+        machine.tick();
+        arrived = std::hypot(walker->x - 3.5f, walker->y - 2.5f) <= 0.5f;
+    }
+    EXPECT_TRUE(arrived) << walker->x << ", " << walker->y;
+    for (int tick = 0; tick < 30; ++tick) machine.tick();
+    EXPECT_EQ(machine.objectById(destination), nullptr);
 }
 
 // The effects package: the fridge's steam starts cold, as the VM starts it, and draws from

@@ -29,11 +29,13 @@ constexpr uint16_t kGoHereTree = 0x1010;
 constexpr uint16_t kGoToRelativePosition = 27, kRemoveObjectInstance = 18;
 constexpr uint8_t kOnTheObject = 0xFE;  // location and direction -2: onto the object's own point
 constexpr const char* kMarkerMaterial = "plumbob_green";
+constexpr int kFlagsData = 8, kNoObstacleFlag = 5;  // object data 8, bit 0x10
 
+// A destination is no obstacle: Tavis walk onto it.
 BhavAssembler initTree() {
     BhavAssembler tree("init");
-    tree.instruction(2, test::expressionOperand(Operand::temp(0), test::op::Assign, Operand::literal(0)),
-                     Target::returnTrue(), Target::returnTrue());
+    tree.expression(Operand::objectData(kFlagsData), test::op::SetFlag, Operand::literal(kNoObstacleFlag),
+                    Target::returnTrue(), Target::returnTrue());
     return tree;
 }
 
