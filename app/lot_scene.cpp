@@ -11,6 +11,7 @@
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/go_here.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
 #include "app/lot/lot_run.h"
@@ -308,6 +309,20 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     installLotUi(liveUi, pieMenu,
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
                   simulation.floorHeightFunction()});
+    // Picks stop at the floor under the pointer, and only what the view shows is picked.
+    pieMenu.boxFilter = [&](simd_float3 min, simd_float3 max) {
+        return isShownByView(lot, levels.viewOptions(), {(min.x + max.x) / 2, (min.y + max.y) / 2, min.z});
+    };
+    pieMenu.pickHook = [&](simd_float3 origin, simd_float3 direction) -> std::optional<float> {
+        GoHereSearch search;
+        search.walkMap = vm.walkMap ? &*vm.walkMap : nullptr;
+        search.lot = &lot;
+        search.floorHeight = simulation.floorHeightFunction();
+        search.visibleLevel = levels.viewOptions().level;
+        search.shownLevel = [&](int level) { return viewState.visibleLevel(level); };
+        const GoHereTarget floor = goHereTarget(search, origin, direction, false);
+        return floor.found ? std::optional<float>(floor.t) : std::nullopt;
+    };
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
     LotSaveBinder saveBinder{&vm, lotPath, app.gameRoot, characterTempDir(), nullptr};
