@@ -7,7 +7,9 @@
 
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
+#include "app/game_settings.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/lot_lighting_setup.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
@@ -29,6 +31,8 @@
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
 #include "media/ui_resources.h"
+#include "render/headless/headless_lot_lighting.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
 #include "res/byte_reader.h"
@@ -54,11 +58,23 @@ constexpr int kFinalFrames = 5;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 // The lot's VM alone, without a window: its boot, its Tavis and 30 frames of play.
-SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, const fs::path& lotPath) {
+SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, const fs::path& lotPath,
+                    const fs::path& dataFolder) {
     std::fprintf(stderr, "quolvet: VM only, starting Loomtalk\n");
     std::fflush(stderr);
     LotSimulation simulation(index, lot, package, lotPath, false);
     std::printf("quolvet: %s\n", simulation.status.c_str());
+    // Without a renderer the VM's light level comes from a light map of its own.
+    std::unique_ptr<vm::HeadlessLotLighting> lighting;
+    if (readLotLightingScripts(dataFolder)) {
+        try {
+            lighting = std::make_unique<vm::HeadlessLotLighting>(index, simulation.vm(), lot, lotPath, dataFolder);
+            lighting->sunShadows = graphicsSwitches().lightMapShadows;
+            lighting->install();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: headless lighting: %s: the lot is unlit\n", error.what());
+        }
+    }
 
     int tavis = 0;
     for (const auto& [id, object] : simulation.vm().objects) {
@@ -160,7 +176,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
     std::fflush(stdout);
 
-    if (vmOnlyRun()) return runVmOnly(index, lot, package, lotPath);
+    if (vmOnlyRun()) return runVmOnly(index, lot, package, lotPath, app.dataFolder);
 
     SceneExit exit;
     if (lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive) {
@@ -200,6 +216,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::vector<std::string> fenceWarnings;
     std::printf("quolvet: %zu fence pieces\n", placeFenceModels(lot, catalog, &fenceWarnings).size());
     for (const std::string& warning : fenceWarnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+    std::optional<LotLightingScripts> lightingScripts = readLotLightingScripts(app.dataFolder);
+    if (lightingScripts)
+        lightLotForDay(renderer, sceneModels, lightingScripts->states, graphicsSwitches().lightMapShadows);
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
@@ -227,6 +246,13 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: object view %zu placed, %zu follow the VM\n", objectView.records().size(),
                 objectView.followCount());
     loading.advance(0.7f);
+
+    std::unique_ptr<LotLighting> lighting;
+    if (lightingScripts) {
+        lighting = startLotLighting(renderer, index, simulation, objectView, std::move(*lightingScripts), sceneModels);
+        lighting->switches = {graphicsSwitches().lightMapShadows, graphicsSwitches().actorShadows};
+        for (const auto& [id, actor] : tavis.actors()) lighting->setActor(id, actor.get());
+    }
 
     SoundSystem soundSystem(app.dataFolder, {.muted = false, .startOutput = !hasSwitch(app.args, "--no-audio")});
     applyVolumes(soundSystem, app.settings);
@@ -285,9 +311,10 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
+    stepper.lighting = lighting.get();
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
-    LotTickWaiter waiter{&vm, stepper.advance, &clock};
+    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get()};
 
     stepFrames(stepper, kWarmUpFrames);
     camera.jumpToGoal();
@@ -307,6 +334,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.summary = simulation.status;
     dump.objectsPlaced = placement.placed;
     dump.tavisDrawn = tavis.drawn();
+    dump.lighting = lighting.get();
     dump.save = [&](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};

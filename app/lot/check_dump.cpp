@@ -10,6 +10,7 @@
 #include "media/audio/lot_sound.h"
 #include "media/audio/pcm.h"
 #include "platform/file_write.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
 #include "vm/vm.h"
 
@@ -90,6 +91,9 @@ int CheckDump::run() {
     report.summary = summary;
     report.ticks = vm.clock.tickCount;
     report.shadows = static_cast<size_t>(renderer.shadowCount());
+    if (lighting)
+        report.lighting = FrameReport::Lighting{lighting->currentState(), renderer.lightSets().size(),
+                                                static_cast<int>(lighting->lamps().size()), lighting->pointLights()};
     report.pauseWord = static_cast<uint16_t>(vm.globals[vm::global::Paused]);
 
     const SaveCheck saveCheck = runSaveCheck(lotPath, folder, save);

@@ -15,6 +15,7 @@
 
 namespace qvt {
 
+class LotLighting;
 class LotSound;
 class SoundBanks;
 class SoundSystem;
@@ -30,6 +31,7 @@ struct CheckDump {
     size_t objectsPlaced = 0;
     size_t tavisDrawn = 0;
     std::string effectName;
+    const LotLighting* lighting = nullptr;  // null: "lighting static day"
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
 

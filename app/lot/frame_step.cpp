@@ -9,6 +9,7 @@
 #include "lot/view/lot_camera.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
 #include "vm/vm.h"
 
@@ -49,7 +50,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
     if (objectView) objectView->syncFromVm(*vm);
 
-    // Without lot lighting the frame step makes the Tavis' shadows.
+    // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
     std::vector<ShadowDraw> shadows;
     std::vector<CensorBox> boxes;
     if (tavis) {
@@ -59,6 +60,7 @@ bool LotFrameStepper::stepAndDrawLot() {
                 if (!sound->hasActor(id)) sound->addActor(actor.get(), id, "");
         tavis->update(simTime);
         for (const auto& [id, actor] : tavis->actors()) {
+            if (lighting) break;
             const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};
             if (sceneModels) {
                 shadows.push_back(taviShadow(*sceneModels, lowestLevel, highestLevel, actor->rendererInstance, position,
@@ -75,7 +77,10 @@ bool LotFrameStepper::stepAndDrawLot() {
         }
         boxes = tavis->censorBoxes(*vm);
     }
-    renderer->setShadows(std::move(shadows));
+    if (lighting)
+        lighting->update(simTime);
+    else
+        renderer->setShadows(std::move(shadows));
     if (!censorLogged) {
         std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
         censorLogged = true;
@@ -92,7 +97,8 @@ void LotTickWaiter::waitForVmTick(int ticks) {
     const TickWaitPlan plan = planTickWait(vm->clock.tickCount, ticks, false);
     for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
         clock->fixedTime += kStep;
-        advance(clock->fixedTime);
+        const double simTime = advance(clock->fixedTime);
+        if (lighting && vm->clock.tickCount % 30 == 0) lighting->update(simTime);
     }
     std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));
 }

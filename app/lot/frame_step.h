@@ -15,6 +15,7 @@ namespace qvt {
 class DoorController;
 class LotCamera;
 class LotCameraFollow;
+class LotLighting;
 class LotSound;
 class LotTavis;
 class Renderer;
@@ -37,7 +38,7 @@ struct LotFrameStepper {
     LotCamera* camera = nullptr;
     HeldKeys heldKeys{};
     bool shift = false;
-    LotMouseCamera mouseCamera;
+    EdgeScroll mouseCamera;
     const bool* edgeScrolling = nullptr;  // the settings' flag; null: on
     LotCameraFollow* follow = nullptr;
     DoorController* doors = nullptr;
@@ -46,6 +47,7 @@ struct LotFrameStepper {
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
+    LotLighting* lighting = nullptr;  // null: the lot is unlit, the step makes the shadows
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
     int highestLevel = 0;
@@ -65,9 +67,11 @@ struct LotTickWaiter {
     vm::VM* vm = nullptr;
     LotAdvance advance;
     LotClock* clock = nullptr;
+    LotLighting* lighting = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
-    // step limit is spent), then logs the tick reached.
+    // step limit is spent), the lighting updated on every 30th tick, then logs the tick
+    // reached.
     void waitForVmTick(int ticks);
 };
 
