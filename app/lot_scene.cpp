@@ -58,8 +58,8 @@ constexpr int kFinalFrames = 5;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 // The lot's VM alone, without a window: its boot, its Tavis and 30 frames of play.
-SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, const fs::path& lotPath,
-                    const fs::path& dataFolder) {
+SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, const Lot& lotAsRead, DbpfPackage& package,
+                    const fs::path& lotPath, const fs::path& dataFolder) {
     std::fprintf(stderr, "quolvet: VM only, starting Loomtalk\n");
     std::fflush(stderr);
     LotSimulation simulation(index, lot, package, lotPath, false);
@@ -68,7 +68,7 @@ SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, 
     std::unique_ptr<vm::HeadlessLotLighting> lighting;
     if (readLotLightingScripts(dataFolder)) {
         try {
-            lighting = std::make_unique<vm::HeadlessLotLighting>(index, simulation.vm(), lot, lotPath, dataFolder);
+            lighting = std::make_unique<vm::HeadlessLotLighting>(index, simulation.vm(), lotAsRead, lotPath, dataFolder);
             lighting->sunShadows = graphicsSwitches().lightMapShadows;
             lighting->install();
         } catch (const std::exception& error) {
@@ -162,10 +162,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
     Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
-    // The persons as the lot file places them, before the saved state takes their records.
+    // The persons as the lot file places them, before the saved state takes their records;
+    // the objects' blocks, which reconciling drops for the saved objects, say where the lot
+    // file put them.
     std::vector<LotObject> lotPersons;
     for (const LotObject& object : lot.objects)
         if (object.isPerson) lotPersons.push_back(object);
+    Lot blocksAsRead;
+    blocksAsRead.objects = lot.objects;
     // The doors and windows cut their holes from their blocks as read: the saved objects'
     // blocks are about to be dropped.
     LotSceneCache sceneCache;
@@ -176,7 +180,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
     std::fflush(stdout);
 
-    if (vmOnlyRun()) return runVmOnly(index, lot, package, lotPath, app.dataFolder);
+    if (vmOnlyRun()) {
+        Lot asRead = lot;
+        asRead.objects = std::move(blocksAsRead.objects);
+        return runVmOnly(index, lot, asRead, package, lotPath, app.dataFolder);
+    }
 
     SceneExit exit;
     if (lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive) {
@@ -222,7 +230,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
-    const LotPlacement placement = placeLotObjects(lot, index, renderer, objdNames);
+    const LotPlacement placement = placeLotObjects(blocksAsRead, index, renderer, objdNames);
     std::fprintf(stderr, "quolvet: placed %zu objects, starting Loomtalk\n", placement.placed);
 
     vm::installBabyCharacterWriter(index, vm::lotAndCharacterDirs(lotPath), characterTempDir(), nullptr);

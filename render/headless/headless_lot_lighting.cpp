@@ -109,7 +109,9 @@ HeadlessLotLighting::HeadlessLotLighting(ResourceIndex& resources, VM& vm, const
         knownObjects_[id] = true;
         objectDefinitions_[id] = object->definition;
     }
-    discoverLamps(lot_);
+    // The blocks as given: reconciling drops those of the saved objects, which are the
+    // lamps a saved lot has.
+    discoverLamps(lot);
 }
 
 HeadlessLotLighting::~HeadlessLotLighting() {

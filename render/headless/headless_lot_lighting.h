@@ -68,10 +68,11 @@ int32_t lampLightLevel(const VM& vm, const Object& object, const ModelLight& lig
 
 class HeadlessLotLighting {
 public:
-    // The lot copied and reconciled with the package's saved objects, its scene built for
-    // the layout (walls up, every level, roofs), "Lights/Lighting.txt" and, when present,
-    // "Lights/LotLights.txt" of the data folder read, the VM's objects marked known and the
-    // lot file's lamps found. The scripts' and the package's errors pass.
+    // The lot (as read, its object blocks all there) copied and reconciled with the
+    // package's saved objects, its scene built for the layout (walls up, every level,
+    // roofs), "Lights/Lighting.txt" and, when present, "Lights/LotLights.txt" of the data
+    // folder read, the VM's objects marked known and the lamps of the lot's blocks found.
+    // The scripts' and the package's errors pass.
     HeadlessLotLighting(ResourceIndex& resources, VM& vm, const Lot& lot, const std::filesystem::path& lotPackage,
                         const std::filesystem::path& dataFolder);
     // Clears the VM's query when it is still this object's.

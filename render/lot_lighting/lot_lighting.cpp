@@ -75,6 +75,10 @@ struct LightQuery {
 
 std::atomic<int> debuggedUpdates{0};
 
+// The body the view draws for an entry, when it hands one over.
+const TaviActor* bodyOf(const TaviActor* actor) { return actor; }
+[[maybe_unused]] const TaviActor* bodyOf(int) { return nullptr; }
+
 }  // namespace
 
 struct LotLighting::Frame {
@@ -473,7 +477,7 @@ void LotLighting::update(double now) {
     renderer_.setEnvironmentColor(frame.state.environmentColor);
 
     lamps_.clear();
-    view_.forEachDrawn([&](int16_t id, int, const TaviActor*) { collectLamps(id); });
+    view_.forEachDrawn([&](int16_t id, int, auto) { collectLamps(id); });
     frame.debug = std::getenv("QVT_DEBUG_LIGHTS") != nullptr;
     if (frame.debug && debuggedUpdates.fetch_add(1) == 0)
         for (const LotLamp& lamp : lamps_)
@@ -559,8 +563,8 @@ void LotLighting::update(double now) {
     }
     frame.sunShading = switches.sunShading && currentMap_ && !currentMap_->sunShadowHeights.empty();
 
-    view_.forEachDrawn([&](int16_t id, int instance, const TaviActor* actor) {
-        assignObjectLightSet(frame, id, instance, actor);
+    view_.forEachDrawn([&](int16_t id, int instance, auto body) {
+        assignObjectLightSet(frame, id, instance, bodyOf(body));
     });
 
     std::vector<ShadowDraw> shadows;

@@ -64,6 +64,7 @@ constexpr uint32_t kFridgeGroup = 0x7F0DE001;
 constexpr uint32_t kChairGroup = 0x7F0DE002;
 constexpr uint32_t kDoorGroup = 0x7F0DE003;
 constexpr uint32_t kWindowGroup = 0x7F0DE004;
+constexpr uint32_t kLampGroup = 0x7F0DE005;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
 constexpr uint16_t kSoundNames = 0x4132;  // STR# of a group's sound names
@@ -96,6 +97,7 @@ struct Placed {
     uint32_t guid;
     bool person;
     bool houseBlock = false;  // its lot block is the house's
+    std::string model = {};   // the lot block's header text: the model that draws it
 };
 
 // The lot's objects: the fridge, the chair and the Tavi, the house's door and window, then
@@ -108,8 +110,9 @@ std::vector<Placed> placedObjects(const DemoSize& size) {
         {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
         {kDoorId, "Door - Demo_objt", 7.5f, 6.0f, kDoorGuid, false, true},
         {kWindowId, "Window - Demo_objt", 9.0f, 7.5f, kWindowGuid, false, true},
+        {kLampId, "Lamp - Demo_objt", 6.5f, 8.5f, kLampGuid, false, false, kLampModel},
     };
-    int16_t id = kWindowId;
+    int16_t id = kLampId;
     for (uint32_t i = 0; i < size.tavis - 1; ++i) {
         const auto x = static_cast<float>(i % size.lotSize) + 0.5f;
         placed.push_back({++id, characterStem(i + 2), x, 0.5f, kTaviGuid + i + 1, true});
@@ -300,7 +303,16 @@ std::vector<PackageResource> objectPackage() {
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt))
         out.push_back(std::move(r));
+    for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt))
+        out.push_back(std::move(r));
+    for (PackageResource& r : test::lampModelResources(
+             kLampModel, {box(0.3f, 0.3f, 1.6f)},
+             {{"lamp_demo_bulb", false, {1.2f, 0, 1, 0.9f, 0.7f, 0.6f, 0}, {{}, {0, 0, 1.5f}}}}))
+        out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
+    // The door and the window as thin panels in their walls' holes.
+    for (PackageResource& r : test::modelResources("door_demo", {box(0.8f, 0.08f, 2.1f)})) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources("window_demo", {box(0.9f, 0.06f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
@@ -338,6 +350,7 @@ std::vector<PackageResource> houseResources(const test::HouseScene& house, const
         spec.classes = test::objectClasses(17, p.person ? 16 : 0);
         spec.placement = {{p.x, p.y, 0.0f}, {0, 0, 0, 1}};
         spec.transforms = {{p.blockName, {}}};
+        spec.headerText = p.model;
         std::vector<uint8_t> bytes =
             p.person ? test::personBlock(spec, test::PersonBodySpec{}).bytes : test::objectBlock(spec);
         out.push_back(test::houseResource(kObjectBlockType, static_cast<uint16_t>(p.id), std::move(bytes)));
@@ -348,6 +361,7 @@ std::vector<PackageResource> houseResources(const test::HouseScene& house, const
 ObjectSavedState savedObject(const Placed& p) {
     ObjectSavedState s = test::plainObjectState(p.id, p.person ? 2 : 0, p.x, p.y, kStateVersion);
     if (p.person) s.motives[kHungerMotive] = -20;  // a little hungry
+    if (p.id == kLampId) s.attributes = {0, 0, 1};  // switched on
     return s;
 }
 
@@ -480,6 +494,53 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     }
 }
 
+// The lighting: the global tuning, then a day of sun and sky and a night of moon, each with
+// the modifiers and diffusion parameters of the light map.
+constexpr std::string_view kLighting =
+    "# The demo's lighting states\n"
+    "setf lightRangeCutoff 0.05\n"
+    "setf hmSunLightTransitionZone 1.0\n"
+    "setf outsideDiffusionAmbientColor (1.0, 1.0, 1.0)\n"
+    "setf outsideFloorAmbient 0.2\n"
+    "setf roomSaturation 0.5\n"
+    "setf portalSuppressionAmount 0.2\n"
+    "setf shadowStrengthLimit 1.0\n"
+    "lightingstate day\n"
+    "  skylight (0.55 0.6 0.7) 0.6\n"
+    "  light sun (0.5 -0.4 0.77) (1.0 0.95 0.85) 0.9\n"
+    "  light sky (0 0 1) (0.5 0.6 0.8) 0.3\n"
+    "  light fill1 (-0.6 0.5 0.6) (0.9 0.9 1.0) 0.15\n"
+    "  light taviFill (0.3 0.3 0.9) (1 1 1) 0.2\n"
+    "  environment (1 1 1)\n"
+    "  projectiveshadowstrength 0.6\n"
+    "  transitiontimes 2 2\n"
+    "  modifiers insideobjects 1.0 1.0 1.0 1.0\n"
+    "  modifiers outsideportals 1.0 1.0 1.0 1.0\n"
+    "  diffparam insideAmbientColor (0.9 0.85 0.8)\n"
+    "  diffparam insideFloorAmbient 0.05\n"
+    "  diffparam insideWallAmbient 0.05\n"
+    "  diffparam floorThreshold 0.4\n"
+    "  unlitroomcolor (0.05 0.05 0.08) -threshold 0.05\n"
+    "end\n"
+    "lightingstate night : day\n"
+    "  skylight (0.1 0.12 0.25) 0.4\n"
+    "  light sun (-0.3 0.2 0.9) (0.35 0.4 0.6) 0.3\n"
+    "  light sky (0 0 1) (0.15 0.15 0.3) 0.2\n"
+    "  environment (0.6 0.6 0.8)\n"
+    "end\n";
+
+// The lamps' light-rig overrides: a macro that sets a lamp's diffusion, and an include.
+constexpr std::string_view kLotLights =
+    "# The demo's lamp lights\n"
+    "define lamp(name)\n"
+    "  lightattriboverride &name diffusionsourceintensity 1.0\n"
+    "  lightattriboverride &name diffusionsourcefalloff 0.8\n"
+    "enddef\n"
+    "create lamp(lamp_demo_bulb)\n"
+    "include \"LotLightsWindows.txt\"\n";
+constexpr std::string_view kLotLightsWindows =
+    "lightattriboverride window_demo_light diffusionsourceintensity 1.0\n";
+
 constexpr std::string_view kCameras =
     "# The demo's cameras\n"
     "camera Live Live\n"
@@ -523,6 +584,9 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
+    writeFile(data / "Lights" / "Lighting.txt", kLighting);
+    writeFile(data / "Lights" / "LotLights.txt", kLotLights);
+    writeFile(data / "Lights" / "LotLightsWindows.txt", kLotLightsWindows);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
     std::vector<PackageResource> parts = test::taviPartResources();

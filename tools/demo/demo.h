@@ -3,7 +3,9 @@
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a 10 by 10 lot with a
 // fridge and a chair, each a box, and the small house of tests/support/house_scene.h (a
 // walled room with a door and a window, its roof, a pool, a pond and a fence, with the
-// catalog scripts and resources that draw them); the fridge advertises "Eat" to a hungry
+// catalog scripts and resources that draw them) with a floor lamp in its room; the
+// lighting scripts "Lights/Lighting.txt" (states "day" and "night") and
+// "Lights/LotLights.txt" (a macro and an include) light it; the fridge advertises "Eat" to a hungry
 // Tavi, whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
 // (the skeleton "auskel", a skinned body and hair in tone 1, the adult idle) and the face
 // its character package was exported with, fitted from the package's face parts (neutral
@@ -29,11 +31,14 @@ inline constexpr uint32_t kFridgeGuid = 0x0DE00001;
 inline constexpr uint32_t kChairGuid = 0x0DE00002;
 inline constexpr uint32_t kDoorGuid = 0x0DE00003;
 inline constexpr uint32_t kWindowGuid = 0x0DE00004;
+inline constexpr uint32_t kLampGuid = 0x0DE00005;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
 
 // The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
 inline constexpr const char* kFridgeModel = "fridge_demo";
 inline constexpr const char* kChairModel = "chair_demo";
+// The floor lamp: a post with one point light, switched on, in the house's room.
+inline constexpr const char* kLampModel = "lamp_demo";
 inline constexpr const char* kEatSound = "fridge_demo_eat";
 // The eat sound, Sound/DemoSounds.package in the "Sfx/Samples/N_Z" group: a WAV of a mono
 // 440 Hz tone at -12 dBFS, 0.5 s at 44100 Hz.
@@ -53,6 +58,7 @@ inline constexpr int16_t kChairId = 2;
 inline constexpr int16_t kTaviId = 3;
 inline constexpr int16_t kDoorId = 4;  // the house's door and window, saved objects too
 inline constexpr int16_t kWindowId = 5;
+inline constexpr int16_t kLampId = 6;
 
 // The demo as it is played by default, or larger, for benchmarks: more Tavis in the
 // family (their character packages N001_User00002 on), more chairs, a wider lot.
