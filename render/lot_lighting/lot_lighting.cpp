@@ -218,10 +218,10 @@ float LotLighting::lookupNumber(const std::string& prefix, const std::string& ke
         char* end = nullptr;
         errno = 0;
         const float value = std::strtof(text, &end);
-        if (end == text || !std::isfinite(value)) {
-            reportOnce("lighting value", candidate, "invalid stof argument");
-        } else if (errno == ERANGE) {
+        if (end != text && errno == ERANGE) {
             reportOnce("lighting value", candidate, "stof argument out of range");
+        } else if (end == text || !std::isfinite(value)) {
+            reportOnce("lighting value", candidate, "invalid stof argument");
         } else {
             return value;
         }
