@@ -1,5 +1,6 @@
 #include "render/headless/headless_lot_lighting.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,16 @@ std::string withoutObjt(std::string name) {
 
 Quat turnAboutZ(float angle) { return {0, 0, std::sin(angle / 2), std::cos(angle / 2)}; }
 
-bool startsWithLower(const Object& object, const char* prefix) { return toLower(object.name()).rfind(prefix, 0) == 0; }
+// The definition's name begins with the lower-case prefix in any case; every object of a
+// lot is asked each frame, so nothing is copied.
+bool startsWithLower(const Object& object, std::string_view prefix) {
+    if (!object.definition) return false;
+    const std::string& name = objdName(*object.definition);
+    if (name.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    return true;
+}
 
 std::shared_ptr<const Skeleton> readSkeleton(const ResourceIndex& resources, const std::string& modelName, bool jointSet) {
     try {

@@ -445,8 +445,7 @@ void LotLighting::assignObjectLightSet(Frame& frame, int16_t id, int instance, c
     if (!object) return;
     if (actor) instance = renderer_.findInstanceOfModel(actor->rendererModel);
     std::optional<simd_float3> anchor;
-    const std::string name = toLower(object->name());
-    if (name.rfind("window", 0) == 0 || name.rfind("door", 0) == 0)
+    if (vm::isWindowOrDoorName(*object))
         if (const std::optional<Xform> placement = view_.placement(id)) anchor = placement->translation;
     const uint16_t room = object->x >= 0 && object->y >= 0 ? roomAt(object->level, object->x, object->y) : 0;
     int s = roomLightSet(frame, object->level, room);

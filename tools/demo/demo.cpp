@@ -39,6 +39,7 @@
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
+#include "tests/support/lighting_scripts.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/object_definition_builder.h"
 #include "tests/support/package_builder.h"
@@ -305,9 +306,7 @@ std::vector<PackageResource> objectPackage() {
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt))
         out.push_back(std::move(r));
-    for (PackageResource& r : test::lampModelResources(
-             kLampModel, {box(0.3f, 0.3f, 1.6f)},
-             {{"lamp_demo_bulb", false, {1.2f, 0, 1, 0.9f, 0.7f, 0.6f, 0}, {{}, {0, 0, 1.5f}}}}))
+    for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}))
         out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
     // The door and the window as thin panels in their walls' holes.
@@ -494,53 +493,6 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     }
 }
 
-// The lighting: the global tuning, then a day of sun and sky and a night of moon, each with
-// the modifiers and diffusion parameters of the light map.
-constexpr std::string_view kLighting =
-    "# The demo's lighting states\n"
-    "setf lightRangeCutoff 0.05\n"
-    "setf hmSunLightTransitionZone 1.0\n"
-    "setf outsideDiffusionAmbientColor (1.0, 1.0, 1.0)\n"
-    "setf outsideFloorAmbient 0.2\n"
-    "setf roomSaturation 0.5\n"
-    "setf portalSuppressionAmount 0.2\n"
-    "setf shadowStrengthLimit 1.0\n"
-    "lightingstate day\n"
-    "  skylight (0.55 0.6 0.7) 0.6\n"
-    "  light sun (0.5 -0.4 0.77) (1.0 0.95 0.85) 0.9\n"
-    "  light sky (0 0 1) (0.5 0.6 0.8) 0.3\n"
-    "  light fill1 (-0.6 0.5 0.6) (0.9 0.9 1.0) 0.15\n"
-    "  light taviFill (0.3 0.3 0.9) (1 1 1) 0.2\n"
-    "  environment (1 1 1)\n"
-    "  projectiveshadowstrength 0.6\n"
-    "  transitiontimes 2 2\n"
-    "  modifiers insideobjects 1.0 1.0 1.0 1.0\n"
-    "  modifiers outsideportals 1.0 1.0 1.0 1.0\n"
-    "  diffparam insideAmbientColor (0.9 0.85 0.8)\n"
-    "  diffparam insideFloorAmbient 0.05\n"
-    "  diffparam insideWallAmbient 0.05\n"
-    "  diffparam floorThreshold 0.4\n"
-    "  unlitroomcolor (0.05 0.05 0.08) -threshold 0.05\n"
-    "end\n"
-    "lightingstate night : day\n"
-    "  skylight (0.1 0.12 0.25) 0.4\n"
-    "  light sun (-0.3 0.2 0.9) (0.35 0.4 0.6) 0.3\n"
-    "  light sky (0 0 1) (0.15 0.15 0.3) 0.2\n"
-    "  environment (0.6 0.6 0.8)\n"
-    "end\n";
-
-// The lamps' light-rig overrides: a macro that sets a lamp's diffusion, and an include.
-constexpr std::string_view kLotLights =
-    "# The demo's lamp lights\n"
-    "define lamp(name)\n"
-    "  lightattriboverride &name diffusionsourceintensity 1.0\n"
-    "  lightattriboverride &name diffusionsourcefalloff 0.8\n"
-    "enddef\n"
-    "create lamp(lamp_demo_bulb)\n"
-    "include \"LotLightsWindows.txt\"\n";
-constexpr std::string_view kLotLightsWindows =
-    "lightattriboverride window_demo_light diffusionsourceintensity 1.0\n";
-
 constexpr std::string_view kCameras =
     "# The demo's cameras\n"
     "camera Live Live\n"
@@ -584,9 +536,9 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
-    writeFile(data / "Lights" / "Lighting.txt", kLighting);
-    writeFile(data / "Lights" / "LotLights.txt", kLotLights);
-    writeFile(data / "Lights" / "LotLightsWindows.txt", kLotLightsWindows);
+    writeFile(data / "Lights" / "Lighting.txt", test::kDemoLighting);
+    writeFile(data / "Lights" / "LotLights.txt", test::kDemoLotLights);
+    writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
     std::vector<PackageResource> parts = test::taviPartResources();
