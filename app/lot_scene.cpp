@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
@@ -13,6 +15,7 @@
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
+#include "app/lot/scene_effects.h"
 #include "app/lot/ui_script_image.h"
 #include "app/lot/vm_queue.h"
 #include "app/scene_loading.h"
@@ -27,6 +30,7 @@
 #include "lot/save/lot_save.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/lot_effects.h"
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
@@ -283,10 +287,34 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         std::fprintf(stderr, "quolvet: no UI image found\n");
     }
     loading.advance(0.85f);
-    for (size_t i = 1; i + 1 < app.args.size(); ++i)
-        if (app.args[i] == "--effect")
-            std::fprintf(stderr, "quolvet: --effect: no effect named %s\n",
-                         app.args[i + 1].substr(0, app.args[i + 1].find('@')).c_str());
+    std::optional<LotEffects> effects;
+    try {
+        effects.emplace(renderer, index, app.dataFolder);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
+    }
+    std::string effectName;
+    for (size_t i = 1; i + 1 < app.args.size(); ++i) {
+        if (app.args[i] != "--effect") continue;
+        const EffectSwitch request = parseEffectSwitch(app.args[i + 1]);
+        if (effects && effects->requestEffect(request.name, request.objectId, request.offset, request.slot)) {
+            if (effectName.empty()) effectName = request.name;
+        } else {
+            std::fprintf(stderr, "quolvet: --effect: no effect named %s\n", request.name.c_str());
+        }
+    }
+    if (effects && effectName.empty() && !tavis.actors().empty() && scene.neighborhood.empty()) {
+        const TaviBody& first = tavis.actors().begin()->second->body;
+        const fx::Float3 above{first.x, first.y, first.z + 1.2f};
+        const EffectProbe probe = probeEffects(effects->library(), above);
+        if (probe.name.empty()) {
+            std::printf("quolvet: effects loaded, no particles from the first names\n");
+        } else {
+            std::printf("quolvet: effect %s, %zu particles\n", probe.name.c_str(), probe.particles);
+            effects->requestEffect(probe.name, 0, above, -1);
+            effectName = probe.name;
+        }
+    }
 
     // The camera looks at the first Tavi drawn, or at the lot's centre when none is.
     float centreX = static_cast<float>(lot.width) / 2, centreY = static_cast<float>(lot.height) / 2;
@@ -316,6 +344,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.doors = &doors;
     stepper.objectView = &objectView;
     stepper.renderer = &renderer;
+    stepper.effects = effects ? &*effects : nullptr;
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
@@ -343,6 +372,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.objectsPlaced = placement.placed;
     dump.tavisDrawn = tavis.drawn();
     dump.lighting = lighting.get();
+    dump.effectName = effectName;
     dump.save = [&](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};

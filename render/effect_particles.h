@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/effect_draw.h"
+#include "lot/effects/effect_draw.h"
 #include "scene/object_model.h"
 #include "scene/vector_types.h"
 

@@ -15,7 +15,7 @@
 #include "media/image.h"
 #include "platform/window.h"
 #include "render/censor_views.h"
-#include "render/effect_draw.h"
+#include "lot/effects/effect_draw.h"
 #include "render/light_sets.h"
 #include "render/lighting_state.h"
 #include "render/mesh_build.h"

@@ -7,6 +7,7 @@
 #include "app/lot/lot_tavis.h"
 #include "app/lot/tick_wait.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/lot_effects.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
 #include "render/lot_lighting/lot_lighting.h"
@@ -87,6 +88,20 @@ bool LotFrameStepper::stepAndDrawLot() {
     }
     renderer->setCensorBoxes(std::move(boxes));
 
+    if (effects) {
+        effects->update(simTime, vm, objectView, [this](int16_t id) -> const TaviActor* {
+            if (!tavis) return nullptr;
+            const auto found = tavis->actors().find(id);
+            return found == tavis->actors().end() ? nullptr : found->second.get();
+        });
+        std::vector<fx::EffectSoundCue> cues;
+        effects->system().collectSounds(cues);
+        std::vector<EffectSound> sounds;
+        sounds.reserve(cues.size());
+        for (const fx::EffectSoundCue& cue : cues)
+            sounds.push_back({{cue.effect, cue.key}, cue.sound, cue.position[0], cue.position[1], cue.position[2]});
+        if (sound) sound->playEffectSounds(sounds);
+    }
     if (sound) sound->update(vm, simTime, lotSoundListener(camera->target, camera->eyePosition(), camera->zoomValue()));
     renderer->setCameraPosition(camera->eyePosition());
     renderer->setViewMatrix(camera->viewMatrix());

@@ -14,6 +14,7 @@ namespace qvt {
 
 class DoorController;
 class LotCamera;
+class LotEffects;
 class LotCameraFollow;
 class LotLighting;
 class LotSound;
@@ -44,6 +45,7 @@ struct LotFrameStepper {
     DoorController* doors = nullptr;
     VmObjectView* objectView = nullptr;
     Renderer* renderer = nullptr;
+    LotEffects* effects = nullptr;  // null: the lot runs without effects
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn

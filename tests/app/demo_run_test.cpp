@@ -210,5 +210,30 @@ TEST(DemoRun, WithoutAScreenshotPathThereIsNoInteractivePlay) {
     EXPECT_FALSE(fs::exists(dir / "save-test"));
 }
 
+// Without its effects package the lot plays on without effects; with it, an effect asked
+// for at a point is the scene's effect, and one the package lacks is named.
+TEST(DemoRun, EffectsComeFromTheEffectsPackage) {
+    const DemoFolder folder("qvt-demo-effects");
+    const std::string& root = folder.root;
+    const test::TempDir& dir = folder.dir;
+    std::vector<std::string> asked = kLotSwitches;
+    asked.insert(asked.end(), {"--effect", "nothing_such", "--effect", "fridge_demo_steam@2.5,1.5,0"});
+    const platform::ProcessResult named = runProgram(root, asked);
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_NE(named.err.find("quolvet: --effect: no effect named nothing_such\n"), std::string::npos) << named.err;
+    EXPECT_EQ(named.out.find("quolvet: effect "), std::string::npos) << "no probe when an effect was asked for";
+    const std::string report = readText(dir / "build/demo-out/frame_vm.txt");
+    EXPECT_NE(report.find(" effect fridge_demo_steam\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nparticles 0 "), std::string::npos) << "started cold, it has drawn by the report";
+
+    fs::remove(dir / "build/demo/DVData/Res/Effects/effects.package");
+    const platform::ProcessResult without = runProgram(root, kLotSwitches);
+    EXPECT_EQ(without.exitCode, 0) << without.err;
+    EXPECT_NE(without.err.find("quolvet: effects: no effects resource (Res/Effects/effects.package)\n"),
+              std::string::npos)
+        << without.err;
+    EXPECT_NE(readText(dir / "build/demo-out/frame_vm.txt").find("\nparticles 0 effect none\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qvt

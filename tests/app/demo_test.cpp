@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
+#include "app/cursors.h"
 #include "app/lot/object_placement.h"
 #include "app/lot/ui_script_image.h"
+#include "media/cursor.h"
 #include "media/ui_resources.h"
 #include "files/neighborhood_loader.h"
 #include "lot/house/build_catalog.h"
+#include "lot/effects/effect_system.h"
 #include "lot/house/read_lot.h"
 #include "lot/meshes/lot_scene_build.h"
 #include "lot/meshes/wall_masks.h"
@@ -52,7 +56,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 17u);
+    EXPECT_EQ(first.size(), 18u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -135,6 +139,17 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(image, ui.image(type::IMG, kUiImageGroup, demo::kUiImageInstance));
     EXPECT_EQ((std::array<int32_t, 6>{image->width, image->height, x, y, w, h}),
               (std::array<int32_t, 6>{128, 128, 16, 16, 128, 128}));
+
+    for (int number = 0; number < static_cast<int>(kCursorCount); ++number) {
+        const fs::path file = findCursorFile(data / "UI" / "Cursors", cursorStem(number));
+        ASSERT_FALSE(file.empty()) << cursorStem(number);
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::optional<CursorImage> cursor = decodeCursor(bytes);
+        ASSERT_TRUE(cursor) << file;
+        EXPECT_EQ(cursor->image.width, 32);
+        EXPECT_EQ(cursor->image.pixels[3], 255) << "the arrow's tip, its hot spot, is drawn";
+    }
 }
 
 // The lot scene's way from each placed object to its model: each is a box standing on the
@@ -217,8 +232,17 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
 
     int meals = 0, lastStart = 0, sounds = 0;
     uint64_t firstMeal = 0;
+    const vm::Object* fridge = machine.objectById(demo::kFridgeId);
+    ASSERT_NE(fridge, nullptr);
     for (int tick = 0; tick < 600; ++tick) {
         machine.tick();
+        if (meals > 0) {
+            // The first meal started the steam on the fridge, and nothing stops it.
+            ASSERT_EQ(fridge->effects.size(), 1u);
+            EXPECT_EQ(fridge->effects[0].name, demo::kFridgeEffect);
+            EXPECT_EQ(fridge->effects[0].slotKind, 0);
+            EXPECT_EQ(fridge->effects[0].warm, 0);
+        }
         for (const vm::SoundEvent& event : machine.soundEvents) {
             EXPECT_EQ(event.kind, vm::SoundEvent::Play);
             EXPECT_EQ(event.name, demo::kEatSound);
@@ -238,6 +262,39 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     EXPECT_GE(meals, 2);
     EXPECT_EQ(sounds, meals);
     EXPECT_TRUE(machine.missingSoundCounts.empty());
+}
+
+// The effects package: the fridge's steam starts cold, as the VM starts it, and draws from
+// its first frame on, white, rising from above the fridge and fading.
+TEST(Demo, TheSteamRisesAboveTheFridge) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    const ResourceIndex index(demo::dataFolder(dir.path()), "English");
+    const std::vector<ResourceRef> found = index.entriesOfType(fx::kEffectsType);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].package->path().filename(), "effects.package");
+    const fx::EffectLibrary library = fx::readEffects(index.readEntry(found[0]));
+    EXPECT_EQ(library, demo::demoEffects());
+    fx::EffectSystem system(library, 1);
+    fx::EffectTransform fridge;
+    fridge.position = {2.5f, 1.5f, 0};
+    const fx::EffectId steam = system.start(demo::kFridgeEffect, fridge, false);
+    float highest = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        system.update(1.0f / 30);
+        ASSERT_TRUE(system.isRunning(steam)) << "frame " << frame;
+        std::vector<fx::EffectDraw> draws;
+        system.collectDraws(draws);
+        ASSERT_FALSE(draws.empty()) << "frame " << frame;
+        for (const fx::EffectDraw& d : draws) {
+            EXPECT_GE(d.position[2], 1.9f);
+            EXPECT_NEAR(d.position[0], 2.5f, 1);
+            EXPECT_EQ(d.color, (fx::Float3{1, 1, 1}));
+            EXPECT_STREQ(d.shape, "");
+            highest = std::max(highest, d.position[2]);
+        }
+    }
+    EXPECT_GT(highest, 2.3f);
 }
 
 // The demo Tavi's body: its skeleton, body, hair and face without a warning; posed by the

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lot/effects/effect_system.h"
+#include "render/matrix4.h"
 #include "render/renderer.h"
 #include "tests/render/probe_support.h"
+#include "tests/support/effect_builders.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
 
@@ -178,6 +181,71 @@ TEST(RenderedScene, TheOffscreenRenderHasNoOverlayAndItsOwnClearColour) {
     expectLike(image, "scene_offscreen.png");
     // The overlay's bar at the top-left is in the screenshot only.
     EXPECT_LT(test::pixel(image, 20, 16).r, 100);
+}
+
+// The effects runtime's draws as the renderer gets them: white steam rising from a point
+// above a dark floor, a ring of orange sparks added on top, and a flat decal under them.
+TEST(RenderedScene, AnEffectsParticlesRiseAboveItsPlacement) {
+    using namespace fx;
+    EffectLibrary lib;
+    ParticleDesc steam = test::steadyParticles(40, 1.5f);
+    steam.emitter.box1 = {{-0.1f, -0.1f, 1}, {0.1f, 0.1f, 1}};
+    steam.emitter.range3 = {0.6f, 0.8f};
+    steam.curve1.values = {0.15f, 0.45f};
+    steam.alphaCurve.values = {0.8f, 0};
+    ParticleDesc sparks = test::burstParticles(12, 2, 10);
+    sparks.flags |= 0x40;  // outward from where each is born
+    sparks.emitter.box2 = {{-0.4f, -0.4f, 0}, {0.4f, 0.4f, 0}};
+    sparks.emitter.range3 = {0.3f, 0.3f};
+    sparks.curve1.values = {0.12f};
+    sparks.vectorCurve1.values = {{1, 0.5f, 0.1f}};
+    sparks.drawType = 4;  // additive
+    DecalDesc scorch = test::decalOf(0);
+    scorch.sizeCurve.values = {1.2f};
+    scorch.colorCurve.values = {{0.1f, 0.1f, 0.1f}};
+    scorch.alphaCurve.values = {0.8f};
+    lib.particles = {steam, sparks};
+    lib.decals = {scorch};
+    EffectComponent raised = test::componentOf(kind::Particles, 0);
+    raised.offset = {0, 0, 0.5f};
+    EffectComponent ring = test::componentOf(kind::Particles, 1);
+    ring.offset = {0, 0, 0.3f};
+    test::addEffect(lib, "steam", {test::componentOf(kind::Decal, 0), raised, ring});
+    EffectSystem system(lib, 1);
+    EffectTransform at;
+    at.position = {3, 3, 0};
+    ASSERT_NE(system.start("steam", at, false), kNoEffect);
+    for (int frame = 0; frame < 45; ++frame) system.update(1.0f / 30);
+    std::vector<EffectDraw> draws;
+    system.collectDraws(draws);
+    ASSERT_GT(draws.size(), 40u);
+
+    auto r = test::offscreenRenderer(kWidth, kHeight);
+    LightSet set;
+    set.ambient = {0.6f, 0.6f, 0.6f, 0};
+    r->setLightSets({set, set});
+    simd_float4x4 identity;
+    r->addInstance(r->addModel(test::modelOf({test::quadPart(0, 0, 6, 6, 0, "floor")}, {{"floor", test::flat("0.15,0.15,0.2")}}),
+                               test::emptyIndex(), false),
+                   identity);
+    r->setEffectDraws(draws, &test::emptyIndex());
+    const RenderCamera camera = test::lookAtCamera({3, -2, 2.5f}, {3, 3, 1.2f}, float(kWidth) / kHeight);
+    r->setCameraPosition({3, -2, 2.5f, 1});
+    r->setViewMatrix(camera.view);
+    testing::internal::CaptureStderr();
+    const RgbaImage image = r->renderToImage(kWidth, kHeight, camera, {0.05f, 0.05f, 0.08f, 1});
+    testing::internal::GetCapturedStderr();
+    expectLike(image, "effect_particles.png");
+
+    // The column above the effect is light; the floor beside it stays dark.
+    const auto project = [&](simd_float3 p) {
+        const simd_float4 clip = m4::apply(test::viewProjectionOf(camera), {p.x, p.y, p.z, 1});
+        return std::pair<int, int>{static_cast<int>((clip.x / clip.w + 1) / 2 * kWidth),
+                                   static_cast<int>((1 - clip.y / clip.w) / 2 * kHeight)};
+    };
+    const auto [cx, cy] = project({3, 3, 1.1f});
+    const auto [fx, fy] = project({5.5f, 3, 0});
+    EXPECT_GT(test::pixel(image, cx, cy).r, test::pixel(image, fx, fy).r + 60);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cursors.h"
 #include "files/family.h"
 #include "files/lot_info.h"
 #include "files/ngbh.h"
 #include "files/person.h"
 #include "lot/house/read_lot.h"
+#include "lot/effects/effect_library.h"
 #include "media/audio/pcm.h"
 #include "media/audio/sound_banks.h"
 #include "res/byte_writer.h"
@@ -34,6 +36,8 @@
 #include "scene/face_meshes.h"
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
+#include "tests/support/cursor_builder.h"
+#include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/house_block_builder.h"
@@ -68,6 +72,7 @@ constexpr uint32_t kWindowGroup = 0x7F0DE004;
 constexpr uint32_t kLampGroup = 0x7F0DE005;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
+constexpr uint16_t kEffectNames = 0x8F;  // STR# of a group's effect names
 constexpr uint16_t kSoundNames = 0x4132;  // STR# of a group's sound names
 constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts the definition
 
@@ -78,7 +83,8 @@ constexpr uint16_t kEatTree = 0x1010;
 
 constexpr uint8_t kHungerMotive = 8;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
-                   kPlaySoundEvent = 23;
+                   kPlaySoundEvent = 23, kEffectStopStart = 112;
+constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
 constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
@@ -132,6 +138,36 @@ void writeFile(const fs::path& path, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A cursor of 32 by 32: a white arrow outlined in black, its tip the hot spot, with a
+// square badge whose colour tells the numbers apart.
+RgbaImage cursorImage(int number) {
+    RgbaImage image{32, 32, std::vector<uint8_t>(32 * 32 * 4, 0)};
+    const auto put = [&](int x, int y, uint32_t rgb) {
+        uint8_t* p = &image.pixels[static_cast<size_t>(y * 32 + x) * 4];
+        p[0] = static_cast<uint8_t>(rgb >> 16);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb);
+        p[3] = 255;
+    };
+    for (int y = 0; y <= 18; ++y) {
+        const int right = y * 2 / 3;
+        for (int x = 0; x <= right; ++x) put(x, y, x == 0 || x == right || y == 18 ? 0x000000 : 0xFFFFFF);
+    }
+    const uint32_t badge = static_cast<uint32_t>(number * 97 % 256) << 16 | static_cast<uint32_t>(number * 53 % 256) << 8 |
+                           static_cast<uint32_t>(255 - number * 7);
+    for (int y = 20; y < 30; ++y)
+        for (int x = 18; x < 28; ++x) put(x, y, x == 18 || x == 27 || y == 20 || y == 29 ? 0x000000 : badge);
+    return image;
+}
+
+void writeCursors(const fs::path& data) {
+    for (int number = 0; number < static_cast<int>(kCursorCount); ++number) {
+        const std::vector<uint8_t> bytes = test::buildCursor(cursorImage(number), 0, 0);
+        writeFile(data / "UI" / "Cursors" / (std::string(cursorStem(number)) + ".cur"),
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
 }
 
 // Sleeps for the ticks in parameter 0.
@@ -206,9 +242,11 @@ std::vector<PackageResource> motiveCurves() {
     return out;
 }
 
-// Eat: the Tavi starts the eating sound and plays the fridge's eating animation, then its
-// hunger rises by 40.
+// Eat: the Tavi starts the eating sound and the fridge's steam and plays the fridge's
+// eating animation, then its hunger rises by 40.
 BhavAssembler eatTree() {
+    test::OperandBytes steam{};  // effect 0 of the fridge's group started on the fridge, at its placement
+    steam[1] = kStackObjectId;
     test::OperandBytes sound{};  // sound 0 of the fridge's group, once, at the Tavi
     test::OperandBytes play{};
     play[0] = 0;                 // entry 0 of the list
@@ -216,6 +254,7 @@ BhavAssembler eatTree() {
     play[6] = kAdultAnimations;  // the adults' list of the fridge's group
     BhavAssembler tree("Interaction - Eat");
     tree.instruction(kPlaySoundEvent, sound, Target::next(), Target::next())
+        .instruction(kEffectStopStart, steam, Target::next(), Target::next())
         .instruction(kAnimateTavi, play, Target::next(), Target::next())
         .expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
                     Target::returnTrue());
@@ -297,6 +336,7 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
     out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0}, writeStringTable({"a2o-fridge-eat"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
+    out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
         out.push_back(std::move(r));
     }
@@ -518,6 +558,25 @@ Pcm eatSoundTone() {
     return tone;
 }
 
+fx::EffectLibrary demoEffects() {
+    fx::ParticleDesc steam = test::steadyParticles(40, 1);
+    steam.version = 4;
+    steam.range1 = {1, 1.5f};
+    steam.value1 = 1.5f;  // a warm start shows a whole column
+    steam.emitter.box1 = {{-0.15f, -0.15f, 1}, {0.15f, 0.15f, 1}};
+    steam.emitter.range3 = {0.35f, 0.55f};
+    steam.emitter.box2 = {{-0.15f, -0.15f, 0}, {0.15f, 0.15f, 0.05f}};
+    steam.curve1.values = {0.15f, 0.4f};
+    steam.alphaCurve.values = {0.7f, 0};
+    steam.value3 = 0.2f;
+    fx::EffectLibrary library;
+    library.particles.push_back(steam);
+    fx::EffectComponent above = test::componentOf(fx::kind::Particles, 0, "steam");
+    above.offset = {0, 0, 1.9f};
+    test::addEffect(library, kFridgeEffect, {above});
+    return library;
+}
+
 fs::path dataFolder(const fs::path& root) { return root / "DVData" / "Res"; }
 
 fs::path neighborhoodFolder(const fs::path& root) {
@@ -541,6 +600,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
+    writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
     test::writePackage(bodyPartsPackage(data), parts);
@@ -550,6 +610,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     const test::HouseScene house = test::houseScene(false, size.lotSize);
     test::writeCatalogFiles(data, house.catalog);
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
+    test::writePackage(data / "Effects" / "effects.package",
+                       {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
     writeNeighborhood(data, size, house);
 }
 

@@ -6,18 +6,22 @@
 // catalog scripts and resources that draw them) with a floor lamp in its room; the
 // lighting scripts "Lights/Lighting.txt" (states "day" and "night") and
 // "Lights/LotLights.txt" (a macro and an include) light it; the fridge advertises "Eat" to a hungry
-// Tavi, whose meal starts a sound. The Tavi wears the body parts of Skins/DemoBodyParts.package
-// (the skeleton "auskel", a skinned body and hair in tone 1, the adult idle) and the face
-// its character package was exported with, fitted from the package's face parts (neutral
-// faces, an archetype head, masks, modifiers, the eyes "uuface_eye_dkbrown" and brows). Its UI
+// Tavi, whose meal starts a sound and the fridge's steam, an effect of Effects/effects.package
+// that rises from the fridge's top for as long as the lot plays. The Tavi wears the body
+// parts of Skins/DemoBodyParts.package (the skeleton "auskel", a skinned body and hair in
+// tone 1, the adult idle) and the face its character package was exported with, fitted
+// from the package's face parts (neutral faces, an archetype head, masks, modifiers, the
+// eyes "uuface_eye_dkbrown" and brows). Its UI
 // package holds one script that shows a 128 by 128 image, which the lot scene lays over
-// the frame.
+// the frame. Its "UI/Cursors" folder holds the 33 cursors, each an arrow with a badge of
+// its own colour.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "lot/effects/effect_library.h"
 #include "media/audio/pcm.h"
 
 namespace qvt::demo {
@@ -47,6 +51,9 @@ inline constexpr double kEatSoundHz = 440;
 inline constexpr double kEatSoundDbfs = -12;
 inline constexpr double kEatSoundSeconds = 0.5;
 inline constexpr uint32_t kEatSoundRate = 44100;
+// The effect the Eat tree starts on the fridge: white steam that rises and fades.
+inline constexpr const char* kFridgeEffect = "fridge_demo_steam";
+inline constexpr uint16_t kEffectVersion = 3;
 
 // The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
 inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
@@ -72,6 +79,9 @@ struct DemoSize {
 // written in place; files already there are replaced. std::invalid_argument for a size
 // below the default's.
 void writeDemoGame(const std::filesystem::path& root, const DemoSize& size = {});
+
+// The effects of Effects/effects.package.
+fx::EffectLibrary demoEffects();
 
 // The paths of the written game, for the tools and tests that use it.
 std::filesystem::path dataFolder(const std::filesystem::path& root);

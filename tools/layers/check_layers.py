@@ -17,6 +17,7 @@ import sys
 LAYERS = [
     "platform",
     "res",
+    "lot/effects",      # the effects package and runtime: res/ and the standard library only
     "media",            # the image codecs, fonts and UI scripts
     "scene",
     "files",

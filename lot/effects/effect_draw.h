@@ -1,6 +1,7 @@
 // fx::EffectDraw: one quad or shape of a running effect for one frame, as the effects
-// runtime yields it and the renderer draws it among its particles. The standard library's
-// types alone, so that the runtime and the renderer need nothing of each other.
+// runtime yields it (EffectSystem::collectDraws) and the renderer draws it among its
+// particles. The standard library's types alone, so that the renderer needs nothing else
+// of the effects.
 #pragma once
 
 #include <array>
@@ -24,8 +25,8 @@ struct EffectDraw {
     std::array<float, 3> direction = {};
     uint8_t flag = 0;
     float value = 0;
-    int order = 0;
-    int group = 0;  // the component the draw belongs to: its draws stay together
+    int order = 0;  // the draw's number within one collection
+    int group = 0;  // the emitter or decal the draw belongs to: its draws stay together
     std::array<float, 3> groupCentre = {};  // where the group is sorted by depth
     int layer = 0;
 };
