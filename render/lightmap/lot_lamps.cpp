@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qvt {
 namespace {
@@ -52,9 +53,16 @@ std::vector<LotLightSource> lightingSetHelper(const std::vector<LotLamp>& lamps,
                                               std::string& signature) {
     std::vector<LotLightSource> sources;
     signature = stateName;
+    char number[16];
     for (const LotLamp& lamp : lamps) {
         if (lamp.level == 0) continue;
-        signature += "|" + std::to_string(lamp.objectId) + ":" + lamp.name + ":" + std::to_string(lamp.level);
+        // Appended piece by piece: the key is made for every lamp each frame.
+        signature += '|';
+        signature.append(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", lamp.objectId)));
+        signature += ':';
+        signature += lamp.name;
+        signature += ':';
+        signature.append(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", lamp.level)));
         const float share = static_cast<float>(lamp.level) / 100;
         LotLightSource s;
         s.x = lamp.position.x;
