@@ -319,7 +319,8 @@ bool LevelLightGrid::seed(const LotLightMapLayout& layout, const DiffusionLight&
 }
 
 int LevelLightGrid::pull(int cx, int cy, const int* directions, int count, bool onlyChanged, float stepFactor) {
-    LightCell& cell = *cellAt(cx, cy);
+    const int w = 2 * width, h = 2 * height;
+    LightCell& cell = cells[static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)];
     int changes = 0;
     for (int l = 0; l < 2; ++l) {
         LightCellLayer& layer = cell.layers[l];
@@ -327,11 +328,15 @@ int LevelLightGrid::pull(int cx, int cy, const int* directions, int count, bool 
         int layerChanges = 0;
         for (int i = 0; i < count; ++i) {
             const int d = directions[i];
-            const LightCellLayer* n = linked(cx, cy, l, d);
-            if (!n || !n->present || (onlyChanged && !n->changed)) continue;
+            if (!isOpen(layer, d)) continue;
+            const int nx = cx + kDx[d], ny = cy + kDy[d];
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const LightCellLayer& n =
+                cells[static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx)].layers[targetOf(layer, d)];
+            if (!n.present || (onlyChanged && !n.changed)) continue;
             const float k = (d & 1) ? stepFactor * 1.4f : stepFactor;
             for (int c = 0; c < 3; ++c) {
-                const float from = channel(n->colour, c);
+                const float from = channel(n.colour, c);
                 float& to = channel(layer.colour, c);
                 if (from - to > to * k) {
                     // Never above the neighbour: with a step near 0 the 0.01 would feed back.

@@ -201,8 +201,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
 
     std::vector<lightmap_internal::PortalRecord> portals;
     if (anyPortal) {
-        std::vector<simd_float3> chartColours;
-        computeWallLight(layout, bake.diffusion, settings, grids, &chartColours);
+        const std::vector<simd_float3> chartColours = computeWallChartLight(layout, bake.diffusion, settings, grids);
         portals = lightmap_internal::buildPortalRecords(bake, chartColours);
         if (lightmap_internal::addPortalLights(bake, portals, result)) {
             grids = buildLevelLightGrids(layout, bake.diffusion, settings);

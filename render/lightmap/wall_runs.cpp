@@ -73,7 +73,7 @@ public:
         diagonal_ = lightQ12(settings.wallThreshold * 1.4f);
     }
 
-    std::vector<std::vector<uint8_t>> run(std::vector<simd_float3>* perChartLight) {
+    std::vector<std::vector<uint8_t>> run(std::vector<simd_float3>* perChartLight, bool draw = true) {
         buildWallRuns();
         for (Run& r : runs_) {
             const Rgb ambient = bytesOf(r.room != 0 ? settings_.insideWallAmbient : settings_.outsideWallAmbient);
@@ -110,8 +110,10 @@ public:
         if (settings_.fadeRunEnds) fadeRunEnds();
 
         std::vector<std::vector<uint8_t>> images;
-        images.reserve(layout_.charts.size());
-        for (size_t c = 0; c < layout_.charts.size(); ++c) images.push_back(drawChart(c));
+        if (draw) {
+            images.reserve(layout_.charts.size());
+            for (size_t c = 0; c < layout_.charts.size(); ++c) images.push_back(drawChart(c));
+        }
         if (perChartLight) {
             perChartLight->assign(layout_.charts.size(), simd_float3{});
             for (size_t c = 0; c < layout_.charts.size(); ++c) {
@@ -661,6 +663,15 @@ std::vector<std::vector<uint8_t>> computeWallLight(const LotLightMapLayout& layo
                                                    std::vector<simd_float3>* perChartLight) {
     WallLight wall(layout, lights, settings, grids);
     return wall.run(perChartLight);
+}
+
+std::vector<simd_float3> computeWallChartLight(const LotLightMapLayout& layout, const std::vector<DiffusionLight>& lights,
+                                               const LightGridSettings& settings,
+                                               const std::vector<LevelLightGrid>& grids) {
+    std::vector<simd_float3> light;
+    WallLight wall(layout, lights, settings, grids);
+    wall.run(&light, false);
+    return light;
 }
 
 }  // namespace qvt

@@ -27,4 +27,10 @@ std::vector<std::vector<uint8_t>> computeWallLight(const LotLightMapLayout& layo
                                                    const std::vector<LevelLightGrid>& grids,
                                                    std::vector<simd_float3>* perChartLight);
 
+// The per-chart light alone, the charts not drawn: what the portals of a bake see of the
+// walls before they light anything.
+std::vector<simd_float3> computeWallChartLight(const LotLightMapLayout& layout, const std::vector<DiffusionLight>& lights,
+                                               const LightGridSettings& settings,
+                                               const std::vector<LevelLightGrid>& grids);
+
 }  // namespace qvt
