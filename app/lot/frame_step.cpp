@@ -12,6 +12,7 @@
 #include "media/audio/lot_sound.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
+#include "ui/live/live_ui.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -47,6 +48,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     const double now = lotClockSeconds(*clock);
     const float step = frameCameraStep(now, lastFrameTime);
     simTime = advance(now);
+    if (liveUi) liveUi->updateClock(now);
 
     applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
     if (objectView) objectView->syncFromVm(*vm);
@@ -114,6 +116,7 @@ void LotTickWaiter::waitForVmTick(int ticks) {
         clock->fixedTime += kStep;
         const double simTime = advance(clock->fixedTime);
         if (lighting && vm->clock.tickCount % 30 == 0) lighting->update(simTime);
+        if (liveUi) liveUi->updateClock(clock->fixedTime);
     }
     std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));
 }

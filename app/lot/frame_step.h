@@ -19,6 +19,7 @@ class LotCameraFollow;
 class LotLighting;
 class LotSound;
 class LotTavis;
+class LiveUi;
 class Renderer;
 class VmObjectView;
 struct LotLightMapLayout;
@@ -50,6 +51,7 @@ struct LotFrameStepper {
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
     LotLighting* lighting = nullptr;  // null: the lot is unlit, the step makes the shadows
+    LiveUi* liveUi = nullptr;   // null: no live UI follows the clock
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
     int highestLevel = 0;
@@ -70,6 +72,7 @@ struct LotTickWaiter {
     LotAdvance advance;
     LotClock* clock = nullptr;
     LotLighting* lighting = nullptr;
+    LiveUi* liveUi = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
     // step limit is spent), the lighting updated on every 30th tick, then logs the tick
