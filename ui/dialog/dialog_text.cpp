@@ -38,11 +38,12 @@ float measure(const StyleFont& style, std::u32string_view text) {
 // Calls onLine(number, start offset, bytes) for every wrapped line, in order, until it
 // returns false. Paragraphs end at "\n", "\r" is dropped; a paragraph is cut at every space
 // into words, and a word joins the line unless the line with it is wider than the width.
+// A space is a code point of its own, so the words of the paragraph's bytes and of its
+// code points match one for one, and a line is a stretch of either.
 template <class OnLine>
 void walkLines(const StyleFont& style, std::string_view text, float maxWidth, OnLine&& onLine) {
     std::string kept;           // the paragraph without its "\r"
     std::vector<size_t> where;  // each kept byte's offset in the text
-    std::u32string line, word;
     size_t number = 0;
     size_t start = 0;
     while (true) {
@@ -56,36 +57,34 @@ void walkLines(const StyleFont& style, std::string_view text, float maxWidth, On
             kept.push_back(text[i]);
             where.push_back(i);
         }
+        const std::u32string points = utf8ToUtf32(kept);
+        const std::u32string_view all(points);
         const auto offsetOf = [&](size_t k) { return k < where.size() ? where[k] : end; };
         size_t lineBegin = 0, lineEnd = 0;  // kept bytes of the line
+        size_t pointBegin = 0;              // its first code point
         size_t lineOffset = start;
-        line.clear();
-        size_t w = 0;
+        size_t w = 0, wp = 0;  // the word's first byte and code point
         while (true) {
             size_t we = kept.find(' ', w);
             if (we == std::string::npos) we = kept.size();
-            word = utf8ToUtf32(std::string_view(kept).substr(w, we - w));
+            size_t wpe = all.find(U' ', wp);
+            if (wpe == std::u32string_view::npos) wpe = all.size();
             if (lineEnd == lineBegin) {
                 lineBegin = w;
                 lineEnd = we;
-                line = word;
+                pointBegin = wp;
+            } else if (measure(style, all.substr(pointBegin, wpe - pointBegin)) > maxWidth) {
+                if (!onLine(number++, lineOffset, std::string_view(kept).substr(lineBegin, lineEnd - lineBegin))) return;
+                lineBegin = w;
+                lineEnd = we;
+                pointBegin = wp;
+                lineOffset = offsetOf(w);
             } else {
-                const size_t before = line.size();
-                line.push_back(U' ');
-                line += word;
-                if (measure(style, line) > maxWidth) {
-                    line.resize(before);
-                    if (!onLine(number++, lineOffset, std::string_view(kept).substr(lineBegin, lineEnd - lineBegin))) return;
-                    lineBegin = w;
-                    lineEnd = we;
-                    lineOffset = offsetOf(w);
-                    line = word;
-                } else {
-                    lineEnd = we;
-                }
+                lineEnd = we;
             }
             if (we >= kept.size()) break;
             w = we + 1;
+            wp = wpe + 1;
         }
         if (!onLine(number++, lineOffset, std::string_view(kept).substr(lineBegin, lineEnd - lineBegin))) return;
         if (last) return;
