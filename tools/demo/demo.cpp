@@ -47,6 +47,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/dialog_fixtures.h"
 #include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
 #include "vm/state/saved_state.h"
@@ -76,12 +77,15 @@ constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts 
 constexpr uint16_t kInitTree = 0x1000;
 constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
+constexpr uint16_t kAskTree = 0x1011;
 
 constexpr uint8_t kHungerMotive = 8;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
-                   kPlaySoundEvent = 23, kEffectStopStart = 112;
+                   kPlaySoundEvent = 23, kEffectStopStart = 112, kDialog = 36;
 constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
 constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
+constexpr uint16_t kDialogStrings = 301;     // STR# of a group's dialog texts
+constexpr uint8_t kAskMessage = 1, kAskYes = 2, kAskNo = 3, kAskTitle = 4;  // their entries, from 1
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
@@ -225,6 +229,28 @@ BhavAssembler eatTree() {
     return tree;
 }
 
+// Ask: the Tavi is asked whether to sit; the question keeps the clock running. Yes plays
+// the chair's first animation, no its second.
+BhavAssembler askTree() {
+    test::OperandBytes question{};
+    question[2] = kAskMessage;
+    question[3] = kAskYes;
+    question[4] = kAskNo;
+    question[5] = 1;     // a yes or no question
+    question[6] = kAskTitle;
+    question[7] = 0x80;  // the lot's clock keeps running while it is open
+    test::OperandBytes yes{}, no{};
+    yes[0] = 0, no[0] = 1;
+    yes[3] = no[3] = 32;  // at their own speed
+    yes[6] = no[6] = kAdultAnimations;
+    BhavAssembler tree("Interaction - Ask");
+    tree.instruction(kDialog, question, Target::next(), Target::label("no"))
+        .instruction(kAnimateTavi, yes, Target::returnTrue(), Target::returnTrue())
+        .label("no")
+        .instruction(kAnimateTavi, no, Target::returnTrue(), Target::returnTrue());
+    return tree;
+}
+
 std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
                                         const std::string& model, std::optional<uint16_t> interactions) {
     test::ObjdBuilder objd;
@@ -301,9 +327,23 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0}, writeStringTable({"a2o-fridge-eat"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
     out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
-    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, 0x80)) {
         out.push_back(std::move(r));
     }
+    Ttab chairTable;
+    chairTable.name = "Chair - Demo";
+    chairTable.version = 78;
+    TtabEntry ask;
+    ask.actionTree = kAskTree;
+    ask.f = 0xFFFF;  // above any Tavi's motivation: autonomy never asks
+    ask.motives.assign(7, std::vector<TtabMotive>(16));
+    chairTable.entries = {ask};
+    out.push_back({{type::TTAB, kChairGroup, 0x80, 0}, test::buildTtab(chairTable)});
+    out.push_back({{type::TTAs, kChairGroup, 0x80, 0}, writeStringTable({kAskInteraction})});
+    out.push_back({{type::BHAV, kChairGroup, kAskTree, 0}, askTree().build()});
+    out.push_back({{type::STR, kChairGroup, kAdultAnimations, 0}, writeStringTable({kChairYesAnimation, kChairNoAnimation})});
+    out.push_back({{type::STR, kChairGroup, kDialogStrings, 0},
+                   writeStringTable({kAskText, kAskYesLabel, kAskNoLabel, kAskTitleText})});
     for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt))
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt))
@@ -313,6 +353,8 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
+    out.push_back(animation(kChairYesAnimation, 1500));
+    out.push_back(animation(kChairNoAnimation, 1500));
     return out;
 }
 
@@ -333,8 +375,10 @@ std::vector<PackageResource> uiPackage() {
         "LEGACY", {{"clsid", "VXWinGen"}, {"id", "0x1"}, {"winflag_visible", "yes"}, {"area", "(0,0,1280,720)"}},
         {test::uiWindow("LEGACY", {{"clsid", "VXWinBMP"}, {"id", "0x2"}, {"winflag_visible", "yes"},
                                    {"area", "(16,16,144,144)"}, {"image", image}})})}};
-    return {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
-            test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
+    std::vector<PackageResource> out = {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
+                                        test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
+    for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
+    return out;
 }
 
 // The house's blocks, and the blocks of the objects placed on it.
@@ -552,6 +596,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
+    test::writeFontFolder(data / "UI" / "Fonts", test::dialogFontStyles());
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
     test::writePackage(bodyPartsPackage(data), parts);

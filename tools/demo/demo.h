@@ -9,9 +9,9 @@
 // parts of Skins/DemoBodyParts.package (the skeleton "auskel", a skinned body and hair in
 // tone 1, the adult idle) and the face its character package was exported with, fitted
 // from the package's face parts (neutral faces, an archetype head, masks, modifiers, the
-// eyes "uuface_eye_dkbrown" and brows). Its UI
+// eyes "uuface_eye_dkbrown" and brows). The chair asks the Tavi whether to sit. Its UI
 // package holds one script that shows a 128 by 128 image, which the lot scene lays over
-// the frame.
+// the frame, and the dialogs' images.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,20 @@ inline constexpr uint32_t kEatSoundRate = 44100;
 inline constexpr const char* kFridgeEffect = "fridge_demo_steam";
 inline constexpr uint16_t kEffectVersion = 3;
 
-// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
+// The chair's one interaction, for the player alone: a yes or no question
+// (tests/support/dialog_fixtures.h draws it) that keeps the clock running; each answer
+// plays an animation of its own.
+inline constexpr const char* kAskInteraction = "Sentar";
+inline constexpr const char* kAskTitleText = "Cadeira";
+inline constexpr const char* kAskText = "Sentar um pouco?";
+inline constexpr const char* kAskYesLabel = "Sim";
+inline constexpr const char* kAskNoLabel = "N\xC3\xA3o";
+inline constexpr const char* kChairYesAnimation = "a2o-chair-sit";
+inline constexpr const char* kChairNoAnimation = "a2o-chair-refuse";
+
+// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772),
+// and the dialogs' background and button strip; its fonts folder "UI/Fonts" holds the
+// dialogs' font styles in DejaVu Sans.
 inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
 inline constexpr uint32_t kUiImageInstance = 0x0DE00301;
 
