@@ -163,8 +163,10 @@ public:
         Layout& operator=(const Layout&) = delete;
     };
 
+    using PortraitHook = std::function<const RgbaImage*(uint16_t, uint16_t)>;
+
     // Hook 0: the picture of two 16-bit ids (an object and a Tavi), or null.
-    std::function<const RgbaImage*(uint16_t, uint16_t)> portraitHook;
+    PortraitHook portraitHook;
     // Hook 1: the clothing dialog's record for (Tavi, outfit category).
     std::function<std::optional<ClothingChoices>(int16_t, int32_t)> clothingChoicesHook;
     // Hook 2: an outfit chosen: (Tavi, outfit code, the three outfit names).
