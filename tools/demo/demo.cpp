@@ -412,8 +412,8 @@ std::vector<PackageResource> objectPackage() {
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
     out.push_back(animation("a2o-fridge-inspect", 2500));
-    out.push_back(animation(kChairYesAnimation, 1500));
-    out.push_back(animation(kChairNoAnimation, 1500));
+    out.push_back(animation(kChairYesAnimation, 4000));
+    out.push_back(animation(kChairNoAnimation, 4000));
     return out;
 }
 
