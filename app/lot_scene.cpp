@@ -49,6 +49,7 @@
 #include "vm/state/lot_load.h"
 #include "vm/state/saved_state.h"
 #include "ui/live/live_ui.h"
+#include "ui/dialog/dialog_window.h"
 #include "ui/pie/pie_menu.h"
 #include "vm/vm.h"
 
@@ -140,7 +141,8 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
 }
 
 // The scripted steps, then the final frames, the screenshot, the report and its lines.
-// Clicks go to the pie menu, the live UI and the lot; "escape" closes the pie menu.
+// Clicks go to the pie menu (and an open dialog), the live UI and the lot; "escape"
+// closes an open dialog, else the pie menu.
 void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
                  LotUiComposer& composer, LotPicker& picker, CheckDump& dump, const DoorController& doors,
                  const LotSound& sound, SceneExit& exit) {
@@ -156,7 +158,12 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
             picker.pickAndPie(point, step.kind == ScriptedStep::rightClick, true, false, false);
             if (step.kind == ScriptedStep::click) picker.dragEnd(point);
         } else if (step.kind == ScriptedStep::key && step.keyName == "escape") {
-            if (picker.pieMenu && picker.pieMenu->isOpen()) picker.pieMenu->close();
+            // An open dialog is closed first, then the pie menu.
+            if (picker.pieMenu && picker.pieMenu->findOpenDialog()) {
+                picker.pieMenu->dialogKey(kDialogKeyEscape, "");
+            } else if (picker.pieMenu && picker.pieMenu->isOpen()) {
+                picker.pieMenu->close();
+            }
         }
         std::fflush(stdout);
     }
@@ -299,6 +306,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const FontLibrary uiFonts(app.dataFolder / "UI" / "Fonts");
     LiveUi liveUi(vm, uiResources, uiFonts, app.dataFolder);
     PieMenu pieMenu(vm, app.dataFolder / "UI" / "Fonts");
+    // The VM's dialogs are drawn from the UI package's scripts and images.
+    pieMenu.setDialogResources(index, app.dataFolder);
     LotUiComposer composer{&liveUi, &pieMenu, &renderer, &tavis, &vm};
     installLotUi(liveUi, pieMenu,
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
@@ -369,6 +378,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     // the machine's speed.
     LotClock clock;
     clock.fixedTime = 0;
+    // A dialog's caret blinks on the lot clock, so that headless frames repeat.
+    pieMenu.dialogWindow().clock = [&clock] { return lotClockSeconds(clock); };
     LotFrameStepper stepper;
     stepper.clock = &clock;
     stepper.vm = &vm;

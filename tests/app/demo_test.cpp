@@ -56,7 +56,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    // With the live UI's font folder (the face and its styles), the cursors and the lighting scripts.
+    // With the UI's font folder (the face and its styles), the cursors and the lighting scripts.
     EXPECT_EQ(first.size(), 20u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }

@@ -50,6 +50,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/dialog_fixtures.h"
 #include "tests/support/live_ui_package.h"
 #include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
@@ -82,13 +83,16 @@ constexpr uint16_t kInitTree = 0x1000;
 constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
 constexpr uint16_t kInspectTree = 0x1011;
+constexpr uint16_t kAskTree = 0x1012;
 
 constexpr uint8_t kHungerMotive = 8;
 constexpr uint16_t kIdleForInput = 17;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
-                   kPlaySoundEvent = 23, kEffectStopStart = 112;
+                   kPlaySoundEvent = 23, kEffectStopStart = 112, kDialog = 36;
 constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
 constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
+constexpr uint16_t kDialogStrings = 301;     // STR# of a group's dialog texts
+constexpr uint8_t kAskMessage = 1, kAskYes = 2, kAskNo = 3, kAskTitle = 4;  // their entries, from 1
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
@@ -280,6 +284,28 @@ BhavAssembler inspectTree() {
     return tree;
 }
 
+// Ask: the Tavi is asked whether to sit; the question keeps the clock running. Yes plays
+// the chair's first animation, no its second.
+BhavAssembler askTree() {
+    test::OperandBytes question{};
+    question[2] = kAskMessage;
+    question[3] = kAskYes;
+    question[4] = kAskNo;
+    question[5] = 1;     // a yes or no question
+    question[6] = kAskTitle;
+    question[7] = 0x80;  // the lot's clock keeps running while it is open
+    test::OperandBytes yes{}, no{};
+    yes[0] = 0, no[0] = 1;
+    yes[3] = no[3] = 32;  // at their own speed
+    yes[6] = no[6] = kAdultAnimations;
+    BhavAssembler tree("Interaction - Ask");
+    tree.instruction(kDialog, question, Target::next(), Target::label("no"))
+        .instruction(kAnimateTavi, yes, Target::returnTrue(), Target::returnTrue())
+        .label("no")
+        .instruction(kAnimateTavi, no, Target::returnTrue(), Target::returnTrue());
+    return tree;
+}
+
 std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
                                         const std::string& model, std::optional<uint16_t> interactions) {
     test::ObjdBuilder objd;
@@ -363,9 +389,23 @@ std::vector<PackageResource> objectPackage() {
                    writeStringTable({"a2o-fridge-eat", "a2o-fridge-inspect"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
     out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
-    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, 0x80)) {
         out.push_back(std::move(r));
     }
+    Ttab chairTable;
+    chairTable.name = "Chair - Demo";
+    chairTable.version = 78;
+    TtabEntry ask;
+    ask.actionTree = kAskTree;
+    ask.f = 0xFFFF;  // above any Tavi's motivation: autonomy never asks
+    ask.motives.assign(7, std::vector<TtabMotive>(16));
+    chairTable.entries = {ask};
+    out.push_back({{type::TTAB, kChairGroup, 0x80, 0}, test::buildTtab(chairTable)});
+    out.push_back({{type::TTAs, kChairGroup, 0x80, 0}, writeStringTable({kAskInteraction})});
+    out.push_back({{type::BHAV, kChairGroup, kAskTree, 0}, askTree().build()});
+    out.push_back({{type::STR, kChairGroup, kAdultAnimations, 0}, writeStringTable({kChairYesAnimation, kChairNoAnimation})});
+    out.push_back({{type::STR, kChairGroup, kDialogStrings, 0},
+                   writeStringTable({kAskText, kAskYesLabel, kAskNoLabel, kAskTitleText})});
     for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt))
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt))
@@ -383,6 +423,8 @@ std::vector<PackageResource> objectPackage() {
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
     out.push_back(animation("a2o-fridge-inspect", 2500));
+    out.push_back(animation(kChairYesAnimation, 4000));
+    out.push_back(animation(kChairNoAnimation, 4000));
     return out;
 }
 
@@ -406,6 +448,7 @@ std::vector<PackageResource> uiPackage() {
     std::vector<PackageResource> out = {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
                                         test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
     for (PackageResource& r : test::liveUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     return out;
 }
 
@@ -629,9 +672,13 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
-    // The live UI's and the pie menu's fonts over DejaVu Sans, when the system has it.
-    if (std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-        test::writeFontFolder(data / "UI" / "Fonts", test::liveUiFontStyles());
+    // The live UI's, the pie menu's and the dialogs' fonts over DejaVu Sans, when the
+    // system has it.
+    if (std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
+        std::vector<FontStyle> styles = test::liveUiFontStyles();
+        for (FontStyle& style : test::dialogFontStyles()) styles.push_back(std::move(style));
+        test::writeFontFolder(data / "UI" / "Fonts", styles);
+    }
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));

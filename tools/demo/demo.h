@@ -17,7 +17,8 @@
 // 128 image, which stands for the live UI when its scripts are missing. Its "UI/Cursors"
 // folder holds the 33 cursors, each an arrow with a badge of its own colour. The fridge
 // also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
-// animation.
+// animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
+// images.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,20 @@ inline constexpr uint32_t kEatSoundRate = 44100;
 inline constexpr const char* kFridgeEffect = "fridge_demo_steam";
 inline constexpr uint16_t kEffectVersion = 3;
 
-// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
+// The chair's one interaction, for the player alone: a yes or no question
+// (tests/support/dialog_fixtures.h draws it) that keeps the clock running; each answer
+// plays an animation of its own.
+inline constexpr const char* kAskInteraction = "Sentar";
+inline constexpr const char* kAskTitleText = "Cadeira";
+inline constexpr const char* kAskText = "Sentar um pouco?";
+inline constexpr const char* kAskYesLabel = "Sim";
+inline constexpr const char* kAskNoLabel = "N\xC3\xA3o";
+inline constexpr const char* kChairYesAnimation = "a2o-chair-sit";
+inline constexpr const char* kChairNoAnimation = "a2o-chair-refuse";
+
+// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772),
+// and the dialogs' background and button strip; its fonts folder "UI/Fonts" holds the
+// dialogs' font styles in DejaVu Sans.
 inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
 inline constexpr uint32_t kUiImageInstance = 0x0DE00301;
 
