@@ -10,10 +10,12 @@
 
 #include "app/lot/check_dump.h"
 #include "app/lot/door_controller.h"
+#include "app/game_settings.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/go_here.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
+#include "app/lot/lot_lighting_setup.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/lot_ui.h"
@@ -42,6 +44,8 @@
 #include "media/audio/lot_sound.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "render/headless/headless_lot_lighting.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
 #include "res/byte_reader.h"
@@ -51,6 +55,7 @@
 #include "vm/state/lot_load.h"
 #include "vm/state/saved_state.h"
 #include "ui/live/live_ui.h"
+#include "ui/dialog/dialog_window.h"
 #include "ui/pie/pie_menu.h"
 #include "vm/vm.h"
 
@@ -69,11 +74,23 @@ constexpr int kFinalFrames = 5;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 // The lot's VM alone, without a window: its boot, its Tavis and 30 frames of play.
-SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, const fs::path& lotPath) {
+SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, const Lot& lotAsRead, DbpfPackage& package,
+                    const fs::path& lotPath, const fs::path& dataFolder) {
     std::fprintf(stderr, "quolvet: VM only, starting Loomtalk\n");
     std::fflush(stderr);
     LotSimulation simulation(index, lot, package, lotPath, false);
     std::printf("quolvet: %s\n", simulation.status.c_str());
+    // Without a renderer the VM's light level comes from a light map of its own.
+    std::unique_ptr<vm::HeadlessLotLighting> lighting;
+    if (readLotLightingScripts(dataFolder)) {
+        try {
+            lighting = std::make_unique<vm::HeadlessLotLighting>(index, simulation.vm(), lotAsRead, lotPath, dataFolder);
+            lighting->sunShadows = graphicsSwitches().lightMapShadows;
+            lighting->install();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: headless lighting: %s: the lot is unlit\n", error.what());
+        }
+    }
 
     int tavis = 0;
     for (const auto& [id, object] : simulation.vm().objects) {
@@ -129,9 +146,14 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
     }
 }
 
-// Escape: an open pie menu closes; else a neighborhood's lot asks whether to save before
-// it leaves, and a lot of the command line ends.
+// Escape: an open dialog takes its last button, an open pie menu closes; else a
+// neighborhood's lot asks whether to save before it leaves, and a lot of the command line
+// ends.
 void escapeAction(PieMenu* pieMenu, const LiveUi* liveUi, const Scene& scene, SaveDialogs& dialogs, bool& running) {
+    if (pieMenu && pieMenu->findOpenDialog()) {
+        pieMenu->dialogKey(kDialogKeyEscape, "");
+        return;
+    }
     if (pieMenu && pieMenu->isOpen()) {
         pieMenu->close();
         return;
@@ -195,10 +217,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
     Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
-    // The persons as the lot file places them, before the saved state takes their records.
+    // The persons as the lot file places them, before the saved state takes their records;
+    // the objects' blocks, which reconciling drops for the saved objects, say where the lot
+    // file put them.
     std::vector<LotObject> lotPersons;
     for (const LotObject& object : lot.objects)
         if (object.isPerson) lotPersons.push_back(object);
+    Lot blocksAsRead;
+    blocksAsRead.objects = lot.objects;
     // The doors and windows cut their holes from their blocks as read: the saved objects'
     // blocks are about to be dropped.
     LotSceneCache sceneCache;
@@ -209,7 +235,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
     std::fflush(stdout);
 
-    if (vmOnlyRun()) return runVmOnly(index, lot, package, lotPath);
+    if (vmOnlyRun()) {
+        Lot asRead = lot;
+        asRead.objects = std::move(blocksAsRead.objects);
+        return runVmOnly(index, lot, asRead, package, lotPath, app.dataFolder);
+    }
 
     SceneExit exit;
     if (lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive) {
@@ -258,10 +288,13 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     };
     levels.markBuilt(levels.viewOptions());
     std::printf("quolvet: %zu fence pieces\n", levels.placeFences(viewOptions.level));
+    std::optional<LotLightingScripts> lightingScripts = readLotLightingScripts(app.dataFolder);
+    if (lightingScripts)
+        lightLotForDay(renderer, sceneModels, lightingScripts->states, graphicsSwitches().lightMapShadows);
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
-    const LotPlacement placement = placeLotObjects(lot, index, renderer, objdNames);
+    const LotPlacement placement = placeLotObjects(blocksAsRead, index, renderer, objdNames);
     std::fprintf(stderr, "quolvet: placed %zu objects, starting Loomtalk\n", placement.placed);
 
     vm::installBabyCharacterWriter(index, vm::lotAndCharacterDirs(lotPath), characterTempDir(), nullptr);
@@ -286,6 +319,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
                 objectView.followCount());
     loading.advance(0.7f);
 
+    std::unique_ptr<LotLighting> lighting;
+    if (lightingScripts) {
+        lighting = startLotLighting(renderer, index, simulation, objectView, std::move(*lightingScripts), sceneModels);
+        lighting->switches = {graphicsSwitches().lightMapShadows, graphicsSwitches().actorShadows};
+        for (const auto& [id, actor] : tavis.actors()) lighting->setActor(id, actor.get());
+        levels.lightingModels = [&](const LotSceneModels& models) { lighting->setLightMapLayout(models); };
+    }
+
     // The VM's texts come from the UI's tables while the scene lasts; a Tavi who joins the
     // household is moved in.
     const ScopedUiStringLookup uiStrings(index, app.dataFolder, localeName());
@@ -305,6 +346,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const FontLibrary uiFonts(app.dataFolder / "UI" / "Fonts");
     LiveUi liveUi(vm, uiResources, uiFonts, app.dataFolder);
     PieMenu pieMenu(vm, app.dataFolder / "UI" / "Fonts");
+    // The VM's dialogs are drawn from the UI package's scripts and images.
+    pieMenu.setDialogResources(index, app.dataFolder);
     LotUiComposer composer{&liveUi, &pieMenu, &renderer, &tavis, &vm};
     installLotUi(liveUi, pieMenu,
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
@@ -410,6 +453,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     // the machine's speed.
     LotClock clock;
     clock.fixedTime = 0;
+    // A dialog's caret blinks on the lot clock, so that headless frames repeat.
+    pieMenu.dialogWindow().clock = [&clock] { return lotClockSeconds(clock); };
     LotFrameStepper stepper;
     stepper.clock = &clock;
     stepper.vm = &vm;
@@ -424,12 +469,13 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
+    stepper.lighting = lighting.get();
     stepper.liveUi = &liveUi;
     stepper.levels = &levels;
     stepper.headMarker = &headMarker;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
-    LotTickWaiter waiter{&vm, stepper.advance, &clock, &liveUi};
+    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi};
 
     stepFrames(stepper, kWarmUpFrames);
     camera.jumpToGoal();
@@ -444,6 +490,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.summary = simulation.status;
     dump.objectsPlaced = placement.placed;
     dump.tavisDrawn = tavis.drawn();
+    dump.lighting = lighting.get();
     dump.effectName = effectName;
     dump.liveUi = &liveUi;
     dump.composer = &composer;

@@ -14,6 +14,7 @@
 #include "lot/view/lot_effects.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
 #include "ui/live/live_ui.h"
 #include "vm/vm.h"
@@ -77,7 +78,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     if (levels) levels->refreshLotView();
     if (objectView) objectView->syncFromVm(*vm);
 
-    // Without lot lighting the frame step makes the Tavis' shadows.
+    // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
     std::vector<ShadowDraw> shadows;
     std::vector<CensorBox> boxes;
     if (tavis) {
@@ -88,6 +89,7 @@ bool LotFrameStepper::stepAndDrawLot() {
         tavis->update(simTime);
         placeMarkers();
         for (const auto& [id, actor] : tavis->actors()) {
+            if (lighting) break;
             const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};
             if (sceneModels) {
                 shadows.push_back(taviShadow(*sceneModels, lowestLevel, highestLevel, actor->rendererInstance, position,
@@ -104,7 +106,10 @@ bool LotFrameStepper::stepAndDrawLot() {
         }
         boxes = tavis->censorBoxes(*vm);
     }
-    renderer->setShadows(std::move(shadows));
+    if (lighting)
+        lighting->update(simTime);
+    else
+        renderer->setShadows(std::move(shadows));
     if (!censorLogged) {
         std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
         censorLogged = true;
@@ -135,7 +140,8 @@ void LotTickWaiter::waitForVmTick(int ticks) {
     const TickWaitPlan plan = planTickWait(vm->clock.tickCount, ticks, false);
     for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
         clock->fixedTime += kStep;
-        advance(clock->fixedTime);
+        const double simTime = advance(clock->fixedTime);
+        if (lighting && vm->clock.tickCount % 30 == 0) lighting->update(simTime);
         if (liveUi) liveUi->updateClock(clock->fixedTime);
     }
     std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));

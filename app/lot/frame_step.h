@@ -16,6 +16,7 @@ class DoorController;
 class LotCamera;
 class LotEffects;
 class LotCameraFollow;
+class LotLighting;
 class LotSound;
 class HeadMarker;
 class LotLevels;
@@ -41,7 +42,7 @@ struct LotFrameStepper {
     LotCamera* camera = nullptr;
     HeldKeys heldKeys{};
     bool shift = false;
-    LotMouseCamera mouseCamera;
+    EdgeScroll mouseCamera;
     const bool* edgeScrolling = nullptr;  // the settings' flag; null: on
     LotCameraFollow* follow = nullptr;
     DoorController* doors = nullptr;
@@ -51,6 +52,7 @@ struct LotFrameStepper {
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
+    LotLighting* lighting = nullptr;  // null: the lot is unlit, the step makes the shadows
     LiveUi* liveUi = nullptr;   // null: no live UI follows the clock
     LotLevels* levels = nullptr;        // null: the house stays as built
     HeadMarker* headMarker = nullptr;  // null: no marker over the selected Tavi
@@ -77,10 +79,12 @@ struct LotTickWaiter {
     vm::VM* vm = nullptr;
     LotAdvance advance;
     LotClock* clock = nullptr;
+    LotLighting* lighting = nullptr;
     LiveUi* liveUi = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
-    // step limit is spent), then logs the tick reached.
+    // step limit is spent), the lighting updated on every 30th tick, then logs the tick
+    // reached.
     void waitForVmTick(int ticks);
 };
 

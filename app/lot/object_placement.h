@@ -13,6 +13,7 @@
 
 #include "lot/house/lot.h"
 #include "lot/view/vm_object_view.h"
+#include "render/headless/object_models.h"
 #include "res/resource_key.h"
 #include "scene/skeleton.h"
 #include "scene/vector_types.h"
@@ -23,18 +24,8 @@ namespace qvt {
 class Renderer;
 class ResourceIndex;
 
-// Lower-cased OBJD names to their keys, filled on first need.
-using ObjdNameCache = std::optional<std::map<std::string, ResourceKey>>;
-
-// The model that draws a lot object: the object's own model name when its CRES exists,
-// else the model name of the OBJD its display name (without "_objt") names, else its own.
-std::string lotObjectModelName(const ResourceIndex& index, const LotObject& object, ObjdNameCache& cache);
-
 // The model name, then "|key=value" for each property in key order.
 std::string lotObjectModelKey(const std::string& modelName, const std::map<std::string, std::string>& properties);
-
-// Objects with these model names draw nothing.
-bool isNoModelName(const std::string& name);
 
 // At (0, 0) an object has no place of its own and follows its VM object.
 struct LotPickTarget {

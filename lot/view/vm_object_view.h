@@ -1,6 +1,6 @@
 // VmObjectView: what is drawn for each VM object of a lot, brought to the VM's state every
 // tick. Object drawing is not built yet: the view keeps the records it is handed and
-// draws, follows and animates nothing; its answers are empty.
+// draws, follows and animates nothing; it answers from those records.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,7 @@ namespace qvt {
 
 class ResourceIndex;
 class LotSimulation;
+class TaviActor;
 class Renderer;
 namespace vm {
 class VM;
@@ -47,8 +48,13 @@ public:
     size_t animatedCount() const { return 0; }
 
     void syncFromVm(const vm::VM& vm);
-    // Each drawn entry in id order: (object id, renderer instance, renderer model).
-    void forEachDrawn(const std::function<void(int16_t, int, int)>& visit) const;
+    // Each record with an instance in id order: (object id, renderer instance, the body
+    // drawn for it, null: none is).
+    void forEachDrawn(const std::function<void(int16_t, int, TaviActor*)>& visit) const;
+    // The record's model name; empty without a record.
+    std::string modelName(int16_t id) const;
+    // Where the lot file put the object; none for a record without a place.
+    std::optional<Xform> placement(int16_t id) const;
     // The bone at which the container's slot holds an object; empty when none.
     std::string slotBoneName(int16_t containerId, int slot) const;
 

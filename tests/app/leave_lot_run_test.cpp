@@ -50,16 +50,18 @@ std::vector<std::string> waitedTicks(const std::string& out) {
 
 TEST(LeaveLotRun, EscapeAsksWhetherToSaveAndTheGameWaits) {
     const LeaveRun leave;
-    const platform::ProcessResult result = leave.run({"--wait", "5", "--key", "escape", "--wait", "30", "--key", "escape"});
+    const platform::ProcessResult result =
+        leave.run({"--wait", "5", "--key", "escape", "--wait", "30", "--key", "escape", "--wait", "5"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
     const size_t asked = out.find("quolvet: dialog \"Save?\" open\n");
     ASSERT_NE(asked, std::string::npos) << out;
-    EXPECT_EQ(out.find("quolvet: dialog", asked + 1), std::string::npos) << "asked once: " << out;
+    // The second Escape answers it with its last button, and the lot goes on.
+    EXPECT_NE(out.find("quolvet: dialog \"Save?\": Cancel\n", asked), std::string::npos) << out;
     const std::vector<std::string> ticks = waitedTicks(out);
-    ASSERT_EQ(ticks.size(), 2u) << out;
+    ASSERT_EQ(ticks.size(), 3u) << out;
     EXPECT_EQ(ticks[1], ticks[0]) << "no tick while the question is open";
-    // Unanswered, the lot stays: the run ends with its screenshot.
+    EXPECT_GT(std::stoi(ticks[2]), std::stoi(ticks[1]));
     EXPECT_NE(out.find("quolvet: wrote build/demo-out/frame.png"), std::string::npos) << out;
 }
 

@@ -14,7 +14,7 @@ TEST(CameraInput, ShiftDoublesThePanOnly) {
     } const cases[] = {{false, {1, -1}}, {true, {2, -2}}};
     for (const Case& c : cases) {
         LotCamera camera(CameraPreset{}, 0, 0);
-        LotMouseCamera mouse;
+        EdgeScroll mouse;
         HeldKeys held{};
         held[1] = held[2] = held[4] = held[7] = true;  // right, back, zoom in, turn
         applyCameraInput(camera, held, c.shift, mouse, true, 0.02f);
@@ -28,10 +28,10 @@ TEST(CameraInput, ShiftDoublesThePanOnly) {
 
 TEST(CameraInput, ADragMovesEveryFrameWhileThePointerRestsAway) {
     LotCamera camera(CameraPreset{}, 1280, 720);
-    LotMouseCamera mouse;
-    mouse.mouseInside = true;
+    EdgeScroll mouse;
+    mouse.mouseInWindow = true;
     mouse.dragging = true;
-    mouse.dragFromX = mouse.dragFromY = 100;
+    mouse.dragOriginX = mouse.dragOriginY = 100;
     mouse.mouseX = 120;
     mouse.mouseY = 96;
     for (int frame = 0; frame < 3; ++frame) applyCameraInput(camera, {}, false, mouse, true, 0.01f);
