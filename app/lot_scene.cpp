@@ -366,6 +366,12 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         const GoHereTarget floor = goHereTarget(search, origin, direction, false);
         return floor.found ? std::optional<float>(floor.t) : std::nullopt;
     };
+    // A Tavi who leaves takes its sounds, light and pick box along.
+    tavis.onLeave = [&](int16_t id) {
+        sound.removeActor(id);
+        if (lighting) lighting->setActor(id, nullptr);
+        pieMenu.setPickBox(id, {}, {}, nullptr);
+    };
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
     LotSaveBinder saveBinder{&vm, lotPath, app.gameRoot, characterTempDir(), nullptr};

@@ -11,6 +11,7 @@
 #include "res/resource_index.h"
 #include "scene/aged_data.h"
 #include "scene/character_export.h"
+#include "scene/matrix.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -156,6 +157,17 @@ bool LotTavis::rebuildTaviActor(int16_t id, uint32_t category, double time) {
     return true;
 }
 
+bool LotTavis::leave(int16_t id) {
+    const auto found = actors_.find(id);
+    if (found == actors_.end()) return false;
+    renderer_.setInstanceTransform(found->second->rendererInstance, placementMatrix({}, {0, 0, -1000}));
+    actors_.erase(found);
+    characterFiles_.erase(id);
+    undrawn_.erase(id);
+    std::printf("quolvet: Tavi %d leaves the lot (its object is gone)\n", id);
+    return true;
+}
+
 std::optional<fs::path> LotTavis::characterFile(int16_t id) const {
     const auto found = characterFiles_.find(id);
     if (found == characterFiles_.end()) return std::nullopt;
@@ -187,6 +199,17 @@ std::optional<fs::path> LotTavis::characterFileFor(const vm::VM& vm, int16_t id,
 }
 
 void LotTavis::taviArrivals(const vm::VM& vm, double time) {
+    std::vector<int16_t> stale;
+    if (staleActors) {
+        stale = staleActors();
+    } else {
+        for (const auto& [id, actor] : actors_) {
+            const vm::Object* object = vm.objectById(id);
+            if (!object || !object->isPerson()) stale.push_back(id);
+        }
+    }
+    for (const int16_t id : stale)
+        if (leave(id) && onLeave) onLeave(id);
     for (const auto& [id, object] : vm.objects) {
         if (!object->isPerson() || actors_.count(id) != 0 || undrawn_.count(id) != 0) continue;
         if (!std::isfinite(object->x) || !std::isfinite(object->y)) continue;

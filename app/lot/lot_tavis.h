@@ -56,8 +56,14 @@ public:
     // body cannot be built.
     TaviActor* placeTaviActor(int16_t id, const std::string& name, const std::filesystem::path& file,
                               simd_float3 position, float facing, double time);
-    // Bodies for the VM's persons that have none.
+    // The Tavis whose VM object is gone leave, then the VM's persons that have no body get
+    // one.
     void taviArrivals(const vm::VM& vm, double time);
+    // The ids of the actors whose VM person is gone (the simulation's); empty: those whose
+    // object is gone or is no person.
+    std::function<std::vector<int16_t>()> staleActors;
+    // Each Tavi that left, once its actor is gone: the records of it elsewhere go too.
+    std::function<void(int16_t id)> onLeave;
     // Every actor posed at the time, its copy handed to the renderer.
     void update(double time);
     // The boxes of each censored Tavi, in world space: the person's flags, or 0x80 for all
@@ -69,6 +75,10 @@ public:
     // False without the actor or its file; throws what building the body throws, and the
     // actor is then as it was.
     bool rebuildTaviActor(int16_t id, uint32_t category, double time);
+    // The Tavi whose VM object is gone leaves: its instance out of sight, its actor
+    // destroyed, and "quolvet: Tavi <id> leaves the lot (its object is gone)". False for an
+    // id without an actor. A person of the id that comes later joins anew.
+    bool leave(int16_t id);
     // The character file of the actor (its aged one once it has grown).
     std::optional<std::filesystem::path> characterFile(int16_t id) const;
     void setCharacterFile(int16_t id, std::filesystem::path file) { characterFiles_[id] = std::move(file); }

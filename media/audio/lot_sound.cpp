@@ -113,6 +113,10 @@ LotSound::~LotSound() {
         if (v.voice != 0) library_->stopVoiceNow(v.voice);
 }
 
+void LotSound::removeActor(int16_t objectId) {
+    std::erase_if(actors_, [objectId](const SoundActor& a) { return a.objectId == objectId; });
+}
+
 void LotSound::addActor(TaviActor* actor, int16_t objectId, std::string shoeType) {
     actors_.push_back({actor, objectId, std::move(shoeType)});
 }

@@ -101,6 +101,8 @@ public:
     // The actor must outlive this.
     void addActor(TaviActor* actor, int16_t objectId, std::string shoeType);
     bool hasActor(int16_t objectId) const;
+    // The actor of the object is gone; its sounds with it.
+    void removeActor(int16_t objectId);
     // The per-frame step; the VM may be null.
     void update(vm::VM* vm, double now, const SoundListener& listener);
 

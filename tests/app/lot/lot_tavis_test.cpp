@@ -100,3 +100,35 @@ TEST(IdleAnimationName, ByAgeLetter) {
 
 }  // namespace
 }  // namespace qvt
+
+namespace qvt {
+namespace {
+
+TEST_F(LotTavisTest, ATaviWhoseObjectIsGoneLeavesTheLot) {
+    const fs::path file = test::writePackage(dir / "Characters" / "N001_User00001.package", test::taviCharacterResources());
+    testing::internal::CaptureStdout();
+    TaviActor* actor = tavis.placeTaviActor(3, "Ana", file, {5.5f, 4, 0}, 0, 0);
+    ASSERT_NE(actor, nullptr);
+    const int instance = actor->rendererInstance;
+    // In the VM, 3 is a person until it goes; the frame's arrivals then take it off the lot.
+    vm::CodeLibrary library;
+    vm::VM vm(library);
+    vm::Object& person = vm.allocateObjectId(3, 0x7F000001, 8);
+    person.person = std::make_unique<vm::PersonRecord>();
+    std::vector<int16_t> left;
+    tavis.onLeave = [&](int16_t id) { left.push_back(id); };
+    tavis.taviArrivals(vm, 0);
+    EXPECT_EQ(tavis.drawn(), 1u);
+    vm.removeObject(3);
+    tavis.taviArrivals(vm, 0.1);
+    EXPECT_EQ(left, std::vector<int16_t>{3});
+    EXPECT_FALSE(tavis.leave(3));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.ends_with("\nquolvet: Tavi 3 leaves the lot (its object is gone)\n")) << out;
+    EXPECT_TRUE(tavis.actors().empty());
+    EXPECT_FALSE(tavis.characterFile(3));
+    EXPECT_FLOAT_EQ(renderer->instance(instance)->transform.columns[3].z, -1000);
+}
+
+}  // namespace
+}  // namespace qvt

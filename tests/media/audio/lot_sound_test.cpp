@@ -249,6 +249,12 @@ TEST(LotSound, AnimationEventsNameTheirSounds) {
     EXPECT_EQ(tally.played, (std::map<std::string, uint64_t>{{"clap", 1}, {"foot_grass", 1}}));
     EXPECT_EQ(tally.unresolved, 1u);
     EXPECT_EQ(tally.missing.at("snap"), 1u);
+
+    // A Tavi who left the lot is heard no more.
+    scene.sound->removeActor(7);
+    EXPECT_FALSE(scene.sound->hasActor(7));
+    scene.update(2.0);
+    EXPECT_EQ(scene.sound->tally().animationEvents, 3u);
 }
 
 TEST(LotSound, EffectSoundsKeepOneVoiceAndTallyNamelessOnes) {
