@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/lot/check_dump.h"
-#include "app/lot/door_controller.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
@@ -28,6 +27,7 @@
 #include "lot/save/lot_save.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/lot_doors.h"
 #include "lot/view/lot_effects.h"
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
@@ -117,7 +117,7 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
 // The scripted steps, then the final frames, the screenshot and the report lines. Clicks
 // and keys do nothing: picking, the pie menu and the live UI's actions are not built.
 void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
-                 const DoorController& doors, const LotSound& sound, SceneExit& exit) {
+                 const LotDoors& doors, const LotSound& sound, SceneExit& exit) {
     const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
     for (size_t i = 0; i < steps.size(); ++i) {
         exit.stepsConsumed = i + 1;
@@ -154,6 +154,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::vector<LotObject> lotPersons;
     for (const LotObject& object : lot.objects)
         if (object.isPerson) lotPersons.push_back(object);
+    const std::vector<LotObject> lotObjectsAsRead = lot.objects;
     // The doors and windows cut their holes from their blocks as read: the saved objects'
     // blocks are about to be dropped.
     LotSceneCache sceneCache;
@@ -178,14 +179,17 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
 
-    LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
+    LotCamera camera(liveCameraPreset(app.dataFolder));
+    camera.viewportWidth = kWidth;
+    camera.viewportHeight = kHeight;
     camera.jumpToGoal();
     LotCameraFollow follow(camera, lot);
     LotViewState viewState;
     viewState.reset(lot);
-    const int level = viewState.visibleLevel(follow.level());
+    const int level = viewState.visibleLevel(follow.viewLevel());
     const simd_float4 eye = camera.eyePosition();
-    const LotViewOptions viewOptions = viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y}, level);
+    const LotViewOptions viewOptions =
+        viewState.viewOptions({camera.target().x - eye.x, camera.target().y - eye.y}, level);
 
     LotSceneModels sceneModels;
     {
@@ -207,7 +211,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
-    const LotPlacement placement = placeLotObjects(lot, index, renderer, objdNames);
+    const LotPlacement placement = placeLotObjects(lotObjectsAsRead, index, renderer, objdNames);
     std::fprintf(stderr, "quolvet: placed %zu objects, starting Loomtalk\n", placement.placed);
 
     vm::installBabyCharacterWriter(index, vm::lotAndCharacterDirs(lotPath), characterTempDir(), nullptr);
@@ -222,14 +226,42 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
-    DoorController doors;
+    int following = 0;
     for (const auto& [id, record] : placement.views) {
-        objectView.addRecord(id, record);
-        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos)
-            doors.addDoor(id);
+        std::optional<Xform> saved;
+        if (record.position) saved = Xform{record.rotation.value_or(Quat{}), *record.position};
+        if (objectView.adoptLotObject(id, record.displayName, record.modelName, record.instance, saved,
+                                      record.properties, record.posedBones))
+            ++following;
     }
-    std::printf("quolvet: object view %zu placed, %zu follow the VM\n", objectView.records().size(),
-                objectView.followCount());
+    // The Tavis follow their VM persons from now on, each drawn where the view places it.
+    const auto bind = [&](int16_t id, TaviActor& actor, const Character& character, const std::string& idle) {
+        simulation.attach(actor, id, character, idle);
+        objectView.setActor(id, &actor);
+    };
+    tavis.forEachJoined(bind);
+    tavis.onJoined = bind;
+    std::printf("quolvet: object view %zu placed, %d follow the VM\n", placement.views.size(), following);
+    simulation.stayInWorld.placementOverride = [&](int16_t id, double time) { return objectView.seatTransform(id, time); };
+    simulation.objectBoneXform = [&](int16_t id, uint32_t hash) { return objectView.objectFrame(id, hash); };
+    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
+        const auto found = tavis.actors().find(id);
+        return found == tavis.actors().end() ? nullptr : found->second.get();
+    };
+    objectView.setWallSegments(unitWallSegments(lot));
+    objectView.viewOptions = [&] {
+        const simd_float4 at = camera.target(), from = camera.eyePosition();
+        return viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.viewLevel()));
+    };
+
+    LotDoors doors;
+    for (const auto& [id, record] : placement.views)
+        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos) doors.addDoor(id);
+    for (const LotObject& object : lotObjectsAsRead)
+        if (!object.isPerson && object.name.starts_with("Door")) doors.addDoor(static_cast<int16_t>(object.instance));
+    doors.placementOf = [&](int16_t id) { return objectView.placement(id); };
+    // Objects have no animators of their own yet: a door swings only in the VM's eyes.
+    doors.playAnimation = [](int16_t, const std::string&, double) {};
     loading.advance(0.7f);
 
     SoundSystem soundSystem(app.dataFolder, {.muted = false, .startOutput = !hasSwitch(app.args, "--no-audio")});
@@ -256,6 +288,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::optional<LotEffects> effects;
     try {
         effects.emplace(renderer, index, app.dataFolder);
+        effects->setLot(&simulation.lot());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
     }

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "lot/view/tavi_actor.h"
+#include "scene/tavi_actor.h"
 #include "res/resource_index.h"
 #include "scene/body_parts.h"
 #include "scene/object_model.h"

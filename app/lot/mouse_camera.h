@@ -19,6 +19,7 @@ struct LotMouseCamera {
     float dragFromX = 0, dragFromY = 0;
     bool mouseInside = false;
     bool dragging = false;
+    bool dragPanned = false;  // the camera was dragged since the drag last ended
     float lastScrollX = 0, lastScrollY = 0;
 
     // This frame's scroll for a window of that size; stores it as the previous one. A

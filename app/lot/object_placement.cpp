@@ -65,9 +65,10 @@ bool isNoModelName(const std::string& name) {
     return name.empty() || name == "nullModel" || name == "noModel" || name == "null" || name == "placeholder";
 }
 
-LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache) {
+LotPlacement placeLotObjects(const std::vector<LotObject>& objects, const ResourceIndex& index, Renderer& renderer,
+                             ObjdNameCache& cache) {
     LotPlacement placement;
-    for (const LotObject& object : lot.objects) {
+    for (const LotObject& object : objects) {
         if (object.isPerson || isNoModelName(object.headerText)) continue;
         const bool atOrigin = object.position.x == 0 && object.position.y == 0;
         const std::string modelName = lotObjectModelName(index, object, cache);
@@ -85,7 +86,7 @@ LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Rendere
         const auto id = static_cast<int16_t>(object.instance);
         placement.pickTargets.push_back({atOrigin, id, key, matrix});
 
-        VmViewRecord record;
+        LotViewRecord record;
         record.modelName = modelName;
         record.properties = object.properties;
         record.displayName = object.name;

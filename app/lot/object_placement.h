@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "lot/house/lot.h"
-#include "lot/view/vm_object_view.h"
 #include "res/resource_key.h"
 #include "scene/skeleton.h"
 #include "scene/vector_types.h"
+#include "scene/xform.h"
 
 namespace qvt {
 
@@ -43,6 +43,18 @@ struct PickTarget {
     simd_float4x4 placement;
 };
 
+// One object as the lot scene placed it, for the object view to adopt.
+struct LotViewRecord {
+    std::string modelName;  // the model key without its properties
+    std::map<std::string, std::string> properties;
+    std::string displayName;
+    int instance = -1;  // the renderer instance; negative when nothing is drawn
+    std::vector<Xform> posedBones;
+    // Objects not at the origin: where the lot file put them.
+    std::optional<simd_float3> position;
+    std::optional<Quat> rotation;
+};
+
 struct LotModelEntry {
     int rendererModel = -1;  // negative: nothing is drawn for the key
     std::shared_ptr<const Skeleton> skeleton;
@@ -51,13 +63,16 @@ struct LotModelEntry {
 struct LotPlacement {
     size_t placed = 0;  // instances of objects not at the origin
     std::vector<PickTarget> pickTargets;
-    std::map<int16_t, VmViewRecord> views;
+    std::map<int16_t, LotViewRecord> views;
     std::map<std::string, LotModelEntry> models;  // by model key
 };
 
 // Objects at the origin are put this far below the ground.
 inline constexpr float kUnplacedDepth = -1000.0f;
 
-LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache);
+// The lot's object blocks as read, before the saved objects take the place of theirs: the
+// scene draws them, and the object view adopts those the VM runs.
+LotPlacement placeLotObjects(const std::vector<LotObject>& objects, const ResourceIndex& index, Renderer& renderer,
+                             ObjdNameCache& cache);
 
 }  // namespace qvt

@@ -45,6 +45,14 @@ bool TaviMotionSample::jumped() const {
     return current.level != previous.level || std::hypot(current.x - previous.x, current.y - previous.y) > kJump;
 }
 
+float TaviMotionSample::xAt(float t) const {
+    return jumped() ? current.x : previous.x + (current.x - previous.x) * t;
+}
+
+float TaviMotionSample::yAt(float t) const {
+    return jumped() ? current.y : previous.y + (current.y - previous.y) * t;
+}
+
 void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
     Snapshot s;
     s.x = person.x;
@@ -60,6 +68,10 @@ void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
         s.animationCounter = main.token;
         s.animationTime = main.time;
         s.animationSpeed = main.speed;
+        s.requestFade = main.blendIn / 1000.0f;
+        s.requestWeight = main.weight;
+        s.requestMirror = main.mirror != 0;
+        s.ikObject = main.stackObject;
     }
 
     const vm::routing_internal::LocoStep* loco = route && person.routeActive ? &route->loco : nullptr;
@@ -102,6 +114,14 @@ void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
             s.stairHeight = height;
             s.moving = false;
         }
+    }
+
+    if (!s.stairAnimationName.empty()) {
+        s.hasHeight = true;
+        s.height = s.stairHeight;
+    } else if (person.altitude > -1000.0f) {
+        s.hasHeight = true;
+        s.height = person.altitude;
     }
 
     const int32_t counter = person.animation.startCount;

@@ -53,7 +53,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 15u);
+    EXPECT_EQ(first.size(), 16u);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

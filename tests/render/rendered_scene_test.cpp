@@ -229,7 +229,7 @@ TEST(RenderedScene, AnEffectsParticlesRiseAboveItsPlacement) {
                                test::emptyIndex(), false),
                    identity);
     r->setEffectDraws(draws, &test::emptyIndex());
-    const RenderCamera camera = lookAt({3, -2, 2.5f}, {3, 3, 1.2f}, float(kWidth) / kHeight);
+    const RenderCamera camera = test::lookAtCamera({3, -2, 2.5f}, {3, 3, 1.2f}, float(kWidth) / kHeight);
     r->setCameraPosition({3, -2, 2.5f, 1});
     r->setViewMatrix(camera.view);
     testing::internal::CaptureStderr();

@@ -15,6 +15,7 @@
 #include "files/person.h"
 #include "lot/house/read_lot.h"
 #include "lot/effects/effect_library.h"
+#include "media/image.h"
 #include "media/audio/pcm.h"
 #include "media/audio/sound_banks.h"
 #include "res/byte_writer.h"
@@ -100,6 +101,7 @@ struct Placed {
     uint32_t guid;
     bool person;
     bool houseBlock = false;  // its lot block is the house's
+    std::string model = {};   // the model its lot block names; empty for none
 };
 
 // The lot's objects: the fridge, the chair and the Tavi, the house's door and window, then
@@ -107,8 +109,8 @@ struct Placed {
 // the near edge.
 std::vector<Placed> placedObjects(const DemoSize& size) {
     std::vector<Placed> placed = {
-        {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false},
-        {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false},
+        {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false, false, kFridgeModel},
+        {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false, false, kChairModel},
         {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
         {kDoorId, "Door - Demo_objt", 7.5f, 6.0f, kDoorGuid, false, true},
         {kWindowId, "Window - Demo_objt", 9.0f, 7.5f, kWindowGuid, false, true},
@@ -121,7 +123,7 @@ std::vector<Placed> placedObjects(const DemoSize& size) {
     for (uint32_t i = 0; i < size.chairs - 1; ++i) {
         const uint32_t x = size.lotSize - 1 - i % size.lotSize, y = size.lotSize - 1 - i / size.lotSize;
         placed.push_back({++id, "Chair - Demo_objt", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-                          kChairGuid, false});
+                          kChairGuid, false, false, kChairModel});
     }
     return placed;
 }
@@ -346,6 +348,8 @@ std::vector<PackageResource> houseResources(const test::HouseScene& house, const
         spec.classes = test::objectClasses(17, p.person ? 16 : 0);
         spec.placement = {{p.x, p.y, 0.0f}, {0, 0, 0, 1}};
         spec.transforms = {{p.blockName, {}}};
+        // The scene draws the object with its model where the block puts it.
+        spec.headerText = p.model;
         std::vector<uint8_t> bytes =
             p.person ? test::personBlock(spec, test::PersonBodySpec{}).bytes : test::objectBlock(spec);
         out.push_back(test::houseResource(kObjectBlockType, static_cast<uint16_t>(p.id), std::move(bytes)));
@@ -563,6 +567,10 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
     test::writePackage(data / "Effects" / "effects.package",
                        {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
+    // The fridge's balloon thumbnail, under the hash of its group and model name.
+    test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package",
+                       {{{type::IMG, 0, nameInstanceHighId(std::to_string(kFridgeGroup) + kFridgeModel), 0},
+                         encodePng(test::solidImage(32, 32, {230, 230, 235, 255}))}});
     writeNeighborhood(data, size, house);
 }
 
