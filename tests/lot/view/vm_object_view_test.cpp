@@ -29,128 +29,18 @@
 #include "tests/support/slot_table_builder.h"
 #include "tests/support/string_table_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/lot/view/view_fixture.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
 
 namespace qvt {
 namespace {
 
-namespace fs = std::filesystem;
 using test::PackageResource;
-
-constexpr uint32_t kBoxGroup = 0x7F8E0100;
-constexpr uint32_t kNoModelGroup = 0x7F8E0101;
-constexpr uint16_t kObjd = 0x80;
-constexpr uint16_t kSlots = 0x80;
-constexpr float kPi = 3.14159265f;
-
-MeshData quad(std::string name, float z) {
-    MeshData mesh;
-    mesh.name = std::move(name);
-    mesh.positions = {{-0.4f, -0.4f, z}, {0.4f, -0.4f, z}, {0.4f, 0.4f, z}, {-0.4f, 0.4f, z}};
-    mesh.normals.assign(4, {0, 0, 1});
-    mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    mesh.indices = {0, 1, 2, 0, 2, 3};
-    return mesh;
-}
-
-std::vector<PackageResource> objectCode(uint32_t group, const std::string& name, const std::string& model,
-                                        uint32_t guid) {
-    test::BhavAssembler idle("idle");
-    idle.instruction(2, test::expressionOperand(test::Operand::temp(0), test::op::Assign, test::Operand::literal(0)),
-                     test::Target::returnTrue(), test::Target::returnTrue());
-    Objf functions;
-    functions.name = name;
-    functions.entries = {{0, 0x1000}, {0, 0x1000}};
-    return {
-        {{type::OBJD, group, kObjd, 0},
-         test::ObjdBuilder().name(name).wordCount(80).guid(guid).word(objd_word::SlotTable, kSlots).build()},
-        {{type::OBJf, group, kObjd, 0}, test::buildObjf(functions)},
-        {{type::BHAV, group, 0x1000, 0}, idle.build()},
-        {{type::STR, group, 0x85, 0}, test::StringTableBuilder().add(model, 1).build()},
-    };
-}
-
-// Boxes: a floor quad, a ground shadow and a north wall shadow, on a skeleton whose slot
-// bones stand above the root; two container slots and an effect slot.
-std::vector<PackageResource> boxes() {
-    std::vector<PackageResource> out = objectCode(kBoxGroup, "Box", "box_model", 0xA2000001);
-    SlotTable slots;
-    slots.version = 4;
-    SlotEntry a, b, fx;
-    a.type = 0;
-    a.nameIndex = 0;
-    b.type = 0;
-    b.nameIndex = 1;
-    fx.type = 4;
-    fx.nameIndex = 2;
-    slots.entries = {a, b, fx};
-    out.push_back({{type::SLOT, kBoxGroup, kSlots, 0}, test::buildSlot(slots)});
-    out.push_back({{type::STR, kBoxGroup, 0x90, 0},
-                   test::StringTableBuilder().add("slot_a,second", 1).add("slot_b", 1).add("fx_bone", 1).build()});
-    const std::vector<test::BoneSpec> bones = {
-        {"root", -1, {}}, {"slot_a", 0, {{}, {0, 0, 1}}}, {"slot_b", 0, {{}, {0.5f, 0, 0.5f}}}, {"fx_bone", 0, {{}, {0, 0, 2}}}};
-    for (PackageResource& r :
-         test::modelResources("box_model", {quad("body", 0.8f), quad("groundshadow", 0), quad("northwallshadow", 0.1f)},
-                              {}, bones))
-        out.push_back(std::move(r));
-    for (PackageResource& r : objectCode(kNoModelGroup, "Thing", "placeholder", 0xA2000002)) out.push_back(std::move(r));
-    return out;
-}
-
-class ObjectView : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::vector<PackageResource> code = lot.code;
-        for (PackageResource& r : boxes()) code.push_back(std::move(r));
-        const fs::path data = test::writePackage(dir / "Data" / "objects.package", code);
-        lotPath = test::writePackage(dir / "N001" / "Lots" / "N001_Lot1.package", lot.lot);
-        test::writePackage(dir / "N001" / "Characters" / lot.characterFile, lot.character);
-        index = std::make_unique<ResourceIndex>(std::vector<fs::path>{data}, nullptr);
-        package.emplace(lotPath);
-        house = readLot(*package);
-        ::testing::internal::CaptureStderr();
-        simulation = std::make_unique<LotSimulation>(*index, house, *package, lotPath, false);
-        ::testing::internal::GetCapturedStderr();
-        baseModel = renderer->addModel(ObjectModel{}, *index, false);
-    }
-
-    vm::VM& machine() { return simulation->vm(); }
-
-    vm::Object& box(float x, float y, int16_t container = 0, int16_t slot = 0, int16_t direction = 0) {
-        vm::Object& o = machine().createObject(kBoxGroup, kObjd);
-        o.x = x;
-        o.y = y;
-        o.level = 1;
-        o.altitude = -1000;
-        o.data[vm::data::Container] = container;
-        o.data[vm::data::ContainerSlot] = slot;
-        o.data[vm::data::Facing] = direction;
-        return o;
-    }
-
-    VmObjectView& view() {
-        if (!view_) view_ = std::make_unique<VmObjectView>(*renderer, *index, *simulation);
-        return *view_;
-    }
-
-    // Adopted with the placement the lot file gave it, or none.
-    bool adopt(const vm::Object& o, std::optional<Xform> saved, int instance = -1) {
-        if (instance < 0) instance = renderer->addInstance(baseModel, {});
-        return view().adoptLotObject(o.id, "Box_objt", "box_model", instance, saved, {}, {});
-    }
-
-    test::TempDir dir;
-    const test::PlayableLot lot = test::playableLot();
-    fs::path lotPath;
-    std::unique_ptr<ResourceIndex> index;
-    std::optional<DbpfPackage> package;
-    Lot house;
-    std::unique_ptr<LotSimulation> simulation;
-    std::unique_ptr<Renderer> renderer = test::offscreenRenderer(16, 16);
-    std::unique_ptr<VmObjectView> view_;
-    int baseModel = -1;
-};
+using ObjectView = test::ViewLot;
+using test::kNoModelGroup;
+using test::kObjd;
+using test::kPi;
 
 void expectNear(const simd_float3& a, const simd_float3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
