@@ -133,7 +133,7 @@ void HeadLook::apply(std::vector<Xform>& pose, double time) {
     const float before = twist_;
     twist_ = std::fabs(wanted - twist_) <= step ? wanted : twist_ + std::copysign(step, wanted - twist_);
 
-    if (state_ == look_state::Towards && (std::fabs(twist_ - wanted) < kSettled || clamped_)) {
+    if (state_ == look_state::Towards && std::fabs(twist_ - wanted) < kSettled) {
         setState(look_state::Holding);
         heldAt_ = now;
     } else if (state_ == look_state::Holding && now - heldAt_ >= holdMs_) {

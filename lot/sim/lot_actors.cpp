@@ -452,8 +452,9 @@ void StayInWorld::place(int16_t id, TaviActor& actor, TaviMotionSample& move, do
         const simd_float3 a = entry.last.translation, c = now.translation;
         const float moved = std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y) + (a.z - c.z) * (a.z - c.z));
         const Quat relative = Quat::conjugate(now.rotation) * entry.last.rotation;
-        const float turned = 2 * std::acos(std::min(1.0f, std::fabs(relative.w)));
-        const bool jumped = moved > kJumpDistance || turned > kJumpAngle;
+        const double turned = 2 * std::acos(std::min(1.0, std::fabs(static_cast<double>(relative.w))));
+        // A turn of exactly a radian, as floats give it, is no jump.
+        const bool jumped = moved > kJumpDistance || turned > kJumpAngle + 1e-6;
         if (overridden != entry.overridden || jumped)
             body.animator.rebase(Xform::compose(Xform::inverse(now), entry.last), time, false);
     }

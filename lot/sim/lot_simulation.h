@@ -144,6 +144,9 @@ public:
     const std::vector<ActorBinding>& actors() const { return actors_; }
     // The point the person looks at.
     LookTarget lookTarget(const vm::Object& person) const;
+    // The bones of an object for the IK targets of the actor's tracks, by name hash, in the
+    // actor's body frame; empty for no object (0) and with "QVT_NO_IK_OBJECT" set.
+    std::function<std::optional<Xform>(uint32_t)> ikObjectBones(const TaviActor& actor, int16_t objectId) const;
 
     // Hooks the lot scene installs; an empty one is not called.
     std::function<void(int16_t id, TaviActor&, unsigned category)> onOutfitChange;
@@ -179,7 +182,6 @@ private:
     void animateActors(double time);
     void animateObjects(double time);
     void updateOverlays(ActorBinding& binding, const vm::Object& person, double time);
-    std::function<std::optional<Xform>(uint32_t)> ikObjectBones(const TaviActor& actor, int16_t objectId) const;
     const ActorBinding* bindingOf(int16_t id) const;
 
     ResourceIndex& resources_;
