@@ -141,20 +141,29 @@ void LotEffects::setLot(const Lot* lot) {
     system_.setColliderWorld(colliders_.get());
 }
 
+EffectName parseEffectName(const std::string& text) {
+    EffectName out;
+    out.name = text;
+    if (const size_t hash = out.name.find('#'); hash != std::string::npos) {
+        out.thumbnailGuid = thumbnailGuidOf(out.name.substr(hash + 1));
+        out.name.resize(hash);
+    }
+    if (const size_t tilde = out.name.find('~'); tilde != std::string::npos) {
+        out.variant = variantOf(out.name.substr(tilde + 1));
+        out.name.resize(tilde);
+    }
+    return out;
+}
+
 bool LotEffects::requestEffect(const std::string& name, int16_t objectId, const fx::Float3& offset, int slot) {
+    EffectName parsed = parseEffectName(name);
     RequestedEffect request;
-    request.name = name;
+    request.name = std::move(parsed.name);
+    request.variant = parsed.variant;
+    request.thumbnailGuid = parsed.thumbnailGuid;
     request.objectId = objectId;
     request.offset = offset;
     request.slot = slot;
-    if (const size_t hash = request.name.find('#'); hash != std::string::npos) {
-        request.thumbnailGuid = thumbnailGuidOf(request.name.substr(hash + 1));
-        request.name.resize(hash);
-    }
-    if (const size_t tilde = request.name.find('~'); tilde != std::string::npos) {
-        request.variant = variantOf(request.name.substr(tilde + 1));
-        request.name.resize(tilde);
-    }
     if (!library_.findEffect(request.name)) return false;
     requested_.push_back(std::move(request));
     return true;

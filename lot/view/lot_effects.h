@@ -44,6 +44,17 @@ fx::EffectTransform effectTransformOf(const Xform& at);
 // and LF; empty without the key.
 std::string eventValue(const std::string& text, const std::string& key);
 
+// "name[~variant][#guid]": the guid the hexadecimal text after the first '#' as stoul reads
+// it (std::invalid_argument "invalid stoul argument" without digits, std::out_of_range
+// "stoul argument out of range" past 32 bits), then the variant the decimal text after the
+// first '~' (saturated to int).
+struct EffectName {
+    std::string name;
+    int variant = 0;
+    uint32_t thumbnailGuid = 0;
+};
+EffectName parseEffectName(const std::string& text);
+
 class LotEffects {
 public:
     // std::runtime_error "no effects resource (Res/Effects/effects.package)" when the game
