@@ -21,12 +21,15 @@ constexpr float kRouteBlend = 0.1f;
 constexpr double kOverlayMemory = 0.25;
 constexpr float kTurnRate = 7.0f;
 constexpr float kJumpDistance = 1.5f;
-constexpr float kJumpAngle = 1.0f;
+constexpr float kCosHalfJumpAngle = 0.8775823f;  // cos(0.5000005)
 constexpr int kMaxLocomotionTracks = 8;
 constexpr int kLocomotionTrackBase = 60;
 constexpr const char* kSwimIdle = "a-swimSlow-idle";
 
-bool debugVm() { return env::isSet("QVT_DEBUG_VM"); }
+bool debugVm() {
+    static const bool set = env::isSet("QVT_DEBUG_VM");
+    return set;
+}
 
 // A life stage from the character's age flags.
 int16_t lifeStageOf(uint32_t age) {
@@ -451,10 +454,10 @@ void StayInWorld::place(int16_t id, TaviActor& actor, TaviMotionSample& move, do
     if (!stayOff && entry.placedBefore) {
         const simd_float3 a = entry.last.translation, c = now.translation;
         const float moved = std::sqrt((a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y) + (a.z - c.z) * (a.z - c.z));
+        // Turned by more than a radian: the relative rotation's w below cos(1/2); a turn of
+        // exactly a radian, as floats give it, is no jump.
         const Quat relative = Quat::conjugate(now.rotation) * entry.last.rotation;
-        const double turned = 2 * std::acos(std::min(1.0, std::fabs(static_cast<double>(relative.w))));
-        // A turn of exactly a radian, as floats give it, is no jump.
-        const bool jumped = moved > kJumpDistance || turned > kJumpAngle + 1e-6;
+        const bool jumped = moved > kJumpDistance || std::fabs(relative.w) < kCosHalfJumpAngle;
         if (overridden != entry.overridden || jumped)
             body.animator.rebase(Xform::compose(Xform::inverse(now), entry.last), time, false);
     }

@@ -42,7 +42,8 @@ bool stairStepAt(const vm::VM& vm, float gx, float gy, float& height) {
 }  // namespace
 
 bool TaviMotionSample::jumped() const {
-    return current.level != previous.level || std::hypot(current.x - previous.x, current.y - previous.y) > kJump;
+    const float dx = current.x - previous.x, dy = current.y - previous.y;
+    return current.level != previous.level || dx * dx + dy * dy > kJump * kJump;
 }
 
 float TaviMotionSample::xAt(float t) const {
@@ -128,7 +129,10 @@ void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
     s.personChanged = sampleCount > 0 && counter != lastPersonCounter;
     lastPersonCounter = counter;
 
-    previous = sampleCount == 0 ? s : current;
+    if (sampleCount == 0)
+        previous = s;
+    else
+        previous = std::move(current);
     current = std::move(s);
 
     if (sampleCount == 0) {

@@ -67,6 +67,20 @@ bool placedBody(const TaviBody& body) {
 // Rounds half away from zero to a tile corner, saturating like the tile coordinates.
 int32_t roundedCorner(float v) { return vm::tileCoordinate(std::round(v)); }
 
+// The entry of an object id in a table by id, grown to hold it.
+template <typename T>
+T& entryOf(std::vector<T>& table, int16_t id) {
+    const auto i = static_cast<uint16_t>(id);
+    if (i >= table.size()) table.resize(size_t{i} + 1);
+    return table[i];
+}
+
+template <typename T>
+const T* findEntry(const std::vector<T>& table, int16_t id) {
+    const auto i = static_cast<uint16_t>(id);
+    return i < table.size() ? &table[i] : nullptr;
+}
+
 }  // namespace
 
 WallSegments unitWallSegments(const Lot& lot) {
@@ -96,8 +110,8 @@ simd_float4x4 parkedMatrix() {
 VmObjectView::VmObjectView(Renderer& renderer, const ResourceIndex& resources, LotSimulation& simulation)
     : renderer_(renderer), resources_(resources), simulation_(simulation) {
     for (const auto& [id, object] : simulation_.vm().objects) {
-        known_[id] = true;
-        definitions_[id] = object->definition;
+        entryOf(known_, id) = 1;
+        entryOf(definitions_, id) = {true, object->definition};
     }
 }
 
@@ -128,7 +142,7 @@ bool VmObjectView::adoptLotObject(int16_t id, const std::string& objectName, con
     d.savedContainer = object->data[vm::data::Container];
     d.savedSlot = object->data[vm::data::ContainerSlot];
     drawn_.emplace(id, std::move(d));
-    known_[id] = true;
+    entryOf(known_, id) = 1;
     return true;
 }
 
@@ -150,7 +164,7 @@ size_t VmObjectView::forget(int16_t id) {
         if (found->second.instance >= 0) renderer_.setInstanceTransform(found->second.instance, parkedMatrix());
         drawn_.erase(found);
     }
-    known_.erase(id);
+    if (static_cast<uint16_t>(id) < known_.size()) known_[static_cast<uint16_t>(id)] = 0;
     return modelNames_.erase(id);
 }
 
@@ -346,12 +360,14 @@ std::string VmObjectView::slotBoneName(int16_t container, int index, int type) {
 }
 
 std::optional<Xform> VmObjectView::placement(int16_t id) {
-    if (const auto cached = placements_.find(id); cached != placements_.end()) return cached->second;
+    if (const CachedPlacement* cached = findEntry(placements_, id); cached && cached->stamp == placementStamp_)
+        return cached->placement;
     return computePlacement(id, 0);
 }
 
 std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
-    if (const auto cached = placements_.find(id); cached != placements_.end()) return cached->second;
+    if (const CachedPlacement* cached = findEntry(placements_, id); cached && cached->stamp == placementStamp_)
+        return cached->placement;
     const vm::Object* object = vm().objectById(id);
     if (depth > kMaxContainerDepth) {
         depthCut_ = true;
@@ -362,7 +378,7 @@ std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
     std::optional<Xform> result;
     const auto keep = [&](std::optional<Xform> p) {
         result = std::move(p);
-        if (!depthCut_) placements_[id] = result;
+        if (!depthCut_ && id > 0) entryOf(placements_, id) = {placementStamp_, result};
         depthCut_ = depthCut_ || cutBefore;
         return result;
     };
@@ -555,7 +571,7 @@ void VmObjectView::applyPlacement(Drawn& d, const std::optional<Xform>& p) {
 }
 
 void VmObjectView::drawNewObject(int16_t id) {
-    known_[id] = true;
+    entryOf(known_, id) = 1;
     const std::string name = resolveModelName(id);
     if (isNoModel(name)) return;
     const int model = modelIndexFor(name, {}, {});
@@ -571,8 +587,7 @@ void VmObjectView::drawNewObject(int16_t id) {
     if (debugVm()) std::fprintf(stderr, "quolvet: drawing created object %d (%s)\n", id, name.c_str());
 }
 
-void VmObjectView::refreshGraphic(int16_t id, Drawn& d) {
-    const vm::Object* object = vm().objectById(id);
+void VmObjectView::refreshGraphic(int16_t id, const vm::Object* object, Drawn& d) {
     if (!object || object->isPerson()) return;
     const int16_t graphic = object->data[vm::data::Graphic];
     if (!d.graphic || *d.graphic == graphic) {
@@ -594,8 +609,7 @@ void VmObjectView::refreshGraphic(int16_t id, Drawn& d) {
     renderer_.setInstanceModel(d.instance, model);
 }
 
-void VmObjectView::refreshVmMaterials(int16_t id, Drawn& d) {
-    const vm::Object* object = vm().objectById(id);
+void VmObjectView::refreshVmMaterials(int16_t id, const vm::Object* object, Drawn& d) {
     if (!object || object->materialOverrides == d.vmMaterials) return;
     d.vmMaterials = object->materialOverrides;
     if (debugVm()) std::fprintf(stderr, "quolvet: object %d (%s) redrawn with the VM's materials\n", id, d.model.c_str());
@@ -636,22 +650,24 @@ void VmObjectView::logPlacement(int16_t id, Drawn& d, const std::optional<Xform>
 }
 
 void VmObjectView::update() {
-    placements_.clear();
+    ++placementStamp_;
     depthCut_ = false;
     const vm::VM& machine = vm();
 
     for (const auto& [id, object] : machine.objects) {
-        const auto previous = definitions_.find(id);
-        if (previous != definitions_.end() && previous->second != object->definition) {
+        Definition& previous = entryOf(definitions_, id);
+        if (previous.seen && previous.definition != object->definition) {
             const auto found = drawn_.find(id);
             if (found == drawn_.end() || !found->second.body) forget(id);
         }
-        definitions_[id] = object->definition;
+        previous = {true, object->definition};
     }
 
     std::vector<int16_t> fresh;
     for (const auto& [id, object] : machine.objects) {
-        if (object->isPerson() || drawn_.count(id) != 0 || known_.count(id) != 0) continue;
+        if (object->isPerson()) continue;
+        if (const uint8_t* known = findEntry(known_, id); known && *known) continue;
+        if (drawn_.count(id) != 0) continue;
         if (leadOf(*object) != id) continue;
         if (inWorld(*object) || object->data[vm::data::Container] != 0) fresh.push_back(id);
     }
@@ -666,8 +682,9 @@ void VmObjectView::update() {
         const std::optional<Xform> computed = computePlacement(id, 0);
         depthCut_ = false;
         logPlacement(id, d, computed);
-        refreshGraphic(id, d);
-        refreshVmMaterials(id, d);
+        const vm::Object* object = machine.objectById(id);
+        refreshGraphic(id, object, d);
+        refreshVmMaterials(id, object, d);
         std::optional<Xform> applied = computed;
         if (hidden_.count(id) != 0 || (computed && acceptPlacement && !acceptPlacement(id, *computed))) applied.reset();
         applyPlacement(d, applied);

@@ -156,8 +156,8 @@ private:
                       const std::vector<Xform>& pose);
     const Skeleton* skeletonOf(const std::string& model);
     std::vector<Xform> poseFor(int16_t id, const Skeleton& skeleton) const;
-    void refreshGraphic(int16_t id, Drawn& d);
-    void refreshVmMaterials(int16_t id, Drawn& d);
+    void refreshGraphic(int16_t id, const vm::Object* object, Drawn& d);
+    void refreshVmMaterials(int16_t id, const vm::Object* object, Drawn& d);
     void logPlacement(int16_t id, Drawn& d, const std::optional<Xform>& p);
     void applyPlacement(Drawn& d, const std::optional<Xform>& p);
     void updateGuobs(int16_t id, Drawn& d, const std::optional<Xform>& p);
@@ -172,10 +172,21 @@ private:
     std::map<int16_t, std::string> modelNames_;
     std::map<std::string, int> modelIndices_;
     std::map<std::string, std::vector<std::string>> modelParts_;
-    std::map<int16_t, const Objd*> definitions_;
-    std::map<int16_t, bool> known_;
+    // By object id: the definition last seen (and whether one was), whether the view has
+    // dealt with the object, and this frame's placements (those of an older stamp are none).
+    struct Definition {
+        bool seen = false;
+        const Objd* definition = nullptr;
+    };
+    struct CachedPlacement {
+        uint32_t stamp = 0;
+        std::optional<Xform> placement;
+    };
+    std::vector<Definition> definitions_;
+    std::vector<uint8_t> known_;
     std::set<int16_t> hidden_;
-    std::map<int16_t, std::optional<Xform>> placements_;
+    std::vector<CachedPlacement> placements_;
+    uint32_t placementStamp_ = 1;
     std::optional<WallSegments> walls_;
     int wallMode_ = -1;
     int viewLevel_ = -2;
