@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 
-#include "scene/tavi_actor.h"
+#include "bench/figures.h"
 #include "res/resource_index.h"
 #include "scene/body_parts.h"
 #include "scene/object_model.h"
+#include "scene/tavi_actor.h"
 #include "scene/tavi_body.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/package_builder.h"
@@ -29,18 +29,7 @@ constexpr size_t kVertices = 3000;
 constexpr int kActors = 8;
 constexpr uint32_t kParts = 20000;
 
-std::map<std::string, std::pair<double, uint64_t>> timings;
-
-void record(const char* name, std::chrono::steady_clock::time_point start) {
-    auto& [seconds, runs] = timings[name];
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-}
-
-double perRun(const char* name) {
-    const auto& [seconds, runs] = timings[name];
-    return runs == 0 ? 0 : seconds / static_cast<double>(runs);
-}
+bench::Timings timings;
 
 // The game's parts, with two face overlays of their own models, and the character package.
 struct Character {
@@ -94,7 +83,7 @@ void BM_BuildBody(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         TaviBody body = TaviBody::build(*c.game.index, c.parts, c.file, 1);
         benchmark::DoNotOptimize(body.model.parts.data());
-        record("build", start);
+        timings.record("build", start);
         if (!body.model.warnings.empty()) state.SkipWithError(body.model.warnings.front().c_str());
     }
 }
@@ -110,7 +99,7 @@ void BM_LoadTheSameModels(benchmark::State& state) {
             ObjectModel model = loadObjectModel(*c.game.index, name);
             benchmark::DoNotOptimize(model.parts.data());
         }
-        record("models", start);
+        timings.record("models", start);
     }
 }
 BENCHMARK(BM_LoadTheSameModels)->Unit(benchmark::kMillisecond);
@@ -140,7 +129,7 @@ void BM_UpdateActors(benchmark::State& state) {
             actor.update(t);
             boxes += actor.censorBoxes(0x80, true).size();
         }
-        record("update", start);
+        timings.record("update", start);
     }
     benchmark::DoNotOptimize(boxes);
 }
@@ -169,7 +158,7 @@ void BM_MoveByOneMatrix(benchmark::State& state) {
             }
         }
         benchmark::ClobberMemory();
-        record("matrix", start);
+        timings.record("matrix", start);
     }
 }
 BENCHMARK(BM_MoveByOneMatrix)->Unit(benchmark::kMicrosecond);
@@ -198,7 +187,7 @@ void BM_LoadBodyParts(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::vector<BodyPart> parts = loadBodyParts(index, threads);
-        record(threads == 1 ? "parts1" : "parts8", start);
+        timings.record(threads == 1 ? "parts1" : "parts8", start);
         if (parts.size() != kParts) state.SkipWithError("parts missing");
     }
 }
@@ -211,14 +200,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (perRun("build") > 0 && perRun("models") > 0)
+    if (timings.perRun("build") > 0 && timings.perRun("models") > 0)
         std::printf("TaviBody::build: %.2f ms, loadObjectModel of its models: %.2f ms, ratio %.2f (goal 2)\n",
-                    perRun("build") * 1e3, perRun("models") * 1e3, perRun("build") / perRun("models"));
-    if (perRun("update") > 0 && perRun("matrix") > 0)
+                    timings.perRun("build") * 1e3, timings.perRun("models") * 1e3, timings.perRun("build") / timings.perRun("models"));
+    if (timings.perRun("update") > 0 && timings.perRun("matrix") > 0)
         std::printf("8 actors posed, skinned, censored: %.1f us, moved by one matrix: %.1f us, ratio %.2f (goal 4)\n",
-                    perRun("update") * 1e6, perRun("matrix") * 1e6, perRun("update") / perRun("matrix"));
-    if (perRun("parts8") > 0 && perRun("parts1") > 0)
+                    timings.perRun("update") * 1e6, timings.perRun("matrix") * 1e6, timings.perRun("update") / timings.perRun("matrix"));
+    if (timings.perRun("parts8") > 0 && timings.perRun("parts1") > 0)
         std::printf("loadBodyParts of %u parts: %.1f ms on 8 threads, %.1f ms on 1, speed-up %.2f\n", kParts,
-                    perRun("parts8") * 1e3, perRun("parts1") * 1e3, perRun("parts1") / perRun("parts8"));
+                    timings.perRun("parts8") * 1e3, timings.perRun("parts1") * 1e3, timings.perRun("parts1") / timings.perRun("parts8"));
     return 0;
 }

@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/figures.h"
 #include "scene/face_assembly.h"
 #include "scene/part_filters.h"
 #include "tests/support/face_fixtures.h"
@@ -21,18 +21,7 @@ using namespace qvt::morv;
 
 constexpr uint32_t kStages[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
 
-std::map<std::string, std::pair<double, uint64_t>> timings;
-
-void record(const char* name, std::chrono::steady_clock::time_point start) {
-    auto& [seconds, runs] = timings[name];
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-}
-
-double perRun(const char* name) {
-    const auto& [seconds, runs] = timings[name];
-    return runs == 0 ? 0 : seconds / static_cast<double>(runs);
-}
+bench::Timings timings;
 
 struct Faces {
     test::FaceGame game{resources()};
@@ -73,7 +62,7 @@ void BM_BuildFaceStructure(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const FaceStructure structure = buildFaceStructure(f.game.builder, f.face, 1);
-        record("build", start);
+        timings.record("build", start);
         if (structure.keyOrder.size() != 24) state.SkipWithError("keys missing");
         benchmark::DoNotOptimize(structure);
     }
@@ -118,7 +107,7 @@ void BM_MatchingAlone(benchmark::State& state) {
             for (const FaceMesh* source : sources)
                 for (size_t i = 0; i < neutral->positions.size(); ++i)
                     found += source->nearestWithUv(neutral->uvs[i].x, neutral->uvs[i].y, neutral->positions[i]) >= 0;
-        record("matching", start);
+        timings.record("matching", start);
         benchmark::DoNotOptimize(found);
     }
 }
@@ -131,8 +120,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (perRun("build") > 0 && perRun("matching") > 0)
+    if (timings.perRun("build") > 0 && timings.perRun("matching") > 0)
         std::printf("buildFaceStructure: %.2f ms, its texture-coordinate matching alone: %.2f ms, ratio %.2f (goal 3)\n",
-                    perRun("build") * 1e3, perRun("matching") * 1e3, perRun("build") / perRun("matching"));
+                    timings.perRun("build") * 1e3, timings.perRun("matching") * 1e3, timings.perRun("build") / timings.perRun("matching"));
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -82,6 +84,25 @@ private:
 
     std::map<std::string, std::vector<Values>> runs_;
     std::map<std::string, std::map<std::string, Values>> aggregates_;
+};
+
+// Time spent in one part of an iteration, summed by name, for the figures the benchmark's
+// own timer cannot single out.
+class Timings {
+public:
+    void record(const std::string& name, std::chrono::steady_clock::time_point start) {
+        auto& [seconds, runs] = parts_[name];
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+    // Seconds a run; 0 when it never ran.
+    double perRun(const std::string& name) const {
+        const auto it = parts_.find(name);
+        return it == parts_.end() || it->second.second == 0 ? 0 : it->second.first / static_cast<double>(it->second.second);
+    }
+
+private:
+    std::map<std::string, std::pair<double, uint64_t>> parts_;
 };
 
 // Runs the benchmarks the command line selects with the figures kept; false on a bad

@@ -18,6 +18,7 @@
 #include "render/matrix4.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
+#include "tests/render/probe_support.h"
 #include "tests/support/offscreen_renderer.h"
 
 namespace {
@@ -63,23 +64,7 @@ MaterialDefinition materialOf(std::vector<std::pair<std::string, std::string>> p
     return m;
 }
 
-RenderCamera camera() {
-    using namespace m4;
-    const simd_float3 eye{15, -8, 18}, target{15, 14, 0};
-    const simd_float3 f = scale(sub(target, eye), 1 / length(sub(target, eye)));
-    simd_float3 s = cross(f, {0, 0, 1});
-    s = scale(s, 1 / length(s));
-    const simd_float3 u = cross(s, f);
-    RenderCamera c;
-    const simd_float3 rows[3] = {s, u, scale(f, -1)};
-    for (int r = 0; r < 3; ++r) {
-        at(c.view, r, 0) = rows[r].x, at(c.view, r, 1) = rows[r].y, at(c.view, r, 2) = rows[r].z;
-        at(c.view, r, 3) = -dot(rows[r], eye);
-    }
-    const float ys = 1 / std::tan(0.45f), aspect = float(kWidth) / kHeight, zn = 0.5f, zf = 200;
-    c.projection = simd_float4x4{{{ys / aspect, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
-    return c;
-}
+RenderCamera camera() { return test::lookAtCamera({15, -8, 18}, {15, 14, 0}, float(kWidth) / kHeight, 0.9f, 200); }
 
 enum Passes { kMain = 0, kShadows = 1, kMirror = 2, kCensor = 4, kParticles = 8, kAll = 15 };
 

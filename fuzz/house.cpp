@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "fuzz/lot_bytes.h"
 #include "lot/house/read_lot.h"
 #include "lot/house/roof_mesh.h"
 #include "platform/file_access.h"
@@ -80,19 +81,8 @@ void check(qvt::Lot lot, const uint8_t* script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 * kEdits) return 0;
-    static const auto files = std::make_shared<qvt::MemoryFiles>();
-    files->put("lot.package", std::vector<uint8_t>(data + 2 * kEdits, data + size));
-    std::optional<qvt::Lot> lot;
-    try {
-        qvt::DbpfPackage package("lot.package", files);
-        lot = qvt::readLot(package);
-    } catch (const qvt::FormatError&) {
-        return 0;
-    } catch (const qvt::DbpfError&) {
-        return 0;
-    } catch (const qvt::QfsError&) {
-        return 0;
-    }
+    std::optional<qvt::Lot> lot = qvt::fuzz::readLotBytes(data + 2 * kEdits, size - 2 * kEdits);
+    if (!lot) return 0;
     check(std::move(*lot), data);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lot/house/build_catalog.h"
+#include "fuzz/lot_bytes.h"
 #include "lot/house/read_lot.h"
 #include "lot/meshes/lot_scene_build.h"
 #include "lot/meshes/wall_masks.h"
@@ -94,19 +95,8 @@ void checkModel(const qvt::ObjectModel& model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kViewBytes) return 0;
     static const Fixture fixture;
-    static const auto files = std::make_shared<qvt::MemoryFiles>();
-    files->put("lot.package", std::vector<uint8_t>(data + kViewBytes, data + size));
-    std::optional<qvt::Lot> lot;
-    try {
-        qvt::DbpfPackage package("lot.package", files);
-        lot = qvt::readLot(package);
-    } catch (const qvt::FormatError&) {
-        return 0;
-    } catch (const qvt::DbpfError&) {
-        return 0;
-    } catch (const qvt::QfsError&) {
-        return 0;
-    }
+    std::optional<qvt::Lot> lot = qvt::fuzz::readLotBytes(data + kViewBytes, size - kViewBytes);
+    if (!lot) return 0;
     if (uint64_t{lot->width} * lot->height * static_cast<uint64_t>(std::max(lot->levelCount, 0)) * 4 > kMostQuarters)
         return 0;
 

@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,9 +40,23 @@ void keepGlDriverLoaded() {
 
 }  // namespace
 
-bool initVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+// SDL counts its starts of a subsystem: a session lasts from the first start to the last stop.
+uint64_t startedSessions = 0;
+uint64_t currentSession = 0;
 
-void quitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+bool initVideo() {
+    const bool wasOn = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!wasOn) currentSession = ++startedSessions;
+    return true;
+}
+
+void quitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) currentSession = 0;
+}
+
+uint64_t videoSession() { return currentSession; }
 
 std::string lastError() { return SDL_GetError(); }
 
@@ -61,6 +77,8 @@ Window::~Window() { SDL_DestroyWindow(window_); }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+void Window::warpPointer(int x, int y) { SDL_WarpMouseInWindow(window_, x, y); }
+
 bool showErrorMessage(const std::string& title, const std::string& text) {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
 }
@@ -69,21 +87,120 @@ bool pollEvent(InputEvent& event) {
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     event = InputEvent{};
+    using Kind = InputEvent::Kind;
     switch (e.type) {
         case SDL_QUIT:
-            event.kind = InputEvent::Kind::quit;
+            event.kind = Kind::quit;
             break;
         case SDL_KEYDOWN:
-            event.kind = InputEvent::Kind::keyDown;
+        case SDL_KEYUP:
+            event.kind = e.type == SDL_KEYDOWN ? Kind::keyDown : Kind::keyUp;
             event.scancode = static_cast<int>(e.key.keysym.scancode);
+            event.modifiers = e.key.keysym.mod;
+            break;
+        case SDL_TEXTINPUT:
+            event.kind = Kind::text;
+            event.text.assign(e.text.text, strnlen(e.text.text, sizeof e.text.text));
+            break;
+        case SDL_MOUSEMOTION:
+            event.kind = Kind::mouseMotion;
+            event.x = static_cast<float>(e.motion.x);
+            event.y = static_cast<float>(e.motion.y);
+            event.xrel = static_cast<float>(e.motion.xrel);
+            event.yrel = static_cast<float>(e.motion.yrel);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            event.kind = InputEvent::Kind::mouseButtonDown;
+        case SDL_MOUSEBUTTONUP:
+            event.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::mouseButtonDown : Kind::mouseButtonUp;
+            event.button = e.button.button;
+            event.x = static_cast<float>(e.button.x);
+            event.y = static_cast<float>(e.button.y);
+            // SDL's button events carry no modifiers.
+            event.modifiers = static_cast<uint16_t>(SDL_GetModState());
+            break;
+        case SDL_MOUSEWHEEL:
+            event.kind = Kind::mouseWheel;
+            event.preciseY = e.wheel.preciseY;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) event.kind = Kind::mouseLeave;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) event.kind = Kind::windowClose;
             break;
         default:
             break;
     }
     return true;
 }
+
+bool pushEvent(const InputEvent& event) {
+    SDL_Event e{};
+    using Kind = InputEvent::Kind;
+    switch (event.kind) {
+        case Kind::other:
+            return false;
+        case Kind::quit:
+            e.type = SDL_QUIT;
+            break;
+        case Kind::keyDown:
+        case Kind::keyUp:
+            e.type = event.kind == Kind::keyDown ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = event.kind == Kind::keyDown ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = static_cast<SDL_Scancode>(event.scancode);
+            e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+            e.key.keysym.mod = event.modifiers;
+            SDL_SetModState(static_cast<SDL_Keymod>(event.modifiers));
+            break;
+        case Kind::text: {
+            e.type = SDL_TEXTINPUT;
+            const size_t n = std::min(event.text.size(), sizeof e.text.text - 1);
+            std::memcpy(e.text.text, event.text.data(), n);
+            break;
+        }
+        case Kind::mouseMotion:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = static_cast<Sint32>(event.x);
+            e.motion.y = static_cast<Sint32>(event.y);
+            e.motion.xrel = static_cast<Sint32>(event.xrel);
+            e.motion.yrel = static_cast<Sint32>(event.yrel);
+            break;
+        case Kind::mouseButtonDown:
+        case Kind::mouseButtonUp:
+            e.type = event.kind == Kind::mouseButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.state = event.kind == Kind::mouseButtonDown ? SDL_PRESSED : SDL_RELEASED;
+            e.button.button = static_cast<Uint8>(event.button);
+            e.button.clicks = 1;
+            e.button.x = static_cast<Sint32>(event.x);
+            e.button.y = static_cast<Sint32>(event.y);
+            break;
+        case Kind::mouseWheel:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.preciseY = event.preciseY;
+            e.wheel.y = static_cast<Sint32>(event.preciseY);
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            break;
+        case Kind::mouseLeave:
+        case Kind::windowClose:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = event.kind == Kind::mouseLeave ? SDL_WINDOWEVENT_LEAVE : SDL_WINDOWEVENT_CLOSE;
+            break;
+    }
+    e.common.timestamp = SDL_GetTicks();
+    return SDL_PushEvent(&e) == 1;
+}
+
+PointerPosition pointerPosition() {
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+bool setRelativeMouseMode(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
+
+void startTextInput() { SDL_StartTextInput(); }
+
+void stopTextInput() { SDL_StopTextInput(); }
+
+void setQuitOnLastWindowClose(bool on) { SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, on ? "1" : "0"); }
 
 }  // namespace qvt::platform

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
+#include "app/cursors.h"
 #include "app/lot/object_placement.h"
 #include "app/lot/ui_script_image.h"
+#include "media/cursor.h"
 #include "media/ui_resources.h"
 #include "files/neighborhood_loader.h"
 #include "lot/house/build_catalog.h"
@@ -56,7 +59,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 16u);
+    EXPECT_EQ(first.size(), 16u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -138,6 +141,17 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(image, ui.image(type::IMG, kUiImageGroup, demo::kUiImageInstance));
     EXPECT_EQ((std::array<int32_t, 6>{image->width, image->height, x, y, w, h}),
               (std::array<int32_t, 6>{128, 128, 16, 16, 128, 128}));
+
+    for (int number = 0; number < static_cast<int>(kCursorCount); ++number) {
+        const fs::path file = findCursorFile(data / "UI" / "Cursors", cursorStem(number));
+        ASSERT_FALSE(file.empty()) << cursorStem(number);
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::optional<CursorImage> cursor = decodeCursor(bytes);
+        ASSERT_TRUE(cursor) << file;
+        EXPECT_EQ(cursor->image.width, 32);
+        EXPECT_EQ(cursor->image.pixels[3], 255) << "the arrow's tip, its hot spot, is drawn";
+    }
 }
 
 // The lot scene's way from each placed object to its model: each is a box standing on the

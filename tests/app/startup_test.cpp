@@ -91,7 +91,7 @@ TEST(Startup, QvtDataFindsTheGameWithoutArguments) {
     const Program program;
     const auto result = program.run({}, {{"QVT_DATA", program.game.string()}});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "quolvet: scene main menu\n");
+    EXPECT_EQ(result.out, "quolvet: scene main menu\nquolvet: 0 of 33 cursors\n");
     EXPECT_EQ(result.err, "quolvet: the main menu scene is not built\n");
     EXPECT_TRUE(fs::is_directory(program.dir / "home/.local/share/quolvet/Neighborhoods"));
 }
@@ -116,14 +116,15 @@ TEST(Startup, SwitchesChooseTheRoad) {
         // A movie shown in the window ends the run with 0.
         {{data, "--movie", "intro"}, "offscreen", 0, "", "quolvet: movie intro: movies are not built\n"},
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
-        {{data, "--hood", "N001"}, "offscreen", 1, "quolvet: scene neighborhood\n",
+        {{data, "--hood", "N001"}, "offscreen", 1, "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\n",
          "quolvet: the neighborhood scene is not built\n"},
-        {{data, "--morv"}, "offscreen", 1, "quolvet: scene morv\n", "quolvet: the morv scene is not built\n"},
+        {{data, "--morv"}, "offscreen", 1, "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
+         "quolvet: the morv scene is not built\n"},
         {{data, "--hood", "N001", "--hood-lot", "x"}, "offscreen", 1, "", "quolvet: invalid stoul argument\n"},
-        {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\n",
+        {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\nquolvet: 0 of 33 cursors\n",
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
              "\n"},
-        {{data, "lot.package"}, "offscreen", 1, "quolvet: indexing " + data + "\n",
+        {{data, "lot.package"}, "offscreen", 1, "quolvet: 0 of 33 cursors\nquolvet: indexing " + data + "\n",
          "quolvet: cannot open lot.package\n"},
     };
     for (const Case& c : cases) {
@@ -189,7 +190,7 @@ TEST(Startup, ArgumentsThatAreRefusedOrReported) {
          true},
         {{"file.txt", "lot.package"}, 2, "", "quolvet: file.txt: not a data folder\n" + usage, true},
         {{data, "--menu", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
-         "quolvet: scene main menu\n",
+         "quolvet: scene main menu\nquolvet: 0 of 33 cursors\n",
          "quolvet: unknown switch --user-dri (ignored)\nquolvet: unknown switch --bogus (ignored)\n"
          "quolvet: the main menu scene is not built\n",
          false},

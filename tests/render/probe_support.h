@@ -67,9 +67,10 @@ inline RenderCamera orthoCamera(float x0, float y0, float size) {
     return c;
 }
 
-// A perspective camera at the eye looking at the target, z up, 0.9 rad of vertical view,
-// depth from 0.5 to 50.
-inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspect) {
+// A perspective camera at the eye looking at the target, z up, `fov` rad of vertical view,
+// depth from 0.5 to `farDepth`.
+inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspect, float fov = 0.9f,
+                                 float farDepth = 50) {
     const auto sub = [](simd_float3 a, simd_float3 b) { return simd_float3{a.x - b.x, a.y - b.y, a.z - b.z}; };
     const auto cross = [](simd_float3 a, simd_float3 b) {
         return simd_float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -89,7 +90,7 @@ inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspe
         at(r, 0) = rows[r].x, at(r, 1) = rows[r].y, at(r, 2) = rows[r].z;
         at(r, 3) = -dot(rows[r], eye);
     }
-    const float ys = 1 / std::tan(0.5f * 0.9f), zn = 0.5f, zf = 50;
+    const float ys = 1 / std::tan(0.5f * fov), zn = 0.5f, zf = farDepth;
     c.projection = simd_float4x4{{{ys / aspect, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
     return c;
 }

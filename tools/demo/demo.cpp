@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cursors.h"
 #include "files/family.h"
 #include "files/lot_info.h"
 #include "files/ngbh.h"
@@ -36,6 +37,7 @@
 #include "scene/face_meshes.h"
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
+#include "tests/support/cursor_builder.h"
 #include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/face_fixtures.h"
@@ -134,6 +136,36 @@ void writeFile(const fs::path& path, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A cursor of 32 by 32: a white arrow outlined in black, its tip the hot spot, with a
+// square badge whose colour tells the numbers apart.
+RgbaImage cursorImage(int number) {
+    RgbaImage image{32, 32, std::vector<uint8_t>(32 * 32 * 4, 0)};
+    const auto put = [&](int x, int y, uint32_t rgb) {
+        uint8_t* p = &image.pixels[static_cast<size_t>(y * 32 + x) * 4];
+        p[0] = static_cast<uint8_t>(rgb >> 16);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb);
+        p[3] = 255;
+    };
+    for (int y = 0; y <= 18; ++y) {
+        const int right = y * 2 / 3;
+        for (int x = 0; x <= right; ++x) put(x, y, x == 0 || x == right || y == 18 ? 0x000000 : 0xFFFFFF);
+    }
+    const uint32_t badge = static_cast<uint32_t>(number * 97 % 256) << 16 | static_cast<uint32_t>(number * 53 % 256) << 8 |
+                           static_cast<uint32_t>(255 - number * 7);
+    for (int y = 20; y < 30; ++y)
+        for (int x = 18; x < 28; ++x) put(x, y, x == 18 || x == 27 || y == 20 || y == 29 ? 0x000000 : badge);
+    return image;
+}
+
+void writeCursors(const fs::path& data) {
+    for (int number = 0; number < static_cast<int>(kCursorCount); ++number) {
+        const std::vector<uint8_t> bytes = test::buildCursor(cursorImage(number), 0, 0);
+        writeFile(data / "UI" / "Cursors" / (std::string(cursorStem(number)) + ".cur"),
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
 }
 
 // Sleeps for the ticks in parameter 0.
@@ -556,6 +588,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
+    writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
     test::writePackage(bodyPartsPackage(data), parts);

@@ -11,7 +11,8 @@
 // from the package's face parts (neutral faces, an archetype head, masks, modifiers, the
 // eyes "uuface_eye_dkbrown" and brows). Its UI
 // package holds one script that shows a 128 by 128 image, which the lot scene lays over
-// the frame.
+// the frame. Its "UI/Cursors" folder holds the 33 cursors, each an arrow with a badge of
+// its own colour.
 #pragma once
 
 #include <cstdint>

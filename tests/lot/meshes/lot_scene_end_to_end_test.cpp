@@ -12,7 +12,6 @@
 #include "render/lightmap/light_map_layout.h"
 #include "res/resource_index.h"
 #include "media/image.h"
-#include "render/matrix4.h"
 #include "render/renderer.h"
 #include "tests/render/probe_support.h"
 #include "tests/support/house_scene.h"
@@ -145,23 +144,6 @@ TEST(LotSceneEndToEnd, TheHouseBecomesItsPartsMaterialsAndMasks) {
     EXPECT_EQ(warnings, std::vector<std::string>{"1 fence posts of unknown fences (drawn as the default fence)"});
 }
 
-RenderCamera lookAt(simd_float3 eye, simd_float3 target, float aspect) {
-    using namespace m4;
-    const simd_float3 f = scale(sub(target, eye), 1 / length(sub(target, eye)));
-    simd_float3 s = cross(f, {0, 0, 1});
-    s = scale(s, 1 / length(s));
-    const simd_float3 u = cross(s, f);
-    RenderCamera c;
-    const simd_float3 rows[3] = {s, u, scale(f, -1)};
-    for (int r = 0; r < 3; ++r) {
-        at(c.view, r, 0) = rows[r].x, at(c.view, r, 1) = rows[r].y, at(c.view, r, 2) = rows[r].z;
-        at(c.view, r, 3) = -dot(rows[r], eye);
-    }
-    const float ys = 1 / std::tan(0.5f * 0.8f), zn = 0.5f, zf = 60;
-    c.projection = simd_float4x4{{{ys / aspect, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
-    return c;
-}
-
 fs::path expectedImage() {
     const char* source = std::getenv("QVT_SOURCE_DIR");
     return fs::path(source ? source : QVT_SOURCE_DIR) / "tests/lot/meshes/expected/lot_scene.png";
@@ -185,7 +167,7 @@ TEST(LotSceneEndToEnd, TheModelDrawsAsExpected) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every texture is there";
     const simd_float3 eye{-3.5f, -5.5f, 10.5f};
     r->setCameraPosition({eye.x, eye.y, eye.z, 1});
-    const RenderCamera camera = lookAt(eye, {5.2f, 5.4f, 0}, 320.0f / 240.0f);
+    const RenderCamera camera = test::lookAtCamera(eye, {5.2f, 5.4f, 0}, 320.0f / 240.0f, 0.8f, 60);
     r->setViewMatrix(camera.view);
     r->setLotBottom(h.lot.bottomElevation());
     const RgbaImage image = r->renderToImage(320, 240, camera, {0.55f, 0.7f, 0.9f, 1});

@@ -126,7 +126,8 @@ TEST(WallMeshes, JunctionsOfThreeAndFourWallsAreCapped) {
         wall(lot, 0, 2, 2, 1, 2);
         wall(lot, 0, 2, 2, 2, 3);
         if (walls == 4) wall(lot, 0, 2, 1, 2, 2);
-        const MeshData& top = build(lot).mesh(kTop);
+        const Walls built = build(lot);
+        const MeshData& top = built.mesh(kTop);
         EXPECT_EQ(top.positions.size(), 6u * walls + walls) << walls;
         EXPECT_EQ(top.indices.size() / 3, 4u * walls + (walls - 2)) << walls;
     }
