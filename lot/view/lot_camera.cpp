@@ -80,6 +80,11 @@ bool invert(const simd_float4x4& m, simd_float4x4& out) {
 
 int clampIndex(int index, size_t count) { return std::clamp(index, 0, static_cast<int>(count) - 1); }
 
+// On the lot's grid: a position not a number, or infinite, is off the lot.
+bool inWorld(const vm::Object& object) {
+    return std::isfinite(object.x) && std::isfinite(object.y) && object.x >= 0 && object.y >= 0;
+}
+
 }  // namespace
 
 void CameraLerp::step(float ms, bool angular) {
@@ -628,7 +633,7 @@ void LotCameraFollow::updateLevel(const vm::Object& object, int16_t id, bool for
 
 std::optional<simd_float3> LotCameraFollow::subjectPosition(const vm::VM& vm, int16_t id) const {
     const vm::Object* object = vm.objectById(id);
-    if (!object || !(object->x >= 0) || !(object->y >= 0)) return std::nullopt;
+    if (!object || !inWorld(*object)) return std::nullopt;
     return simd_float3{object->x, object->y, 0};
 }
 
@@ -643,7 +648,7 @@ bool LotCameraFollow::followSubject(const vm::VM& vm, int16_t id) {
 void LotCameraFollow::update(const vm::VM& vm, int16_t id) {
     if (id == 0) return;
     const vm::Object* object = vm.objectById(id);
-    if (!object || !(object->x >= 0) || !(object->y >= 0)) return;
+    if (!object || !inWorld(*object)) return;
     updateLevel(*object, id, false);
 }
 
