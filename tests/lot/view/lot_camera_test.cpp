@@ -238,6 +238,23 @@ TEST(LotCamera, LiftsTheEyeOverRisingGround) {
     EXPECT_NEAR(eye.z, 40.5f, 1e-3f);
 }
 
+// Parameters and eased values past int, or no numbers at all, saturate where they become
+// step counts, rather than converting out of range.
+TEST(LotCamera, HugeAndNonNumericParametersStayDefined) {
+    CameraConfig config = liveConfig();
+    config.params = {{"subjectheightlerpsteps", 1e30f},
+                     {"keyboardrotationlerpsteps", NAN},
+                     {"keyboardrotationlerpminchange", 0},
+                     {"keyboardrotationspeed", 1e30f},
+                     {"keyboardzoomspeed", -1e30f}};
+    LotCamera camera(config);
+    camera.keyboardRotate(1);
+    camera.keyboardZoom(1);
+    for (int i = 0; i < 5; ++i) camera.update(1.0 / 30);
+    EXPECT_TRUE(std::isfinite(camera.target().x));
+    EXPECT_FLOAT_EQ(camera.distanceGoal(), 48) << "zoomed out as far as the table goes";
+}
+
 // The demo's camera, set up as the lot scene does, eased frame by frame: its eye is pinned.
 TEST(LotCamera, HundredFramesGivePinnedEyePoints) {
     LotCamera camera(liveConfig());

@@ -115,6 +115,12 @@ TEST_F(ObjectView, KeepsTheSavedOffsetWhenTheVmTurnsTheObject) {
     const simd_float3 ahead = Quat::rotate(p->rotation, {1, 0, 0});
     EXPECT_NEAR(std::atan2(ahead.y, ahead.x), 0, 1e-5f) << "the saved quarter turn undone by the VM's";
 
+    // A position that is not finite is off the lot.
+    for (const float bad : {NAN, INFINITY}) {
+        const vm::Object& lost = box(bad, 2.5f);
+        EXPECT_FALSE(view().placement(lost.id)) << bad;
+    }
+
     // Without a saved place: the tile and the facing.
     const vm::Object& plain = box(1.25f, 6.5f, 0, 0, 4);
     const std::optional<Xform> q = view().placement(plain.id);
