@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
+#include "app/lot/lot_ui.h"
 #include "app/lot/object_placement.h"
 #include "app/lot/scene_effects.h"
 #include "app/lot/ui_script_image.h"
@@ -32,6 +34,7 @@
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "media/font.h"
 #include "media/ui_resources.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
@@ -41,6 +44,8 @@
 #include "scene/body_parts.h"
 #include "vm/state/lot_load.h"
 #include "vm/state/saved_state.h"
+#include "ui/live/live_ui.h"
+#include "ui/pie/pie_menu.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -81,9 +86,10 @@ SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, 
 }
 
 // The persons the lot's saved state has in the world, from the character files named by
-// their lot records, then the first day's arrivals at their tiles.
-void spawnLotTavis(LotTavis& tavis, const std::vector<LotObject>& persons, DbpfPackage& package,
-                   LotSimulation& simulation) {
+// their lot records, then the first day's arrivals at their tiles; the file of each Tavi.
+std::map<int16_t, fs::path> spawnLotTavis(LotTavis& tavis, const std::vector<LotObject>& persons, DbpfPackage& package,
+                                          LotSimulation& simulation) {
+    std::map<int16_t, fs::path> files;
     std::set<int16_t> present;
     for (const ObjectSavedState& state : readLotObjectStates(package).objects)
         if (state.x >= 0) present.insert(state.id);
@@ -93,17 +99,20 @@ void spawnLotTavis(LotTavis& tavis, const std::vector<LotObject>& persons, DbpfP
         if (present.count(id) == 0) continue;
         const std::string stem = object.name.substr(0, object.name.find(" - "));
         const simd_float3 ahead = Quat::rotate(object.rotation, {1, 0, 0});
-        tavis.placeTaviActor(id, object.name, characters / (stem + ".package"), object.position,
-                             std::atan2(ahead.y, ahead.x), 0);
+        if (tavis.placeTaviActor(id, object.name, characters / (stem + ".package"), object.position,
+                                 std::atan2(ahead.y, ahead.x), 0))
+            files[id] = characters / (stem + ".package");
     }
     const vm::VM& vm = simulation.vm();
     for (const FirstDayArrival& arrival : simulation.firstDayArrivals) {
         const vm::Object* object = vm.objectById(arrival.id);
         if (!object || tavis.actors().count(arrival.id) != 0) continue;
         const float z = simulation.floorHeight(object->level, object->x, object->y);
-        tavis.placeTaviActor(arrival.id, object->name(), arrival.characterFile, {object->x, object->y, z}, 0, 0);
+        if (tavis.placeTaviActor(arrival.id, object->name(), arrival.characterFile, {object->x, object->y, z}, 0, 0))
+            files[arrival.id] = arrival.characterFile;
     }
     if (tavis.drawn() == 0) std::printf("quolvet: no Tavis on the lot\n");
+    return files;
 }
 
 // Frames on the fixed clock, each 1/30 s after the one before.
@@ -114,14 +123,25 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
     }
 }
 
-// The scripted steps, then the final frames, the screenshot and the report lines. Clicks
-// and keys do nothing: picking, the pie menu and the live UI's actions are not built.
+// The scripted steps, then the final frames, the screenshot, the report and its lines.
+// Clicks go to the pie menu, the live UI and the lot; "escape" closes the pie menu.
 void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
-                 const LotDoors& doors, const LotSound& sound, SceneExit& exit) {
+                 LotUiComposer& composer, LotPicker& picker, CheckDump& dump, const LotDoors& doors,
+                 const LotSound& sound, SceneExit& exit) {
     const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
     for (size_t i = 0; i < steps.size(); ++i) {
         exit.stepsConsumed = i + 1;
-        if (steps[i].kind == ScriptedStep::wait) waiter.waitForVmTick(steps[i].count);
+        const ScriptedStep& step = steps[i];
+        if (step.kind == ScriptedStep::wait) {
+            waiter.waitForVmTick(step.count);
+        } else if (step.kind == ScriptedStep::click || step.kind == ScriptedStep::rightClick) {
+            composer.composeLotUi();
+            const simd_float2 point{step.x, step.y};
+            picker.pickAndPie(point, step.kind == ScriptedStep::rightClick, true, false, false);
+            if (step.kind == ScriptedStep::click) picker.dragEnd(point);
+        } else if (step.kind == ScriptedStep::key && step.keyName == "escape") {
+            if (picker.pieMenu && picker.pieMenu->isOpen()) picker.pieMenu->close();
+        }
         std::fflush(stdout);
     }
 
@@ -130,6 +150,7 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     camera.jumpToGoal();
     stepFrames(stepper, kFinalFrames);
     camera.jumpToGoal();
+    composer.composeLotUi();
     renderer.setCameraPosition(camera.eyePosition());
     renderer.setViewMatrix(camera.viewMatrix());
     const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
@@ -140,6 +161,7 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
     } else {
         exit.exitCode = 1;
     }
+    dump.writeScriptedReport();
     std::printf("quolvet: sound: %s\n", sound.summary().c_str());
 }
 
@@ -223,7 +245,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     LotTavis tavis(index, renderer, loadBodyParts(index), lotPath.parent_path().parent_path() / "Characters",
                    characterTempDir());
     tavis.floorHeight = simulation.floorHeightFunction();
-    spawnLotTavis(tavis, lotPersons, package, simulation);
+    const std::map<int16_t, fs::path> characterFiles = spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
     int following = 0;
@@ -271,18 +293,31 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: audio device %s\n", soundSystem.hasOutput() ? "on" : "off");
 
     if (scene.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
-    std::fprintf(stderr, "quolvet: live UI scripts missing\n");
-    // Without a live UI, the first large image a UI script shows stands for it.
     const UiResources uiResources(index, app.dataFolder, localeName());
-    int32_t uiX = 16, uiY = 16, uiWidth = 128, uiHeight = 128;
-    if (const RgbaImage* uiImage = findUiScriptImage(uiResources, index, uiX, uiY, uiWidth, uiHeight)) {
-        renderer.setOverlayImage(*uiImage, static_cast<int>(1.25f * static_cast<float>(uiX)),
-                                 static_cast<int>(1.25f * static_cast<float>(uiY)),
-                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiWidth))),
-                                 std::max(64, static_cast<int>(1.25f * static_cast<float>(uiHeight))));
-        std::printf("quolvet: UI image %ux%u\n", static_cast<unsigned>(uiImage->width), static_cast<unsigned>(uiImage->height));
+    const FontLibrary uiFonts(app.dataFolder / "UI" / "Fonts");
+    LiveUi liveUi(vm, uiResources, uiFonts, app.dataFolder);
+    PieMenu pieMenu(vm, app.dataFolder / "UI" / "Fonts");
+    LotUiComposer composer{&liveUi, &pieMenu, &renderer, &tavis, &vm};
+    installLotUi(liveUi, pieMenu,
+                 {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
+                  simulation.floorHeightFunction()});
+    LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
+    if (composer.composeLotUi()) {
+        std::printf("quolvet: live UI %zu windows, %zu drawn\n", composer.windows, composer.drawn);
     } else {
-        std::fprintf(stderr, "quolvet: no UI image found\n");
+        std::fprintf(stderr, "quolvet: live UI scripts missing\n");
+        // Without a live UI, the first large image a UI script shows stands for it.
+        int32_t uiX = 16, uiY = 16, uiWidth = 128, uiHeight = 128;
+        if (const RgbaImage* uiImage = findUiScriptImage(uiResources, index, uiX, uiY, uiWidth, uiHeight)) {
+            renderer.setOverlayImage(*uiImage, static_cast<int>(1.25f * static_cast<float>(uiX)),
+                                     static_cast<int>(1.25f * static_cast<float>(uiY)),
+                                     std::max(64, static_cast<int>(1.25f * static_cast<float>(uiWidth))),
+                                     std::max(64, static_cast<int>(1.25f * static_cast<float>(uiHeight))));
+            std::printf("quolvet: UI image %ux%u\n", static_cast<unsigned>(uiImage->width),
+                        static_cast<unsigned>(uiImage->height));
+        } else {
+            std::fprintf(stderr, "quolvet: no UI image found\n");
+        }
     }
     loading.advance(0.85f);
     std::optional<LotEffects> effects;
@@ -347,18 +382,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
+    stepper.liveUi = &liveUi;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
-    LotTickWaiter waiter{&vm, stepper.advance, &clock};
+    LotTickWaiter waiter{&vm, stepper.advance, &clock, &liveUi};
 
     stepFrames(stepper, kWarmUpFrames);
     camera.jumpToGoal();
     loading.finishLoading();
-
-    if (!scene.neighborhood.empty()) {
-        runScripted(app, output, stepper, waiter, doors, sound, exit);
-        return exit;
-    }
 
     CheckDump dump;
     dump.stepper = &stepper;
@@ -370,10 +401,16 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.objectsPlaced = placement.placed;
     dump.tavisDrawn = tavis.drawn();
     dump.effectName = effectName;
+    dump.liveUi = &liveUi;
+    dump.composer = &composer;
     dump.save = [&](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};
     };
+    if (!scene.neighborhood.empty()) {
+        runScripted(app, output, stepper, waiter, composer, picker, dump, doors, sound, exit);
+        return exit;
+    }
     exit.exitCode = dump.run();
     return exit;
 }

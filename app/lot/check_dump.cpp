@@ -6,6 +6,8 @@
 
 #include "app/lot/frame_report.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/lot_ui.h"
+#include "ui/live/live_ui.h"
 #include "lot/view/lot_camera.h"
 #include "media/audio/lot_sound.h"
 #include "media/audio/pcm.h"
@@ -66,39 +68,18 @@ std::optional<FrameReport::Mp3> mp3Check(const SoundBanks& banks) {
     return std::nullopt;
 }
 
-int CheckDump::run() {
+void CheckDump::fillReport(FrameReport& report) {
     Renderer& renderer = *stepper->renderer;
-    const LotCamera& camera = *stepper->camera;
     vm::VM& vm = *stepper->vm;
-    const fs::path folder = outputFolder(output);
-
-    FrameReport report;
-    report.pauseClicked = false;  // the pause button is the live UI's
-    renderer.setCameraPosition(camera.eyePosition());
-    renderer.setViewMatrix(camera.viewMatrix());
-    takeScreenshot(renderer, camera, output);
-    report.censor = static_cast<size_t>(renderer.censorCount());
-
-    simd_float4 centre, normal;
-    if (renderer.mirrorPlane(centre, normal)) {
-        std::printf("quolvet: mirror at (%.2f, %.2f, %.2f) normal (%.2f, %.2f, %.2f) -> %s\n", centre.x, centre.y,
-                    centre.z, normal.x, normal.y, normal.z, (folder / "frame_mirror.png").c_str());
-    } else {
-        std::printf("quolvet: no mirror in the lot\n");
-    }
-
     report.summary = summary;
     report.ticks = vm.clock.tickCount;
     report.shadows = static_cast<size_t>(renderer.shadowCount());
     report.pauseWord = static_cast<uint16_t>(vm.globals[vm::global::Paused]);
-
-    const SaveCheck saveCheck = runSaveCheck(lotPath, folder, save);
-    report.save = saveCheck.text();
-    std::printf("quolvet: %s\n", report.save.c_str());
-    std::fflush(stdout);
-
-    report.mp3 = mp3Check(soundSystem->library().banks());
-
+    report.censor = static_cast<size_t>(renderer.censorCount());
+    if (composer) {
+        report.liveUiWindows = static_cast<int>(composer->windows);
+        report.liveUiDrawn = static_cast<int>(composer->drawn);
+    }
     report.particles = static_cast<size_t>(renderer.effectDrawCount());
     report.effect = effectName;
     report.audioOn = soundSystem->hasOutput();
@@ -108,13 +89,56 @@ int CheckDump::run() {
     report.objectsDrawn = objectsPlaced;
     report.tavisDrawn = tavisDrawn;
     report.tavis = reportedTavis(vm);
+}
 
-    const fs::path reportPath = folder / "frame_vm.txt";
+void CheckDump::writeReport(const FrameReport& report) {
+    const fs::path reportPath = outputFolder(output) / "frame_vm.txt";
     const std::string text = report.text();
     replaceFileAtomically(reportPath, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     std::printf("quolvet: wrote %s (%zu objects, %zu Tavis, %llu ticks)\n", reportPath.c_str(), objectsPlaced,
-                tavisDrawn, static_cast<unsigned long long>(vm.clock.tickCount));
+                tavisDrawn, static_cast<unsigned long long>(stepper->vm->clock.tickCount));
     std::fflush(stdout);
+}
+
+void CheckDump::writeScriptedReport() {
+    FrameReport report;
+    fillReport(report);
+    writeReport(report);
+}
+
+int CheckDump::run() {
+    Renderer& renderer = *stepper->renderer;
+    const LotCamera& camera = *stepper->camera;
+    const fs::path folder = outputFolder(output);
+
+    FrameReport report;
+    // The pause button of the live panel, clicked at its centre.
+    if (liveUi && liveUi->loaded()) {
+        if (const auto bounds = liveUi->elementBounds(0x480E8304, 0x27D7258F)) {
+            report.pauseClicked = liveUi->handleClick({(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2}, false);
+        }
+    }
+    if (composer) composer->composeLotUi();
+    renderer.setCameraPosition(camera.eyePosition());
+    renderer.setViewMatrix(camera.viewMatrix());
+    takeScreenshot(renderer, camera, output);
+
+    simd_float4 centre, normal;
+    if (renderer.mirrorPlane(centre, normal)) {
+        std::printf("quolvet: mirror at (%.2f, %.2f, %.2f) normal (%.2f, %.2f, %.2f) -> %s\n", centre.x, centre.y,
+                    centre.z, normal.x, normal.y, normal.z, (folder / "frame_mirror.png").c_str());
+    } else {
+        std::printf("quolvet: no mirror in the lot\n");
+    }
+
+    const SaveCheck saveCheck = runSaveCheck(lotPath, folder, save);
+    report.save = saveCheck.text();
+    std::printf("quolvet: %s\n", report.save.c_str());
+    std::fflush(stdout);
+
+    report.mp3 = mp3Check(soundSystem->library().banks());
+    fillReport(report);
+    writeReport(report);
     return saveCheck.exitCode();
 }
 

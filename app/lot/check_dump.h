@@ -1,7 +1,6 @@
 // The check dump of a lot given on the command line: a fixed series of checks (the pause
 // button, a screenshot, the mirror, a save over a copy, buying, building, MP3) written
-// beside the screenshot path as the report "frame_vm.txt". Without a live UI, buy and
-// build are skipped.
+// beside the screenshot path as the report "frame_vm.txt". Buy and build are skipped.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +18,8 @@ class LotSound;
 class SoundBanks;
 class SoundSystem;
 struct LotFrameStepper;
+struct LotUiComposer;
+class LiveUi;
 
 struct CheckDump {
     LotFrameStepper* stepper = nullptr;
@@ -30,6 +31,8 @@ struct CheckDump {
     size_t objectsPlaced = 0;
     size_t tavisDrawn = 0;
     std::string effectName;
+    LiveUi* liveUi = nullptr;            // null or unloaded: no pause check
+    LotUiComposer* composer = nullptr;   // the overlay before each screenshot
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
 
@@ -37,6 +40,13 @@ struct CheckDump {
     // failed). Throws std::runtime_error "screenshot failed" when a picture could not be
     // written.
     int run();
+    // The report of a scripted run beside its screenshot: the same lines, with the pause,
+    // save, buy and build checks skipped.
+    void writeScriptedReport();
+
+private:
+    void fillReport(FrameReport& report);
+    void writeReport(const FrameReport& report);
 };
 
 // The first MP3 sample of the banks decoded: "quolvet: mp3 ..." on standard error; "quolvet:

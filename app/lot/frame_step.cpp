@@ -11,6 +11,7 @@
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
 #include "render/renderer.h"
+#include "ui/live/live_ui.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -46,6 +47,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     const double now = lotClockSeconds(*clock);
     const float step = frameCameraStep(now, lastFrameTime);
     simTime = advance(now);
+    if (liveUi) liveUi->updateClock(now);
 
     if (tavis) {
         tavis->taviArrivals(*vm, simTime);
@@ -124,6 +126,7 @@ void LotTickWaiter::waitForVmTick(int ticks) {
     for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
         clock->fixedTime += kStep;
         advance(clock->fixedTime);
+        if (liveUi) liveUi->updateClock(clock->fixedTime);
     }
     std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));
 }

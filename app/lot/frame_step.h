@@ -18,6 +18,7 @@ class LotEffects;
 class LotCameraFollow;
 class LotSound;
 class LotTavis;
+class LiveUi;
 class Renderer;
 class VmObjectView;
 struct LotLightMapLayout;
@@ -50,6 +51,7 @@ struct LotFrameStepper {
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
+    LiveUi* liveUi = nullptr;   // null: no live UI follows the clock
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
     int highestLevel = 0;
@@ -69,6 +71,7 @@ struct LotTickWaiter {
     vm::VM* vm = nullptr;
     LotAdvance advance;
     LotClock* clock = nullptr;
+    LiveUi* liveUi = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
     // step limit is spent), then logs the tick reached.

@@ -10,6 +10,8 @@
 #include "res/warn_once.h"
 #include "scene/matrix.h"
 #include "scene/object_model.h"
+#include "ui/pick/pick_mesh_builder.h"
+#include "ui/pie/pie_menu.h"
 
 namespace qvt {
 namespace {
@@ -31,7 +33,8 @@ LotModelEntry loadModel(const ResourceIndex& index, Renderer& renderer, const st
                         const std::string& key, const std::map<std::string, std::string>& properties) {
     try {
         const ObjectModel model = loadObjectModel(index, name, MaterialOverrides(properties.begin(), properties.end()));
-        return {renderer.addModel(model, index, false), model.skeleton};
+        const auto [low, high] = modelBounds(model);
+        return {renderer.addModel(model, index, false), model.skeleton, low, high, buildPickMesh(model, &index)};
     } catch (const std::exception& error) {
         reportOnce("object model", key, error.what());
         return {};

@@ -1,5 +1,5 @@
 // The lot scene's placement of the lot's objects: the model that draws each one (one per
-// model and properties), its renderer instance, its pick target and the record the object
+// model and properties, with its bounds and pick mesh), its renderer instance, its pick target and the record the object
 // view follows. A model that fails to load is reported once and draws nothing.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "scene/skeleton.h"
 #include "scene/vector_types.h"
 #include "scene/xform.h"
+#include "ui/pick_mesh.h"
 
 namespace qvt {
 
@@ -36,7 +37,7 @@ std::string lotObjectModelKey(const std::string& modelName, const std::map<std::
 bool isNoModelName(const std::string& name);
 
 // At (0, 0) an object has no place of its own and follows its VM object.
-struct PickTarget {
+struct LotPickTarget {
     bool atOrigin = false;
     int16_t objectId = 0;
     std::string modelKey;
@@ -58,11 +59,15 @@ struct LotViewRecord {
 struct LotModelEntry {
     int rendererModel = -1;  // negative: nothing is drawn for the key
     std::shared_ptr<const Skeleton> skeleton;
+    // The box of every vertex and the triangles picking tests (null: picked by the box).
+    simd_float4 boundsMin{};
+    simd_float4 boundsMax{};
+    std::shared_ptr<const PickMesh> pickMesh;
 };
 
 struct LotPlacement {
     size_t placed = 0;  // instances of objects not at the origin
-    std::vector<PickTarget> pickTargets;
+    std::vector<LotPickTarget> pickTargets;
     std::map<int16_t, LotViewRecord> views;
     std::map<std::string, LotModelEntry> models;  // by model key
 };

@@ -59,7 +59,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    EXPECT_EQ(first.size(), 16u + kCursorCount);
+    // With the live UI's font folder (the face and its styles), the balloon thumbnails and
+    // the cursors.
+    EXPECT_EQ(first.size(), 18u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -115,8 +117,9 @@ TEST(Demo, TheGameReadsBack) {
     const ResourceIndex index(data, "Brazilian Portuguese");
     const auto ttab = index.load({type::TTAB, 0x7F0DE001, 0x80, 0});
     ASSERT_TRUE(ttab);
-    EXPECT_EQ(parseTtab(*ttab).entries.size(), 1u);
+    EXPECT_EQ(parseTtab(*ttab).entries.size(), 2u);  // Eat, and Inspect for the player
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
+    EXPECT_EQ(findAnimation(index, "a2o-fridge-inspect")->length, 2500.0f);
 
     // The house draws without a warning: the catalog knows its patterns, fence and roof, and
     // the index holds its materials, wall masks and textures.

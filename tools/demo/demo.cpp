@@ -50,6 +50,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/live_ui_package.h"
 #include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
 #include "vm/state/saved_state.h"
@@ -79,8 +80,10 @@ constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts 
 constexpr uint16_t kInitTree = 0x1000;
 constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
+constexpr uint16_t kInspectTree = 0x1011;
 
 constexpr uint8_t kHungerMotive = 8;
+constexpr uint16_t kIdleForInput = 17;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
                    kPlaySoundEvent = 23, kEffectStopStart = 112;
 constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
@@ -189,8 +192,8 @@ BhavAssembler idleTree(const char* name) {
     return tree;
 }
 
-// The Tavi's life: hunger falls by the hour; every ten ticks autonomy picks what would do
-// it the most good and runs it.
+// The Tavi's life: hunger falls by the hour; every ten ticks an interaction the player
+// queued runs, or else autonomy picks what would do it the most good and runs it.
 BhavAssembler taviMain() {
     test::OperandBytes hungerFalls{};
     hungerFalls[0] = 7;  // the change and the limit are literals
@@ -203,10 +206,14 @@ BhavAssembler taviMain() {
     hungerFalls[6] = static_cast<uint8_t>(limit);
     hungerFalls[7] = static_cast<uint8_t>(limit >> 8);
 
+    test::OperandBytes runQueued{};  // its countdown in parameter 0, the next queued entry started
+    runQueued[2] = 1;
+
     BhavAssembler tree("Tavi - Main");
     tree.arguments(1)
         .instruction(kSetMotiveChange, hungerFalls)
         .label("choose")
+        .instruction(kIdleForInput, runQueued, Target::next(), Target::next())
         .instruction(kFindBestInteraction, {}, Target::next(), Target::label("rest"))
         .instruction(kGosubFoundAction, {}, Target::label("rest"), Target::label("rest"))
         .label("rest");
@@ -256,6 +263,18 @@ BhavAssembler eatTree() {
         .instruction(kAnimateTavi, play, Target::next(), Target::next())
         .expression({14, kHungerMotive}, test::op::Add, Operand::literal(40), Target::returnTrue(),
                     Target::returnTrue());
+    return tree;
+}
+
+// Inspect, a fridge interaction only a player chooses (it advertises nothing): the Tavi
+// plays the fridge's look-inside animation.
+BhavAssembler inspectTree() {
+    test::OperandBytes play{};
+    play[0] = 1;                 // entry 1 of the list
+    play[3] = 32;                // at its own speed
+    play[6] = kAdultAnimations;  // the adults' list of the fridge's group
+    BhavAssembler tree("Interaction - Inspect");
+    tree.instruction(kAnimateTavi, play, Target::returnTrue(), Target::returnTrue());
     return tree;
 }
 
@@ -328,11 +347,18 @@ std::vector<PackageResource> objectPackage() {
     eat.actionTree = kEatTree;
     eat.motives.assign(7, std::vector<TtabMotive>(16));
     for (std::vector<TtabMotive>& ageGroup : eat.motives) ageGroup[kHungerMotive] = {50, 100, 0};
-    table.entries = {eat};
+    TtabEntry inspect;
+    inspect.actionTree = kInspectTree;
+    inspect.a = 1;
+    inspect.b = 1;
+    inspect.motives.assign(7, std::vector<TtabMotive>(16));
+    table.entries = {eat, inspect};
     out.push_back({{type::TTAB, kFridgeGroup, 0x80, 0}, test::buildTtab(table)});
-    out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat"})});
+    out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat", "Inspect"})});
     out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
-    out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0}, writeStringTable({"a2o-fridge-eat"})});
+    out.push_back({{type::BHAV, kFridgeGroup, kInspectTree, 0}, inspectTree().build()});
+    out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0},
+                   writeStringTable({"a2o-fridge-eat", "a2o-fridge-inspect"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
     out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
     for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
@@ -347,6 +373,7 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
+    out.push_back(animation("a2o-fridge-inspect", 2500));
     return out;
 }
 
@@ -367,8 +394,10 @@ std::vector<PackageResource> uiPackage() {
         "LEGACY", {{"clsid", "VXWinGen"}, {"id", "0x1"}, {"winflag_visible", "yes"}, {"area", "(0,0,1280,720)"}},
         {test::uiWindow("LEGACY", {{"clsid", "VXWinBMP"}, {"id", "0x2"}, {"winflag_visible", "yes"},
                                    {"area", "(16,16,144,144)"}, {"image", image}})})}};
-    return {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
-            test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
+    std::vector<PackageResource> out = {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
+                                        test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
+    for (PackageResource& r : test::liveUiResources()) out.push_back(std::move(r));
+    return out;
 }
 
 // The house's blocks, and the blocks of the objects placed on it.
@@ -588,13 +617,22 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
+    // The live UI's and the pie menu's fonts over DejaVu Sans, when the system has it.
+    if (std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        test::writeFontFolder(data / "UI" / "Fonts", test::liveUiFontStyles());
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
     test::writePackage(bodyPartsPackage(data), parts);
+    // The eating sound, and the live UI's button click: a twentieth of a second of it.
+    Pcm click = eatSoundTone();
+    click.samples.resize(std::min<size_t>(click.samples.size(), kEatSoundRate / 20));
+    constexpr const char* kClickSound = "ui_button_click";
     test::writePackage(data / "Sound" / "DemoSounds.package",
                        {{{kSoundSampleType, kEatSoundGroup, nameInstanceId(kEatSound), nameInstanceHighId(kEatSound)},
-                         writeWav(eatSoundTone())}});
+                         writeWav(eatSoundTone())},
+                        {{kSoundSampleType, kEatSoundGroup, nameInstanceId(kClickSound), nameInstanceHighId(kClickSound)},
+                         writeWav(click)}});
     const test::HouseScene house = test::houseScene(false, size.lotSize);
     test::writeCatalogFiles(data, house.catalog);
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);

@@ -10,9 +10,12 @@
 // tone 1, the adult idle) and the face its character package was exported with, fitted
 // from the package's face parts (neutral faces, an archetype head, masks, modifiers, the
 // eyes "uuface_eye_dkbrown" and brows). Its UI
-// package holds one script that shows a 128 by 128 image, which the lot scene lays over
-// the frame. Its "UI/Cursors" folder holds the 33 cursors, each an arrow with a badge of
-// its own colour.
+// package holds the live-mode UI's scripts and the pie menu's settings (with the fonts of
+// "UI/Fonts" over DejaVu Sans when the system has it), and one script that shows a 128 by
+// 128 image, which stands for the live UI when its scripts are missing. Its "UI/Cursors"
+// folder holds the 33 cursors, each an arrow with a badge of its own colour. The fridge
+// also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
+// animation.
 #pragma once
 
 #include <cstdint>

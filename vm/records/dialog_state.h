@@ -11,6 +11,10 @@
 
 #include "res/resource_key.h"
 
+namespace qvt {
+struct Behavior;
+}
+
 namespace qvt::vm {
 
 inline constexpr size_t kNotificationLimit = 64;
@@ -85,6 +89,10 @@ struct Dialog {
     uint64_t depth = 0;
     const Behavior* tree = nullptr;
     uint16_t node = 0;
+
+    // Whether the dialog takes typed text: a name list (kind 11 with name fields), or a
+    // plain dialog of type 3.
+    bool hasEntriesOrType3() const { return kind != 0 ? kind == 11 && !names.empty() : type == 3; }
 };
 
 // The VM's dialogs.

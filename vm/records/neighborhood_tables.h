@@ -60,6 +60,9 @@ struct NeighborRecord {
     int32_t longValue = 0;    // 32768000 for a baby; its meaning is not settled
     int16_t secondValue = 0;  // a baby takes its first parent's
     int16_t lockWord = 0;     // 1: the aspiration dialog shows the aspiration locked
+    // Memories, oldest first, seven words each: 0 the memory object's GUID, 1 the subject
+    // (a neighbor id or an object GUID, 0 for none), 2 its kind.
+    std::vector<std::array<uint32_t, 7>> memories;
 };
 
 // Each neighbor's ties in the direction they were stored.

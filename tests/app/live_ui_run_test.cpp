@@ -1,0 +1,182 @@
+// End to end: scripted runs of the demo's neighborhood lot through the live UI and the pie
+// menu. The points clicked come from the scene's own camera (lotScreenPoint, with the
+// camera placed as the run places it) and the pie menu's layout; a click on the fridge
+// opens its menu, whose items frame.png shows where the layout put them, and a click on an
+// item queues it for the Tavi. Without the UI package or the fonts the same lines print.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <span>
+#include <optional>
+#include <sstream>
+
+#include "app/lot/lot_run.h"
+#include "app/lot/lot_ui.h"
+#include "lot/house/read_lot.h"
+#include "lot/view/lot_camera.h"
+#include "media/font.h"
+#include "media/image.h"
+#include "media/ui_text.h"
+#include "platform/process.h"
+#include "res/dbpf_package.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo/demo.h"
+#include "ui/pie/pie_menu.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+platform::ProcessResult runProgram(const fs::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), QVT_APP_BINARY);
+    return platform::runProcess(args,
+                                {{"QVT_VM_ONLY", std::nullopt},
+                                 {"QVT_AUTONOMY_LOG", std::nullopt},
+                                 {"SDL_VIDEODRIVER", "offscreen"},
+                                 {"SDL_AUDIODRIVER", "dummy"},
+                                 {"HOME", folder.string() + "/home"},
+                                 {"QVT_DATA", std::nullopt},
+                                 {"QVT_USER_DIR", std::nullopt},
+                                 {"QVT_LOCALE", std::nullopt},
+                                 {"DISPLAY", std::nullopt}},
+                                folder);
+}
+
+// The camera aims at this point in every run here: the scene's own camera, placed by the
+// same switch.
+const std::string kPivot = "4,1.5,0.9";
+constexpr simd_float3 kFridge{2.5f, 1.5f, 0.9f};  // the fridge's middle
+
+struct LiveRun {
+    test::TempDir dir{"qvt-live-run"};
+    fs::path root = fs::canonical(dir.path());
+    fs::path data = root / "build/demo/DVData/Res";
+
+    LiveRun() { demo::writeDemoGame(root / "build/demo"); }
+
+    simd_float2 fridgePoint() const {
+        LotCamera camera(liveCameraPreset(data));
+        camera.viewportWidth = 1280;
+        camera.viewportHeight = 720;
+        DbpfPackage package(root / "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
+        const LotCameraFollow follow(camera, readLot(package));
+        placeLotCamera(camera, {5.5f, 5.5f, 0, 1}, [](std::string_view name) -> std::optional<std::string> {
+            if (name == "--pivot") return kPivot;
+            return std::nullopt;
+        });
+        const std::optional<simd_float2> point = lotScreenPoint(camera, kFridge);
+        EXPECT_TRUE(point);
+        return point.value_or(simd_float2{});
+    }
+
+    // The fridge's menu as the pie menu lays it out around the click.
+    PieLayout fridgeMenu() const {
+        const FontLibrary fonts(data / "UI" / "Fonts");
+        const Font* font = fonts.fontFor(fonts.style("piemenu"));
+        const int32_t size = fonts.style("piemenu") ? fonts.style("piemenu")->size : 14;
+        const auto width = [&](const std::string& label) {
+            return font ? std::round(static_cast<float>(measureText(*font, utf8ToUtf32(label), size).width))
+                        : 7.0f * static_cast<float>(label.size());
+        };
+        return PieMenu::layoutOf({{"Eat"}, {"Inspect"}}, "", fridgePoint(), 84, width, 1280, 720);
+    }
+
+    platform::ProcessResult run(const std::vector<std::string>& steps) const {
+        std::vector<std::string> args = {"build/demo/DVData/Res", "--hood", "N001",   "--hood-lot", "1",
+                                         "--screenshot", "build/demo-out/frame.png", "--user-dir",
+                                         "build/demo-user", "--no-audio", "--pivot", kPivot};
+        args.insert(args.end(), steps.begin(), steps.end());
+        platform::ProcessResult result = runProgram(root, args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result;
+    }
+};
+
+std::string pointText(simd_float2 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g,%g", p.x, p.y);
+    return text;
+}
+
+TEST(LiveUiRun, TheFridgeOpensItsPieMenuInTheFrame) {
+    const LiveRun live;
+    const simd_float2 fridge = live.fridgePoint();
+    const platform::ProcessResult result = live.run({"--click", pointText(fridge)});
+    char picked[96];
+    std::snprintf(picked, sizeof picked, "quolvet: click (%g, %g) picked object 1 (Fridge - Demo)\n", fridge.x, fridge.y);
+    EXPECT_NE(result.out.find(picked), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: pie [0] Eat\nquolvet: pie [1] Inspect\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: live UI 88 windows, 60 drawn\n"), std::string::npos) << result.out;
+
+    // Each item's box is the menu's dark backing over the frame, text aside.
+    const std::string png = readText(live.root / "build/demo-out/frame.png");
+    const std::optional<RgbaImage> frame =
+        decodeImage(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    ASSERT_TRUE(frame);
+    for (const PieItem& item : live.fridgeMenu().items) {
+        const auto at = [&](float x, float y) {
+            const uint8_t* p = &frame->pixels[(static_cast<size_t>(y) * frame->width + static_cast<size_t>(x)) * 4];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        // Inside, at the box's left edge (before the label); outside, just below it.
+        const auto inside = at(item.left + 3, item.top + 3);
+        const auto outside = at(item.left + 3, std::min(item.bottom + 3, 719.0f));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(inside[static_cast<size_t>(c)], std::round(outside[static_cast<size_t>(c)] * 0.45), 3)
+                << item.label << " channel " << c;
+    }
+}
+
+TEST(LiveUiRun, AChosenItemIsQueuedAndPlayed) {
+    const LiveRun live;
+    const PieLayout menu = live.fridgeMenu();
+    ASSERT_EQ(menu.items.size(), 2u);
+    const PieItem& inspect = menu.items[1];
+    const simd_float2 item{(inspect.left + inspect.right) / 2, (inspect.top + inspect.bottom) / 2};
+    // The household's portraits stand at the screen's right edge, 40 by 43 from y 16.
+    const simd_float2 portrait{1252, 37};
+    const platform::ProcessResult result = live.run({"--click", pointText(live.fridgePoint()), "--click",
+                                                     pointText(item), "--click", pointText(portrait), "--wait", "60"});
+    EXPECT_NE(result.out.find("quolvet: live UI: centre on Tavi 3\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Ana\n"), std::string::npos)
+        << result.out;
+    const std::string report = readText(live.root / "build/demo-out/frame_vm.txt");
+    EXPECT_NE(report.find("anim 'a2o-fridge-inspect'"), std::string::npos) << report;
+    EXPECT_NE(report.find("live-ui 88 windows 60 drawn\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("save skipped\nbuy skipped\nbuild skipped\n"), std::string::npos) << report;
+}
+
+TEST(LiveUiRun, WithoutTheUiPackageOrFontsTheMenuStillWorks) {
+    const LiveRun live;
+    const simd_float2 fridge = live.fridgePoint();
+    fs::remove(live.data / "UI" / "ui.package");
+    fs::remove_all(live.data / "UI" / "Fonts");
+    // Without fonts the labels measure 7 pixels a byte.
+    const PieLayout menu = PieMenu::layoutOf({{"Eat"}, {"Inspect"}}, "", fridge, 68,
+                                             [](const std::string& l) { return 7.0f * static_cast<float>(l.size()); },
+                                             1280, 720);
+    const PieItem& inspect = menu.items[1];
+    const platform::ProcessResult result = live.run({"--click", pointText(fridge), "--click",
+                                                     pointText({(inspect.left + inspect.right) / 2,
+                                                                (inspect.top + inspect.bottom) / 2})});
+    EXPECT_NE(result.err.find("quolvet: live UI: no UI script 4905F85B\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("quolvet: live UI scripts missing\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("quolvet: pie menu: no settings script; defaults\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("quolvet: pie menu: no font; labels not drawn\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("picked object 1 (Fridge - Demo)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: pie [1] Inspect\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Ana\n"), std::string::npos)
+        << result.out;
+}
+
+}  // namespace
+}  // namespace qvt

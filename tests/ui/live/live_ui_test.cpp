@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "tests/ui/live/live_fixture.h"
+#include "ui/live/live_ui.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace {
+
+using test::LiveLot;
+
+std::string captured(const std::function<void()>& f) {
+    ::testing::internal::CaptureStdout();
+    f();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(LiveUi, MissingScriptsLeaveItUnloadedAndSilent) {
+    ::testing::internal::CaptureStderr();
+    LiveLot live(false);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* id : {"4905F85B", "49060005", "49064905", "4906500B", "49060053", "0609A1C0"})
+        EXPECT_NE(err.find(std::string("quolvet: live UI: no UI script ") + id + "\n"), std::string::npos) << id;
+    EXPECT_FALSE(live.ui->loaded());
+    EXPECT_TRUE(live.ui->screen(1280, 720).items.empty());
+    EXPECT_FALSE(live.ui->handleClick({640, 700}, false));
+    EXPECT_FALSE(live.ui->isOverAnyUi({640, 700}));
+}
+
+TEST(LiveUi, TheScreenRegistersEveryButtonWhereItWasDrawn) {
+    LiveLot live;
+    ASSERT_TRUE(live.ui->loaded());
+    const UiScreen screen = live.ui->screen(1280, 720);
+    EXPECT_GT(screen.windows, 50u);
+    for (const int kind : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12}) EXPECT_TRUE(live.area(kind)) << kind;
+    // The pause button lies in the live panel, found as the check dump looks for it.
+    const auto pause = live.ui->elementBounds(0x480E8304, 0x27D7258F);
+    ASSERT_TRUE(pause);
+    EXPECT_EQ(*pause, live.area(4)->rect);
+    EXPECT_TRUE(live.ui->containsPoint({pause->x0 + 1, pause->y0 + 1}, 0x480E8304, 0x27D7258F));
+    EXPECT_TRUE(live.ui->isOverUi(live.centreOf(*live.area(6, 1))));
+    EXPECT_FALSE(live.ui->isOverUi(live.centreOf(*live.area(3))));
+    EXPECT_TRUE(live.ui->isOverAnyUi(live.centreOf(*live.area(3))));
+    EXPECT_FALSE(live.ui->isOverAnyUi({640, 200}));
+}
+
+TEST(LiveUi, SpeedIsClampedAndAlwaysUnpauses) {
+    LiveLot live;
+    live.vm().globals[vm::global::Paused] = 1;
+    EXPECT_EQ(captured([&] { live.ui->setSpeed(7); }), "quolvet: live UI: speed 7\n");
+    EXPECT_EQ(live.vm().globals[vm::global::GameSpeed], 4);
+    EXPECT_EQ(live.vm().globals[vm::global::Paused], 0);
+    EXPECT_EQ(captured([&] { live.ui->togglePause(); }), "quolvet: live UI: paused\n");
+    EXPECT_EQ(captured([&] { live.ui->togglePause(); }), "quolvet: live UI: unpaused\n");
+    // A speed outside 2..4 marks the first speed button; clicks set the speed.
+    live.vm().globals[vm::global::GameSpeed] = 9;
+    const std::string out = captured([&] { EXPECT_TRUE(live.ui->handleClick(live.centreOf(*live.area(3, 3)), false)); });
+    EXPECT_NE(out.find("speed 3"), std::string::npos);
+    EXPECT_EQ(live.vm().globals[vm::global::GameSpeed], 3);
+    captured([&] { live.ui->handleClick(live.centreOf(*live.area(4)), false); });
+    EXPECT_EQ(live.vm().globals[vm::global::Paused], 1);
+}
+
+TEST(LiveUi, NeedBarsKeepTenSamplesAndTheirTrend) {
+    LiveUi::NeedBar bar;
+    for (int i = 0; i < 11; ++i) bar.add(i * 10);
+    EXPECT_EQ(bar.samples.size(), 10u);
+    EXPECT_EQ(bar.means.size(), 10u);
+    EXPECT_EQ(bar.samples.front(), 10);
+    EXPECT_EQ(bar.trend(), 3);
+    struct Case {
+        int from, to, trend;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{0, 2, 1}, Case{0, -4, -2}, Case{10, 5, -3}}) {
+        LiveUi::NeedBar b;
+        b.add(c.from);
+        b.add(2 * c.to - c.from);  // the mean of the two is c.to
+        EXPECT_EQ(b.trend(), c.trend) << c.from << " to " << c.to;
+    }
+    LiveUi::NeedBar one;
+    one.add(50);
+    EXPECT_EQ(one.trend(), 0);
+    // The clock samples the selected Tavi's needs twice a second at most.
+    LiveLot live;
+    live.ui->screen(1280, 720);
+    live.ui->updateClock(1.0);
+    live.ui->updateClock(1.2);
+    live.ui->updateClock(1.6);
+    EXPECT_EQ(live.ui->needBar(0).samples.size(), 2u);
+}
+
+TEST(LiveUi, RightClicksFollowTavisAndCancelQueueEntriesSilently) {
+    LiveLot live;
+    std::vector<std::string> sounds;
+    std::vector<int16_t> followed;
+    live.ui->playUiSound = [&](const std::string& s) { sounds.push_back(s); };
+    live.ui->onFollowTavi = [&](int16_t id) { followed.push_back(id); };
+    vm::PersonRecord& record = *live.lot.person->person;
+    vm::InteractionEntry entry;
+    entry.targetId = static_cast<uint16_t>(live.lot.thing->id);
+    entry.name = "Eat";
+    entry.uniqueId = 77;
+    record.queue.push_back(entry);
+    live.ui->screen(1280, 720);
+    const LiveUi::HitArea* icon = live.area(5, 77);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(captured([&] { EXPECT_TRUE(live.ui->handleClick(live.centreOf(*icon), true)); }),
+              "quolvet: live UI: cancel queue entry 77: ok\n");
+    EXPECT_TRUE(record.queue.empty());
+    EXPECT_EQ(sounds, std::vector<std::string>{"ui_queue_delete"});
+    // The same entry again does nothing.
+    record.queue.push_back(entry);
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(5, 77)), false); }), "");
+    // A right click on another button is taken and does nothing.
+    sounds.clear();
+    EXPECT_EQ(captured([&] { EXPECT_TRUE(live.ui->handleClick(live.centreOf(*live.area(3, 2)), true)); }), "");
+    EXPECT_TRUE(sounds.empty());
+    // On a portrait it toggles camera follow.
+    const int16_t tavi = live.lot.person->id;
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(1, tavi)), true); }),
+              "quolvet: live UI: camera follows Tavi " + std::to_string(tavi) + "\n");
+    EXPECT_EQ(live.ui->followedTavi(), tavi);
+    // A left click on the selected Tavi's portrait centres the camera and ends the follow.
+    std::vector<int16_t> centred;
+    live.ui->onCentreTavi = [&](int16_t id) { centred.push_back(id); };
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(1, tavi)), false); }),
+              "quolvet: live UI: centre on Tavi " + std::to_string(tavi) + "\n");
+    EXPECT_EQ(centred, std::vector<int16_t>{tavi});
+    EXPECT_EQ(followed, (std::vector<int16_t>{tavi, 0}));
+    EXPECT_EQ(live.ui->followedTavi(), 0);
+}
+
+TEST(LiveUi, TheWallFanClosesOnAnyClickAndSetsWalls) {
+    LiveLot live;
+    std::vector<int> modes;
+    live.ui->onWallMode = [&](int m) { modes.push_back(m); };
+    const simd_float2 wall = live.centreOf(*live.area(12));
+    EXPECT_EQ(captured([&] { live.ui->handleClick(wall, false); }), "quolvet: live UI: wall fan open\n");
+    ASSERT_TRUE(live.ui->wallFanOpen());
+    // Its own button only closes it.
+    EXPECT_EQ(captured([&] { EXPECT_TRUE(live.ui->handleClick(live.centreOf(*live.area(12)), false)); }), "");
+    EXPECT_FALSE(live.ui->wallFanOpen());
+    captured([&] { live.ui->handleClick(wall, false); });
+    const LiveUi::HitArea* cutaway = live.area(13, 1);
+    ASSERT_TRUE(cutaway);
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*cutaway), false); }), "quolvet: live UI: walls cutaway\n");
+    EXPECT_EQ(modes, std::vector<int>{1});
+    EXPECT_EQ(live.ui->wallMode(), 1);
+    captured([&] { live.ui->handleClick(live.centreOf(*live.area(12)), false); });
+    EXPECT_EQ(captured([&] { live.ui->handleClick({640, 200}, false); }), "quolvet: live UI: wall fan closed\n");
+}
+
+TEST(LiveUi, ModesSubpanelsAndTheGameMenu) {
+    LiveLot live;
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(6, 1)), false); }),
+              "quolvet: live UI: mode button 1 (inert)\n");
+    std::vector<int> modes;
+    live.ui->onMode = [&](int m) { modes.push_back(m); };
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(6, 2)), false); }),
+              "quolvet: live UI: mode button 2 (build)\n");
+    EXPECT_EQ(modes, std::vector<int>{2});
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(7, 3)), false); }),
+              "quolvet: live UI: subpanel 3\n");
+    EXPECT_EQ(live.ui->subpanel(), 3);
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(6, 4)), false); }),
+              "quolvet: live UI: options panel open\n");
+    bool saved = false;
+    live.ui->onSave = [&] { saved = true; };
+    ASSERT_TRUE(live.ui->optionsOpen());
+    const auto save = live.ui->elementBounds(0, 0xA230);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(captured([&] { live.ui->handleClick({save->x0 + 2, save->y0 + 2}, false); }), "quolvet: live UI: save\n");
+    EXPECT_TRUE(saved);
+}
+
+TEST(LiveUi, WithoutTavisTheLiveButtonIsDisabled) {
+    LiveLot live;
+    live.vm().removeObject(live.lot.person->id);
+    live.ui->screen(1280, 720);
+    EXPECT_FALSE(live.ui->liveButtonEnabled());
+    EXPECT_EQ(captured([&] { live.ui->handleClick(live.centreOf(*live.area(6, 0)), false); }),
+              "quolvet: live UI: live button disabled (no Tavis on the lot)\n");
+}
+
+TEST(LiveUi, GradientColoursRunFromTopToBottom) {
+    RgbaImage gradient{1, 3, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255}};
+    EXPECT_EQ(gradientColour(&gradient, 100), (std::array<float, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(gradientColour(&gradient, 34), (std::array<float, 4>{0, 1, 0, 1}));  // row round(3 - 134 × 3 / 200)
+    EXPECT_EQ(gradientColour(&gradient, -500), (std::array<float, 4>{0, 0, 1, 1}));
+    EXPECT_EQ(gradientColour(nullptr, 0), (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+TEST(LiveUi, AMissingThumbnailIsLookedUpOnce) {
+    LiveLot live;
+    setenv("QVT_LIVE_UI_DUMP", "1", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(live.ui->objectThumbnail(*live.lot.thing));
+    EXPECT_FALSE(live.ui->objectThumbnail(*live.lot.thing));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("QVT_LIVE_UI_DUMP");
+    EXPECT_EQ(err, "quolvet: live UI: no thumbnail for type 160 (model \"\")\n");
+}
+
+}  // namespace
+}  // namespace qvt
