@@ -3,6 +3,8 @@
 // whose house the colliders, the view state and the level cut then answer for points the
 // selector's bits spread over the lot. The parse's own errors, and the readers', are the
 // only exceptions expected.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -54,11 +56,13 @@ void lot(const qvt::Lot& house, uint8_t spread) {
         const int level = colliders.levelAt({p[0], p[1], p[2]});
         float height = 0;
         (void)colliders.floorHeightAt(level, p[0], p[1], height);
-        (void)colliders.floorHeightAt(level + 1, p[0], p[1], height);
+        if (level < INT32_MAX) (void)colliders.floorHeightAt(level + 1, p[0], p[1], height);
         qvt::fx::Float3 point{}, normal{};
         (void)colliders.hitWall({p[0], p[1], p[2]}, {p[0] + 1, p[1] - 0.5f, p[2]}, 0.1f, point, normal);
-        for (const int l : {house.firstLevel, house.firstLevel + house.levelCount - 1, INT32_MAX, INT32_MIN, level})
-            (void)house.isShownAtLevel(l, p[0], p[1], p[2], spread & 1 ? l - 1 : INT32_MIN);
+        const auto top = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{house.firstLevel} + house.levelCount - 1, INT32_MIN, INT32_MAX));
+        for (const int32_t l : {house.firstLevel, top, INT32_MAX, INT32_MIN, level})
+            (void)house.isShownAtLevel(l, p[0], p[1], p[2], spread & 1 && l > INT32_MIN ? l - 1 : INT32_MIN);
         (void)state.viewOptions({p[0], p[1]}, state.visibleLevel(level));
         (void)state.upperLevel(level);
     }

@@ -1,6 +1,7 @@
 // The queries the lot's scene build and the views ask of the house: its bottom, its top
 // level, storeys of standard height, the room under a point and the deck corners.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "lot/house/lot.h"
@@ -69,7 +70,7 @@ bool Lot::isShownAtLevel(int32_t level, float x, float y, float z, int32_t limit
         if (floored && hasStandardFloorHeight(level, static_cast<int32_t>(tx), static_cast<int32_t>(ty))) return false;
     }
     const int64_t above = index + 1;
-    if (above >= 0 && above < levelCount) return z < heightAt(level + 1, x, y) - 0.5f;
+    if (above >= 0 && above < levelCount && level < INT32_MAX) return z < heightAt(level + 1, x, y) - 0.5f;
     return true;
 }
 

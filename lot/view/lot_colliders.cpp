@@ -1,6 +1,7 @@
 #include "lot/view/lot_colliders.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "lot/house/lot.h"
@@ -51,7 +52,8 @@ bool LotColliders::hitWall(const fx::Float3& from, const fx::Float3& to, float r
     const int level = levelAt(from);
     const float fx = clampTo(from[0], lot.width), fy = clampTo(from[1], lot.height);
     const float floor = lot.heightAt(level, fx, fy);
-    const float ceiling = isLevel(lot, int64_t{level} + 1) ? lot.heightAt(level + 1, fx, fy) : floor + 3.0f;
+    const float ceiling =
+        level < INT32_MAX && isLevel(lot, int64_t{level} + 1) ? lot.heightAt(level + 1, fx, fy) : floor + 3.0f;
     if (from[2] < floor || from[2] > ceiling) return false;
     const float dx = to[0] - fx, dy = to[1] - fy;
     float best = 2.0f;
