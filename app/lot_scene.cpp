@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/lot/check_dump.h"
+#include "app/game_settings.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/lot_lighting_setup.h"
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/lot_ui.h"
@@ -36,6 +38,8 @@
 #include "media/audio/lot_sound.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "render/headless/headless_lot_lighting.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
 #include "res/byte_reader.h"
@@ -45,6 +49,7 @@
 #include "vm/state/lot_load.h"
 #include "vm/state/saved_state.h"
 #include "ui/live/live_ui.h"
+#include "ui/dialog/dialog_window.h"
 #include "ui/pie/pie_menu.h"
 #include "vm/vm.h"
 
@@ -63,11 +68,23 @@ constexpr int kFinalFrames = 5;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 // The lot's VM alone, without a window: its boot, its Tavis and 30 frames of play.
-SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, DbpfPackage& package, const fs::path& lotPath) {
+SceneExit runVmOnly(ResourceIndex& index, const Lot& lot, const Lot& lotAsRead, DbpfPackage& package,
+                    const fs::path& lotPath, const fs::path& dataFolder) {
     std::fprintf(stderr, "quolvet: VM only, starting Loomtalk\n");
     std::fflush(stderr);
     LotSimulation simulation(index, lot, package, lotPath, false);
     std::printf("quolvet: %s\n", simulation.status.c_str());
+    // Without a renderer the VM's light level comes from a light map of its own.
+    std::unique_ptr<vm::HeadlessLotLighting> lighting;
+    if (readLotLightingScripts(dataFolder)) {
+        try {
+            lighting = std::make_unique<vm::HeadlessLotLighting>(index, simulation.vm(), lotAsRead, lotPath, dataFolder);
+            lighting->sunShadows = graphicsSwitches().lightMapShadows;
+            lighting->install();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: headless lighting: %s: the lot is unlit\n", error.what());
+        }
+    }
 
     int tavis = 0;
     for (const auto& [id, object] : simulation.vm().objects) {
@@ -124,7 +141,8 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
 }
 
 // The scripted steps, then the final frames, the screenshot, the report and its lines.
-// Clicks go to the pie menu, the live UI and the lot; "escape" closes the pie menu.
+// Clicks go to the pie menu (and an open dialog), the live UI and the lot; "escape"
+// closes an open dialog, else the pie menu.
 void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
                  LotUiComposer& composer, LotPicker& picker, CheckDump& dump, const LotDoors& doors,
                  const LotSound& sound, SceneExit& exit) {
@@ -140,7 +158,12 @@ void runScripted(const App& app, const fs::path& output, LotFrameStepper& steppe
             picker.pickAndPie(point, step.kind == ScriptedStep::rightClick, true, false, false);
             if (step.kind == ScriptedStep::click) picker.dragEnd(point);
         } else if (step.kind == ScriptedStep::key && step.keyName == "escape") {
-            if (picker.pieMenu && picker.pieMenu->isOpen()) picker.pieMenu->close();
+            // An open dialog is closed first, then the pie menu.
+            if (picker.pieMenu && picker.pieMenu->findOpenDialog()) {
+                picker.pieMenu->dialogKey(kDialogKeyEscape, "");
+            } else if (picker.pieMenu && picker.pieMenu->isOpen()) {
+                picker.pieMenu->close();
+            }
         }
         std::fflush(stdout);
     }
@@ -172,11 +195,14 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     ResourceIndex& index = app.indexFolder();
     DbpfPackage package(lotPath);
     Lot lot = readingFile(lotPath.string(), [&] { return readLot(package); });
-    // The persons as the lot file places them, before the saved state takes their records.
+    // The persons as the lot file places them, before the saved state takes their records;
+    // the objects' blocks, which reconciling drops for the saved objects, say where the lot
+    // file put them.
     std::vector<LotObject> lotPersons;
     for (const LotObject& object : lot.objects)
         if (object.isPerson) lotPersons.push_back(object);
-    const std::vector<LotObject> lotObjectsAsRead = lot.objects;
+    Lot blocksAsRead;
+    blocksAsRead.objects = lot.objects;
     // The doors and windows cut their holes from their blocks as read: the saved objects'
     // blocks are about to be dropped.
     LotSceneCache sceneCache;
@@ -187,7 +213,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: lot %ux%u, building the house\n", lot.width, lot.height);
     std::fflush(stdout);
 
-    if (vmOnlyRun()) return runVmOnly(index, lot, package, lotPath);
+    if (vmOnlyRun()) {
+        Lot asRead = lot;
+        asRead.objects = std::move(blocksAsRead.objects);
+        return runVmOnly(index, lot, asRead, package, lotPath, app.dataFolder);
+    }
 
     SceneExit exit;
     if (lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive) {
@@ -230,10 +260,13 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::vector<std::string> fenceWarnings;
     std::printf("quolvet: %zu fence pieces\n", placeFenceModels(lot, catalog, &fenceWarnings).size());
     for (const std::string& warning : fenceWarnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+    std::optional<LotLightingScripts> lightingScripts = readLotLightingScripts(app.dataFolder);
+    if (lightingScripts)
+        lightLotForDay(renderer, sceneModels, lightingScripts->states, graphicsSwitches().lightMapShadows);
     loading.advance(0.3f);
 
     ObjdNameCache objdNames;
-    const LotPlacement placement = placeLotObjects(lotObjectsAsRead, index, renderer, objdNames);
+    const LotPlacement placement = placeLotObjects(blocksAsRead, index, renderer, objdNames);
     std::fprintf(stderr, "quolvet: placed %zu objects, starting Loomtalk\n", placement.placed);
 
     vm::installBabyCharacterWriter(index, vm::lotAndCharacterDirs(lotPath), characterTempDir(), nullptr);
@@ -248,14 +281,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const std::map<int16_t, fs::path> characterFiles = spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
-    int following = 0;
-    for (const auto& [id, record] : placement.views) {
-        std::optional<Xform> saved;
-        if (record.position) saved = Xform{record.rotation.value_or(Quat{}), *record.position};
-        if (objectView.adoptLotObject(id, record.displayName, record.modelName, record.instance, saved,
-                                      record.properties, record.posedBones))
-            ++following;
-    }
+    const int following = adoptLotObjects(objectView, placement);
     // The Tavis follow their VM persons from now on, each drawn where the view places it.
     const auto bind = [&](int16_t id, TaviActor& actor, const Character& character, const std::string& idle) {
         simulation.attach(actor, id, character, idle);
@@ -279,12 +305,19 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     LotDoors doors;
     for (const auto& [id, record] : placement.views)
         if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos) doors.addDoor(id);
-    for (const LotObject& object : lotObjectsAsRead)
+    for (const LotObject& object : blocksAsRead.objects)
         if (!object.isPerson && object.name.starts_with("Door")) doors.addDoor(static_cast<int16_t>(object.instance));
     doors.placementOf = [&](int16_t id) { return objectView.placement(id); };
     // Objects have no animators of their own yet: a door swings only in the VM's eyes.
     doors.playAnimation = [](int16_t, const std::string&, double) {};
     loading.advance(0.7f);
+
+    std::unique_ptr<LotLighting> lighting;
+    if (lightingScripts) {
+        lighting = startLotLighting(renderer, index, simulation, objectView, std::move(*lightingScripts), sceneModels);
+        lighting->switches = {graphicsSwitches().lightMapShadows, graphicsSwitches().actorShadows};
+        for (const auto& [id, actor] : tavis.actors()) lighting->setActor(id, actor.get());
+    }
 
     SoundSystem soundSystem(app.dataFolder, {.muted = false, .startOutput = !hasSwitch(app.args, "--no-audio")});
     applyVolumes(soundSystem, app.settings);
@@ -297,6 +330,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const FontLibrary uiFonts(app.dataFolder / "UI" / "Fonts");
     LiveUi liveUi(vm, uiResources, uiFonts, app.dataFolder);
     PieMenu pieMenu(vm, app.dataFolder / "UI" / "Fonts");
+    // The VM's dialogs are drawn from the UI package's scripts and images.
+    pieMenu.setDialogResources(index, app.dataFolder);
     LotUiComposer composer{&liveUi, &pieMenu, &renderer, &tavis, &vm};
     installLotUi(liveUi, pieMenu,
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
@@ -368,6 +403,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     // the machine's speed.
     LotClock clock;
     clock.fixedTime = 0;
+    // A dialog's caret blinks on the lot clock, so that headless frames repeat.
+    pieMenu.dialogWindow().clock = [&clock] { return lotClockSeconds(clock); };
     LotFrameStepper stepper;
     stepper.clock = &clock;
     stepper.vm = &vm;
@@ -382,10 +419,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.sound = &sound;
     stepper.sceneModels = &sceneModels;
     stepper.tavis = &tavis;
+    stepper.lighting = lighting.get();
     stepper.liveUi = &liveUi;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
-    LotTickWaiter waiter{&vm, stepper.advance, &clock, &liveUi};
+    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi};
 
     stepFrames(stepper, kWarmUpFrames);
     camera.jumpToGoal();
@@ -400,6 +438,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.summary = simulation.status;
     dump.objectsPlaced = placement.placed;
     dump.tavisDrawn = tavis.drawn();
+    dump.lighting = lighting.get();
     dump.effectName = effectName;
     dump.liveUi = &liveUi;
     dump.composer = &composer;

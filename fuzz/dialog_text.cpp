@@ -1,13 +1,22 @@
 // The text readers of the animation and dialog primitives over arbitrary input, chosen by
 // the first byte: 0 the dialog token expansion (then a local count, the locals, a name
-// for the Tavi and the text), 1 an animation list entry, 2 an animation event text.
+// for the Tavi and the text), 1 an animation list entry, 2 an animation event text. What
+// the tokens expand to is measured, wrapped, shortened and cut into lines as the dialog
+// windows do it, with fonts and without: line starts rise and none lies past the end.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
+#include "media/font.h"
+#include "tests/support/dialog_fixtures.h"
 #include "tests/support/test_lot.h"
+#include "tests/support/ui_package.h"
+#include "ui/dialog/dialog_window.h"
 #include "vm/animation/animation_list.h"
 #include "vm/animation/dialog_tokens.h"
 #include "vm/records/animation_cache.h"
@@ -47,6 +56,32 @@ struct TokenLot {
     }
 };
 
+// Dialog windows of the same lot, one with DejaVu in the dialogs' styles, one without fonts.
+struct TextWindows {
+    std::unique_ptr<FontLibrary> fonts;
+    std::unique_ptr<DialogWindow> withFonts, without;
+
+    explicit TextWindows(const vm::VM& vm) {
+        const auto folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-dialog-text-" + std::to_string(::getpid()));
+        fonts = std::make_unique<FontLibrary>(test::writeFontFolder(folder, test::dialogFontStyles()));
+        withFonts = std::make_unique<DialogWindow>(vm, nullptr, fonts.get());
+        without = std::make_unique<DialogWindow>(vm, nullptr, nullptr);
+    }
+};
+
+void measureAsDialogs(const DialogWindow& window, std::string_view text, float width) {
+    window.textWidth("GenDialogBody", text);
+    const std::string shortened = window.ellipsize("GenButton", text, width);
+    expect(shortened == text || (shortened.ends_with("...") && shortened.size() <= text.size() + 3));
+    const std::vector<std::string> lines = window.wrapText("GenDialogBody", text, width);
+    size_t previous = 0;
+    for (size_t n = 0; n <= lines.size() + 1; ++n) {
+        const size_t start = window.lineStartOffset("GenDialogBody", text, width, n);
+        expect(start >= previous && start <= text.size());
+        previous = start;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string out = vm::expandDialogTokens(context, text, 1);
             // A replacement is never expanded again: the text grows by its names only.
             expect(out.size() <= text.size() * 64 + 64);
+            static TextWindows windows(vm);
+            const auto width = static_cast<float>(1 + size * 7 % 400);
+            measureAsDialogs(*windows.withFonts, out, width);
+            measureAsDialogs(*windows.without, out, width);
             break;
         }
         case 1: {

@@ -1,6 +1,6 @@
 // LightingState: one lighting state of the game's lighting script (a lot by day, by night,
-// the studio...) as the renderer's light sets and the light map take it. Data only: the
-// script's reader fills it.
+// the studio...) as the renderer's light sets and the light map take it. The script's
+// reader (render/lightmap/lighting_states.h, which defines the two operations) fills it.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "res/text_config.h"
 #include "scene/vector_types.h"
 
 namespace qvt {
@@ -35,6 +36,13 @@ struct LightingState {
     std::map<std::string, std::vector<float>> diffParams = {};
     std::array<float, 2> transitionTimes = {0, 0};
     float projectiveShadowStrength = -1;  // negative: none given
+
+    // One property line of a block: the keyword lower-cased, the tokens with the keyword
+    // first. Short lines and unknown keywords change nothing; std::invalid_argument
+    // "expected (x, y, z)" and the number conversion's errors pass.
+    void applyLine(const std::string& keyword, const std::vector<ConfigToken>& tokens);
+    // The lights but the "tavifill" ones, which light only Tavis.
+    std::vector<Light> lightsWithoutTaviFill() const;
 };
 
 }  // namespace qvt

@@ -18,7 +18,7 @@ using HeldKeys = std::array<bool, 8>;
 // frame by the pointer's distance from where the drag began, so it goes on while the
 // pointer rests away from that point, and stops when the drag ends. The camera then eases
 // by `step` seconds.
-void applyCameraInput(LotCamera& camera, const HeldKeys& held, bool shift, LotMouseCamera& mouse,
+void applyCameraInput(LotCamera& camera, const HeldKeys& held, bool shift, EdgeScroll& mouse,
                       bool edgeScrolling, float step);
 
 }  // namespace qvt

@@ -12,6 +12,7 @@
 #include "media/audio/lot_sound.h"
 #include "media/audio/pcm.h"
 #include "platform/file_write.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
 #include "vm/vm.h"
 
@@ -74,6 +75,9 @@ void CheckDump::fillReport(FrameReport& report) {
     report.summary = summary;
     report.ticks = vm.clock.tickCount;
     report.shadows = static_cast<size_t>(renderer.shadowCount());
+    if (lighting)
+        report.lighting = FrameReport::Lighting{lighting->currentState(), renderer.lightSets().size(),
+                                                static_cast<int>(lighting->lamps().size()), lighting->pointLights()};
     report.pauseWord = static_cast<uint16_t>(vm.globals[vm::global::Paused]);
     report.censor = static_cast<size_t>(renderer.censorCount());
     if (composer) {

@@ -14,6 +14,7 @@
 
 namespace qvt {
 
+class LotLighting;
 class LotSound;
 class SoundBanks;
 class SoundSystem;
@@ -33,6 +34,7 @@ struct CheckDump {
     std::string effectName;
     LiveUi* liveUi = nullptr;            // null or unloaded: no pause check
     LotUiComposer* composer = nullptr;   // the overlay before each screenshot
+    const LotLighting* lighting = nullptr;  // null: "lighting static day"
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
 

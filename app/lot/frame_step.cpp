@@ -10,6 +10,7 @@
 #include "lot/view/lot_effects.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
+#include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
 #include "ui/live/live_ui.h"
 #include "vm/vm.h"
@@ -71,11 +72,12 @@ bool LotFrameStepper::stepAndDrawLot() {
     if (tavis) tavis->update(simTime);
     if (objectView) objectView->update();
 
-    // Without lot lighting the frame step makes the Tavis' shadows.
+    // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
     std::vector<ShadowDraw> shadows;
     std::vector<CensorBox> boxes;
     if (tavis) {
         for (const auto& [id, actor] : tavis->actors()) {
+            if (lighting) break;
             const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};
             if (sceneModels) {
                 shadows.push_back(taviShadow(*sceneModels, lowestLevel, highestLevel, actor->rendererInstance, position,
@@ -92,6 +94,7 @@ bool LotFrameStepper::stepAndDrawLot() {
         }
         boxes = tavis->censorBoxes(*vm);
     }
+    if (lighting) lighting->update(simTime);
 
     if (effects) {
         effects->updateAnimationEffects(bodies, simTime);
@@ -110,7 +113,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     }
     if (sound) sound->update(vm, simTime, lotSoundListener(camera->target(), camera->eyePosition(), camera->zoomPosition()));
 
-    renderer->setShadows(std::move(shadows));
+    if (!lighting) renderer->setShadows(std::move(shadows));
     if (!censorLogged) {
         std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
         censorLogged = true;
@@ -125,7 +128,8 @@ void LotTickWaiter::waitForVmTick(int ticks) {
     const TickWaitPlan plan = planTickWait(vm->clock.tickCount, ticks, false);
     for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
         clock->fixedTime += kStep;
-        advance(clock->fixedTime);
+        const double simTime = advance(clock->fixedTime);
+        if (lighting && vm->clock.tickCount % 30 == 0) lighting->update(simTime);
         if (liveUi) liveUi->updateClock(clock->fixedTime);
     }
     std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));

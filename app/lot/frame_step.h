@@ -16,6 +16,7 @@ class LotDoors;
 class LotCamera;
 class LotEffects;
 class LotCameraFollow;
+class LotLighting;
 class LotSound;
 class LotTavis;
 class LiveUi;
@@ -39,7 +40,7 @@ struct LotFrameStepper {
     LotCamera* camera = nullptr;
     HeldKeys heldKeys{};
     bool shift = false;
-    LotMouseCamera mouseCamera;
+    EdgeScroll mouseCamera;
     const bool* edgeScrolling = nullptr;  // the settings' flag; null: on
     LotCameraFollow* follow = nullptr;
     // The selected Tavi the camera's follow keeps the view level with (the pie menu's).
@@ -51,6 +52,7 @@ struct LotFrameStepper {
     LotSound* sound = nullptr;
     const LotSceneModels* sceneModels = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi is drawn
+    LotLighting* lighting = nullptr;  // null: the lot is unlit, the step makes the shadows
     LiveUi* liveUi = nullptr;   // null: no live UI follows the clock
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
@@ -71,10 +73,12 @@ struct LotTickWaiter {
     vm::VM* vm = nullptr;
     LotAdvance advance;
     LotClock* clock = nullptr;
+    LotLighting* lighting = nullptr;
     LiveUi* liveUi = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
-    // step limit is spent), then logs the tick reached.
+    // step limit is spent), the lighting updated on every 30th tick, then logs the tick
+    // reached.
     void waitForVmTick(int ticks);
 };
 

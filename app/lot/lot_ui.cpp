@@ -41,9 +41,20 @@ void selectEverywhere(LiveUi* liveUi, PieMenu* pieMenu, vm::VM* vm, int16_t id) 
 }  // namespace
 
 bool LotUiComposer::composeLotUi() {
-    if (!liveUi || !liveUi->loaded()) return false;
+    // While a VM dialog is open (and once after it closed) the pie layer, which shows it, is
+    // composed every frame: the dialog appears, its caret blinks, and it goes again.
+    const bool dialogOpen = pieMenu && pieMenu->findOpenDialog();
+    const bool dialogFrame = dialogOpen || dialogShown;
+    dialogShown = dialogOpen;
+    if (!liveUi || !liveUi->loaded()) {
+        if (!dialogFrame) return false;
+        UiScreen menu = pieMenu->draw(kUiWidth, kUiHeight);
+        pieMenu->dirty = false;
+        if (renderer) renderer->setOverlayImage(renderUiScreen(menu), 0, 0, kUiWidth, kUiHeight);
+        return true;
+    }
     // The pie menu's own changes count too, or an opened menu would never be drawn.
-    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty)) return false;
+    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame) return false;
     int16_t tavi = pieMenu ? pieMenu->selectedTavi() : 0;
     if (tavi == 0 && tavis && !tavis->actors().empty()) tavi = tavis->actors().begin()->first;
     if (tavi != 0) selectEverywhere(liveUi, pieMenu, vm, tavi);
@@ -113,7 +124,8 @@ void LotPicker::updatePickTargets() {
 }
 
 void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
-    if (pieMenu && pieMenu->isOpen() && pieMenu->click(point, false)) return;
+    // An open VM dialog takes every click, through the pie menu that shows it.
+    if (pieMenu && (pieMenu->isOpen() || pieMenu->findOpenDialog()) && pieMenu->click(point, false)) return;
     if (!right && liveUi && liveUi->isOverUi(point) && liveUi->handleClick(point, right)) return;
     if (liveUi && liveUi->handleClick(point, right)) return;
     if (!pieMenu || !camera) return;

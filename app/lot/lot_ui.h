@@ -36,9 +36,11 @@ struct LotUiComposer {
     // The live screen's elements built and drawn, at the last composition.
     size_t windows = 0;
     size_t drawn = 0;
+    bool dialogShown = false;  // a VM dialog was open at the last composition
 
     // The live screen and the pie menu drawn into the renderer's overlay; false when
-    // there is no live UI or nothing asked for a rebuild.
+    // there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
+    // once after, the pie menu is drawn even without a live UI.
     bool composeLotUi();
 };
 

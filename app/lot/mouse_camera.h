@@ -1,30 +1,40 @@
-// LotMouseCamera: the pointer's share of the lot camera, edge scrolling and the pan drag,
-// with its tuning. The frame loop keeps the pointer fields; the frame step reads them.
+// EdgeScroll: the pointer's share of the lot camera: the pan of the window's edges, with a
+// wider margin while a pan runs so that a trembling pointer does not stop and restart it,
+// and the pan drag's tuning. The frame loop keeps the pointer fields; the frame step asks
+// for each frame's pan.
 #pragma once
 
 namespace qvt {
 
-struct EdgeScroll {
+// A frame's pan; a zero that ends a pan is sent once (its flag set).
+struct EdgeScrollStep {
     float x = 0, y = 0;
-    bool xChanged = false, yChanged = false;  // a value to send, a zero that ends a scroll included
+    bool xChanged = false, yChanged = false;
 };
 
-struct LotMouseCamera {
-    float dragScale = 0.25f;
-    float edgeMargin = 4;          // pixels from an edge where scrolling starts
-    float edgeMarginActive = 16;   // where it goes on once under way
-    float edgeSpeed = 1.25f;
-    bool edgeScrolling = true;
-    float mouseX = 0, mouseY = 0;
-    float dragFromX = 0, dragFromY = 0;
-    bool mouseInside = false;
-    bool dragging = false;
-    bool dragPanned = false;  // the camera was dragged since the drag last ended
-    float lastScrollX = 0, lastScrollY = 0;
+struct EdgeScrollDirection {
+    int dx = 0, dy = 0;  // -1, 0 or 1
+};
 
-    // This frame's scroll for a window of that size; stores it as the previous one. A
-    // scroll that just ended reports one zero, so the camera stops.
-    EdgeScroll edgeScroll(float width, float height);
+struct EdgeScroll {
+    float dragScale = 0.25f;  // the pan drag's factor (the frame step's)
+    float margin = 4;         // window units from an edge where a pan starts
+    float activeMargin = 16;  // where it goes on once under way
+    float speed = 1.25f;
+    bool enabled = true;      // the edge-scrolling option
+    float spare = 10;         // not read here
+    float mouseX = 0, mouseY = 0;
+    float dragOriginX = 0, dragOriginY = 0;  // where a camera drag started
+    bool mouseInWindow = false;
+    bool dragging = false;
+    bool dragPanned = false;     // the camera was dragged since the drag last ended
+    float lastX = 0, lastY = 0;  // the pan the last step returned
+
+    // (0, 0) while dragging, switched off, with the pointer outside or no window size;
+    // else -1 at the left edge and 1 at the right, 1 at the top and -1 at the bottom.
+    EdgeScrollDirection direction(float width, float height) const;
+    // This frame's pan for a window of that size; stored as the last one.
+    EdgeScrollStep step(float width, float height);
 };
 
 }  // namespace qvt

@@ -2,9 +2,8 @@
 
 #include <exception>
 
+#include "lot/view/vm_object_view.h"
 #include "render/renderer.h"
-#include "res/model_name.h"
-#include "res/object_definition.h"
 #include "res/resource_index.h"
 #include "res/text_config.h"
 #include "res/warn_once.h"
@@ -15,19 +14,6 @@
 
 namespace qvt {
 namespace {
-
-constexpr uint32_t kCresType = 0xE519C933;
-constexpr uint32_t kObjdType = 0x4F424A44;
-
-void fillObjdNames(const ResourceIndex& index, std::map<std::string, ResourceKey>& names) {
-    for (const ResourceRef& ref : index.entriesOfType(kObjdType)) {
-        try {
-            names.try_emplace(toLower(parseObjd(index.readEntry(ref)).name), ref.entry->key());
-        } catch (const std::exception& error) {
-            reportOnce("object definition", ref.package->path().filename().string(), error.what());
-        }
-    }
-}
 
 LotModelEntry loadModel(const ResourceIndex& index, Renderer& renderer, const std::string& name,
                         const std::string& key, const std::map<std::string, std::string>& properties) {
@@ -43,35 +29,15 @@ LotModelEntry loadModel(const ResourceIndex& index, Renderer& renderer, const st
 
 }  // namespace
 
-std::string lotObjectModelName(const ResourceIndex& index, const LotObject& object, ObjdNameCache& cache) {
-    if (index.findByName(object.headerText + "_cres", kCresType)) return object.headerText;
-    if (!cache) fillObjdNames(index, cache.emplace());
-    std::string name = object.name;
-    if (name.ends_with("_objt")) name.resize(name.size() - 5);
-    if (const auto found = cache->find(toLower(name)); found != cache->end()) {
-        try {
-            if (std::string model = loadObjd(index, found->second); !model.empty()) return model;
-        } catch (const std::exception& error) {
-            reportOnce("object definition", found->first, error.what());
-        }
-    }
-    return object.headerText;
-}
-
 std::string lotObjectModelKey(const std::string& modelName, const std::map<std::string, std::string>& properties) {
     std::string key = modelName;
     for (const auto& [name, value] : properties) key += "|" + name + "=" + value;
     return key;
 }
 
-bool isNoModelName(const std::string& name) {
-    return name.empty() || name == "nullModel" || name == "noModel" || name == "null" || name == "placeholder";
-}
-
-LotPlacement placeLotObjects(const std::vector<LotObject>& objects, const ResourceIndex& index, Renderer& renderer,
-                             ObjdNameCache& cache) {
+LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache) {
     LotPlacement placement;
-    for (const LotObject& object : objects) {
+    for (const LotObject& object : lot.objects) {
         if (object.isPerson || isNoModelName(object.headerText)) continue;
         const bool atOrigin = object.position.x == 0 && object.position.y == 0;
         const std::string modelName = lotObjectModelName(index, object, cache);
@@ -107,6 +73,18 @@ LotPlacement placeLotObjects(const std::vector<LotObject>& objects, const Resour
             existing->second = std::move(record);
     }
     return placement;
+}
+
+int adoptLotObjects(VmObjectView& view, const LotPlacement& placement) {
+    int adopted = 0;
+    for (const auto& [id, record] : placement.views) {
+        std::optional<Xform> saved;
+        if (record.position) saved = Xform{record.rotation.value_or(Quat{}), *record.position};
+        if (view.adoptLotObject(id, record.displayName, record.modelName, record.instance, saved, record.properties,
+                                record.posedBones))
+            ++adopted;
+    }
+    return adopted;
 }
 
 }  // namespace qvt

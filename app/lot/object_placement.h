@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lot/house/lot.h"
+#include "render/headless/object_models.h"
 #include "res/resource_key.h"
 #include "scene/skeleton.h"
 #include "scene/vector_types.h"
@@ -23,18 +24,8 @@ namespace qvt {
 class Renderer;
 class ResourceIndex;
 
-// Lower-cased OBJD names to their keys, filled on first need.
-using ObjdNameCache = std::optional<std::map<std::string, ResourceKey>>;
-
-// The model that draws a lot object: the object's own model name when its CRES exists,
-// else the model name of the OBJD its display name (without "_objt") names, else its own.
-std::string lotObjectModelName(const ResourceIndex& index, const LotObject& object, ObjdNameCache& cache);
-
 // The model name, then "|key=value" for each property in key order.
 std::string lotObjectModelKey(const std::string& modelName, const std::map<std::string, std::string>& properties);
-
-// Objects with these model names draw nothing.
-bool isNoModelName(const std::string& name);
 
 // At (0, 0) an object has no place of its own and follows its VM object.
 struct LotPickTarget {
@@ -75,9 +66,13 @@ struct LotPlacement {
 // Objects at the origin are put this far below the ground.
 inline constexpr float kUnplacedDepth = -1000.0f;
 
+class VmObjectView;
+// Hands the object view every object placed that the VM runs (adoptLotObject); how many
+// it took.
+int adoptLotObjects(VmObjectView& view, const LotPlacement& placement);
+
 // The lot's object blocks as read, before the saved objects take the place of theirs: the
 // scene draws them, and the object view adopts those the VM runs.
-LotPlacement placeLotObjects(const std::vector<LotObject>& objects, const ResourceIndex& index, Renderer& renderer,
-                             ObjdNameCache& cache);
+LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache);
 
 }  // namespace qvt

@@ -182,8 +182,8 @@ size_t VmObjectView::animatedCount() const {
     return static_cast<size_t>(std::count_if(drawn_.begin(), drawn_.end(), [](const auto& e) { return e.second.body; }));
 }
 
-void VmObjectView::forEachDrawn(const std::function<void(int16_t, int, int)>& visit) const {
-    for (const auto& [id, d] : drawn_) visit(id, d.instance, d.instance >= 0 ? renderer_.instanceModel(d.instance) : -1);
+void VmObjectView::forEachDrawn(const std::function<void(int16_t, int, TaviActor*)>& visit) const {
+    for (const auto& [id, d] : drawn_) visit(id, d.instance, d.body);
 }
 
 std::string VmObjectView::resolveModelName(int16_t id) {

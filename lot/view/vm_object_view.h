@@ -115,8 +115,9 @@ public:
     bool isShown(int16_t id) const;
     short rootContainer(int16_t id) const;
     const Drawn* drawn(int16_t id) const;
-    // (object id, renderer instance, renderer model) of each entry, in id order.
-    void forEachDrawn(const std::function<void(int16_t, int, int)>& visit) const;
+    // (object id, renderer instance, the body drawn for it or null) of each entry, in id
+    // order.
+    void forEachDrawn(const std::function<void(int16_t, int, TaviActor*)>& visit) const;
     size_t drawnCount() const { return drawn_.size(); }
     size_t animatedCount() const;
 

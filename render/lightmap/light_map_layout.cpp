@@ -132,6 +132,61 @@ uint16_t LotLightMapLayout::roomAt(int32_t level, float x, float y) const {
     return index < roomQuarters.size() ? roomQuarters[index] : 0;
 }
 
+bool LotLightMapLayout::hasFloor(int32_t level, float x, float y) const {
+    int quarter = 0;
+    const int64_t entry = quarterAt(level, x, y, quarter);
+    if (entry < 0) return false;
+    const uint64_t index = static_cast<uint64_t>(entry) * 4 + static_cast<uint64_t>(quarter);
+    return index < floorQuarters.size() && floorQuarters[index] != 0;
+}
+
+simd_float3 LotLightMapLayout::tintAt(int32_t level, float x, float y) const {
+    int quarter = 0;
+    const int64_t entry = quarterAt(level, x, y, quarter);
+    if (entry < 0) return {1, 1, 1};
+    const uint64_t index = static_cast<uint64_t>(entry) * 4 + static_cast<uint64_t>(quarter);
+    if (index >= lightSetQuarters.size()) return {1, 1, 1};
+    const uint16_t set = lightSetQuarters[index];
+    return set < lightSetTints.size() ? lightSetTints[set] : simd_float3{1, 1, 1};
+}
+
+int quarterOfPoint(float x, float y) {
+    const float fx = x - std::floor(x), fy = y - std::floor(y);
+    if (fx <= fy) return fx + fy < 1 ? 0 : 1;
+    return fx + fy >= 1 ? 2 : 3;
+}
+
+// The element of a four-a-tile table for (level, x, y) by quarterOfPoint; -1 off the lot.
+static int64_t gridQuarterIndex(const LotLightMapLayout& layout, int32_t level, float x, float y) {
+    const int64_t l = int64_t{level} - layout.firstLevel;
+    if (l < 0 || l >= layout.levelCount || !(x >= 0) || !(y >= 0) || x >= static_cast<float>(layout.tileWidth) ||
+        y >= static_cast<float>(layout.tileHeight))
+        return -1;
+    const auto tx = static_cast<int64_t>(x), ty = static_cast<int64_t>(y);
+    return ((l * layout.tileWidth + tx) * layout.tileHeight + ty) * 4 + quarterOfPoint(x, y);
+}
+
+bool LotLightMapLayout::hasFloorOrGround(int32_t level, float x, float y) const {
+    if (!(x >= 0) || !(y >= 0) || x >= static_cast<float>(tileWidth) || y >= static_cast<float>(tileHeight))
+        return false;
+    if (level == 0) return true;
+    const int64_t index = gridQuarterIndex(*this, level, x, y);
+    return index >= 0 && static_cast<uint64_t>(index) < floorQuarters.size() &&
+           floorQuarters[static_cast<size_t>(index)] != 0;
+}
+
+uint16_t LotLightMapLayout::gridRoomAt(int32_t level, float x, float y) const {
+    if (roomQuarters.empty()) return 0;
+    const int64_t index = gridQuarterIndex(*this, level, x, y);
+    return index >= 0 && static_cast<uint64_t>(index) < roomQuarters.size() ? roomQuarters[static_cast<size_t>(index)]
+                                                                            : 0;
+}
+
+uint16_t LotLightMapLayout::litRoomAt(int32_t level, float x, float y) const {
+    const uint16_t room = gridRoomAt(level, x, y);
+    return isOutsideRoom(level, room) ? 0 : room;
+}
+
 bool LotLightMapLayout::isOutsideRoom(int32_t, uint16_t room) const {
     return room == 0 || std::binary_search(outsideRooms.begin(), outsideRooms.end(), room);
 }

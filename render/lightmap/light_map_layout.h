@@ -19,6 +19,11 @@ namespace qvt {
 
 struct Lot;
 
+// The quarter of the tile that holds (x, y) as the tile's diagonals cut it (0 the low-x
+// edge's, 1 the high-y edge's, 2 the high-x edge's, 3 the low-y edge's), from the point's
+// fractional parts.
+int quarterOfPoint(float x, float y);
+
 // One wall face in the atlas. Its rectangle has a one-texel border: texel column j lies at
 // (j - 0.5) × 0.125 along the face, texel row i at top - (i - 0.5) × 0.125.
 struct LightMapChart {
@@ -85,6 +90,18 @@ struct LotLightMapLayout {
     int64_t quarterAt(int32_t level, float x, float y, int& quarter) const;
     // 0 off the lot or without rooms.
     uint16_t roomAt(int32_t level, float x, float y) const;
+    // Whether the quarter has a floor; false off the lot.
+    bool hasFloor(int32_t level, float x, float y) const;
+    // The tint of the quarter's light set; (1, 1, 1) off the lot or past the table.
+    simd_float3 tintAt(int32_t level, float x, float y) const;
+    // The light grids' view of the quarters, cut along the tile's diagonals by
+    // quarterOfPoint. Ground or floor: false off the lot, true on level 0, else the floor
+    // quarter under the point.
+    bool hasFloorOrGround(int32_t level, float x, float y) const;
+    // The room of the point's quarter; 0 off the lot's levels and tiles.
+    uint16_t gridRoomAt(int32_t level, float x, float y) const;
+    // gridRoomAt, 0 for the outside rooms.
+    uint16_t litRoomAt(int32_t level, float x, float y) const;
     // Room 0 and the outside rooms.
     bool isOutsideRoom(int32_t level, uint16_t room) const;
     // The bilinear floor height; level × 3.0 off the layout's levels.

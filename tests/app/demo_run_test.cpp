@@ -299,7 +299,7 @@ TEST(DemoRun, TheFridgesSteamDrawsAboveTheFridge) {
     }
     EXPECT_GT(inside, 100u) << "the steam, in (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
 
-    // The fridge's box where the camera puts it: its grey, and the ground's green beside it.
+    // The fridge's box where the camera puts it: its light grey.
     const auto pixel = [&](const simd_float3& at) {
         const ScreenPoint p = camera.projectToScreen(at);
         const size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(plain.width) + static_cast<size_t>(p.x)) * 4;
@@ -308,8 +308,6 @@ TEST(DemoRun, TheFridgesSteamDrawsAboveTheFridge) {
     const std::array<int, 3> fridge = pixel({2.5f, 1.5f, 0.9f});
     EXPECT_GT(std::min({fridge[0], fridge[1], fridge[2]}), 150);
     EXPECT_LT(std::max({fridge[0], fridge[1], fridge[2]}) - std::min({fridge[0], fridge[1], fridge[2]}), 12);
-    const std::array<int, 3> ground = pixel({1.2f, 3.5f, 0});
-    EXPECT_GT(ground[1], ground[0] + 30) << "green";
     EXPECT_EQ(outside, 0u) << "nothing else differs";
 }
 

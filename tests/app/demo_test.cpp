@@ -59,9 +59,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    // With the live UI's font folder (the face and its styles), the balloon thumbnails and
-    // the cursors.
-    EXPECT_EQ(first.size(), 18u + kCursorCount);
+    // With the UI's font folder (the face and its styles), the cursors, the lighting scripts
+    // and the balloon thumbnails.
+    EXPECT_EQ(first.size(), 21u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -93,11 +93,12 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(house.width, 10u);
     EXPECT_EQ(house.height, 10u);
     EXPECT_TRUE(house.warnings.empty()) << testing::PrintToString(house.warnings);
-    ASSERT_EQ(house.objects.size(), 5u);
+    ASSERT_EQ(house.objects.size(), 6u);
     EXPECT_EQ(house.objects[0].name, "Fridge - Demo_objt");
     EXPECT_TRUE(house.objects[2].isPerson);
     EXPECT_EQ(house.objects[3].headerText, "door_demo");
     EXPECT_EQ(house.objects[4].headerText, "window_demo");
+    EXPECT_EQ(house.objects[5].headerText, demo::kLampModel) << "the lamp's block names its model";
     EXPECT_EQ(house.firstLevel, -1) << "a basement under the pool";
     EXPECT_EQ(house.walls.size(), 12u + 3u) << "the room's walls and the fence";
     EXPECT_EQ(house.roofs.size(), 1u);
@@ -106,7 +107,7 @@ TEST(Demo, TheGameReadsBack) {
 
     const LotObjects state = readLotObjectStates(package);
     EXPECT_TRUE(state.warnings.empty()) << testing::PrintToString(state.warnings);
-    ASSERT_EQ(state.objects.size(), 5u);
+    ASSERT_EQ(state.objects.size(), 6u);
     EXPECT_EQ(state.saveTypeOf(demo::kFridgeId), demo::kFridgeGuid);
     EXPECT_EQ(state.saveTypeOf(demo::kTaviId), demo::kTaviGuid);
     EXPECT_EQ(state.globals[0], 8);
@@ -168,6 +169,7 @@ TEST(Demo, EveryObjectLoadsItsModel) {
     const std::map<std::string, std::pair<std::string, float>> expected = {
         {"Fridge - Demo_objt", {demo::kFridgeModel, 1.8f}},
         {"Chair - Demo_objt", {demo::kChairModel, 0.9f}},
+        {"Lamp - Demo_objt", {demo::kLampModel, 1.6f}},
     };
     ObjdNameCache cache;
     int objects = 0;
@@ -192,7 +194,7 @@ TEST(Demo, EveryObjectLoadsItsModel) {
         EXPECT_EQ(low, 0.0f);
         EXPECT_EQ(high, want->second.second);
     }
-    EXPECT_EQ(objects, 3);
+    EXPECT_EQ(objects, 4);
 }
 
 // A larger demo, as the benchmarks play: every Tavi in the family with its character
@@ -208,7 +210,7 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
     DbpfPackage package(demo::lotPackage(dir.path()));
     const Lot house = readLot(package);
     EXPECT_EQ(house.width, 12u);
-    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u + 2u);
+    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u + 2u + 1u);
     for (const LotObject& object : house.objects) {
         EXPECT_TRUE(object.position.x > 0 && object.position.x < 12 && object.position.y > 0 && object.position.y < 12)
             << object.name;

@@ -1,6 +1,7 @@
 #include "tests/support/scene_fixtures.h"
 
 #include "res/resource_writers.h"
+#include "scene/lights.h"
 #include "scene/rcol.h"
 #include "scene/resource_node.h"
 #include "scene/transform_node.h"
@@ -88,6 +89,40 @@ std::vector<PackageResource> modelResources(std::string_view name, const std::ve
         gmndResource(base + "_gmnd", {namedKey(type::GMDC, base + "_gmdc")}),
         gmdcResource(base + "_gmdc", geometryOf(base + "_gmdc", meshes)),
     };
+}
+
+std::vector<PackageResource> lampModelResources(std::string_view name, const std::vector<MeshData>& meshes,
+                                                const std::vector<LampLightSpec>& lights,
+                                                const std::vector<BoneSpec>& bones) {
+    std::vector<PackageResource> out = modelResources(name, meshes, {}, bones);
+    const std::string base(name);
+    std::vector<ResourceKey> links{namedKey(type::SHPE, base + "_shpe")};
+    std::vector<BlockBytes> blocks = skeletonBlocks(base + "_cres", bones);
+    const size_t firstReference = blocks.size();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const LampLightSpec& spec = lights[i];
+        const char* className = spec.spot ? "cSpotLight" : "cPointLight";
+        const std::string resource = base + "_light" + std::to_string(i);
+        const ResourceKey key = namedKey(spec.spot ? type::LSPT : type::LPNT, resource);
+        out.push_back({key, rcolBytes({}, {{className, lightTypeId(className),
+                                            writeLightBlock(className, {spec.name, spec.values})}})});
+        LightRefNode node;
+        node.name = spec.referenceName;
+        node.placement = spec.placement;
+        node.light = static_cast<int32_t>(links.size());
+        links.push_back(key);
+        blocks.push_back({"cLightRefNode", kLightRefNodeTypeId, writeLightRefNodeBlock(node)});
+    }
+    // The bones' nodes list the references placed under them as children.
+    for (size_t i = 0; i < lights.size(); ++i) {
+        if (lights[i].bone < 0 || static_cast<size_t>(lights[i].bone) >= bones.size()) continue;
+        BlockBytes& bone = blocks[1 + static_cast<size_t>(lights[i].bone)];
+        TransformNode node = parseTransformNodeBlock(bone.body);
+        node.children.push_back(static_cast<uint32_t>(firstReference + i));
+        bone.body = writeTransformNodeBlock(node);
+    }
+    out[0] = {namedKey(type::CRES, base + "_cres"), rcolBytes(links, blocks)};
+    return out;
 }
 
 MemoryIndex::MemoryIndex(const std::vector<PackageResource>& resources) {

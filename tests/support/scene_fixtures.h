@@ -58,6 +58,23 @@ std::vector<PackageResource> modelResources(std::string_view name, const std::ve
                                             const std::vector<std::string>& materials = {},
                                             const std::vector<BoneSpec>& bones = {});
 
+// One light of a lamp model: a cPointLight (7 values: intensity, unused, r, g, b, falloff,
+// unused) or a cSpotLight (9: then cone and penumbra), placed by its cLightRefNode, under
+// the transform node of the bone when bone >= 0.
+struct LampLightSpec {
+    std::string name = {};
+    bool spot = false;
+    std::vector<float> values = {};
+    Xform placement = {};
+    int bone = -1;
+    std::string referenceName = "light";
+};
+// A model as modelResources makes it whose CRES also places the lights, each a resource
+// "<name>_light<i>" of one light block (type LPNT or LSPT) that its reference links to.
+std::vector<PackageResource> lampModelResources(std::string_view name, const std::vector<MeshData>& meshes,
+                                                const std::vector<LampLightSpec>& lights,
+                                                const std::vector<BoneSpec>& bones = {});
+
 // An index over one in-memory package of the resources.
 struct MemoryIndex {
     std::shared_ptr<MemoryFiles> files = std::make_shared<MemoryFiles>();

@@ -44,12 +44,14 @@
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
+#include "tests/support/lighting_scripts.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/object_definition_builder.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/dialog_fixtures.h"
 #include "tests/support/live_ui_package.h"
 #include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
@@ -70,6 +72,7 @@ constexpr uint32_t kFridgeGroup = 0x7F0DE001;
 constexpr uint32_t kChairGroup = 0x7F0DE002;
 constexpr uint32_t kDoorGroup = 0x7F0DE003;
 constexpr uint32_t kWindowGroup = 0x7F0DE004;
+constexpr uint32_t kLampGroup = 0x7F0DE005;
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
 constexpr uint16_t kEffectNames = 0x8F;  // STR# of a group's effect names
@@ -81,13 +84,16 @@ constexpr uint16_t kInitTree = 0x1000;
 constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
 constexpr uint16_t kInspectTree = 0x1011;
+constexpr uint16_t kAskTree = 0x1012;
 
 constexpr uint8_t kHungerMotive = 8;
 constexpr uint16_t kIdleForInput = 17;
 constexpr uint16_t kSetMotiveChange = 29, kFindBestInteraction = 3, kGosubFoundAction = 30, kAnimateTavi = 106,
-                   kPlaySoundEvent = 23, kEffectStopStart = 112;
+                   kPlaySoundEvent = 23, kEffectStopStart = 112, kDialog = 36;
 constexpr uint8_t kStackObjectId = 10;  // the operand scope of the interaction's object
 constexpr uint16_t kAdultAnimations = 0x81;  // STR# of a group's animations for adults
+constexpr uint16_t kDialogStrings = 301;     // STR# of a group's dialog texts
+constexpr uint8_t kAskMessage = 1, kAskYes = 2, kAskNo = 3, kAskTitle = 4;  // their entries, from 1
 constexpr uint32_t kGlobalGroup = 0x7FD46CD0;
 constexpr uint16_t kMotiveCurves = 650;  // STR# of life stage 0's, the others after it
 constexpr const char* kStartHour = "8";
@@ -106,7 +112,7 @@ struct Placed {
     uint32_t guid;
     bool person;
     bool houseBlock = false;  // its lot block is the house's
-    std::string model = {};   // the model its lot block names; empty for none
+    std::string model = {};   // the lot block's header text: the model that draws it
 };
 
 // The lot's objects: the fridge, the chair and the Tavi, the house's door and window, then
@@ -119,8 +125,9 @@ std::vector<Placed> placedObjects(const DemoSize& size) {
         {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
         {kDoorId, "Door - Demo_objt", 7.5f, 6.0f, kDoorGuid, false, true},
         {kWindowId, "Window - Demo_objt", 9.0f, 7.5f, kWindowGuid, false, true},
+        {kLampId, "Lamp - Demo_objt", 6.5f, 8.5f, kLampGuid, false, false, kLampModel},
     };
-    int16_t id = kWindowId;
+    int16_t id = kLampId;
     for (uint32_t i = 0; i < size.tavis - 1; ++i) {
         const auto x = static_cast<float>(i % size.lotSize) + 0.5f;
         placed.push_back({++id, characterStem(i + 2), x, 0.5f, kTaviGuid + i + 1, true});
@@ -278,6 +285,28 @@ BhavAssembler inspectTree() {
     return tree;
 }
 
+// Ask: the Tavi is asked whether to sit; the question keeps the clock running. Yes plays
+// the chair's first animation, no its second.
+BhavAssembler askTree() {
+    test::OperandBytes question{};
+    question[2] = kAskMessage;
+    question[3] = kAskYes;
+    question[4] = kAskNo;
+    question[5] = 1;     // a yes or no question
+    question[6] = kAskTitle;
+    question[7] = 0x80;  // the lot's clock keeps running while it is open
+    test::OperandBytes yes{}, no{};
+    yes[0] = 0, no[0] = 1;
+    yes[3] = no[3] = 32;  // at their own speed
+    yes[6] = no[6] = kAdultAnimations;
+    BhavAssembler tree("Interaction - Ask");
+    tree.instruction(kDialog, question, Target::next(), Target::label("no"))
+        .instruction(kAnimateTavi, yes, Target::returnTrue(), Target::returnTrue())
+        .label("no")
+        .instruction(kAnimateTavi, no, Target::returnTrue(), Target::returnTrue());
+    return tree;
+}
+
 std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
                                         const std::string& model, std::optional<uint16_t> interactions) {
     test::ObjdBuilder objd;
@@ -361,19 +390,42 @@ std::vector<PackageResource> objectPackage() {
                    writeStringTable({"a2o-fridge-eat", "a2o-fridge-inspect"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
     out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
-    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, std::nullopt)) {
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, 0x80)) {
         out.push_back(std::move(r));
     }
+    Ttab chairTable;
+    chairTable.name = "Chair - Demo";
+    chairTable.version = 78;
+    TtabEntry ask;
+    ask.actionTree = kAskTree;
+    ask.f = 0xFFFF;  // above any Tavi's motivation: autonomy never asks
+    ask.motives.assign(7, std::vector<TtabMotive>(16));
+    chairTable.entries = {ask};
+    out.push_back({{type::TTAB, kChairGroup, 0x80, 0}, test::buildTtab(chairTable)});
+    out.push_back({{type::TTAs, kChairGroup, 0x80, 0}, writeStringTable({kAskInteraction})});
+    out.push_back({{type::BHAV, kChairGroup, kAskTree, 0}, askTree().build()});
+    out.push_back({{type::STR, kChairGroup, kAdultAnimations, 0}, writeStringTable({kChairYesAnimation, kChairNoAnimation})});
+    out.push_back({{type::STR, kChairGroup, kDialogStrings, 0},
+                   writeStringTable({kAskText, kAskYesLabel, kAskNoLabel, kAskTitleText})});
     for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt))
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt))
         out.push_back(std::move(r));
+    for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt))
+        out.push_back(std::move(r));
+    for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}))
+        out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
+    // The door and the window as thin panels in their walls' holes.
+    for (PackageResource& r : test::modelResources("door_demo", {box(0.8f, 0.08f, 2.1f)})) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources("window_demo", {box(0.9f, 0.06f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
     out.push_back(animation("a2o-fridge-inspect", 2500));
+    out.push_back(animation(kChairYesAnimation, 4000));
+    out.push_back(animation(kChairNoAnimation, 4000));
     return out;
 }
 
@@ -397,6 +449,7 @@ std::vector<PackageResource> uiPackage() {
     std::vector<PackageResource> out = {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
                                         test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
     for (PackageResource& r : test::liveUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     return out;
 }
 
@@ -409,7 +462,6 @@ std::vector<PackageResource> houseResources(const test::HouseScene& house, const
         spec.classes = test::objectClasses(17, p.person ? 16 : 0);
         spec.placement = {{p.x, p.y, 0.0f}, {0, 0, 0, 1}};
         spec.transforms = {{p.blockName, {}}};
-        // The scene draws the object with its model where the block puts it.
         spec.headerText = p.model;
         std::vector<uint8_t> bytes =
             p.person ? test::personBlock(spec, test::PersonBodySpec{}).bytes : test::objectBlock(spec);
@@ -421,6 +473,7 @@ std::vector<PackageResource> houseResources(const test::HouseScene& house, const
 ObjectSavedState savedObject(const Placed& p) {
     ObjectSavedState s = test::plainObjectState(p.id, p.person ? 2 : 0, p.x, p.y, kStateVersion);
     if (p.person) s.motives[kHungerMotive] = -20;  // a little hungry
+    if (p.id == kLampId) s.attributes = {0, 0, 1};  // switched on
     return s;
 }
 
@@ -615,11 +668,18 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
+    writeFile(data / "Lights" / "Lighting.txt", test::kDemoLighting);
+    writeFile(data / "Lights" / "LotLights.txt", test::kDemoLotLights);
+    writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);
     test::writePackage(data / "Objects" / "DemoObjects.package", objectPackage());
     test::writePackage(data / "UI" / "ui.package", uiPackage());
-    // The live UI's and the pie menu's fonts over DejaVu Sans, when the system has it.
-    if (std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-        test::writeFontFolder(data / "UI" / "Fonts", test::liveUiFontStyles());
+    // The live UI's, the pie menu's and the dialogs' fonts over DejaVu Sans, when the
+    // system has it.
+    if (std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
+        std::vector<FontStyle> styles = test::liveUiFontStyles();
+        for (FontStyle& style : test::dialogFontStyles()) styles.push_back(std::move(style));
+        test::writeFontFolder(data / "UI" / "Fonts", styles);
+    }
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));

@@ -3,7 +3,9 @@
 // data. Neighborhood N001 holds one family with one Tavi on lot 1, a 10 by 10 lot with a
 // fridge and a chair, each a box, and the small house of tests/support/house_scene.h (a
 // walled room with a door and a window, its roof, a pool, a pond and a fence, with the
-// catalog scripts and resources that draw them); the fridge advertises "Eat" to a hungry
+// catalog scripts and resources that draw them) with a floor lamp in its room; the
+// lighting scripts "Lights/Lighting.txt" (states "day" and "night") and
+// "Lights/LotLights.txt" (a macro and an include) light it; the fridge advertises "Eat" to a hungry
 // Tavi, whose meal starts a sound and the fridge's steam, an effect of Effects/effects.package
 // that rises from the fridge's top for as long as the lot plays. The Tavi wears the body
 // parts of Skins/DemoBodyParts.package (the skeleton "auskel", a skinned body and hair in
@@ -15,7 +17,8 @@
 // 128 image, which stands for the live UI when its scripts are missing. Its "UI/Cursors"
 // folder holds the 33 cursors, each an arrow with a badge of its own colour. The fridge
 // also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
-// animation.
+// animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
+// images.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +39,14 @@ inline constexpr uint32_t kFridgeGuid = 0x0DE00001;
 inline constexpr uint32_t kChairGuid = 0x0DE00002;
 inline constexpr uint32_t kDoorGuid = 0x0DE00003;
 inline constexpr uint32_t kWindowGuid = 0x0DE00004;
+inline constexpr uint32_t kLampGuid = 0x0DE00005;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
 
 // The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
 inline constexpr const char* kFridgeModel = "fridge_demo";
 inline constexpr const char* kChairModel = "chair_demo";
+// The floor lamp: a post with one point light, switched on, in the house's room.
+inline constexpr const char* kLampModel = "lamp_demo";
 inline constexpr const char* kEatSound = "fridge_demo_eat";
 // The eat sound, Sound/DemoSounds.package in the "Sfx/Samples/N_Z" group: a WAV of a mono
 // 440 Hz tone at -12 dBFS, 0.5 s at 44100 Hz.
@@ -53,7 +59,20 @@ inline constexpr uint32_t kEatSoundRate = 44100;
 inline constexpr const char* kFridgeEffect = "fridge_demo_steam";
 inline constexpr uint16_t kEffectVersion = 3;
 
-// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772).
+// The chair's one interaction, for the player alone: a yes or no question
+// (tests/support/dialog_fixtures.h draws it) that keeps the clock running; each answer
+// plays an animation of its own.
+inline constexpr const char* kAskInteraction = "Sentar";
+inline constexpr const char* kAskTitleText = "Cadeira";
+inline constexpr const char* kAskText = "Sentar um pouco?";
+inline constexpr const char* kAskYesLabel = "Sim";
+inline constexpr const char* kAskNoLabel = "N\xC3\xA3o";
+inline constexpr const char* kChairYesAnimation = "a2o-chair-sit";
+inline constexpr const char* kChairNoAnimation = "a2o-chair-refuse";
+
+// The UI package's script (group 0xA99D8A11) and the image it shows (group 0x499DB772),
+// and the dialogs' background and button strip; its fonts folder "UI/Fonts" holds the
+// dialogs' font styles in DejaVu Sans.
 inline constexpr uint32_t kUiScriptInstance = 0x0DE00300;
 inline constexpr uint32_t kUiImageInstance = 0x0DE00301;
 
@@ -63,6 +82,7 @@ inline constexpr int16_t kChairId = 2;
 inline constexpr int16_t kTaviId = 3;
 inline constexpr int16_t kDoorId = 4;  // the house's door and window, saved objects too
 inline constexpr int16_t kWindowId = 5;
+inline constexpr int16_t kLampId = 6;
 
 // The demo as it is played by default, or larger, for benchmarks: more Tavis in the
 // family (their character packages N001_User00002 on), more chairs, a wider lot.

@@ -34,8 +34,10 @@ LAYERS = [
     "vm/assembly",      # the VM built from all of them
     "lot/save",
     "lot/sim",
+    "render/headless",  # the VM's light level without a renderer: over the VM and the scene build
     "modes",
     "lot/view",
+    "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
     "ui",
     "app/lot",

@@ -322,7 +322,15 @@ void PieMenu::hover(simd_float2 point) {
 
 bool PieMenu::click(simd_float2 point, bool keepOpen) {
     if (vm::Dialog* dialog = findOpenDialog()) {
-        dialogWindow_->handleClick(*dialog, point.x, point.y, orDefault(screenWidth, 1280), orDefault(screenHeight, 720));
+        const int32_t width = orDefault(screenWidth, 1280), height = orDefault(screenHeight, 720);
+        if (uiResources_) {
+            dialogWindow_->handleClick(*dialog, point.x, point.y, width, height);
+        } else {
+            // The built-in box's own buttons take the click.
+            const BuiltInDialog built = builtInDialog(*dialog, width, height);
+            for (size_t i = 0; i < built.buttons.size(); ++i)
+                if (inside(built.buttons[i], point)) dialogWindow_->answer(*dialog, static_cast<int32_t>(i));
+        }
         dirty = true;
         return true;
     }
@@ -534,7 +542,12 @@ UiScreen PieMenu::draw(int32_t width, int32_t height) {
                      lit ? settings.textColourHighlighted : settings.textColourNormal);
         }
     }
-    if (vm::Dialog* dialog = findOpenDialog()) {
+    vm::Dialog* dialog = findOpenDialog();
+    // A dialog that the window would show with no font to read it by is answered at once.
+    while (dialog && uiResources_ && dialogWindow_->closeIfUnshown(*dialog, vm_.dialogs.automaticAnswer)) {
+        dialog = findOpenDialog();
+    }
+    if (dialog) {
         screen.addRect({0, 0, static_cast<float>(width), static_cast<float>(height)}, kDim);
         if (uiResources_) {
             dialogWindow_->draw(screen, *dialog, width, height);
@@ -545,9 +558,9 @@ UiScreen PieMenu::draw(int32_t width, int32_t height) {
     return screen;
 }
 
-void PieMenu::drawBuiltInDialog(UiScreen& screen, const vm::Dialog& dialog, int32_t width, int32_t height) {
+PieMenu::BuiltInDialog PieMenu::builtInDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
+    BuiltInDialog out;
     const float bw = std::min(static_cast<float>(width) - 40, 480.0f);
-    std::vector<std::string> lines;
     std::string paragraph;
     const auto wrap = [&](const std::string& text) {
         std::string line;
@@ -558,14 +571,14 @@ void PieMenu::drawBuiltInDialog(UiScreen& screen, const vm::Dialog& dialog, int3
             const std::string word = text.substr(start, end - start);
             const std::string candidate = line.empty() ? word : line + " " + word;
             if (!line.empty() && labelWidth(candidate) > bw - 32) {
-                lines.push_back(line);
+                out.lines.push_back(line);
                 line = word;
             } else {
                 line = candidate;
             }
             start = end + 1;
         }
-        lines.push_back(line);
+        out.lines.push_back(line);
     };
     for (const char ch : dialog.message) {
         if (ch == '\r') continue;
@@ -577,34 +590,42 @@ void PieMenu::drawBuiltInDialog(UiScreen& screen, const vm::Dialog& dialog, int3
         }
     }
     wrap(paragraph);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    while (!out.lines.empty() && out.lines.back().empty()) out.lines.pop_back();
 
     const float t = dialog.title.empty() ? 4 : 24;
-    const float bh = 20 * static_cast<float>(lines.size()) + (t + 12) + 16 + 24 + 16;
+    const float bh = 20 * static_cast<float>(out.lines.size()) + (t + 12) + 16 + 24 + 16;
     const float left = std::round((static_cast<float>(width) - bw) / 2);
     const float top = std::round((static_cast<float>(height) - bh) / 2);
-    const UiRect box{left, top, left + bw, top + bh};
-    screen.addRect(box, kWaiting);
-    if (!dialog.title.empty()) labelBox(screen, {left, top, box.x1, top + 24}, kDark, dialog.title, kWhite);
-    float y = top + (dialog.title.empty() ? 16 : 36);
-    for (const std::string& line : lines) {
-        drawText(screen, {left + 16, y}, line, kWhite);
-        y += 20;
-    }
-    std::vector<float> widths;
+    out.box = {left, top, left + bw, top + bh};
     float row = 0;
     for (const std::string& button : dialog.buttons) {
-        widths.push_back(std::max(labelWidth(button) + 16, 100.0f));
-        row += widths.back();
+        out.widths.push_back(std::max(labelWidth(button) + 16, 100.0f));
+        row += out.widths.back();
     }
-    if (!widths.empty()) row += 12 * static_cast<float>(widths.size() - 1);
+    if (!out.widths.empty()) row += 12 * static_cast<float>(out.widths.size() - 1);
     float x = std::round(left + (bw - row) / 2);
-    for (size_t i = 0; i < dialog.buttons.size(); ++i) {
-        const UiRect button{x, box.y1 - 40, x + widths[i], box.y1 - 16};
+    for (const float w : out.widths) {
+        out.buttons.push_back({x, out.box.y1 - 40, x + w, out.box.y1 - 16});
+        x += w + 12;
+    }
+    return out;
+}
+
+void PieMenu::drawBuiltInDialog(UiScreen& screen, const vm::Dialog& dialog, int32_t width, int32_t height) {
+    const BuiltInDialog built = builtInDialog(dialog, width, height);
+    const UiRect& box = built.box;
+    screen.addRect(box, kWaiting);
+    if (!dialog.title.empty()) labelBox(screen, {box.x0, box.y0, box.x1, box.y0 + 24}, kDark, dialog.title, kWhite);
+    float y = box.y0 + (dialog.title.empty() ? 16 : 36);
+    for (const std::string& line : built.lines) {
+        drawText(screen, {box.x0 + 16, y}, line, kWhite);
+        y += 20;
+    }
+    for (size_t i = 0; i < built.buttons.size(); ++i) {
+        const UiRect& button = built.buttons[i];
         screen.addRect(button, kButton);
-        drawText(screen, {x + std::round((widths[i] - labelWidth(dialog.buttons[i])) / 2), button.y0 + 2},
+        drawText(screen, {button.x0 + std::round((built.widths[i] - labelWidth(dialog.buttons[i])) / 2), button.y0 + 2},
                  dialog.buttons[i], kButtonText);
-        x += widths[i] + 12;
     }
 }
 
@@ -655,8 +676,10 @@ void PieMenu::dialogKey(uint16_t key, std::string_view text) {
 void PieMenu::setDialogResources(ResourceIndex& index, const std::filesystem::path& dataFolder) {
     uiResources_ = std::make_unique<UiResources>(index, dataFolder, localeName());
     DialogWindow::PortraitHook portrait = dialogWindow_ ? dialogWindow_->portraitHook : DialogWindow::PortraitHook{};
+    std::function<double()> clock = dialogWindow_ ? dialogWindow_->clock : std::function<double()>{};
     dialogWindow_ = std::make_unique<DialogWindow>(vm_, uiResources_.get(), fonts_.get());
     dialogWindow_->portraitHook = std::move(portrait);
+    dialogWindow_->clock = std::move(clock);
     dirty = true;
 }
 

@@ -114,6 +114,15 @@ public:
     void dialogKey(uint16_t key, std::string_view text);
     void setDialogResources(ResourceIndex& index, const std::filesystem::path& dataFolder);
     DialogWindow& dialogWindow() { return *dialogWindow_; }
+    // The box a dialog is drawn in without UI resources: its lines, its rectangle and its
+    // buttons, which take the clicks.
+    struct BuiltInDialog {
+        std::vector<std::string> lines;
+        UiRect box;
+        std::vector<float> widths;
+        std::vector<UiRect> buttons;
+    };
+    BuiltInDialog builtInDialog(const vm::Dialog& dialog, int32_t width, int32_t height);
 
     // --- State --------------------------------------------------------------------
     bool isOpen() const { return open_; }

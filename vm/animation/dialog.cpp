@@ -141,6 +141,7 @@ private:
     int fundsOf(int16_t objectId) const;
     int16_t taviOrMe() const { return stack_ && stack_->isPerson() ? stack_->id : c_.thread.objectId; }
     void setIcon();
+    void neighborRow(DialogEntry& row, int16_t neighborId) const;
     void kindData();
 
     Context& c_;
@@ -191,6 +192,23 @@ void DialogBuilder::setIcon() {
     if (d_.iconObjectId != 0 && !vm_.objectById(static_cast<int16_t>(d_.iconObjectId))) d_.iconObjectId = 0;
 }
 
+// A neighbour's row of the phone books: its first and last name, its family's name and
+// what the dialog's owner thinks of it (relationship value 2). No table gives the
+// relationship flags, so they stay 0.
+void DialogBuilder::neighborRow(DialogEntry& row, int16_t neighborId) const {
+    const NeighborRecord* record = neighborRecord(vm_, neighborId);
+    if (record) row.guid = record->guid;
+    const std::string last = record ? record->lastName : std::string();
+    row.text2 = last.empty() ? row.name : row.name.empty() ? last : row.name + " " + last;
+    if (const std::optional<FamilyFacts> family = familyOfNeighbor(vm_, neighborId)) row.text3 = family->name;
+    const Object* owner = vm_.objectById(c_.thread.objectId);
+    if (!owner || !owner->isPerson()) return;
+    const int16_t from = owner->person->data[person::NeighborId];
+    if (const std::vector<int16_t>* values = vm_.relationshipValues(from, neighborId); values && values->size() > 2) {
+        row.relationshipScore = (*values)[2];
+    }
+}
+
 void DialogBuilder::kindData() {
     if (d_.kind >= 1 && d_.kind <= 10) d_.buttons = {defaultButton(1), defaultButton(2)};
     const std::vector<int16_t> none;
@@ -219,8 +237,8 @@ void DialogBuilder::kindData() {
                     row.guid = object->guid();
                     row.name = dialogObjectName(vm_, *object);
                 } else {
-                    if (const NeighborRecord* record = neighborRecord(vm_, id)) row.guid = record->guid;
                     row.name = neighborName(vm_, id);
+                    neighborRow(row, id);
                 }
                 d_.entries.push_back(std::move(row));
             }
@@ -236,8 +254,12 @@ void DialogBuilder::kindData() {
             for (int16_t id : ids) {
                 const Object* object = vm_.objectById(id);
                 if (!object) continue;
-                d_.entries.push_back({static_cast<uint16_t>(id), object->guid(), dialogObjectName(vm_, *object), {}, 0,
-                                      object->definitionWord(kPriceWord), {}, {}});
+                DialogEntry row;
+                row.id = static_cast<uint16_t>(id);
+                row.guid = object->guid();
+                row.name = dialogObjectName(vm_, *object);
+                row.price = object->definitionWord(kPriceWord);
+                d_.entries.push_back(std::move(row));
             }
             break;
         case 5: d_.personId = taviOrMe(); break;

@@ -2,6 +2,7 @@
 // them. The primitive is in vm/animation/dialog.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,11 +27,14 @@ struct DialogEntry {
     uint16_t id = 0;
     uint32_t guid = 0;
     std::string name;
-    std::string text;
-    uint64_t value64 = 0;
+    std::string text;  // a second line (a description)
+    // The phone books' rows: the owner's relationship score toward the row's neighbour and
+    // its flags (bit 0 crush, 1 love, 4 and 5 friend, 7 enemy).
+    int32_t relationshipScore = 0;
+    int32_t relationshipFlags = 0;
     int32_t price = 0;
-    std::string text2;
-    std::string text3;
+    std::string text2;  // display name (may be empty)
+    std::string text3;  // family name
 };
 
 struct DialogNameRow {
@@ -49,6 +53,7 @@ struct Dialog {
     std::string title;
     std::string message;
     std::vector<std::string> buttons;
+    bool hideFirstButton = false;  // button 0 is neither drawn nor clicked
     bool blocking = true;
     bool keepsClockRunning = false;
     bool modeless = false;
@@ -61,11 +66,12 @@ struct Dialog {
     uint32_t layoutId = 0;
     std::vector<DialogEntry> entries;
     std::vector<int16_t> selection;  // written by the window
-    uint32_t reservedWord = 0;
+    int32_t maxSelection = 0;  // 0 or less: no limit
     std::string text1;
     std::string text2;
     std::vector<DialogNameRow> names;
-    uint64_t reservedValue = 0;
+    int32_t windowId = 0;      // the naming dialog's window in its UI script
+    int32_t focusedField = 0;  // the naming field that has the keyboard
     int16_t personId = 0;
     int outfitCategory = 0;
     bool categoryFlag = false;
@@ -90,9 +96,17 @@ struct Dialog {
     const Behavior* tree = nullptr;
     uint16_t node = 0;
 
-    // Whether the dialog takes typed text: a name list (kind 11 with name fields), or a
-    // plain dialog of type 3.
-    bool hasEntriesOrType3() const { return kind != 0 ? kind == 11 && !names.empty() : type == 3; }
+    // The dialog's 32-bit id, the one the windows key their state by.
+    uint32_t serial() const { return static_cast<uint32_t>(idHigh) << 16 | id; }
+    // Whether button 0 (accept) may be chosen: a fill amount above the minimum, clothing
+    // chosen and paid for, every name filled in, an aspiration chosen.
+    bool canAccept() const;
+    // Whether typed text goes to the dialog: a naming dialog with fields, a kind 0 dialog of
+    // type 3.
+    bool hasEntriesOrType3() const;
+    // The text being typed: the focused naming field (clamped to the fields), else the
+    // typed answer.
+    std::string& textField();
 };
 
 // The VM's dialogs.

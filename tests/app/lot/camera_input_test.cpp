@@ -25,7 +25,7 @@ TEST(CameraInput, ShiftDoublesThePanOnly) {
     for (const bool shift : {false, true}) {
         LotCamera camera(panningConfig());
         camera.setTarget({50, 50, 0, 1});
-        LotMouseCamera mouse;
+        EdgeScroll mouse;
         HeldKeys held{};
         held[1] = true;  // right
         for (int frame = 0; frame < 60; ++frame) applyCameraInput(camera, held, shift, mouse, true, 1.0f / 30);
@@ -39,7 +39,7 @@ TEST(CameraInput, ShiftDoublesThePanOnly) {
     float turned[2] = {};
     for (const bool shift : {false, true}) {
         LotCamera camera(panningConfig());
-        LotMouseCamera mouse;
+        EdgeScroll mouse;
         HeldKeys held{};
         held[7] = true;  // turn
         const float before = camera.heading();
@@ -53,10 +53,10 @@ TEST(CameraInput, ShiftDoublesThePanOnly) {
 TEST(CameraInput, ADragMovesEveryFrameWhileThePointerRestsAwayAndStopsWithIt) {
     LotCamera camera(panningConfig());
     camera.setTarget({50, 50, 0, 1});
-    LotMouseCamera mouse;
-    mouse.mouseInside = true;
+    EdgeScroll mouse;
+    mouse.mouseInWindow = true;
     mouse.dragging = true;
-    mouse.dragFromX = mouse.dragFromY = 100;
+    mouse.dragOriginX = mouse.dragOriginY = 100;
     mouse.mouseX = 120;
     mouse.mouseY = 96;
     float last = 0;

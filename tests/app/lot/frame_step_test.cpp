@@ -35,8 +35,8 @@ TEST(LotClock, AFixedTimeHoldsTheClock) {
 }
 
 TEST(EdgeScroll, StartsAtTheNarrowMarginGoesOnToTheWideOneAndEndsWithOneZero) {
-    LotMouseCamera mouse;
-    mouse.mouseInside = true;
+    EdgeScroll mouse;
+    mouse.mouseInWindow = true;
     mouse.mouseY = 360;
     struct Frame {
         float x;
@@ -52,7 +52,7 @@ TEST(EdgeScroll, StartsAtTheNarrowMarginGoesOnToTheWideOneAndEndsWithOneZero) {
     };
     for (const Frame& f : frames) {
         mouse.mouseX = f.x;
-        const EdgeScroll s = mouse.edgeScroll(1280, 720);
+        const EdgeScrollStep s = mouse.step(1280, 720);
         EXPECT_EQ(s.x, f.scroll) << f.x;
         EXPECT_EQ(s.xChanged, f.changed) << f.x;
         EXPECT_EQ(s.y, 0);
@@ -61,31 +61,31 @@ TEST(EdgeScroll, StartsAtTheNarrowMarginGoesOnToTheWideOneAndEndsWithOneZero) {
 }
 
 TEST(EdgeScroll, DirectionsAndWhenThereIsNone) {
-    LotMouseCamera base;
-    base.mouseInside = true;
+    EdgeScroll base;
+    base.mouseInWindow = true;
     struct Case {
         const char* what;
         float x, y;
         float sx, sy;
-        void (*tweak)(LotMouseCamera&);
+        void (*tweak)(EdgeScroll&);
     } const cases[] = {
         {"top right", 1279, 1, -1.25f, 1.25f, nullptr},
         {"bottom left", 0, 719, 1.25f, -1.25f, nullptr},
-        {"dragging", 0, 0, 0, 0, [](LotMouseCamera& m) { m.dragging = true; }},
-        {"edge scrolling off", 0, 0, 0, 0, [](LotMouseCamera& m) { m.edgeScrolling = false; }},
-        {"pointer outside", 0, 0, 0, 0, [](LotMouseCamera& m) { m.mouseInside = false; }},
+        {"dragging", 0, 0, 0, 0, [](EdgeScroll& m) { m.dragging = true; }},
+        {"edge scrolling off", 0, 0, 0, 0, [](EdgeScroll& m) { m.enabled = false; }},
+        {"pointer outside", 0, 0, 0, 0, [](EdgeScroll& m) { m.mouseInWindow = false; }},
     };
     for (const Case& c : cases) {
-        LotMouseCamera mouse = base;
+        EdgeScroll mouse = base;
         mouse.mouseX = c.x;
         mouse.mouseY = c.y;
         if (c.tweak) c.tweak(mouse);
-        const EdgeScroll s = mouse.edgeScroll(1280, 720);
+        const EdgeScrollStep s = mouse.step(1280, 720);
         EXPECT_EQ(s.x, c.sx) << c.what;
         EXPECT_EQ(s.y, c.sy) << c.what;
     }
-    LotMouseCamera mouse = base;
-    EXPECT_EQ(mouse.edgeScroll(0, 720).x, 0) << "no window size";
+    EdgeScroll mouse = base;
+    EXPECT_EQ(mouse.step(0, 720).x, 0) << "no window size";
 }
 
 TEST(TickWait, TargetAndStepLimit) {

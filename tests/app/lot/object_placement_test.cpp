@@ -49,7 +49,7 @@ TEST(PlaceLotObjects, OneModelPerModelAndPropertiesAndTheOriginBelowGround) {
     std::unique_ptr<Renderer> renderer = test::offscreenRenderer();
     ObjdNameCache cache;
     testing::internal::CaptureStderr();
-    const LotPlacement placed = placeLotObjects(lot.objects, *index.index, *renderer, cache);
+    const LotPlacement placed = placeLotObjects(lot, *index.index, *renderer, cache);
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(renderer->modelCount(), 2) << "box, and box with a colour";

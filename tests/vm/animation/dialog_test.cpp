@@ -246,6 +246,87 @@ TEST(DialogPrimitive, ListsAndTheirAnswers) {
     EXPECT_EQ(vm.neighborhood.neighbors[8].firstName, "Bia");
 }
 
+TEST(DialogPrimitive, PhoneRowsCarryFullNamesFamiliesAndTheOwnersScore) {
+    DialogRig d;
+    VM& vm = d.rig.vm();
+    Object& list = vm.createObject(kLotGroup, kListType);
+    NeighborRecord& bruno = vm.neighborhood.neighbors[7];
+    bruno.firstName = "Bruno";
+    bruno.lastName = "Souza";
+    bruno.personData[person::FamilyId] = 4;
+    vm.neighborhood.neighbors[8].firstName = "Bia";
+    vm.neighborhood.families[4].name = "Souza";
+    vm.relationships[{{1, 5}, {1, 7}}] = {10, 20, 42};
+    vm.relationships[{{1, 5}, {1, 8}}] = {10, 20};  // no value 2
+    list.arrays[0].words = {7, 8};
+    d.rig.on(*d.me, list.id);
+    for (int8_t type : {6, 7}) {
+        d.run(dialog(type, 1));
+        const std::vector<DialogEntry>& rows = d.open().entries;
+        ASSERT_EQ(rows.size(), 2u);
+        const DialogEntry& row = rows[0].id == 7 ? rows[0] : rows[1];
+        EXPECT_EQ(row.text2, "Bruno Souza");
+        EXPECT_EQ(row.text3, "Souza");
+        EXPECT_EQ(row.relationshipScore, 42);
+        EXPECT_EQ(row.relationshipFlags, 0);
+        const DialogEntry& other = rows[0].id == 8 ? rows[0] : rows[1];
+        EXPECT_EQ(other.text2, "Bia");
+        EXPECT_EQ(other.text3, "");
+        EXPECT_EQ(other.relationshipScore, 0);
+        d.open().result = 1;
+        d.run(dialog(type, 1));
+    }
+}
+
+TEST(DialogRecord, AcceptingTakingTextAndItsId) {
+    Dialog d;
+    d.id = 0x0002;
+    d.idHigh = 0x0001;
+    EXPECT_EQ(d.serial(), 0x00010002u);
+    EXPECT_TRUE(d.canAccept());
+    EXPECT_FALSE(d.hasEntriesOrType3());
+    d.type = 3;
+    EXPECT_TRUE(d.hasEntriesOrType3());
+    d.enteredText = "Rex";
+    EXPECT_EQ(&d.textField(), &d.enteredText);
+
+    d.kind = 6;
+    d.fillParams = {10, 1, 1, 100};
+    d.fillValue = 10;
+    EXPECT_FALSE(d.canAccept());
+    d.fillValue = 11;
+    EXPECT_TRUE(d.canAccept());
+
+    d.kind = 7;
+    d.itemPrice = 30;
+    d.funds = 59;
+    EXPECT_FALSE(d.canAccept());  // nothing chosen
+    d.purchases = {{1, 2, 3, 4}, {1, 2, 3, 5}};
+    EXPECT_FALSE(d.canAccept());  // 60 are not paid for
+    d.funds = 60;
+    EXPECT_TRUE(d.canAccept());
+
+    d.kind = 11;
+    EXPECT_FALSE(d.hasEntriesOrType3());  // no fields
+    EXPECT_TRUE(d.canAccept());
+    d.names = {{1, "Ana", false}, {2, " \t", false}};
+    EXPECT_TRUE(d.hasEntriesOrType3());
+    EXPECT_FALSE(d.canAccept());
+    d.names[1].name = " Bia";
+    EXPECT_TRUE(d.canAccept());
+    d.focusedField = 5;
+    EXPECT_EQ(&d.textField(), &d.names[1].name);
+    d.focusedField = -3;
+    EXPECT_EQ(&d.textField(), &d.names[0].name);
+
+    d.kind = 12;
+    for (const auto& [mask, accepted] : {std::pair(0, false), std::pair(0x40, false), std::pair(0x100, false),
+                                         std::pair(0x140, true), std::pair(0x10, true), std::pair(0x50, true)}) {
+        d.chosenAspiration = static_cast<int16_t>(mask);
+        EXPECT_EQ(d.canAccept(), accepted) << mask;
+    }
+}
+
 TEST(DialogPrimitive, KindData) {
     const struct {
         int8_t type;

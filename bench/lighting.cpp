@@ -1,0 +1,248 @@
+// The lot's lighting. computeLotLightMap on a generated 64 by 64 lot of three levels (40
+// rooms, 60 lamps, 30 windows and doors) beside the calls that write its output alone (the
+// floor grids' rasterize and the wall charts drawn from unlit runs; goal: within 5 times);
+// and LotLighting::update on the demo lot widened to 300 objects, 40 of them lamps, with
+// its maps cached, beside an empty forEachDrawn and setLightSets of the same sets (goal:
+// within 4 times).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/lot/object_placement.h"
+#include "bench/figures.h"
+#include "lot/house/build_catalog.h"
+#include "lot/house/read_lot.h"
+#include "lot/meshes/lot_scene_build.h"
+#include "lot/sim/lot_simulation.h"
+#include "lot/view/vm_object_view.h"
+#include "render/lightmap/light_grids.h"
+#include "render/lightmap/light_map.h"
+#include "render/lightmap/lighting_states.h"
+#include "render/lightmap/wall_runs.h"
+#include "render/lot_lighting/lot_lighting.h"
+#include "render/renderer.h"
+#include "res/dbpf_package.h"
+#include "res/resource_index.h"
+#include "scene/matrix.h"
+#include "tests/support/house_edit_lot.h"
+#include "tests/support/house_scene.h"
+#include "tests/support/lighting_scripts.h"
+#include "tests/support/offscreen_renderer.h"
+#include "tests/support/scene_fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo/demo.h"
+#include "vm/object.h"
+#include "vm/vm.h"
+
+namespace {
+
+using namespace qvt;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kSide = 64;
+
+// Rooms of 16 by 16 tiles on the two lower levels, 32 by 16 on the top one: 40 in all.
+struct Bake {
+    Lot lot = test::editLot(kSide, kSide, 3);
+    LotLightMapLayout layout;
+    LightingState state;
+    std::vector<LotLightSource> sources;
+    LightMapConfig config;
+
+    Bake() {
+        lot.floorPatternNames = {{1, "floor_demo"}};
+        lot.wallPatternNames = {{1, "wall_demo"}};
+        lot.floorQuarters.assign(size_t{kSide} * kSide * 3 * 4, 1);
+        lot.rooms.assign(lot.floorQuarters.size(), 0);
+        uint16_t room = 0;
+        uint32_t id = 1;
+        const auto wall = [&](int32_t level, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+            LotWall w;
+            w.id = id++;
+            w.x1 = static_cast<float>(x0), w.y1 = static_cast<float>(y0);
+            w.x2 = static_cast<float>(x1), w.y2 = static_cast<float>(y1);
+            w.level1 = w.level2 = level;
+            w.type = 1;
+            w.pattern1 = w.pattern2 = 1;
+            lot.walls.push_back(w);
+        };
+        for (int32_t level = 0; level < 3; ++level) {
+            const int32_t width = level < 2 ? 16 : 32;
+            for (int32_t rx = 0; rx < static_cast<int32_t>(kSide); rx += width) {
+                for (int32_t ry = 0; ry < static_cast<int32_t>(kSide); ry += 16) {
+                    ++room;
+                    for (int32_t x = rx; x < rx + width; ++x)
+                        for (int32_t y = ry; y < ry + 16; ++y)
+                            for (int q = 0; q < 4; ++q)
+                                lot.rooms[static_cast<size_t>(lot.tileIndex(level, x, y)) * 4 + static_cast<size_t>(q)] = room;
+                    for (int32_t t = 0; t < 16; ++t) {
+                        wall(level, rx, ry + t, rx, ry + t + 1);
+                        wall(level, rx + width, ry + t, rx + width, ry + t + 1);
+                    }
+                    for (int32_t t = 0; t < width; ++t) {
+                        wall(level, rx + t, ry, rx + t + 1, ry);
+                        wall(level, rx + t, ry + 16, rx + t + 1, ry + 16);
+                    }
+                }
+            }
+        }
+        const test::HouseScene house = test::houseScene(false);
+        const test::MemoryIndex index(house.gameResources);
+        BuildCatalog catalog;
+        readPatternScript(house.catalog.floorPatterns, "floorPattern", catalog.floorPatterns);
+        readPatternScript(house.catalog.wallPatterns, "wallPattern", catalog.wallPatterns);
+        ObjectModel model;
+        buildLotScene(model, lot, *index.index, catalog, {}, &layout, nullptr);
+
+        const LightingStates states = parseLightingStates(std::string(test::kDemoLighting));
+        state = *states.state("day");
+        config = readLightingConfig(states.values);
+        for (int i = 0; i < 60; ++i) {
+            LotLightSource lamp;
+            const int level = i % 3;
+            lamp.x = static_cast<float>(3 + (i * 7) % 58) + 0.5f;
+            lamp.y = static_cast<float>(3 + (i * 11) % 58) + 0.5f;
+            lamp.z = 3.0f * static_cast<float>(level) + 1.5f;
+            lamp.level = level;
+            lamp.r = lamp.g = lamp.b = 1;
+            lamp.falloff = 0.5f + 0.05f * static_cast<float>(i % 4);
+            lamp.objectId = 1000 + i;
+            lamp.name = "bulb";
+            sources.push_back(lamp);
+        }
+        for (int i = 0; i < 30; ++i) {
+            LotLightSource portal;
+            const int level = i % 2;
+            portal.x = 16.0f * static_cast<float>(1 + i % 3);
+            portal.y = static_cast<float>(2 + (i * 5) % 60) + 0.5f;
+            portal.z = 3.0f * static_cast<float>(level) + 1.0f;
+            portal.level = level;
+            portal.r = portal.g = portal.b = 1;
+            portal.falloff = 0.5f;
+            portal.facingX = i % 2 ? 1 : -1;
+            portal.isPortal = 1;
+            portal.isDoor = i % 3 == 0;
+            portal.objectId = 2000 + i;
+            portal.name = "portal";
+            sources.push_back(portal);
+        }
+    }
+};
+
+const Bake& bake() {
+    static const Bake b;
+    return b;
+}
+
+void BM_ComputeLotLightMap(benchmark::State& state) {
+    const Bake& b = bake();
+    for (auto _ : state) benchmark::DoNotOptimize(computeLotLightMap(b.layout, b.state, b.sources, b.config));
+}
+BENCHMARK(BM_ComputeLotLightMap)->Unit(benchmark::kMillisecond);
+
+// The writing of the bake's output alone: each level's grid rasterized, each chart drawn.
+void BM_RasterizeAndDrawCharts(benchmark::State& state) {
+    const Bake& b = bake();
+    LightGridSettings settings;
+    settings.propagationSteps = 0;
+    settings.brightWallFloorContribution = settings.darkWallFloorContribution = 0;
+    const std::vector<LevelLightGrid> grids = buildLevelLightGrids(b.layout, {}, settings);
+    std::vector<uint8_t> rgb, mask;
+    for (auto _ : state) {
+        for (const LevelLightGrid& grid : grids) {
+            grid.rasterize(rgb, mask);
+            benchmark::DoNotOptimize(rgb.data());
+        }
+        benchmark::DoNotOptimize(computeWallLight(b.layout, {}, settings, grids, nullptr));
+    }
+}
+BENCHMARK(BM_RasterizeAndDrawCharts)->Unit(benchmark::kMillisecond);
+
+// The demo lot on 20 by 20 tiles with 300 chairs, the first 40 drawn as lamps.
+struct Played {
+    test::TempDir dir;
+    std::unique_ptr<ResourceIndex> index;
+    std::optional<DbpfPackage> package;
+    Lot house;
+    std::unique_ptr<LotSimulation> simulation;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<VmObjectView> view;
+    std::unique_ptr<LotLighting> lighting;
+
+    Played() {
+        demo::writeDemoGame(dir.path(), {1, 300, 20});
+        const fs::path data = demo::dataFolder(dir.path());
+        index = std::make_unique<ResourceIndex>(data, "English");
+        const fs::path lotPath = demo::lotPackage(dir.path());
+        package.emplace(lotPath);
+        house = readLot(*package);
+        const Lot asRead = house;
+        house.reconcileObjects(lotPath, index.get());
+        simulation = std::make_unique<LotSimulation>(*index, house, *package, lotPath, false);
+        renderer = test::offscreenRenderer(64, 64);
+        ObjectModel model;
+        LotLightMapLayout layout;
+        buildLotScene(model, house, *index, readBuildCatalog(*index, data), {}, &layout, nullptr);
+        renderer->addInstance(renderer->addModel(model, *index, false), {});
+        const int chair = renderer->addModel(loadObjectModel(*index, demo::kChairModel), *index, false);
+        view = std::make_unique<VmObjectView>(*renderer, *index, *simulation);
+        int lamps = 0;
+        for (const auto& [id, object] : simulation->vm().objects) {
+            if (object->isPerson() || object->name() != "Chair - Demo") continue;
+            const simd_float3 at{object->x, object->y, 0};
+            view->adoptLotObject(id, "Chair - Demo", lamps++ < 40 ? demo::kLampModel : demo::kChairModel,
+                                 renderer->addInstance(chair, placementMatrix({}, at)), Xform{{}, at}, {}, {});
+        }
+        lighting = makeLotLighting(*renderer, *index, *simulation, *view,
+                                   loadLightingStates(data / "Lights" / "Lighting.txt"), {});
+        lighting->setLightMapLayout(layout);
+        lighting->lampLevelOverride = 100;
+        lighting->update(0);  // the maps baked and cached
+    }
+};
+
+Played& played() {
+    static Played p;
+    return p;
+}
+
+void BM_LotLightingUpdate(benchmark::State& state) {
+    Played& p = played();
+    for (auto _ : state) p.lighting->update(1);
+    state.counters["lamps"] = static_cast<double>(p.lighting->lamps().size());
+    state.counters["drawn"] = static_cast<double>(p.view->drawnCount());
+}
+BENCHMARK(BM_LotLightingUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyForEachDrawnAndSetLightSets(benchmark::State& state) {
+    Played& p = played();
+    const std::vector<LightSet> sets = p.renderer->lightSets();
+    for (auto _ : state) {
+        int visited = 0;
+        p.view->forEachDrawn([&](int16_t, int, auto) { ++visited; });
+        benchmark::DoNotOptimize(visited);
+        p.renderer->setLightSets(sets);
+    }
+}
+BENCHMARK(BM_EmptyForEachDrawnAndSetLightSets)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bake();
+    played();
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const double map = figures("BM_ComputeLotLightMap", "seconds"), write = figures("BM_RasterizeAndDrawCharts", "seconds");
+    if (map > 0 && write > 0)
+        std::printf("computeLotLightMap of 40 rooms, 60 lamps, 30 portals: %.2f ms, its rasterize and drawChart alone "
+                    "%.2f ms, ratio %.2fx (goal 5; %s)\n",
+                    map * 1e3, write * 1e3, map / write, figures.basis("BM_ComputeLotLightMap").c_str());
+    const double update = figures("BM_LotLightingUpdate", "seconds"),
+                 base = figures("BM_EmptyForEachDrawnAndSetLightSets", "seconds");
+    if (update > 0 && base > 0)
+        std::printf("LotLighting::update of 300 objects, 40 lamps, maps cached: %.1f us, an empty forEachDrawn and "
+                    "setLightSets %.1f us, ratio %.2fx (goal 4; %s)\n",
+                    update * 1e6, base * 1e6, update / base, figures.basis("BM_LotLightingUpdate").c_str());
+    return 0;
+}
