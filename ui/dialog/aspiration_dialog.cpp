@@ -171,17 +171,8 @@ void DialogWindow::layoutAspirationRewards(Layout& out, UiElement& box, const st
 DialogWindow::Layout DialogWindow::aspirationDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
     const UiScriptTree* script = dialogScript(dialog.type == kOtherType ? kOtherScript : kScript);
     if (!script || script->elements.empty()) return objectDialog(dialog, width, height);
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    out.x0 = std::round((static_cast<float>(width) - w) / 2);
-    out.y0 = std::round((static_cast<float>(height) - h) / 2);
-    out.x1 = out.x0 + w;
-    out.y1 = out.y0 + h;
-    out.root = top;
-    out.root.setAttribute("area", areaText(0, 0, w, h));
+    Layout out = centredLayout(top, width, height);
 
     const std::optional<AspirationTexts> texts = textsOf(dialog.chosenAspiration);
     const int32_t key = static_cast<int32_t>(dialog.serial());

@@ -193,19 +193,10 @@ DialogWindow::Layout DialogWindow::clothingPurchaseDialog(const vm::Dialog& dial
     const bool buying = dialog.kind == 7;
     const UiScriptTree* script = dialogScript(buying ? kPurchaseScript : kTryOnScript);
     if (!script || script->elements.empty()) return objectDialog(dialog, width, height);
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    const float X = std::round((static_cast<float>(width) - w) * 0.5f), Y = std::round((static_cast<float>(height) - h) * 0.5f);
-    out.x0 = X;
-    out.y0 = Y;
-    out.x1 = X + w;
-    out.y1 = Y + h;
-    out.root = top;
+    Layout out = centredLayout(top, width, height);
+    const float X = out.x0, Y = out.y0;
     UiElement& root = out.root;
-    root.setAttribute("area", areaText(0, 0, w, h));
     for (UiElement& child : root.children) {
         if (child.attributeOr("clsid", "") != "VXWinBMP" || child.attribute("image") ||
             child.attributeOr("transparentbkg", "") != "no") {
@@ -408,18 +399,9 @@ const ClothingChoices* DialogWindow::clothingChoices(const vm::Dialog& dialog) {
 DialogWindow::Layout DialogWindow::clothingDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
     const UiScriptTree* script = dialogScript(kClothingScript);
     if (!script || script->elements.empty()) return objectDialog(dialog, width, height);
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    const float X = std::round((static_cast<float>(width) - w) * 0.5f), Y = std::round((static_cast<float>(height) - h) * 0.5f);
-    out.x0 = X;
-    out.y0 = Y;
-    out.x1 = X + w;
-    out.y1 = Y + h;
-    out.root = top;
-    out.root.setAttribute("area", areaText(0, 0, w, h));
+    Layout out = centredLayout(top, width, height);
+    const float X = out.x0, Y = out.y0;
 
     const auto hitOf = [&](uint32_t id, Hit hit, int32_t value) {
         const UiElement* window = out.root.childById(id);
@@ -471,19 +453,10 @@ const std::vector<VanityEntry>& DialogWindow::vanityList(const vm::Dialog& dialo
 DialogWindow::Layout DialogWindow::vanityDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
     const UiScriptTree* script = dialogScript(kVanityScript);
     if (!script || script->elements.empty()) return objectDialog(dialog, width, height);
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    const float X = std::round((static_cast<float>(width) - w) * 0.5f), Y = std::round((static_cast<float>(height) - h) * 0.5f);
-    out.x0 = X;
-    out.y0 = Y;
-    out.x1 = X + w;
-    out.y1 = Y + h;
-    out.root = top;
+    Layout out = centredLayout(top, width, height);
+    const float X = out.x0, Y = out.y0;
     UiElement& root = out.root;
-    root.setAttribute("area", areaText(0, 0, w, h));
     VanityState& v = vanityStates[static_cast<int32_t>(dialog.serial())];
     const std::vector<VanityPage>& pages = vanityPages();
     const auto hitAt = [&](const std::array<float, 4>& r, Hit hit, int32_t value) {

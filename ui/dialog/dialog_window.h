@@ -249,6 +249,8 @@ public:
 
     // The layouts.
     Layout genericDialog(const vm::Dialog& dialog, int32_t width, int32_t height);
+    // A copy of a script's window centred on the screen, its own area moved to the origin.
+    static Layout centredLayout(const UiElement& window, int32_t width, int32_t height);
     Layout objectDialog(const vm::Dialog& dialog, int32_t width, int32_t height);
     Layout nameObjectDialog(const vm::Dialog& dialog, int32_t width, int32_t height);
     Layout phoneDialog(const vm::Dialog& dialog, int32_t width, int32_t height);

@@ -24,17 +24,8 @@ std::string money(int64_t amount) { return "\xC2\xA7" + std::to_string(amount); 
 DialogWindow::Layout DialogWindow::fillDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
     const UiScriptTree* script = dialogScript(kScript);
     if (!script || script->elements.empty() || dialog.type != kFillType) return objectDialog(dialog, width, height);
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    out.x0 = std::round((static_cast<float>(width) - w) / 2);
-    out.y0 = std::round((static_cast<float>(height) - h) / 2);
-    out.x1 = out.x0 + w;
-    out.y1 = out.y0 + h;
-    out.root = top;
-    out.root.setAttribute("area", areaText(0, 0, w, h));
+    Layout out = centredLayout(top, width, height);
 
     const int64_t minimum = dialog.fillParams[0], rate = dialog.fillParams[1], base = dialog.fillParams[2];
     const int64_t maximum = dialog.fillParams[3], chosen = dialog.fillValue;

@@ -197,6 +197,20 @@ DialogWindow::Layout DialogWindow::genericDialog(const vm::Dialog& dialog, int32
     return out;
 }
 
+DialogWindow::Layout DialogWindow::centredLayout(const UiElement& window, int32_t width, int32_t height) {
+    Layout out;
+    const UiArea area = window.area();
+    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
+    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
+    out.x0 = std::round((static_cast<float>(width) - w) / 2);
+    out.y0 = std::round((static_cast<float>(height) - h) / 2);
+    out.x1 = out.x0 + w;
+    out.y1 = out.y0 + h;
+    out.root = window;
+    out.root.setAttribute("area", areaText(0, 0, w, h));
+    return out;
+}
+
 DialogWindow::Layout DialogWindow::objectDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
     vm::Dialog plain = dialog;
     plain.kind = 0;
@@ -216,16 +230,7 @@ DialogWindow::Layout DialogWindow::nameObjectDialog(const vm::Dialog& dialog, in
     }
     if (!window) return objectDialog(dialog, width, height);
 
-    Layout out;
-    const UiArea area = window->area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    out.x0 = std::round((static_cast<float>(width) - w) / 2);
-    out.y0 = std::round((static_cast<float>(height) - h) / 2);
-    out.x1 = out.x0 + w;
-    out.y1 = out.y0 + h;
-    out.root = *window;
-    out.root.setAttribute("area", areaText(0, 0, w, h));
+    Layout out = centredLayout(*window, width, height);
     out.root.setAttribute("winflag_visible", "yes");
     const size_t fields = std::min<size_t>(dialog.names.size(), 4);
     for (UiElement& child : out.root.children) {

@@ -151,18 +151,9 @@ DialogWindow::Layout DialogWindow::phoneDialog(const vm::Dialog& dialog, int32_t
     const UiScriptTree* script = dialogScript(instance);
     if (!script || script->elements.empty()) return objectDialog(dialog, width, height);
 
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    out.x0 = std::round((static_cast<float>(width) - w) / 2);
-    out.y0 = std::round((static_cast<float>(height) - h) / 2);
-    out.x1 = out.x0 + w;
-    out.y1 = out.y0 + h;
-    out.root = top;
+    Layout out = centredLayout(top, width, height);
     UiElement& root = out.root;
-    root.setAttribute("area", areaText(0, 0, w, h));
     for (UiElement& child : root.children) {
         if (child.attributeOr("clsid", "") != "VXWinBMP" || child.attribute("image")) continue;
         child.setAttribute("clsid", "VXWinFlatRect");

@@ -24,17 +24,8 @@ constexpr size_t kChildrenBeforeCells = 5;
 DialogWindow::Layout DialogWindow::selectItemsDialog(const vm::Dialog& dialog, int32_t width, int32_t height) {
     const UiScriptTree* script = dialogScript(kWindowScript);
     if (!script || script->elements.empty()) return objectDialog(dialog, width, height);
-    Layout out;
     const UiElement& top = script->elements.front();
-    const UiArea area = top.area();
-    const float w = static_cast<float>(area.x1) - static_cast<float>(area.x0);
-    const float h = static_cast<float>(area.y1) - static_cast<float>(area.y0);
-    out.x0 = std::round((static_cast<float>(width) - w) / 2);
-    out.y0 = std::round((static_cast<float>(height) - h) / 2);
-    out.x1 = out.x0 + w;
-    out.y1 = out.y0 + h;
-    out.root = top;
-    out.root.setAttribute("area", areaText(0, 0, w, h));
+    Layout out = centredLayout(top, width, height);
 
     const auto inSelection = [&](uint16_t id) {
         return std::find(dialog.selection.begin(), dialog.selection.end(), static_cast<int16_t>(id)) != dialog.selection.end();
