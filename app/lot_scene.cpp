@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/lot/check_dump.h"
-#include "app/lot/door_controller.h"
 #include "app/game_settings.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/go_here.h"
@@ -38,6 +37,7 @@
 #include "lot/save/lot_save.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/lot_doors.h"
 #include "lot/view/lot_effects.h"
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
@@ -170,7 +170,7 @@ void escapeAction(PieMenu* pieMenu, const LiveUi* liveUi, const Scene& scene, Sa
 // answered by a step that leaves the lot ends the run there, with no final frames.
 void runScripted(const App& app, const Scene& scene, const fs::path& output, LotFrameStepper& stepper,
                  LotTickWaiter& waiter, LotUiComposer& composer, LotPicker& picker, SaveDialogs& dialogs,
-                 bool& running, CheckDump& dump, const DoorController& doors, const LotSound& sound, SceneExit& exit) {
+                 bool& running, CheckDump& dump, const LotDoors& doors, const LotSound& sound, SceneExit& exit) {
     const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
     for (size_t i = 0; i < steps.size() && running; ++i) {
         exit.stepsConsumed = i + 1;
@@ -253,14 +253,17 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
 
-    LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
+    LotCamera camera(liveCameraPreset(app.dataFolder));
+    camera.viewportWidth = kWidth;
+    camera.viewportHeight = kHeight;
     camera.jumpToGoal();
     LotCameraFollow follow(camera, lot);
     LotViewState viewState;
     viewState.reset(lot);
-    const int level = viewState.visibleLevel(follow.level());
+    const int level = viewState.visibleLevel(follow.viewLevel());
     const simd_float4 eye = camera.eyePosition();
-    const LotViewOptions viewOptions = viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y}, level);
+    const LotViewOptions viewOptions =
+        viewState.viewOptions({camera.target().x - eye.x, camera.target().y - eye.y}, level);
 
     LotSceneModels sceneModels;
     int houseModel = -1;
@@ -279,14 +282,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         }
     }
     LotLevels levels(lot, index, catalog, renderer, houseModel, sceneCache, sceneModels);
-    levels.viewOptions = [&] {
-        const simd_float4 at = camera.target, from = camera.eyePosition();
-        LotViewOptions options = viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.level()));
-        options.hasEyePosition = true;
-        options.eyePosition = {from.x, from.y, from.z};
-        return options;
-    };
-    levels.markBuilt(levels.viewOptions());
+    levels.markBuilt(viewOptions);
     std::printf("quolvet: %zu fence pieces\n", levels.placeFences(viewOptions.level));
     std::optional<LotLightingScripts> lightingScripts = readLotLightingScripts(app.dataFolder);
     if (lightingScripts)
@@ -309,14 +305,35 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const std::map<int16_t, fs::path> characterFiles = spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
-    DoorController doors;
-    for (const auto& [id, record] : placement.views) {
-        objectView.addRecord(id, record);
-        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos)
-            doors.addDoor(id);
-    }
-    std::printf("quolvet: object view %zu placed, %zu follow the VM\n", objectView.records().size(),
-                objectView.followCount());
+    const int following = adoptLotObjects(objectView, placement);
+    // The Tavis follow their VM persons from now on, each drawn where the view places it.
+    const auto bind = [&](int16_t id, TaviActor& actor, const Character& character, const std::string& idle) {
+        simulation.attach(actor, id, character, idle);
+        objectView.setActor(id, &actor);
+    };
+    tavis.forEachJoined(bind);
+    tavis.onJoined = bind;
+    std::printf("quolvet: object view %zu placed, %d follow the VM\n", placement.views.size(), following);
+    simulation.stayInWorld.placementOverride = [&](int16_t id, double time) { return objectView.seatTransform(id, time); };
+    simulation.objectBoneXform = [&](int16_t id, uint32_t hash) { return objectView.objectFrame(id, hash); };
+    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
+        const auto found = tavis.actors().find(id);
+        return found == tavis.actors().end() ? nullptr : found->second.get();
+    };
+    objectView.setWallSegments(unitWallSegments(lot));
+    objectView.viewOptions = [&] {
+        const simd_float4 at = camera.target(), from = camera.eyePosition();
+        return viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.viewLevel()));
+    };
+
+    LotDoors doors;
+    for (const auto& [id, record] : placement.views)
+        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos) doors.addDoor(id);
+    for (const LotObject& object : blocksAsRead.objects)
+        if (!object.isPerson && object.name.starts_with("Door")) doors.addDoor(static_cast<int16_t>(object.instance));
+    doors.placementOf = [&](int16_t id) { return objectView.placement(id); };
+    // Objects have no animators of their own yet: a door swings only in the VM's eyes.
+    doors.playAnimation = [](int16_t, const std::string&, double) {};
     loading.advance(0.7f);
 
     std::unique_ptr<LotLighting> lighting;
@@ -352,6 +369,18 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     installLotUi(liveUi, pieMenu,
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
                   simulation.floorHeightFunction()});
+    // The view's options of each frame: the view state's for the camera and the level in
+    // view, the cutaway anchored on the selected Tavi's room.
+    levels.viewOptions = [&] {
+        const simd_float4 at = camera.target(), from = camera.eyePosition();
+        LotViewOptions options =
+            viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.viewLevel()));
+        options.hasEyePosition = true;
+        options.eyePosition = {from.x, from.y, from.z};
+        if (options.wallMode == 1 && options.level != INT_MAX)
+            options.cutawayAnchor = levels.objectScreenAnchor(vm, liveUi.selectedTavi(), options, at);
+        return options;
+    };
     // Picks stop at the floor under the pointer, and only what the view shows is picked.
     pieMenu.boxFilter = [&](simd_float3 min, simd_float3 max) {
         return isShownByView(lot, levels.viewOptions(), {(min.x + max.x) / 2, (min.y + max.y) / 2, min.z});
@@ -412,6 +441,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::optional<LotEffects> effects;
     try {
         effects.emplace(renderer, index, app.dataFolder);
+        effects->setLot(&simulation.lot());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
     }

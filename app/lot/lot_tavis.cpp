@@ -93,10 +93,14 @@ TaviActor* LotTavis::placeTaviActor(int16_t id, const std::string& name, const f
                                     float facing, double time) {
     std::string idle;
     std::unique_ptr<TaviActor> actor;
+    Character character;
     try {
         TaviBody body = TaviBody::build(index_, parts_, file, kDefaultCategory);
         DbpfPackage package(file);
-        idle = idleAnimationName(skeletonKeyFor(package).ageGenderCode(false)[0]);
+        const AgedData aged = skeletonKeyFor(package);
+        idle = idleAnimationName(aged.ageGenderCode(false)[0]);
+        character.age = aged.age;
+        character.gender = (aged.gender & 1) != 0 ? 1 : 2;
         for (const std::string& warning : body.model.warnings)
             std::fprintf(stderr, "quolvet: Tavi %d: %s\n", id, warning.c_str());
         body.x = position.x;
@@ -126,6 +130,8 @@ TaviActor* LotTavis::placeTaviActor(int16_t id, const std::string& name, const f
                 idle.c_str());
     TaviActor* placed = actor.get();
     actors_[id] = std::move(actor);
+    joined_[id] = {character, idle};
+    if (onJoined) onJoined(id, *placed, character, idle);
     return placed;
 }
 
@@ -163,6 +169,7 @@ bool LotTavis::leave(int16_t id) {
     renderer_.setInstanceTransform(found->second->rendererInstance, placementMatrix({}, {0, 0, -1000}));
     actors_.erase(found);
     characterFiles_.erase(id);
+    joined_.erase(id);
     undrawn_.erase(id);
     std::printf("quolvet: Tavi %d leaves the lot (its object is gone)\n", id);
     return true;
@@ -172,6 +179,14 @@ std::optional<fs::path> LotTavis::characterFile(int16_t id) const {
     const auto found = characterFiles_.find(id);
     if (found == characterFiles_.end()) return std::nullopt;
     return found->second;
+}
+
+void LotTavis::forEachJoined(
+    const std::function<void(int16_t, TaviActor&, const Character&, const std::string&)>& visit) const {
+    for (const auto& [id, actor] : actors_) {
+        const auto found = joined_.find(id);
+        if (found != joined_.end()) visit(id, *actor, found->second.character, found->second.idle);
+    }
 }
 
 std::optional<fs::path> LotTavis::characterFileFor(const vm::VM& vm, int16_t id, int16_t neighbor, uint32_t guid) {
