@@ -19,8 +19,10 @@
 #include "app/lot/lot_tavis.h"
 #include "app/lot/lot_ui.h"
 #include "app/lot/move_in.h"
+#include "app/lot/object_animators.h"
 #include "app/lot/object_placement.h"
 #include "app/lot/save_dialogs.h"
+#include "app/lot/tavi_changes.h"
 #include "app/lot/scene_effects.h"
 #include "app/lot/ui_script_image.h"
 #include "app/lot/ui_string_lookup.h"
@@ -332,8 +334,40 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     for (const LotObject& object : blocksAsRead.objects)
         if (!object.isPerson && object.name.starts_with("Door")) doors.addDoor(static_cast<int16_t>(object.instance));
     doors.placementOf = [&](int16_t id) { return objectView.placement(id); };
-    // Objects have no animators of their own yet: a door swings only in the VM's eyes.
-    doors.playAnimation = [](int16_t, const std::string&, double) {};
+
+    // What the VM changes of the drawn Tavis and objects: outfits and ages build a Tavi's
+    // body again, and an object that animates (a door that swings) is drawn as an animator
+    // of its own from then on.
+    TaviChanges taviChanges(index, tavis, characterTempDir());
+    simulation.onOutfitChange = [&](int16_t id, TaviActor&, unsigned category) {
+        taviChanges.changeOutfit(id, category, simulation.simTime);
+    };
+    simulation.onAgeChange = [&](int16_t id, TaviActor&, unsigned age) {
+        taviChanges.ageTavi(id, age, simulation.simTime);
+    };
+    ObjectAnimators animators(index, renderer);
+    animators.source = [&](int16_t id) -> std::optional<AnimatedObjectSource> {
+        const VmObjectView::Drawn* drawn = objectView.drawn(id);
+        if (!drawn || drawn->model.empty() || drawn->body) return std::nullopt;
+        AnimatedObjectSource source;
+        source.model = drawn->model;
+        source.materials = objectView.materialsOf(id);
+        source.pose = drawn->pose;
+        if (const std::optional<Xform> at = objectView.placement(id)) {
+            source.position = at->translation;
+            source.rotation = at->rotation;
+        }
+        return source;
+    };
+    animators.redirect = [&](int16_t id, TaviActor* animator) { objectView.setBody(id, animator); };
+    simulation.onObjectAnimation = [&](int16_t id, const std::string& name, double time) {
+        animators.startAnimation(id, name, time);
+    };
+    simulation.onObjectAnimationStart = [&](int16_t id, const std::string& name, bool events, unsigned key, bool loop,
+                                            double time) { animators.startAnimation(id, name, events, key, loop, time); };
+    simulation.onObjectAnimationStop = [&](int16_t id, unsigned key, double time) { animators.stopAnimation(id, key, time); };
+    objectView.onBodyMaterials = [&](int16_t id) { animators.rebuildBody(id); };
+    doors.playAnimation = [&](int16_t id, const std::string& name, double time) { animators.startAnimation(id, name, time); };
     loading.advance(0.7f);
 
     std::unique_ptr<LotLighting> lighting;
@@ -381,6 +415,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
             options.cutawayAnchor = levels.objectScreenAnchor(vm, liveUi.selectedTavi(), options, at);
         return options;
     };
+    // The live UI's floor buttons step the level in view.
+    liveUi.onFloorStep = [&](int step) {
+        const auto shown = [&](int level) { return viewState.visibleLevel(level); };
+        follow.setViewLevel(steppedViewLevel(follow.viewLevel(), step, shown, follow.firstLevel(), follow.topLevel()));
+    };
     // Picks stop at the floor under the pointer, and only what the view shows is picked.
     pieMenu.boxFilter = [&](simd_float3 min, simd_float3 max) {
         return isShownByView(lot, levels.viewOptions(), {(min.x + max.x) / 2, (min.y + max.y) / 2, min.z});
@@ -395,8 +434,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         const GoHereTarget floor = goHereTarget(search, origin, direction, false);
         return floor.found ? std::optional<float>(floor.t) : std::nullopt;
     };
-    // A Tavi who leaves takes its sounds, light and pick box along.
+    // A Tavi who leaves takes its binding, sounds, light and pick box along.
+    tavis.staleActors = [&] { return simulation.staleActors(); };
     tavis.onLeave = [&](int16_t id) {
+        simulation.detach(id);
+        objectView.removeActor(id);
         sound.removeActor(id);
         if (lighting) lighting->setActor(id, nullptr);
         pieMenu.setPickBox(id, {}, {}, nullptr);
@@ -509,6 +551,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.liveUi = &liveUi;
     stepper.levels = &levels;
     stepper.headMarker = &headMarker;
+    stepper.animators = &animators;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
     LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi};

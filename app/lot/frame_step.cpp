@@ -7,6 +7,7 @@
 #include "app/lot/go_here.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
+#include "app/lot/object_animators.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/tick_wait.h"
 #include "lot/view/lot_camera.h"
@@ -99,6 +100,7 @@ bool LotFrameStepper::stepAndDrawLot() {
         placeMarkers();
     }
     if (objectView) objectView->update();
+    if (animators) animators->update(simTime);
 
     // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
     std::vector<ShadowDraw> shadows;

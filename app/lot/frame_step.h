@@ -19,6 +19,7 @@ class LotCameraFollow;
 class LotLighting;
 class LotSound;
 class HeadMarker;
+class ObjectAnimators;
 class LotLevels;
 class LotTavis;
 class LiveUi;
@@ -58,6 +59,7 @@ struct LotFrameStepper {
     LiveUi* liveUi = nullptr;   // null: no live UI follows the clock
     LotLevels* levels = nullptr;        // null: the house stays as built
     HeadMarker* headMarker = nullptr;  // null: no marker over the selected Tavi
+    ObjectAnimators* animators = nullptr;  // null: no object animates
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
     int highestLevel = 0;
