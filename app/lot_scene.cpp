@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/lot/check_dump.h"
-#include "app/lot/door_controller.h"
 #include "app/game_settings.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_lighting_setup.h"
@@ -32,6 +31,7 @@
 #include "lot/save/lot_save.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/lot_doors.h"
 #include "lot/view/lot_effects.h"
 #include "lot/view/lot_view_state.h"
 #include "lot/view/vm_object_view.h"
@@ -144,7 +144,7 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
 // Clicks go to the pie menu (and an open dialog), the live UI and the lot; "escape"
 // closes an open dialog, else the pie menu.
 void runScripted(const App& app, const fs::path& output, LotFrameStepper& stepper, LotTickWaiter& waiter,
-                 LotUiComposer& composer, LotPicker& picker, CheckDump& dump, const DoorController& doors,
+                 LotUiComposer& composer, LotPicker& picker, CheckDump& dump, const LotDoors& doors,
                  const LotSound& sound, SceneExit& exit) {
     const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -231,14 +231,17 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
 
-    LotCamera camera(liveCameraPreset(app.dataFolder), kWidth, kHeight);
+    LotCamera camera(liveCameraPreset(app.dataFolder));
+    camera.viewportWidth = kWidth;
+    camera.viewportHeight = kHeight;
     camera.jumpToGoal();
     LotCameraFollow follow(camera, lot);
     LotViewState viewState;
     viewState.reset(lot);
-    const int level = viewState.visibleLevel(follow.level());
+    const int level = viewState.visibleLevel(follow.viewLevel());
     const simd_float4 eye = camera.eyePosition();
-    const LotViewOptions viewOptions = viewState.viewOptions({camera.target.x - eye.x, camera.target.y - eye.y}, level);
+    const LotViewOptions viewOptions =
+        viewState.viewOptions({camera.target().x - eye.x, camera.target().y - eye.y}, level);
 
     LotSceneModels sceneModels;
     {
@@ -278,14 +281,35 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     const std::map<int16_t, fs::path> characterFiles = spawnLotTavis(tavis, lotPersons, package, simulation);
 
     VmObjectView objectView(renderer, index, simulation);
-    DoorController doors;
-    for (const auto& [id, record] : placement.views) {
-        objectView.addRecord(id, record);
-        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos)
-            doors.addDoor(id);
-    }
-    std::printf("quolvet: object view %zu placed, %zu follow the VM\n", objectView.records().size(),
-                objectView.followCount());
+    const int following = adoptLotObjects(objectView, placement);
+    // The Tavis follow their VM persons from now on, each drawn where the view places it.
+    const auto bind = [&](int16_t id, TaviActor& actor, const Character& character, const std::string& idle) {
+        simulation.attach(actor, id, character, idle);
+        objectView.setActor(id, &actor);
+    };
+    tavis.forEachJoined(bind);
+    tavis.onJoined = bind;
+    std::printf("quolvet: object view %zu placed, %d follow the VM\n", placement.views.size(), following);
+    simulation.stayInWorld.placementOverride = [&](int16_t id, double time) { return objectView.seatTransform(id, time); };
+    simulation.objectBoneXform = [&](int16_t id, uint32_t hash) { return objectView.objectFrame(id, hash); };
+    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
+        const auto found = tavis.actors().find(id);
+        return found == tavis.actors().end() ? nullptr : found->second.get();
+    };
+    objectView.setWallSegments(unitWallSegments(lot));
+    objectView.viewOptions = [&] {
+        const simd_float4 at = camera.target(), from = camera.eyePosition();
+        return viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.viewLevel()));
+    };
+
+    LotDoors doors;
+    for (const auto& [id, record] : placement.views)
+        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos) doors.addDoor(id);
+    for (const LotObject& object : blocksAsRead.objects)
+        if (!object.isPerson && object.name.starts_with("Door")) doors.addDoor(static_cast<int16_t>(object.instance));
+    doors.placementOf = [&](int16_t id) { return objectView.placement(id); };
+    // Objects have no animators of their own yet: a door swings only in the VM's eyes.
+    doors.playAnimation = [](int16_t, const std::string&, double) {};
     loading.advance(0.7f);
 
     std::unique_ptr<LotLighting> lighting;
@@ -334,6 +358,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::optional<LotEffects> effects;
     try {
         effects.emplace(renderer, index, app.dataFolder);
+        effects->setLot(&simulation.lot());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
     }

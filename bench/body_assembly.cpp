@@ -11,10 +11,10 @@
 #include <string>
 
 #include "bench/figures.h"
-#include "lot/view/tavi_actor.h"
 #include "res/resource_index.h"
 #include "scene/body_parts.h"
 #include "scene/object_model.h"
+#include "scene/tavi_actor.h"
 #include "scene/tavi_body.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/package_builder.h"

@@ -189,12 +189,9 @@ struct Played {
         int lamps = 0;
         for (const auto& [id, object] : simulation->vm().objects) {
             if (object->isPerson() || object->name() != "Chair - Demo") continue;
-            VmViewRecord record;
-            record.modelName = lamps++ < 40 ? demo::kLampModel : demo::kChairModel;
-            record.position = simd_float3{object->x, object->y, 0};
-            record.rotation = Quat{};
-            record.instance = renderer->addInstance(chair, placementMatrix({}, *record.position));
-            view->addRecord(id, record);
+            const simd_float3 at{object->x, object->y, 0};
+            view->adoptLotObject(id, "Chair - Demo", lamps++ < 40 ? demo::kLampModel : demo::kChairModel,
+                                 renderer->addInstance(chair, placementMatrix({}, at)), Xform{{}, at}, {}, {});
         }
         lighting = makeLotLighting(*renderer, *index, *simulation, *view,
                                    loadLightingStates(data / "Lights" / "Lighting.txt"), {});
@@ -213,7 +210,7 @@ void BM_LotLightingUpdate(benchmark::State& state) {
     Played& p = played();
     for (auto _ : state) p.lighting->update(1);
     state.counters["lamps"] = static_cast<double>(p.lighting->lamps().size());
-    state.counters["drawn"] = static_cast<double>(p.view->records().size());
+    state.counters["drawn"] = static_cast<double>(p.view->drawnCount());
 }
 BENCHMARK(BM_LotLightingUpdate)->Unit(benchmark::kMicrosecond);
 

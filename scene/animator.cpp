@@ -92,6 +92,31 @@ void Animator::pose(const Skeleton& skeleton, double time, std::vector<Xform>& o
             }
         }
     }
+    if (rebased_) {
+        const Xform offset = rootOffsetAt(time);
+        for (size_t i = 0; i < n; ++i)
+            if (skeleton.bones[i].parent < 0) out[i] = Xform::compose(offset, out[i]);
+    }
+}
+
+Xform Animator::rootOffsetAt(double time) const {
+    if (!rebased_) return {};
+    const float w = 1.0f - fadeIn(time - rebasedAt_, static_cast<float>(kRebaseSeconds));
+    if (w <= 0) return {};
+    return {Quat::slerp(Quat{}, rootOffset_.rotation, w),
+            {rootOffset_.translation.x * w, rootOffset_.translation.y * w, rootOffset_.translation.z * w}};
+}
+
+void Animator::rebase(const Xform& offset, double time, bool snap) {
+    ++rebaseCount_;
+    if (snap) {
+        rebased_ = false;
+        rootOffset_ = {};
+        return;
+    }
+    rootOffset_ = Xform::compose(offset, rootOffsetAt(time));
+    rebasedAt_ = time;
+    rebased_ = true;
 }
 
 std::vector<Xform> Animator::pose(const Skeleton& skeleton, double time) const {

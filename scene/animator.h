@@ -4,9 +4,11 @@
 // bones its animation moves. Mirroring and IK are carried with a request, not applied.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +30,9 @@ struct TrackRequest {
     float rate = 1;
     float weight = 1;
     float endValue = -1;  // ms at which the animation holds; -1 its end
-    // The bones of the object an IK target follows.
-    std::function<std::vector<std::pair<std::string, Xform>>()> ikBones = {};
+    // The bones of the object an IK target follows, by the hash of the bone's name; none
+    // when the object lacks the bone. Carried, not applied.
+    std::function<std::optional<Xform>(uint32_t boneHash)> ikBones = {};
 };
 
 struct FiredEvent {
@@ -50,6 +53,12 @@ public:
 
     // The events of the playing clips whose time falls in (from, to].
     std::vector<FiredEvent> eventsBetween(double from, double to) const;
+    // The body's placement jumped: the root bones are re-expressed through `offset` (the
+    // old placement seen from the new one), so the drawn figure stays where it was and
+    // then eases to its new place over kRebaseSeconds. A snap drops what was carried.
+    void rebase(const Xform& offset, double time, bool snap);
+    static constexpr double kRebaseSeconds = 0.25;
+    int rebaseCount() const { return rebaseCount_; }
     // The animation now playing on the track without fading out, or null.
     const Animation* playing(int track) const;
     // Drops clips that have faded out by the time.
@@ -68,7 +77,14 @@ private:
         float timeAt(double time) const;
         float weightAt(double time) const;
     };
+    // The root offset at the time, eased from what rebase gave toward none.
+    Xform rootOffsetAt(double time) const;
+
     std::map<int, std::vector<Clip>> tracks_;  // oldest clip first
+    Xform rootOffset_;
+    double rebasedAt_ = 0;
+    bool rebased_ = false;
+    int rebaseCount_ = 0;
 };
 
 }  // namespace qvt

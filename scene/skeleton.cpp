@@ -1,6 +1,8 @@
 #include "scene/skeleton.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "scene/resource_node.h"
 #include "scene/transform_node.h"
@@ -116,6 +118,33 @@ std::vector<Xform> samplePose(const Animation& animation, const Skeleton& skelet
         if (turned) local.rotation = Quat::normalize(local.rotation);
     }
     return pose;
+}
+
+std::string poseHashText(std::span<const Xform> pose) {
+    uint64_t hash = 0x14650FB0739D0383ull;
+    const auto fold = [&hash](float value) {
+        const double scaled = std::round(static_cast<double>(value) * 10000.0);
+        int64_t n = 0;
+        if (scaled >= 9223372036854775807.0)
+            n = INT64_MAX;
+        else if (scaled <= -9223372036854775808.0)
+            n = INT64_MIN;
+        else if (!std::isnan(scaled))
+            n = static_cast<int64_t>(scaled);
+        const auto bits = static_cast<uint64_t>(n);
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (bits >> (8 * i)) & 0xFF;
+            hash *= 0x100000001B3ull;
+        }
+    };
+    for (const Xform& x : pose) {
+        for (const float f : {x.rotation.x, x.rotation.y, x.rotation.z, x.rotation.w, x.translation.x,
+                              x.translation.y, x.translation.z})
+            fold(f);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 }  // namespace qvt

@@ -51,6 +51,11 @@ std::shared_ptr<const Skeleton> skeletonFromCres(const Rcol& cres, bool jointSet
 std::optional<std::vector<Xform>> posedXforms(const Skeleton& skeleton,
                                               std::span<const std::pair<std::string, Xform>> overrides);
 
+// A pose's 64-bit hash as 16 lower-case hexadecimal digits: each float of each transform
+// in order, times 10000 and rounded to the nearest 64-bit integer (saturating; NaN 0), its
+// eight bytes from the lowest folded in FNV fashion from 0x14650FB0739D0383.
+std::string poseHashText(std::span<const Xform> pose);
+
 // The local transforms of the skeleton at an animation time (ms): a bone with a channel
 // of its name takes the channel's curves (translation 0 to 2, rotation 3 to 6, the
 // rotation normalised) where they have keys and keeps its rest value elsewhere.

@@ -31,6 +31,7 @@ namespace qvt::vm {
 
 // Object data words with a fixed meaning.
 namespace data {
+inline constexpr int Graphic = 0;
 inline constexpr int Facing = 1;
 inline constexpr int Container = 2;
 inline constexpr int ContainerSlot = 3;

@@ -16,14 +16,21 @@ void applyCameraInput(LotCamera& camera, const HeldKeys& held, bool shift, EdgeS
     camera.viewportWidth = kWidth;
     camera.viewportHeight = kHeight;
     camera.pan((key(held[1]) - key(held[0])) * factor, (key(held[3]) - key(held[2])) * factor);
-    camera.keyboardZoom(key(held[4]) - key(held[5]));
-    camera.keyboardRotate(key(held[7]) - key(held[6]));
+    camera.keyboardZoom(int{held[4]} - int{held[5]});
+    camera.keyboardRotate(int{held[7]} - int{held[6]});
     mouse.enabled = edgeScrolling;
     const EdgeScrollStep scroll = mouse.step(kWidth, kHeight);
-    if (scroll.xChanged) camera.edgeScrollSideways(scroll.x);
-    if (scroll.yChanged) camera.edgeScrollForward(scroll.y);
-    if (mouse.dragging)
-        camera.dragBy((mouse.mouseX - mouse.dragOriginX) * mouse.dragScale, (mouse.mouseY - mouse.dragOriginY) * mouse.dragScale);
+    if (scroll.xChanged) camera.scrollSideways(scroll.x);
+    if (scroll.yChanged) camera.scrollForward(scroll.y);
+    if (mouse.dragging) {
+        camera.dragPan((mouse.mouseX - mouse.dragOriginX) * mouse.dragScale,
+                       (mouse.mouseY - mouse.dragOriginY) * mouse.dragScale);
+        mouse.dragPanned = true;
+    } else if (mouse.dragPanned) {
+        // The drag's last velocity would carry the camera on for ever.
+        camera.dragPan(0, 0);
+        mouse.dragPanned = false;
+    }
     camera.update(step);
 }
 

@@ -16,7 +16,8 @@ using HeldKeys = std::array<bool, 8>;
 
 // Shift doubles the keyboard pan (not zoom or turning). A drag moves the camera every
 // frame by the pointer's distance from where the drag began, so it goes on while the
-// pointer rests away from that point. The camera then eases by `step` seconds.
+// pointer rests away from that point, and stops when the drag ends. The camera then eases
+// by `step` seconds.
 void applyCameraInput(LotCamera& camera, const HeldKeys& held, bool shift, EdgeScroll& mouse,
                       bool edgeScrolling, float step);
 

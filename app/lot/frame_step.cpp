@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/lot/door_controller.h"
 #include "app/lot/frame_inputs.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/tick_wait.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/lot_doors.h"
 #include "lot/view/lot_effects.h"
 #include "lot/view/vm_object_view.h"
 #include "media/audio/lot_sound.h"
@@ -50,18 +50,32 @@ bool LotFrameStepper::stepAndDrawLot() {
     simTime = advance(now);
     if (liveUi) liveUi->updateClock(now);
 
-    applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
-    if (objectView) objectView->syncFromVm(*vm);
-
-    // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
-    std::vector<ShadowDraw> shadows;
-    std::vector<CensorBox> boxes;
     if (tavis) {
         tavis->taviArrivals(*vm, simTime);
         if (sound)
             for (const auto& [id, actor] : tavis->actors())
                 if (!sound->hasActor(id)) sound->addActor(actor.get(), id, "");
-        tavis->update(simTime);
+    }
+
+    if (follow && selectedTavi) follow->update(*vm, selectedTavi());
+    applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
+
+    std::vector<TaviActor*> bodies;
+    if (tavis)
+        for (const auto& [id, actor] : tavis->actors()) bodies.push_back(actor.get());
+    if (doors) {
+        std::vector<simd_float3> positions;
+        positions.reserve(bodies.size());
+        for (const TaviActor* actor : bodies) positions.push_back({actor->body.x, actor->body.y, actor->body.z});
+        doors->update(*vm, positions, simTime);
+    }
+    if (tavis) tavis->update(simTime);
+    if (objectView) objectView->update();
+
+    // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
+    std::vector<ShadowDraw> shadows;
+    std::vector<CensorBox> boxes;
+    if (tavis) {
         for (const auto& [id, actor] : tavis->actors()) {
             if (lighting) break;
             const simd_float3 position{actor->body.x, actor->body.y, actor->body.z};
@@ -80,17 +94,10 @@ bool LotFrameStepper::stepAndDrawLot() {
         }
         boxes = tavis->censorBoxes(*vm);
     }
-    if (lighting)
-        lighting->update(simTime);
-    else
-        renderer->setShadows(std::move(shadows));
-    if (!censorLogged) {
-        std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
-        censorLogged = true;
-    }
-    renderer->setCensorBoxes(std::move(boxes));
+    if (lighting) lighting->update(simTime);
 
     if (effects) {
+        effects->updateAnimationEffects(bodies, simTime);
         effects->update(simTime, vm, objectView, [this](int16_t id) -> const TaviActor* {
             if (!tavis) return nullptr;
             const auto found = tavis->actors().find(id);
@@ -104,7 +111,14 @@ bool LotFrameStepper::stepAndDrawLot() {
             sounds.push_back({{cue.effect, cue.key}, cue.sound, cue.position[0], cue.position[1], cue.position[2]});
         if (sound) sound->playEffectSounds(sounds);
     }
-    if (sound) sound->update(vm, simTime, lotSoundListener(camera->target, camera->eyePosition(), camera->zoomValue()));
+    if (sound) sound->update(vm, simTime, lotSoundListener(camera->target(), camera->eyePosition(), camera->zoomPosition()));
+
+    if (!lighting) renderer->setShadows(std::move(shadows));
+    if (!censorLogged) {
+        std::fprintf(stderr, "quolvet: censor boxes %zu\n", boxes.size());
+        censorLogged = true;
+    }
+    renderer->setCensorBoxes(std::move(boxes));
     renderer->setCameraPosition(camera->eyePosition());
     renderer->setViewMatrix(camera->viewMatrix());
     return presentFrame(*renderer, lotViewProjection(*camera));

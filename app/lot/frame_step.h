@@ -12,7 +12,7 @@
 
 namespace qvt {
 
-class DoorController;
+class LotDoors;
 class LotCamera;
 class LotEffects;
 class LotCameraFollow;
@@ -43,7 +43,9 @@ struct LotFrameStepper {
     EdgeScroll mouseCamera;
     const bool* edgeScrolling = nullptr;  // the settings' flag; null: on
     LotCameraFollow* follow = nullptr;
-    DoorController* doors = nullptr;
+    // The selected Tavi the camera's follow keeps the view level with (the pie menu's).
+    std::function<int16_t()> selectedTavi;
+    LotDoors* doors = nullptr;
     VmObjectView* objectView = nullptr;
     Renderer* renderer = nullptr;
     LotEffects* effects = nullptr;  // null: the lot runs without effects

@@ -25,11 +25,11 @@ void placeLotCamera(LotCamera& camera, const simd_float4& target,
     camera.setTarget(target);
     if (const auto zoom = option("--zoom")) camera.zoomBy(std::stoi(*zoom));
     if (const auto orientation = option("--orientation")) camera.snapRotation(std::stoi(*orientation));
-    if (const auto tilt = option("--tilt")) camera.setTilt(std::stof(*tilt));
+    if (const auto tilt = option("--tilt")) camera.tilt(std::stof(*tilt));
     if (const auto pivot = option("--pivot")) {
         float x = 0, y = 0, z = 0;
         const int read = std::sscanf(pivot->c_str(), "%f,%f,%f", &x, &y, &z);
-        simd_float4 point = camera.target;
+        simd_float4 point = camera.target();
         if (read >= 2) {
             point.x = x;
             point.y = y;

@@ -92,10 +92,14 @@ TaviActor* LotTavis::placeTaviActor(int16_t id, const std::string& name, const f
                                     float facing, double time) {
     std::string idle;
     std::unique_ptr<TaviActor> actor;
+    Character character;
     try {
         TaviBody body = TaviBody::build(index_, parts_, file, kDefaultCategory);
         DbpfPackage package(file);
-        idle = idleAnimationName(skeletonKeyFor(package).ageGenderCode(false)[0]);
+        const AgedData aged = skeletonKeyFor(package);
+        idle = idleAnimationName(aged.ageGenderCode(false)[0]);
+        character.age = aged.age;
+        character.gender = (aged.gender & 1) != 0 ? 1 : 2;
         for (const std::string& warning : body.model.warnings)
             std::fprintf(stderr, "quolvet: Tavi %d: %s\n", id, warning.c_str());
         body.x = position.x;
@@ -124,7 +128,17 @@ TaviActor* LotTavis::placeTaviActor(int16_t id, const std::string& name, const f
                 idle.c_str());
     TaviActor* placed = actor.get();
     actors_[id] = std::move(actor);
+    joined_[id] = {character, idle};
+    if (onJoined) onJoined(id, *placed, character, idle);
     return placed;
+}
+
+void LotTavis::forEachJoined(
+    const std::function<void(int16_t, TaviActor&, const Character&, const std::string&)>& visit) const {
+    for (const auto& [id, actor] : actors_) {
+        const auto found = joined_.find(id);
+        if (found != joined_.end()) visit(id, *actor, found->second.character, found->second.idle);
+    }
 }
 
 std::optional<fs::path> LotTavis::characterFileFor(const vm::VM& vm, int16_t id, int16_t neighbor, uint32_t guid) {

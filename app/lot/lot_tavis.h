@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "lot/view/tavi_actor.h"
+#include "scene/tavi_actor.h"
 #include "render/renderer.h"
+#include "scene/character.h"
 #include "scene/body_parts.h"
 
 namespace qvt {
@@ -70,6 +71,11 @@ public:
 
     // The floor under a point of a VM level, where a joining Tavi stands; null: height 0.
     std::function<float(int level, float x, float y)> floorHeight;
+    // Called for every actor placed, with its character's age and gender and its idle.
+    std::function<void(int16_t id, TaviActor& actor, const Character& character, const std::string& idle)> onJoined;
+    // Each placed actor handed to a new hook again.
+    void forEachJoined(
+        const std::function<void(int16_t, TaviActor&, const Character&, const std::string&)>& visit) const;
 
 private:
     std::optional<std::filesystem::path> characterFileFor(const vm::VM& vm, int16_t id, int16_t neighbor,
@@ -82,6 +88,11 @@ private:
     std::filesystem::path tempFolder_;
     CharacterFileIndex files_;
     std::map<int16_t, std::unique_ptr<TaviActor>> actors_;
+    struct Joined {
+        Character character;
+        std::string idle;
+    };
+    std::map<int16_t, Joined> joined_;
     std::set<int16_t> undrawn_;  // no file or no body: not tried again
     std::map<uint32_t, std::optional<std::filesystem::path>> exports_;
 };

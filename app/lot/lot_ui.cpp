@@ -171,7 +171,8 @@ void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
         liveUi.onZoomStep = [camera](int steps) { camera->zoomBy(steps); };
         liveUi.onRotationStep = [camera](int steps) { camera->snapRotation(steps); };
     }
-    if (setup.follow) liveUi.onFollowTavi = [follow = setup.follow](int16_t id) { follow->followSubject(id); };
+    if (setup.follow)
+        liveUi.onFollowTavi = [follow = setup.follow, &vm](int16_t id) { follow->followSubject(vm, id); };
     if (setup.sound) {
         SoundSystem* sound = setup.sound;
         liveUi.playUiSound = [sound](const std::string& name) { sound->playUiSound(name); };

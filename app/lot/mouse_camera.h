@@ -27,6 +27,7 @@ struct EdgeScroll {
     float dragOriginX = 0, dragOriginY = 0;  // where a camera drag started
     bool mouseInWindow = false;
     bool dragging = false;
+    bool dragPanned = false;     // the camera was dragged since the drag last ended
     float lastX = 0, lastY = 0;  // the pan the last step returned
 
     // (0, 0) while dragging, switched off, with the pointer outside or no window size;

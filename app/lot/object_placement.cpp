@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "lot/view/vm_object_view.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
 #include "res/text_config.h"
@@ -54,7 +55,7 @@ LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Rendere
         const auto id = static_cast<int16_t>(object.instance);
         placement.pickTargets.push_back({atOrigin, id, key, matrix});
 
-        VmViewRecord record;
+        LotViewRecord record;
         record.modelName = modelName;
         record.properties = object.properties;
         record.displayName = object.name;
@@ -72,6 +73,18 @@ LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Rendere
             existing->second = std::move(record);
     }
     return placement;
+}
+
+int adoptLotObjects(VmObjectView& view, const LotPlacement& placement) {
+    int adopted = 0;
+    for (const auto& [id, record] : placement.views) {
+        std::optional<Xform> saved;
+        if (record.position) saved = Xform{record.rotation.value_or(Quat{}), *record.position};
+        if (view.adoptLotObject(id, record.displayName, record.modelName, record.instance, saved, record.properties,
+                                record.posedBones))
+            ++adopted;
+    }
+    return adopted;
 }
 
 }  // namespace qvt

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "lot/house/lot.h"
-#include "lot/view/vm_object_view.h"
 #include "render/headless/object_models.h"
 #include "res/resource_key.h"
 #include "scene/skeleton.h"
 #include "scene/vector_types.h"
+#include "scene/xform.h"
 #include "ui/pick_mesh.h"
 
 namespace qvt {
@@ -35,6 +35,18 @@ struct LotPickTarget {
     simd_float4x4 placement;
 };
 
+// One object as the lot scene placed it, for the object view to adopt.
+struct LotViewRecord {
+    std::string modelName;  // the model key without its properties
+    std::map<std::string, std::string> properties;
+    std::string displayName;
+    int instance = -1;  // the renderer instance; negative when nothing is drawn
+    std::vector<Xform> posedBones;
+    // Objects not at the origin: where the lot file put them.
+    std::optional<simd_float3> position;
+    std::optional<Quat> rotation;
+};
+
 struct LotModelEntry {
     int rendererModel = -1;  // negative: nothing is drawn for the key
     std::shared_ptr<const Skeleton> skeleton;
@@ -47,13 +59,20 @@ struct LotModelEntry {
 struct LotPlacement {
     size_t placed = 0;  // instances of objects not at the origin
     std::vector<LotPickTarget> pickTargets;
-    std::map<int16_t, VmViewRecord> views;
+    std::map<int16_t, LotViewRecord> views;
     std::map<std::string, LotModelEntry> models;  // by model key
 };
 
 // Objects at the origin are put this far below the ground.
 inline constexpr float kUnplacedDepth = -1000.0f;
 
+class VmObjectView;
+// Hands the object view every object placed that the VM runs (adoptLotObject); how many
+// it took.
+int adoptLotObjects(VmObjectView& view, const LotPlacement& placement);
+
+// The lot's object blocks as read, before the saved objects take the place of theirs: the
+// scene draws them, and the object view adopts those the VM runs.
 LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache);
 
 }  // namespace qvt

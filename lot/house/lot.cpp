@@ -1,6 +1,7 @@
 #include "lot/house/lot.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -37,10 +38,12 @@ float Lot::heightAt(int32_t level, float x, float y) const {
     // gives the same heights without converting far-off coordinates to integers.
     x = clampToGrid(x, width);
     y = clampToGrid(y, height);
-    const auto x0 = static_cast<int32_t>(std::floor(x));
-    const auto y0 = static_cast<int32_t>(std::floor(y));
-    const float tx = x - static_cast<float>(x0);
-    const float ty = y - static_cast<float>(y0);
+    // A lot wider than int's corners (only a damaged one) is read at its last corner in range.
+    constexpr double kLastCorner = INT32_MAX - 1;
+    const auto x0 = static_cast<int32_t>(std::min<double>(std::floor(x), kLastCorner));
+    const auto y0 = static_cast<int32_t>(std::min<double>(std::floor(y), kLastCorner));
+    const float tx = std::min(x - static_cast<float>(x0), 1.0f);
+    const float ty = std::min(y - static_cast<float>(y0), 1.0f);
     const float low = elevation(level, x0, y0) * (1 - tx) + elevation(level, x0 + 1, y0) * tx;
     const float high = elevation(level, x0, y0 + 1) * (1 - tx) + elevation(level, x0 + 1, y0 + 1) * tx;
     return low * (1 - ty) + high * ty;

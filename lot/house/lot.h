@@ -330,9 +330,19 @@ struct Lot {
     // The highest level holding a wall that is not of type 3, or a floor; the first level
     // when none does.
     int32_t topLevel() const;
+    // The same: the highest level, from the first up, holding a floor tile or a wall-layer
+    // element other than kind 3.
+    int32_t highestUsedLevel() const { return topLevel(); }
     // Every corner of the tile 3.0 ± 0.05 above the same corner of the level below; true off
     // the grid, false when the level or the one below is not the lot's.
     bool hasStandardFloorHeight(int32_t level, int32_t x, int32_t y) const;
+    // Whether a point is drawn while the view shows `level` (INT_MAX: every level) and
+    // `limit` below it: a point on a standard storey above the cut is hidden, as is one at
+    // or above the floor of the level over the one shown.
+    bool isShownAtLevel(int32_t level, float x, float y, float z, int32_t limit) const;
+    // The level the view starts on: the one whose floor lies nearest the first placed
+    // object off the origin; else the first level when above 0 or wholly below it, else 0.
+    int32_t initialViewLevel() const;
     // The room grid the views read: roomGrids[11] when it holds as many entries as rooms,
     // else rooms.
     const std::vector<uint16_t>& viewRooms() const;

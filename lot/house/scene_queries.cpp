@@ -1,6 +1,7 @@
 // The queries the lot's scene build and the views ask of the house: its bottom, its top
 // level, storeys of standard height, the room under a point and the deck corners.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "lot/house/lot.h"
@@ -52,6 +53,44 @@ bool Lot::hasStandardFloorHeight(int32_t level, int32_t x, int32_t y) const {
     for (const auto& [cx, cy] : {std::pair{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}})
         if (!(std::fabs(elevation(level, cx, cy) - elevation(level - 1, cx, cy) - 3.0f) < 0.05f)) return false;
     return true;
+}
+
+bool Lot::isShownAtLevel(int32_t level, float x, float y, float z, int32_t limit) const {
+    if (level == INT32_MAX) return true;
+    const auto clampTo = [](float v, uint32_t size) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, static_cast<float>(size)); };
+    x = clampTo(x, width);
+    y = clampTo(y, height);
+    const int64_t index = int64_t{level} - firstLevel;
+    const bool isLevel = index >= 0 && index < levelCount;
+    if (limit < level && isLevel && z >= heightAt(level, x, y) - 0.5f && width > 0 && height > 0) {
+        const uint32_t tx = std::min(width - 1, static_cast<uint32_t>(x));
+        const uint32_t ty = std::min(height - 1, static_cast<uint32_t>(y));
+        const uint16_t* quarters = tileQuarters(level, tx, ty);
+        const bool floored = quarters[0] != 0 || quarters[1] != 0 || quarters[2] != 0 || quarters[3] != 0;
+        if (floored && hasStandardFloorHeight(level, static_cast<int32_t>(tx), static_cast<int32_t>(ty))) return false;
+    }
+    const int64_t above = index + 1;
+    if (above >= 0 && above < levelCount && level < INT32_MAX) return z < heightAt(level + 1, x, y) - 0.5f;
+    return true;
+}
+
+int32_t Lot::initialViewLevel() const {
+    for (const LotObject& object : objects) {
+        if (object.position.x == 0 && object.position.y == 0) continue;
+        if (levelCount <= 0) break;
+        int32_t best = firstLevel;
+        float nearest = INFINITY;
+        for (int64_t level = firstLevel; level < int64_t{firstLevel} + levelCount; ++level) {
+            const float distance =
+                std::fabs(heightAt(static_cast<int32_t>(level), object.position.x, object.position.y) - object.position.z);
+            if (level == firstLevel || distance < nearest - 0.001f) {
+                best = static_cast<int32_t>(level);
+                nearest = distance;
+            }
+        }
+        return best;
+    }
+    return firstLevel > 0 || int64_t{firstLevel} + levelCount <= 0 ? firstLevel : 0;
 }
 
 const std::vector<uint16_t>& Lot::viewRooms() const {

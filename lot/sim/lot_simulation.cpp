@@ -190,9 +190,16 @@ void LotSimulation::runTo(double time) {
     while (machine.clock.tickCount < target) {
         if (waitsForUser(machine)) break;
         machine.tick();
+        animateActors((static_cast<double>(machine.clock.tickCount) - 1) / rate + timeOrigin_);
         if (logAnimationsSet) logAnimations();
     }
+
+    // Where the frame lies between the last tick and the next.
+    const auto u = static_cast<float>(
+        std::clamp(since * rate - (static_cast<double>(machine.clock.tickCount) - 1), 0.0, 1.0));
+    const auto dt = static_cast<float>(std::clamp(since - lastFrameTime_, 0.0, 0.1));
     lastFrameTime_ = since;
+    placeActors(since + timeOrigin_, u, dt);
 }
 
 void LotSimulation::logAnimations() {

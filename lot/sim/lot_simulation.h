@@ -12,18 +12,27 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "lot/house/lot.h"
+#include "lot/sim/head_look.h"
+#include "lot/sim/tavi_motion_sample.h"
+#include "scene/xform.h"
 
 namespace qvt {
 
 class DbpfPackage;
 class ResourceIndex;
+struct Skeleton;
+class TaviActor;
+struct Character;
 
 namespace vm {
 class CodeLibrary;
+class Object;
 class VM;
 }  // namespace vm
 
@@ -39,6 +48,64 @@ struct FirstDayArrival {
     int16_t id = 0;
     std::filesystem::path characterFile;
 };
+
+// Where each bound Tavi is drawn for the frame: from its move, or where the lot scene puts
+// it (a seat); a placement that jumps rebases the body's animator so the figure eases over.
+struct StayInWorld {
+    struct Placed {
+        bool overridden = false;
+        Xform last;
+        bool placedBefore = false;
+    };
+
+    void place(int16_t id, TaviActor& actor, TaviMotionSample& move, double time, float u, float dt, float z,
+               float standOffset);
+    bool hasPlaced(int16_t id) const;
+
+    std::function<std::optional<Xform>(int16_t id, double time)> placementOverride;
+    std::map<int16_t, Placed> placed;
+};
+
+// One drawn Tavi tied to its VM person.
+struct ActorBinding {
+    struct Overlay {
+        std::string name;
+        int track = 0;
+        double startTime = 0;
+        bool fading = false;
+    };
+    struct Ended {
+        double endedAt = 0;
+        double startTime = 0;
+    };
+
+    TaviActor* actor = nullptr;
+    int16_t id = 0;
+    std::string idleAnimation;
+    TaviMotionSample move;
+    std::string lastAnimation;
+    int32_t lastRouteCounter = 0;
+    uint64_t identity = 0;
+    int32_t lastRequestCounter = 0;
+    int32_t lastRepeatCounter = 0;
+    int extraTracks = 0;
+    int16_t lastOutfit = 0;
+    int16_t lastLifeStage = 0;
+    int mainTrack = -1;
+    float standOffset = 0;
+    std::map<uint32_t, Overlay> overlays;
+    std::map<std::string, Ended> recentOverlays;
+    std::shared_ptr<HeadLook> headLook;
+    int32_t lastLookSerial = 0;
+    bool looking = false;
+    int16_t lookingAt = 0;
+};
+
+// The track an overlay of the VM's key plays on.
+int overlayTrack(uint32_t key);
+// The life stage a hook reports for the VM's value: 32 baby, 1 toddler, 2 child, 4 teen,
+// 8 adult, 16 elder.
+unsigned reportedLifeStage(int16_t value);
 
 class LotSimulation {
 public:
@@ -66,6 +133,34 @@ public:
     // and pools. std::invalid_argument for a lot of another size.
     void replaceLot(const Lot& changed);
 
+    // Binds a drawn Tavi to its VM person (nothing without the object): the person's life
+    // stage from the character's age when it has none, its gender, the actor's pose hook
+    // turning its head.
+    void attach(TaviActor& actor, int16_t id, const Character& character, const std::string& idleAnimation);
+    // Drops every binding of the id and its placement.
+    void detach(int16_t id);
+    // Bindings whose person is gone, is no person or is another object now.
+    std::vector<int16_t> staleActors() const;
+    const std::vector<ActorBinding>& actors() const { return actors_; }
+    // The point the person looks at.
+    LookTarget lookTarget(const vm::Object& person) const;
+    // The bones of an object for the IK targets of the actor's tracks, by name hash, in the
+    // actor's body frame; empty for no object (0) and with "QVT_NO_IK_OBJECT" set.
+    std::function<std::optional<Xform>(uint32_t)> ikObjectBones(const TaviActor& actor, int16_t objectId) const;
+
+    // Hooks the lot scene installs; an empty one is not called.
+    std::function<void(int16_t id, TaviActor&, unsigned category)> onOutfitChange;
+    std::function<void(int16_t id, TaviActor&, unsigned lifeStage)> onAgeChange;
+    std::function<void(int16_t id, const std::string& animation, double time)> onObjectAnimation;
+    std::function<void(int16_t id, const std::string& animation, bool, unsigned key, bool, double time)>
+        onObjectAnimationStart;
+    std::function<void(int16_t id, unsigned key, double time)> onObjectAnimationStop;
+    StayInWorld stayInWorld;
+    // The drawn actor of an object not bound here.
+    std::function<const TaviActor*(int16_t id)> actorOf;
+    // The world placement of a bone of a drawn object.
+    std::function<std::optional<Xform>(int16_t id, uint32_t boneHash)> objectBoneXform;
+
     vm::VM& vm() { return *vm_; }
     const vm::VM& vm() const { return *vm_; }
     vm::CodeLibrary& code() { return *code_; }
@@ -83,6 +178,11 @@ public:
 private:
     void runTo(double time);
     void logAnimations();
+    void placeActors(double time, float u, float dt);
+    void animateActors(double time);
+    void animateObjects(double time);
+    void updateOverlays(ActorBinding& binding, const vm::Object& person, double time);
+    const ActorBinding* bindingOf(int16_t id) const;
 
     ResourceIndex& resources_;
     Lot lot_;
@@ -93,6 +193,16 @@ private:
     // Simulated time at which the VM's tick counter was 0.
     double timeOrigin_ = 0;
     std::map<int16_t, std::string> animationLog_;
+    std::vector<ActorBinding> actors_;
+    std::map<int16_t, int32_t> objectAnimationCounts_;
+    std::map<int16_t, std::set<uint32_t>> objectAnimationKeys_;
+    struct Box {
+        simd_float3 min, max;
+    };
+    mutable std::map<const TaviActor*, Box> actorBounds_;
+    // (skeleton, bone-name hash) -> bone index, -1 for none; shared by the bone sources.
+    std::shared_ptr<std::map<std::pair<const Skeleton*, uint32_t>, int>> ikBoneCache_ =
+        std::make_shared<std::map<std::pair<const Skeleton*, uint32_t>, int>>();
 };
 
 }  // namespace qvt

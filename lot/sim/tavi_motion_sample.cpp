@@ -42,7 +42,16 @@ bool stairStepAt(const vm::VM& vm, float gx, float gy, float& height) {
 }  // namespace
 
 bool TaviMotionSample::jumped() const {
-    return current.level != previous.level || std::hypot(current.x - previous.x, current.y - previous.y) > kJump;
+    const float dx = current.x - previous.x, dy = current.y - previous.y;
+    return current.level != previous.level || dx * dx + dy * dy > kJump * kJump;
+}
+
+float TaviMotionSample::xAt(float t) const {
+    return jumped() ? current.x : previous.x + (current.x - previous.x) * t;
+}
+
+float TaviMotionSample::yAt(float t) const {
+    return jumped() ? current.y : previous.y + (current.y - previous.y) * t;
 }
 
 void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
@@ -60,6 +69,10 @@ void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
         s.animationCounter = main.token;
         s.animationTime = main.time;
         s.animationSpeed = main.speed;
+        s.requestFade = main.blendIn / 1000.0f;
+        s.requestWeight = main.weight;
+        s.requestMirror = main.mirror != 0;
+        s.ikObject = main.stackObject;
     }
 
     const vm::routing_internal::LocoStep* loco = route && person.routeActive ? &route->loco : nullptr;
@@ -104,11 +117,22 @@ void TaviMotionSample::update(vm::VM& vm, const vm::Object& person) {
         }
     }
 
+    if (!s.stairAnimationName.empty()) {
+        s.hasHeight = true;
+        s.height = s.stairHeight;
+    } else if (person.altitude > -1000.0f) {
+        s.hasHeight = true;
+        s.height = person.altitude;
+    }
+
     const int32_t counter = person.animation.startCount;
     s.personChanged = sampleCount > 0 && counter != lastPersonCounter;
     lastPersonCounter = counter;
 
-    previous = sampleCount == 0 ? s : current;
+    if (sampleCount == 0)
+        previous = s;
+    else
+        previous = std::move(current);
     current = std::move(s);
 
     if (sampleCount == 0) {

@@ -51,6 +51,14 @@ public:
         float stairHeight = 0;
         int32_t turnSteps = 0;  // eighths of a turn
         bool personChanged = false;
+        // A height of its own (a stair's step, or the person's altitude), else its floor's.
+        bool hasHeight = false;
+        float height = 0;
+        // What Animate Tavi asks for, beside the name and timing above.
+        float requestFade = 0;  // s
+        float requestWeight = 1;
+        bool requestMirror = false;
+        int16_t ikObject = 0;
     };
 
     Snapshot previous;
@@ -61,6 +69,10 @@ public:
 
     // The person changed level or moved more than 1.5 since the update before.
     bool jumped() const;
+    // The position a fraction t of the way from the update before to the last one; the
+    // last one's after a jump.
+    float xAt(float t) const;
+    float yAt(float t) const;
     void update(vm::VM& vm, const vm::Object& person);
     // The heading for a frame dt seconds on, turning at most turnRate radians a second.
     float drawnHeading(float dt, float turnRate);

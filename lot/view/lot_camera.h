@@ -1,10 +1,21 @@
-// LotCamera: the orbit camera of the lot view, made from a camera preset; LotCameraFollow:
-// the camera's follow of a Tavi and the level it shows. The camera's motion is not built
-// yet: both keep what they are given (target, zoom and rotation steps, tilt, keyboard,
-// edge-scroll and drag input, frame steps) and the camera's matrices are the identity.
+// LotCamera: the orbit camera of the lot, the neighborhood and the character-creation
+// studio, made from one camera section (CameraConfig). Input sets goals; update eases the
+// target, distance, heading and pitch toward them a frame at a time. Lengths are world
+// units, angles inside radians, angles of the configuration degrees; z is up and the
+// heading points from the target to the eye, from +x toward +y.
+//
+// LotCameraFollow ties the camera to a lot: the target kept on the lot, the ground height
+// of the level in view, that level kept in step with the selected Tavi, and moves to a
+// Tavi on request.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "res/camera_config.h"
 #include "scene/vector_types.h"
@@ -13,86 +24,166 @@ namespace qvt {
 
 struct Lot;
 namespace vm {
+class Object;
 class VM;
-}
+}  // namespace vm
+
+// A value eased toward its goal: each frame a share of the way (ms / 50 / steps), at least
+// minChange, landing on the goal rather than passing it.
+struct CameraLerp {
+    float current = 0;
+    float goal = 0;
+    int steps = 1;
+    float minChange = 0;
+
+    // An angle eases the shorter way round.
+    void step(float ms, bool angular);
+};
+
+struct CameraView {
+    simd_float4 target{};
+    float distance = 0;
+    float heading = 0;  // radians
+    float pitch = 0;    // 0..1 between the pitch tables
+};
+
+struct ScreenPoint {
+    float x = 0, y = 0;
+    bool visible = false;
+};
 
 class LotCamera {
 public:
-    LotCamera(const CameraPreset& preset, float viewportWidth, float viewportHeight);
+    explicit LotCamera(CameraConfig config);
 
-    float viewportWidth = 0;
-    float viewportHeight = 0;
-    simd_float4 target{0, 0, 0, 1};
+    // One frame of easing, dt in seconds.
+    void update(double dt);
 
-    // Goals, eased toward by update.
-    void setTarget(const simd_float4& point) { target = point; }
-    void queueMove(const simd_float4& point) { target = point; }
-    void zoomBy(int steps) { zoomSteps_ += steps; }
-    void snapRotation(int steps) { rotationSteps_ += steps; }
-    void setTilt(float tilt) { tilt_ = tilt; }
-    void jumpToGoal() { ++jumps_; }
+    simd_float4 eyePosition() const;
+    simd_float4x4 viewMatrix() const;
+    simd_float4x4 projection(float aspect) const;
+    // Pixels of the viewport (y down); not visible behind the eye.
+    ScreenPoint projectToScreen(const simd_float3& point) const;
 
-    // Per-frame input: keyboard pan, zoom and turn in -1..1 steps, edge scrolling along
-    // the side and forward axes, a drag in pixels.
+    // Input. Keyboard pan, zoom and turn take key differences (-1..1, doubled with Shift for
+    // the pan); edge scrolling an amount along the view; a drag its pixels from where it
+    // began; the wheel its vertical amount.
     void pan(float dx, float dy);
-    void keyboardZoom(float amount) { keyboardZoom_ = amount; }
-    void keyboardRotate(float amount) { keyboardRotate_ = amount; }
-    void edgeScrollSideways(float amount) { edgeSideways_ = amount; }
-    void edgeScrollForward(float amount) { edgeForward_ = amount; }
-    void dragBy(float dx, float dy);
-    // The frame's easing step in seconds.
-    void update(float seconds);
+    void keyboardZoom(int direction);
+    void keyboardRotate(int direction);
+    void scrollForward(float amount);
+    void scrollSideways(float amount);
+    void dragPan(float dx, float dy);
+    void wheelZoom(float amount);
+    void zoomSmooth(float amount, float scale);
+    void rotateInput(float dx, float dy);
+    void rotateDrag(float dx, float dy);
 
-    simd_float4 eyePosition() const { return {target.x, target.y, target.z, 1}; }
-    simd_float4x4 viewMatrix() const { return {}; }
-    simd_float4x4 projection(float) const { return {}; }
-    float zoomValue() const { return 0; }
+    // Placement.
+    void setTarget(const simd_float4& point);
+    void queueMove(const simd_float4& point);  // counts as the player's move
+    void setGoalTarget(const simd_float4& point);
+    void lookAt(const CameraView& view);
+    void placeEye(const simd_float4& eye, const simd_float4& direction);
+    void setBounds(const simd_float2& min, const simd_float2& max);
+    void setConfig(CameraConfig config);
+    void setHeightFunction(std::function<float(float x, float y)> heightAt);
 
-    const CameraPreset& preset() const { return preset_; }
-    int zoomSteps() const { return zoomSteps_; }
-    int rotationSteps() const { return rotationSteps_; }
-    float tilt() const { return tilt_; }
-    int jumps() const { return jumps_; }
-    simd_float2 panned() const { return pan_; }
-    float keyboardZoomInput() const { return keyboardZoom_; }
-    float keyboardRotateInput() const { return keyboardRotate_; }
-    float edgeSidewaysInput() const { return edgeSideways_; }
-    float edgeForwardInput() const { return edgeForward_; }
-    simd_float2 dragged() const { return drag_; }
-    uint64_t updates() const { return updates_; }
-    float lastStep() const { return lastStep_; }
+    // Zoom and angles. Positive zoomBy steps go nearer; snapRotation turns to the heading
+    // table's entry n steps from the nearest one.
+    void zoomBy(int levels);
+    void resetZoom();
+    void snapRotation(int steps);
+    void tilt(float degrees);
+    void jumpToGoal();
+    float heading() const;  // degrees
+    float zoomPosition() const;
+    float pitchDegrees() const;
+    float fieldOfView() const;
+
+    // Six view slots (0 to 5), kept per configuration across setConfig.
+    void saveView(int slot);
+    bool restoreView(int slot, bool animate);
+
+    const simd_float4& target() const { return target_; }
+    const simd_float4& goalTargetPoint() const { return goalTarget_; }
+    const CameraConfig& config() const { return config_; }
+    int moveCount() const { return moveCount_; }
+    float distance() const { return distance_.current; }
+    float distanceGoal() const { return distance_.goal; }
+    float headingGoal() const { return heading_.goal; }  // radians
+    float pitchFraction() const { return pitch_.current; }
+    float pitchGoal() const { return pitch_.goal; }
+    float lift() const { return lift_; }
+    float scrollAcceleration() const { return scrollAcceleration_; }
+    int pendingZoomIndex() const { return pendingZoomIndex_; }
+    const simd_float3& dragVelocity() const { return dragVelocity_; }
+
+    float viewportWidth = 1024;
+    float viewportHeight = 768;
+    bool invertRotation = false;
 
 private:
-    CameraPreset preset_;
-    int zoomSteps_ = 0;
-    int rotationSteps_ = 0;
-    float tilt_ = 0;
-    int jumps_ = 0;
-    simd_float2 pan_;
-    float keyboardZoom_ = 0;
-    float keyboardRotate_ = 0;
-    float edgeSideways_ = 0;
-    float edgeForward_ = 0;
-    simd_float2 drag_;
-    uint64_t updates_ = 0;
-    float lastStep_ = 0;
+    struct ViewSlot {
+        CameraView view;
+        bool saved = false;
+    };
+    using ViewSlots = std::array<ViewSlot, 6>;
+
+    float tableAt(const std::vector<float>& table, float fallback) const;
+    float clampDistance(float d) const;
+    simd_float4 clampTarget(simd_float4 p) const;
+    float groundHeight(float x, float y, float fallback) const;
+    void readLerpParams(const char* stepsKey, const char* minKey, int& steps, float& minChange) const;
+    simd_float4 pivot() const;
+    void readParameters();
+
+    CameraConfig config_;
+    float pivotHeight_ = 0;
+    float defaultMinChange_ = 0.02f;
+    simd_float2 boundsMin_{}, boundsMax_{};
+    bool hasBounds_ = false;
+    std::function<float(float, float)> heightAt_;
+    simd_float4 target_{0, 0, 0, 1};
+    simd_float4 goalTarget_{0, 0, 0, 1};
+    int moveCount_ = 0;
+    simd_float3 dragVelocity_{};
+    float scrollAcceleration_ = 1;
+    simd_float4 keyTranslation_{}, keyTranslationGoal_{};
+    CameraLerp keyRotation_, keyZoom_;
+    int zoomAccumulator_ = 0;
+    int pendingZoomIndex_ = -1;
+    float lift_ = 0;
+    CameraLerp distance_, heading_, pitch_;
+    ViewSlots views_{};
+    std::map<std::string, ViewSlots> viewsByConfig_;
 };
 
 class LotCameraFollow {
 public:
+    // Bounds the camera to the lot and gives it the ground of the level in view.
     LotCameraFollow(LotCamera& camera, const Lot& lot);
 
-    void followSubject(int16_t id) { subject_ = id; }
-    // The frame's follow of the selected Tavi (0 for none).
-    void update(const vm::VM& vm, int16_t selectedTavi);
-
-    int16_t subject() const { return subject_; }
-    // The level shown, from 1 for the ground floor.
-    int level() const { return level_; }
+    // The frame's step with the selected Tavi (0 for none): the view level follows it.
+    void update(const vm::VM& vm, int16_t id);
+    // Moves the camera to the object (a move of the player's); false when it is not in
+    // the world.
+    bool followSubject(const vm::VM& vm, int16_t id);
+    // Raises the view level to the object's at once, lowers it only for an object whose
+    // data word 29 is set.
+    void updateLevel(const vm::Object& object, int16_t id, bool force);
+    std::optional<simd_float3> subjectPosition(const vm::VM& vm, int16_t id) const;
+    bool setViewLevel(int level);
+    int viewLevel() const { return *viewLevel_; }
+    int firstLevel() const;
+    int topLevel() const;
 
 private:
-    int16_t subject_ = 0;
-    int level_ = 1;
+    LotCamera& camera_;
+    std::shared_ptr<const Lot> lot_;
+    std::shared_ptr<int> viewLevel_;
+    int16_t lastObject_ = 0;
+    int lastLevel_ = -1000;
 };
 
 }  // namespace qvt

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "lot/view/tavi_actor.h"
+#include "scene/tavi_actor.h"
 #include "platform/environment.h"
 #include "res/number_text.h"
 #include "vm/primitives/sound_primitives.h"

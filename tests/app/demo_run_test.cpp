@@ -10,12 +10,20 @@
 // and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 
+#include "app/lot/lot_run.h"
+#include "lot/house/read_lot.h"
+#include "lot/view/lot_camera.h"
+#include "media/image.h"
 #include "platform/environment.h"
+#include "res/dbpf_package.h"
 #include "platform/process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -233,6 +241,74 @@ TEST(DemoRun, EffectsComeFromTheEffectsPackage) {
               std::string::npos)
         << without.err;
     EXPECT_NE(readText(dir / "build/demo-out/frame_vm.txt").find("\nparticles 0 effect none\n"), std::string::npos);
+}
+
+RgbaImage readPng(const fs::path& path) {
+    const std::string bytes = readText(path);
+    std::optional<RgbaImage> image = decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (!image) throw std::runtime_error("cannot decode " + path.string());
+    return std::move(*image);
+}
+
+// The scripted run's steam on the fridge: with the effects package the screenshot differs
+// from one without it only within a box around the fridge's top, where the camera puts it.
+TEST(DemoRun, TheFridgesSteamDrawsAboveTheFridge) {
+    const auto shoot = [](bool effects) {
+        const DemoFolder folder(effects ? "qvt-steam" : "qvt-no-steam");
+        if (!effects) fs::remove(folder.dir / "build/demo/DVData/Res/Effects/effects.package");
+        const platform::ProcessResult result =
+            runProgram(folder.root,
+                       {"build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1", "--screenshot",
+                        "build/demo-out/frame.png", "--wait", "60", "--user-dir", "build/demo-user", "--no-audio"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return readPng(folder.dir / "build/demo-out/frame.png");
+    };
+    const RgbaImage steam = shoot(true), plain = shoot(false);
+    ASSERT_EQ(steam.width, plain.width);
+    ASSERT_EQ(steam.height, plain.height);
+
+    // The camera as the scene places it: on the Tavi, on the demo's lot.
+    const test::TempDir game("qvt-steam-camera");
+    demo::writeDemoGame(game.path());
+    DbpfPackage package(demo::lotPackage(game.path()));
+    const Lot lot = readLot(package);
+    LotCamera camera(liveCameraPreset(demo::dataFolder(game.path())));
+    camera.viewportWidth = static_cast<float>(steam.width);
+    camera.viewportHeight = static_cast<float>(steam.height);
+    const LotCameraFollow follow(camera, lot);
+    camera.setTarget({5.5f, 5.5f, 0, 1});
+    camera.jumpToGoal();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const ScreenPoint p = camera.projectToScreen(
+            {corner & 1 ? 3.5f : 1.5f, corner & 2 ? 2.5f : 0.5f, corner & 4 ? 6.0f : 1.5f});
+        ASSERT_TRUE(p.visible);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    size_t inside = 0, outside = 0;
+    for (int32_t y = 0; y < steam.height; ++y) {
+        for (int32_t x = 0; x < steam.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(steam.width) + static_cast<size_t>(x)) * 4;
+            int diff = 0;
+            for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(int{steam.pixels[i + c]} - int{plain.pixels[i + c]}));
+            if (diff <= 2) continue;
+            const bool in = static_cast<float>(x) >= x0 && static_cast<float>(x) <= x1 && static_cast<float>(y) >= y0 &&
+                            static_cast<float>(y) <= y1;
+            ++(in ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 100u) << "the steam, in (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+
+    // The fridge's box where the camera puts it: its light grey.
+    const auto pixel = [&](const simd_float3& at) {
+        const ScreenPoint p = camera.projectToScreen(at);
+        const size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(plain.width) + static_cast<size_t>(p.x)) * 4;
+        return std::array<int, 3>{plain.pixels[i], plain.pixels[i + 1], plain.pixels[i + 2]};
+    };
+    const std::array<int, 3> fridge = pixel({2.5f, 1.5f, 0.9f});
+    EXPECT_GT(std::min({fridge[0], fridge[1], fridge[2]}), 150);
+    EXPECT_LT(std::max({fridge[0], fridge[1], fridge[2]}) - std::min({fridge[0], fridge[1], fridge[2]}), 12);
+    EXPECT_EQ(outside, 0u) << "nothing else differs";
 }
 
 }  // namespace

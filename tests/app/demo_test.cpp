@@ -31,6 +31,9 @@
 #include "scene/tavi_body.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/body_fixtures.h"
+#include "scene/character.h"
+#include "scene/tavi_actor.h"
 #include "vm/state/saved_state.h"
 #include "vm/vm.h"
 
@@ -56,8 +59,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(a.path());
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
-    // With the UI's font folder (the face and its styles), the cursors and the lighting scripts.
-    EXPECT_EQ(first.size(), 20u + kCursorCount);
+    // With the UI's font folder (the face and its styles), the cursors, the lighting scripts
+    // and the balloon thumbnails.
+    EXPECT_EQ(first.size(), 21u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -215,6 +219,52 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
 
     EXPECT_THROW(demo::writeDemoGame(dir.path(), {0, 1, 10}), std::invalid_argument);
     EXPECT_THROW(demo::writeDemoGame(dir.path(), {1, 1, 9}), std::invalid_argument);
+}
+
+// A body on a fixture skeleton bound to the demo Tavi: its idle, then each animation the VM
+// gives it, drawn where its person stands, frame after frame for 600 frames.
+TEST(Demo, ABoundBodyPlaysTheVmsAnimationsWithItsPerson) {
+    const test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    ResourceIndex index(demo::dataFolder(dir.path()), "English");
+    const fs::path lotPath = demo::lotPackage(dir.path());
+    DbpfPackage package(lotPath);
+    Lot house = readLot(package);
+    house.reconcileObjects(lotPath, &index);
+    testing::internal::CaptureStderr();
+    LotSimulation simulation(index, house, package, lotPath, false);
+    testing::internal::GetCapturedStderr();
+    const vm::Object* tavi = simulation.vm().objectById(demo::kTaviId);
+    ASSERT_NE(tavi, nullptr);
+
+    Skeleton skeleton;
+    for (const test::BoneSpec& bone : test::taviBones()) skeleton.bones.push_back({bone.name, bone.parent, bone.rest});
+    TaviActor actor{TaviBody(skeleton)};
+    actor.body.x = tavi->x;
+    actor.body.y = tavi->y;
+    TrackRequest looping;
+    looping.loop = true;
+    actor.body.queueTimedEvent(0, actor.body.animation(index, test::kAdultIdle), looping);
+    Character character;
+    simulation.attach(actor, demo::kTaviId, character, test::kAdultIdle);
+
+    std::vector<std::string> played;  // each change of what the body shows on top
+    for (int frame = 0; frame <= 600; ++frame) {
+        if (frame > 0) simulation.advance(frame / 30.0);
+        actor.update(simulation.simTime);
+        const Animation* top = actor.body.animator.playing(1);
+        if (!top) top = actor.body.animator.playing(-1);
+        const std::string name = top ? top->name : "";
+        if (played.empty() || played.back() != name) played.push_back(name);
+        ASSERT_NEAR(actor.body.x, tavi->x, 1e-4f) << frame;
+        ASSERT_NEAR(actor.body.y, tavi->y, 1e-4f) << frame;
+    }
+    ASSERT_GE(played.size(), 4u) << testing::PrintToString(played);
+    EXPECT_EQ(played[0], test::kAdultIdle);
+    EXPECT_EQ(played[1], "a2o-fridge-eat");
+    EXPECT_EQ(played[2], test::kAdultIdle) << "back to the idle after the meal";
+    EXPECT_EQ(std::count(played.begin(), played.end(), "a2o-fridge-eat"),
+              std::count(played.begin(), played.end(), test::kAdultIdle) - (played.back() == test::kAdultIdle ? 1 : 0));
 }
 
 // Played as the run command plays it: the hungry Tavi goes to the fridge at once and eats

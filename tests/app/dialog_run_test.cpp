@@ -14,12 +14,14 @@
 
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_ui.h"
+#include "lot/house/read_lot.h"
 #include "lot/view/lot_camera.h"
 #include "media/font.h"
 #include "media/image.h"
 #include "media/ui_resources.h"
 #include "media/ui_text.h"
 #include "platform/process.h"
+#include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tests/support/dialog_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -59,7 +61,11 @@ struct DialogRun {
     DialogRun() { demo::writeDemoGame(root / "build/demo"); }
 
     simd_float2 chairPoint() const {
-        LotCamera camera(liveCameraPreset(data), 1280, 720);
+        LotCamera camera(liveCameraPreset(data));
+        camera.viewportWidth = 1280;
+        camera.viewportHeight = 720;
+        DbpfPackage package(root / "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
+        const LotCameraFollow follow(camera, readLot(package));
         placeLotCamera(camera, {5.5f, 5.5f, 0, 1}, [](std::string_view name) -> std::optional<std::string> {
             if (name == "--pivot") return kPivot;
             return std::nullopt;

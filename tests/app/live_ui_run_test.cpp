@@ -13,11 +13,13 @@
 
 #include "app/lot/lot_run.h"
 #include "app/lot/lot_ui.h"
+#include "lot/house/read_lot.h"
 #include "lot/view/lot_camera.h"
 #include "media/font.h"
 #include "media/image.h"
 #include "media/ui_text.h"
 #include "platform/process.h"
+#include "res/dbpf_package.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
 #include "ui/pie/pie_menu.h"
@@ -62,7 +64,11 @@ struct LiveRun {
     LiveRun() { demo::writeDemoGame(root / "build/demo"); }
 
     simd_float2 fridgePoint() const {
-        LotCamera camera(liveCameraPreset(data), 1280, 720);
+        LotCamera camera(liveCameraPreset(data));
+        camera.viewportWidth = 1280;
+        camera.viewportHeight = 720;
+        DbpfPackage package(root / "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
+        const LotCameraFollow follow(camera, readLot(package));
         placeLotCamera(camera, {5.5f, 5.5f, 0, 1}, [](std::string_view name) -> std::optional<std::string> {
             if (name == "--pivot") return kPivot;
             return std::nullopt;

@@ -149,5 +149,16 @@ TEST(SamplePose, ChannelsMoveTheirBonesAndMissingCurvesKeepTheRest) {
     EXPECT_EQ(samplePose(Animation{}, skeleton, 0), skeleton.restXforms());
 }
 
+// The hash that keys a posed model: each float times 10000, rounded, folded byte by byte.
+TEST(Skeleton, PoseHashText) {
+    EXPECT_EQ(poseHashText({}), "14650fb0739d0383");
+    const std::vector<Xform> pose = {{{0, 0, 0, 1}, {0.5f, -2.25f, 0}}};
+    EXPECT_EQ(poseHashText(pose), "119725f0c1ce6025");
+    const std::vector<Xform> near = {{{0, 0, 0, 1}, {0.50001f, -2.25f, 0}}};
+    EXPECT_EQ(poseHashText(near), poseHashText(pose)) << "below the ten-thousandth";
+    const std::vector<Xform> wild = {{{NAN, INFINITY, -INFINITY, 1}, {1e30f, 0, 0}}};
+    EXPECT_EQ(poseHashText(wild).size(), 16u);
+}
+
 }  // namespace
 }  // namespace qvt

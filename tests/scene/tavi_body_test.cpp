@@ -302,6 +302,23 @@ TEST(Animator, CrossfadesAndEndsTracks) {
     EXPECT_FLOAT_EQ(animator.pose(skeleton, 3)[0].translation.x, 3.0f);
 }
 
+// A rebase carries the root where it was, then eases it to the new place; a snap drops it.
+TEST(Animator, ARebaseCarriesTheRootOverAndEasesBack) {
+    const Skeleton skeleton{"s", {{"root", -1, {}}, {"hand", 0, {{}, {0, 1, 0}}}}};
+    Animator animator;
+    animator.rebase({{}, {2, 0, 0}}, 10, false);
+    EXPECT_FLOAT_EQ(animator.pose(skeleton, 10)[0].translation.x, 2);
+    EXPECT_FLOAT_EQ(animator.pose(skeleton, 10)[1].translation.y, 1) << "the root alone";
+    EXPECT_FLOAT_EQ(animator.pose(skeleton, 10 + Animator::kRebaseSeconds / 2)[0].translation.x, 1);
+    EXPECT_FLOAT_EQ(animator.pose(skeleton, 10 + Animator::kRebaseSeconds)[0].translation.x, 0);
+    animator.rebase({{}, {2, 0, 0}}, 20, false);
+    animator.rebase({{}, {1, 0, 0}}, 20, false);
+    EXPECT_FLOAT_EQ(animator.pose(skeleton, 20)[0].translation.x, 3) << "rebases add up";
+    animator.rebase({{}, {5, 0, 0}}, 20, true);
+    EXPECT_FLOAT_EQ(animator.pose(skeleton, 20)[0].translation.x, 0);
+    EXPECT_EQ(animator.rebaseCount(), 4);
+}
+
 TEST_F(TaviBodyBuild, IdleMovesTheCopyAndCensorBoxesFollow) {
     TaviBody body = TaviBody::build(*game.index, parts, character(), 1);
     body.x = 5;

@@ -16,6 +16,7 @@
 #include "files/person.h"
 #include "lot/house/read_lot.h"
 #include "lot/effects/effect_library.h"
+#include "media/image.h"
 #include "media/audio/pcm.h"
 #include "media/audio/sound_banks.h"
 #include "res/byte_writer.h"
@@ -119,8 +120,8 @@ struct Placed {
 // the near edge.
 std::vector<Placed> placedObjects(const DemoSize& size) {
     std::vector<Placed> placed = {
-        {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false},
-        {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false},
+        {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false, false, kFridgeModel},
+        {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false, false, kChairModel},
         {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
         {kDoorId, "Door - Demo_objt", 7.5f, 6.0f, kDoorGuid, false, true},
         {kWindowId, "Window - Demo_objt", 9.0f, 7.5f, kWindowGuid, false, true},
@@ -134,7 +135,7 @@ std::vector<Placed> placedObjects(const DemoSize& size) {
     for (uint32_t i = 0; i < size.chairs - 1; ++i) {
         const uint32_t x = size.lotSize - 1 - i % size.lotSize, y = size.lotSize - 1 - i / size.lotSize;
         placed.push_back({++id, "Chair - Demo_objt", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-                          kChairGuid, false});
+                          kChairGuid, false, false, kChairModel});
     }
     return placed;
 }
@@ -697,6 +698,10 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
     test::writePackage(data / "Effects" / "effects.package",
                        {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
+    // The fridge's balloon thumbnail, under the hash of its group and model name.
+    test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package",
+                       {{{type::IMG, 0, nameInstanceHighId(std::to_string(kFridgeGroup) + kFridgeModel), 0},
+                         encodePng(test::solidImage(32, 32, {230, 230, 235, 255}))}});
     writeNeighborhood(data, size, house);
 }
 

@@ -17,6 +17,7 @@ struct LookAtRequest {
     uint8_t spine = 0;
     uint8_t noEarlyExit = 0;
     int32_t serial = 0;
+    int16_t limit = 0;  // the turn limit, degrees; 0 until a primitive sets one
     friend bool operator==(const LookAtRequest&, const LookAtRequest&) = default;
 };
 

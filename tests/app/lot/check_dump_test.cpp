@@ -35,7 +35,7 @@ struct Scene {
     test::TempDir dir;
     test::LotVm lot = test::TestLot().open();
     std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 36);
-    LotCamera camera{CameraPreset{}, 1280, 720};
+    LotCamera camera{CameraPreset{}};
     LotSceneModels sceneModels;
     SoundSystem soundSystem{"data", {.startOutput = false}};
     LotSound sound{soundSystem, *lot.index, Lot{}, ""};
@@ -187,10 +187,10 @@ TEST(FrameStep, HandsTheRendererTheCameraAndDrainsTheVmsSounds) {
     ASSERT_TRUE(scene.stepper.stepAndDrawLot());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: censor boxes 0\n") << "once";
     EXPECT_EQ(scene.stepper.simTime, 0.5);
-    EXPECT_EQ(scene.renderer->cameraPosition(), (simd_float4{3, 4, 0, 1}));
+    const simd_float4 eye = scene.camera.eyePosition();
+    EXPECT_EQ(scene.renderer->cameraPosition(), (simd_float4{eye.x, eye.y, eye.z, 1}));
     EXPECT_TRUE(scene.lot.vm->soundEvents.empty());
     EXPECT_EQ(scene.sound.tally().vmSounds, 1u);
-    EXPECT_FLOAT_EQ(scene.camera.lastStep(), 0) << "the clock stood still between the frames";
 }
 
 }  // namespace

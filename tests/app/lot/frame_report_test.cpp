@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/lot/lot_run.h"
 #include "app/lot/save_check.h"
 #include "lot/view/lot_camera.h"
@@ -126,24 +128,28 @@ TEST(LotRun, TheLiveCameraIsRequired) {
 }
 
 TEST(LotRun, CameraSwitches) {
-    const CameraPreset preset;
+    CameraPreset preset;
+    preset.zoomLevels = {48, 24, 12};
+    preset.defaultZoom = 1;
+    preset.headings = {45, 135, 225, 315};
+    preset.pitchMin = {30};
+    preset.pitchMax = {60};
     std::map<std::string, std::string, std::less<>> values = {
-        {"--zoom", "-2"}, {"--orientation", "3"}, {"--tilt", "0.5"}, {"--pivot", "4,5"}};
+        {"--zoom", "-2"}, {"--orientation", "3"}, {"--tilt", "6"}, {"--pivot", "4,5"}};
     auto option = [&](std::string_view name) -> std::optional<std::string> {
         const auto found = values.find(name);
         return found == values.end() ? std::nullopt : std::optional(found->second);
     };
-    LotCamera camera(preset, 1280, 720);
+    LotCamera camera(preset);
     placeLotCamera(camera, {5, 5, 0.25f, 1}, option);
-    EXPECT_EQ(camera.zoomSteps(), -2);
-    EXPECT_EQ(camera.rotationSteps(), 3);
-    EXPECT_EQ(camera.tilt(), 0.5f);
-    EXPECT_EQ(camera.target, (simd_float4{4, 5, 0.25f, 1})) << "two numbers keep the height";
-    EXPECT_EQ(camera.jumps(), 1);
+    EXPECT_FLOAT_EQ(camera.distance(), 48) << "two steps out from the middle level, held at the farthest";
+    EXPECT_NEAR(std::remainder(camera.heading(), 360.0f), -45, 1e-3f) << "three entries on from 45";
+    EXPECT_FLOAT_EQ(camera.pitchFraction(), 0.15f + 6.0f / 30);
+    EXPECT_EQ(camera.target(), (simd_float4{4, 5, 0.25f, 1})) << "two numbers keep the height";
 
     values["--pivot"] = "1,2,3";
     placeLotCamera(camera, {}, option);
-    EXPECT_EQ(camera.target, (simd_float4{1, 2, 3, 0}));
+    EXPECT_EQ(camera.target(), (simd_float4{1, 2, 3, 0}));
 
     values["--zoom"] = "near";
     EXPECT_EQ(test::errorText<std::invalid_argument>([&] { placeLotCamera(camera, {}, option); }), "stoi");

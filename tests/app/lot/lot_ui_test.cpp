@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/lot/lot_ui.h"
 #include "lot/view/lot_camera.h"
 #include "tests/support/live_ui_package.h"
@@ -76,17 +78,27 @@ TEST(LotPicker, RightClicksSelectOnlyPlacedHouseholdTavis) {
 
 TEST(LotPicker, ScreenRaysRunFromTheEyeThroughThePoint) {
     PickerLot p;
-    LotCamera camera(CameraPreset{}, 1280, 720);
+    LotCamera camera(CameraPreset{});
+    camera.viewportWidth = 1280;
+    camera.viewportHeight = 720;
     camera.setTarget({0, 0, 0, 1});
     p.picker.camera = &camera;
-    // Identity matrices: the centre of the screen unprojects to (0, 0, 0.5).
+    // The centre of the screen looks from the eye at the target.
+    const simd_float4 eye = camera.eyePosition();
+    const float length = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
     const simd_float3 d = p.picker.screenRay({640, 360});
-    EXPECT_NEAR(d.x, 0, 1e-6);
-    EXPECT_NEAR(d.z, 1, 1e-6);
-    const auto point = lotScreenPoint(camera, {0.5f, -0.5f, 0.2f});
+    EXPECT_NEAR(d.x, -eye.x / length, 1e-4);
+    EXPECT_NEAR(d.y, -eye.y / length, 1e-4);
+    EXPECT_NEAR(d.z, -eye.z / length, 1e-4);
+    const auto point = lotScreenPoint(camera, {0, 0, 0});
     ASSERT_TRUE(point);
-    EXPECT_FLOAT_EQ(point->x, 960);
-    EXPECT_FLOAT_EQ(point->y, 540);
+    EXPECT_NEAR(point->x, 640, 1e-3);
+    EXPECT_NEAR(point->y, 360, 1e-3);
+    const ScreenPoint same = camera.projectToScreen({0.5f, -0.5f, 0.2f});
+    const auto other = lotScreenPoint(camera, {0.5f, -0.5f, 0.2f});
+    ASSERT_TRUE(other);
+    EXPECT_NEAR(other->x, same.x, 1e-2);
+    EXPECT_NEAR(other->y, same.y, 1e-2);
 }
 
 }  // namespace

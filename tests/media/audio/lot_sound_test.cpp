@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lot/house/lot.h"
-#include "lot/view/tavi_actor.h"
+#include "scene/tavi_actor.h"
 #include "media/audio/lot_sound.h"
 #include "platform/environment.h"
 #include "res/resource_index.h"

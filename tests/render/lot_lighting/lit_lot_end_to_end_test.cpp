@@ -173,7 +173,7 @@ TEST(LitLotEndToEnd, TheDemoLotDrawsLitByItsLighting) {
     ObjdNameCache cache;
     const LotPlacement placement = placeLotObjects(demo.asRead, *demo.index, *renderer, cache);
     VmObjectView view(*renderer, *demo.index, *demo.simulation);
-    for (const auto& [id, record] : placement.views) view.addRecord(id, record);
+    adoptLotObjects(view, placement);
     auto lighting = makeLotLighting(*renderer, *demo.index, *demo.simulation, view,
                                     loadLightingStates(demo.data / "Lights" / "Lighting.txt"), {});
     lighting->setLightMapLayout(layout);

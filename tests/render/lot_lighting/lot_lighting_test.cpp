@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "app/lot/object_placement.h"
 #include "lot/house/build_catalog.h"
@@ -18,7 +19,9 @@
 #include "tests/render/lightmap/lightmap_fixtures.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/scene_fixtures.h"
+#include "vm/code_library.h"
 #include "vm/object.h"
+#include "vm/vm.h"
 
 namespace qvt {
 namespace {
@@ -61,7 +64,7 @@ struct Lit : ::testing::Test {
         ObjdNameCache cache;
         placement = placeLotObjects(demo.asRead, *demo.index, *renderer, cache);
         view = std::make_unique<VmObjectView>(*renderer, *demo.index, *demo.simulation);
-        for (const auto& [id, record] : placement.views) view->addRecord(id, record);
+        adoptLotObjects(*view, placement);
         lampInstance = placement.views.at(demo::kLampId).instance;
     }
     std::unique_ptr<LotLighting> make(LightingStates s, LightAttributeOverrides overrides = {},
@@ -174,9 +177,10 @@ TEST_F(Lit, ARoomKeepsItsTwelveBrightestLamps) {
     }
     test::writePackage(demo.dir.path() / "lamp13.package", test::lampModelResources("lamp13", {MeshData{}}, specs));
     ResourceIndex layered(std::vector<fs::path>{demo.dir.path() / "lamp13.package"}, demo.index.get());
-    VmViewRecord record = placement.views.at(demo::kLampId);
-    record.modelName = "lamp13";
-    view->addRecord(demo::kLampId, record);
+    const LotViewRecord& record = placement.views.at(demo::kLampId);
+    view->forget(demo::kLampId);
+    view->adoptLotObject(demo::kLampId, record.displayName, "lamp13", record.instance,
+                         Xform{record.rotation.value_or(Quat{}), record.position.value_or(simd_float3{})}, {}, {});
     auto lighting = make(states(), {}, &layered);
     lighting->update(0);
     EXPECT_EQ(lighting->lamps().size(), 13u);
@@ -194,31 +198,35 @@ TEST_F(Lit, RoomsGetSetsWhileFewerThan255AreThere) {
     for (uint32_t x = 0; x < 16; ++x)
         for (uint32_t y = 0; y < 16; ++y) test::setRooms(rooms, 0, x, y, x + 1, y + 1, static_cast<uint16_t>(y * 16 + x + 1));
     const int model = renderer->instanceModel(lampInstance);
-    std::vector<std::pair<int, int>> tiles;  // clear of the door's, the window's and the lamp's
+    // Clear of the fridge's, the chair's, the door's, the window's and the lamp's tiles.
+    const std::set<std::pair<int, int>> taken = {{2, 1}, {4, 3}, {7, 6}, {9, 7}, {6, 8}};
+    std::vector<std::pair<int, int>> tiles;
     for (int y = 15; y >= 0; --y)
         for (int x = 0; x < 16; ++x)
-            if (std::pair{x, y} != std::pair{7, 6} && std::pair{x, y} != std::pair{9, 7} && std::pair{x, y} != std::pair{6, 8})
-                tiles.emplace_back(x, y);
+            if (taken.count({x, y}) == 0) tiles.emplace_back(x, y);
+    const std::optional<vm::ObjdRef> chair = demo.vm().library.findObjdByGuid(demo::kChairGuid);
+    ASSERT_TRUE(chair);
     std::vector<int> instances;
     for (int i = 0; i < 130; ++i) {
         const int16_t id = static_cast<int16_t>(100 + i);
-        vm::Object& object = demo.vm().allocateObjectId(id, 0, 0);
+        vm::Object& object = demo.vm().createObject(chair->group, chair->instance, id);
         object.level = 1;
         object.x = static_cast<float>(tiles[static_cast<size_t>(i)].first) + 0.5f;
         object.y = static_cast<float>(tiles[static_cast<size_t>(i)].second) + 0.5f;
-        VmViewRecord record;
-        record.instance = renderer->addInstance(model, {});
-        instances.push_back(record.instance);
-        view->addRecord(id, record);
+        const int instance = renderer->addInstance(model, {});
+        instances.push_back(instance);
+        ASSERT_TRUE(view->adoptLotObject(id, "Chair - Demo", demo::kChairModel, instance,
+                                         Xform{{}, {object.x, object.y, 0}}, {}, {}));
     }
     auto lighting = make(states());
     lighting->setLightMapLayout(rooms);
     lighting->update(0);
     ASSERT_EQ(renderer->lightSets().size(), 256u);
-    // The door, the window and the lamp took the first three rooms' pairs (2 to 7).
-    EXPECT_EQ(setOf(instances[0]), 8);
-    EXPECT_EQ(setOf(instances[123]), 254) << "at 254 sets a room still gets its two";
-    EXPECT_EQ(setOf(instances[124]), 0) << "at 256 the outdoor set";
+    // The fridge, the chair, the door, the window and the lamp took the first five rooms'
+    // pairs (2 to 11).
+    EXPECT_EQ(setOf(instances[0]), 12);
+    EXPECT_EQ(setOf(instances[121]), 254) << "at 254 sets a room still gets its two";
+    EXPECT_EQ(setOf(instances[122]), 0) << "at 256 the outdoor set";
 }
 
 TEST_F(Lit, TheShadowsOptionSwitchesShadedSetsAndTaviShadows) {

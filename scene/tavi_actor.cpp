@@ -1,4 +1,4 @@
-#include "lot/view/tavi_actor.h"
+#include "scene/tavi_actor.h"
 
 #include <utility>
 
