@@ -17,21 +17,24 @@ std::vector<T> levelSlice(const Lot& lot, uint64_t perTile, T value) {
 
 // Adds one level of the fills to every grid that is not empty, on top or at the bottom.
 void addTileSlices(Lot& lot, bool onTop) {
-    const auto add = [onTop](auto& grid, auto slice) {
+    // The slice is made only for a grid that has levels: a lot read without one may still
+    // claim a size far beyond anything it holds.
+    const auto add = [&lot, onTop](auto& grid, uint64_t perTile, auto value) {
         if (grid.empty()) return;
+        const auto slice = levelSlice(lot, perTile, value);
         grid.insert(onTop ? grid.end() : grid.begin(), slice.begin(), slice.end());
     };
-    add(lot.floorQuarters, levelSlice<uint16_t>(lot, 4, 0));
-    add(lot.quarterVisibility, levelSlice<uint8_t>(lot, 4, 1));
-    add(lot.quarterRotations, levelSlice<uint16_t>(lot, 1, 0x1111));
-    add(lot.rooms, levelSlice<uint16_t>(lot, 4, 0));
-    for (auto& [instance, grid] : lot.roomGrids) add(grid, levelSlice<uint16_t>(lot, 4, 0));
+    add(lot.floorQuarters, 4, uint16_t{0});
+    add(lot.quarterVisibility, 4, uint8_t{1});
+    add(lot.quarterRotations, 1, uint16_t{0x1111});
+    add(lot.rooms, 4, uint16_t{0});
+    for (auto& [instance, grid] : lot.roomGrids) add(grid, 4, uint16_t{0});
     // Locked tiles copy the level they stand on.
     const uint64_t tiles = uint64_t{lot.width} * lot.height;
     if (tiles > 0 && lot.lockedTiles.size() >= tiles) {
         const auto from = onTop ? lot.lockedTiles.end() - static_cast<ptrdiff_t>(tiles) : lot.lockedTiles.begin();
         const std::vector<uint8_t> slice(from, from + static_cast<ptrdiff_t>(tiles));
-        add(lot.lockedTiles, slice);
+        lot.lockedTiles.insert(onTop ? lot.lockedTiles.end() : lot.lockedTiles.begin(), slice.begin(), slice.end());
     }
 }
 

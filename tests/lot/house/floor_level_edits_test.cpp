@@ -89,6 +89,16 @@ TEST(LevelEdits, ATopLevelCopiesTheTopLevelAStoreyHigher) {
     for (const WallGraph& g : lot.wallGraphs) EXPECT_EQ(g.header[WallGraph::kLevelCount], 3);
 }
 
+TEST(LevelEdits, ALevelOnAVastLotWithoutGridsAllocatesNothing) {
+    // A package may claim any size; with no grids read, a new level has nothing to fill.
+    Lot lot;
+    lot.width = lot.height = 0xFFFFFF;
+    lot.levelCount = 1;
+    lot.addTopLevel();
+    EXPECT_EQ(lot.levelCount, 2);
+    EXPECT_TRUE(lot.floorQuarters.empty() && lot.rooms.empty() && lot.quarterRotations.empty());
+}
+
 TEST(LevelEdits, ABottomLevelGoesUnderAGroundFirstLevelOnly) {
     Lot lot = editLot(1, 2, 1);
     lot.elevations = {1, 2, 3, 4, 5, 6};

@@ -36,13 +36,15 @@ struct Scene {
     }
 };
 
-// Updates until a voice starts (async decodes finish on their own time).
-void waitForVoice(MusicPlayer& player) {
-    for (int i = 0; i < 2000 && player.voice() == 0; ++i) {
+// Updates until a voice other than `previous` starts (async decodes finish on their own
+// time; until the next one is ready the player keeps the voice that ended).
+void waitForVoice(MusicPlayer& player, int previous = 0) {
+    const auto waiting = [&] { return player.voice() == 0 || player.voice() == previous; };
+    for (int i = 0; i < 2000 && waiting(); ++i) {
         player.update();
-        if (player.voice() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_NE(player.voice(), 0);
+    ASSERT_FALSE(waiting());
 }
 
 TEST(MusicPlayer, AStationOfOneTrackRepeatsItWithoutADevice) {
@@ -69,8 +71,10 @@ TEST(MusicPlayer, ADecodeAheadWaitsForItsTurn) {
     player.setAsync(true);
     player.setStation("salsa", {}, -1);
     std::vector<std::string> order;
+    int previous = 0;
     for (int round = 0; round < 6; ++round) {
-        waitForVoice(player);
+        waitForVoice(player, previous);
+        previous = player.voice();
         order.push_back(player.currentTrack());
         // Many frames while the track plays: the one decode ahead is kept, not redone.
         for (int frame = 0; frame < 20; ++frame) {
