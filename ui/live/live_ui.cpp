@@ -406,8 +406,10 @@ void LiveUi::drawPanelArea(UiScreen& screen, UiDrawnRects& drawn, float x, float
     if (!shown) shown = rootOf(needsPanel_);
     for (size_t i = 0; i < 8 && i < needBarCopies_.size(); ++i) {
         const UiElement* window = shown ? shown->findById(kNeeds[i].window) : nullptr;
-        const UiRect* rect = window ? drawn.find(window) : nullptr;
-        if (!rect) continue;
+        const UiRect* found = window ? drawn.find(window) : nullptr;
+        if (!found) continue;
+        // A copy: building the bar adds to drawn, which may move what find pointed at.
+        const UiRect rect = *found;
         const UiScriptTree& bar = needBarCopies_[i];
         UiWidgetOverrides bo;
         const int trend = needBars_[i].trend();
@@ -432,7 +434,7 @@ void LiveUi::drawPanelArea(UiScreen& screen, UiDrawnRects& drawn, float x, float
             }
         bo.drawn = &drawn;
         for (const UiElement& element : bar.elements)
-            buildUiWindows(element, static_cast<int32_t>(std::lround(rect->x0)), static_cast<int32_t>(std::lround(rect->y0)),
+            buildUiWindows(element, static_cast<int32_t>(std::lround(rect.x0)), static_cast<int32_t>(std::lround(rect.y0)),
                            resources_, fonts_, screen, &bo);
     }
 }
