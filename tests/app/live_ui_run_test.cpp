@@ -1,6 +1,6 @@
 // End to end: scripted runs of the demo's neighborhood lot through the live UI and the pie
-// menu. The points clicked come from the scene's own camera (lotScreenPoint, with the
-// camera placed as the run places it) and the pie menu's layout; a click on the fridge
+// menu. The points clicked come from the scene's own camera (its projection to the screen,
+// the camera placed as the run places it) and the pie menu's layout; a click on the fridge
 // opens its menu, whose items frame.png shows where the layout put them, and a click on an
 // item queues it for the Tavi. Without the UI package or the fonts the same lines print.
 #include <gtest/gtest.h>
@@ -73,9 +73,9 @@ struct LiveRun {
             if (name == "--pivot") return kPivot;
             return std::nullopt;
         });
-        const std::optional<simd_float2> point = lotScreenPoint(camera, kFridge);
-        EXPECT_TRUE(point);
-        return point.value_or(simd_float2{});
+        const ScreenPoint point = camera.projectToScreen(kFridge);
+        EXPECT_TRUE(point.visible);
+        return {point.x, point.y};
     }
 
     // The fridge's menu as the pie menu lays it out around the click.
