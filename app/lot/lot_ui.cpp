@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <set>
 
 #include "app/lot/frame_step.h"
@@ -196,8 +195,15 @@ void LotPicker::updatePickTargets() {
                 pieMenu->setPickBox(id, {}, {}, nullptr);
             }
         }
-        for (auto it = taviPickModels.begin(); it != taviPickModels.end();)
-            it = tavis->actors().count(it->first) != 0 ? std::next(it) : taviPickModels.erase(it);
+        // A Tavi gone from the lot takes its box along, or the box would keep its model.
+        for (auto it = taviPickModels.begin(); it != taviPickModels.end();) {
+            if (tavis->actors().count(it->first) != 0) {
+                ++it;
+                continue;
+            }
+            pieMenu->setPickBox(it->first, {}, {}, nullptr);
+            it = taviPickModels.erase(it);
+        }
     }
     if (objectView) drawnPickTargets();
 }
@@ -300,6 +306,7 @@ void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
     LiveUi* live = &liveUi;
     PieMenu* pie = &pieMenu;
     liveUi.setRequestedSize(kUiWidth, kUiHeight);
+    liveUi.clickGate = tutorialGate;
     liveUi.onSelectTavi = [pie, &vm](int16_t id) {
         pie->setControlledTavi(id);
         vm.globals[vm::global::ActiveTavi] = id;
