@@ -117,6 +117,8 @@ void LotPicker::updatePickTargets() {
 }
 
 void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
+    // A right click that something takes is no camera gesture; only one on empty ground is.
+    if (right) rightClickHandled = true;
     // An open VM dialog takes every click, through the pie menu that shows it; the scene's
     // own answered dialog is acted on at once.
     if (pieMenu && (pieMenu->isOpen() || pieMenu->findOpenDialog()) && pieMenu->click(point, false)) {
@@ -129,9 +131,10 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
     const simd_float4 eye4 = camera->eyePosition();
     const simd_float3 eye{eye4.x, eye4.y, eye4.z};
     if (right) {
-        rightClickHandled = true;
         updatePickTargets();
-        selectTaviAt(static_cast<int16_t>(pieMenu->pickRay(eye, screenRay(point))));
+        const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, screenRay(point)));
+        rightClickHandled = id != 0;
+        selectTaviAt(id);
         return;
     }
     updatePickTargets();
@@ -144,6 +147,11 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
     for (size_t i = 0; i < pieMenu->entries().size(); ++i)
         std::printf("quolvet: pie [%zu] %s\n", i, pieMenu->entries()[i].text.c_str());
     std::fflush(stdout);
+}
+
+void LotPicker::dragMove(simd_float2 point, bool dragging) {
+    if (pieMenu) pieMenu->hover(point);
+    if (liveUi && !dragging) liveUi->setMousePoint(point);
 }
 
 void LotPicker::dragEnd(simd_float2 point) {

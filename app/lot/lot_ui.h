@@ -64,6 +64,9 @@ struct LotPicker {
     // The Tavis' pick boxes, every frame and before each pick.
     void updatePickTargets();
     void pickAndPie(simd_float2 point, bool right, bool pressed, bool ctrl, bool shift);
+    // The pointer moved (the left button held while `dragging`): the pie menu and, unless
+    // dragging, the live UI hover there. Buy and build mode are absent.
+    void dragMove(simd_float2 point, bool dragging);
     void dragEnd(simd_float2 point);
 };
 
