@@ -262,9 +262,23 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(30);
     script.then([&](LotFrameLoop& loop) {
         fastTicks = loop.vm->clock.tickCount - ticks0;
-        // Paused, the lot stays as it is saved.
+        pressKey(30);
+        return true;
+    });
+    // Between two interactions (a save keeps no interaction half run), paused, so that the
+    // lot stays as it is saved, and then Escape.
+    auto quietWait = std::make_shared<int>(0);
+    script.then([&, quietWait](LotFrameLoop& loop) {
+        bool quiet = true;
+        for (const int16_t id : {kAna, kBia}) {
+            const vm::Object* tavi = loop.vm->objectById(id);
+            const vm::Thread* main = loop.vm->mainThread(id);
+            quiet = quiet && tavi && tavi->person && tavi->person->queue.empty() && main && main->frames.size() <= 1;
+        }
+        if (!quiet && ++*quietWait < 900) return false;
+        EXPECT_TRUE(quiet) << "no frame without an interaction running";
         pressKey(19);
-        pressKey(41);  // Escape
+        pressKey(41);
         return true;
     });
     script.wait(2);
