@@ -26,6 +26,7 @@
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/points.h"
 #include "ui/dialog/dialog_window.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
@@ -44,7 +45,7 @@ using Kind = platform::InputEvent::Kind;
 
 constexpr int16_t kAna = demo::kTaviId;       // the demo's first Tavi, at (5.5, 5.5)
 constexpr int16_t kBia = demo::kLampId + 1;  // its second, at (0.5, 0.5)
-constexpr simd_float3 kFridge{2.5f, 1.5f, 0.9f};
+constexpr simd_float3 kFridge = demo::kFridgeMiddle;
 constexpr double kFrame = 1.0 / 30.0;
 
 void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
@@ -190,7 +191,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(3);
     // A right click on the second Tavi selects it, and the head marker moves over it.
     script.then([&](LotFrameLoop& loop) {
-        markerOnAna = markerNear(loop, {5.5f, 5.5f});
+        markerOnAna = markerNear(loop, {demo::kAnaStart.x, demo::kAnaStart.y});
         const vm::Object* bia = loop.vm->objectById(kBia);
         EXPECT_TRUE(bia);
         if (!bia) return true;
@@ -201,7 +202,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(3);
     script.then([&](LotFrameLoop& loop) {
         EXPECT_EQ(loop.liveUi->selectedTavi(), kBia);
-        markerOnBia = markerNear(loop, {0.5f, 0.5f});
+        markerOnBia = markerNear(loop, {demo::kBiaStart.x, demo::kBiaStart.y});
         // Held W moves the camera; the wheel turns its heading.
         const simd_float4 target = loop.camera->target();
         camera0 = {target.x, target.y, target.z};
@@ -343,7 +344,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
 TEST(LotPlay, DISABLED_AFloorClickSendsTheTaviThere) {
     PlayRun run;
     Script script;
-    const simd_float2 floor{3.5f, 7.5f};  // clear of the objects
+    const simd_float2 floor{demo::kFloorSpot.x, demo::kFloorSpot.y};
     float left = INFINITY;
     script.wait(3);
     script.then([&](LotFrameLoop& loop) {
