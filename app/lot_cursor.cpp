@@ -9,7 +9,7 @@ void LotCursorBinder::updateLotCursor(simd_float2 point) {
     const bool live = liveUi && liveUi->loaded();
     context = {};
     context.mode = live ? 1 : 0;
-    context.overUi = (pieMenu && pieMenu->isOpen()) || (live && liveUi->isOverUi(point));
+    context.overUi = (pieMenu && pieMenu->isOpen()) || (live && liveUi->isOverAnyUi(point));
     if (setCursor) setCursor(cursorFrame(context));
 }
 
