@@ -340,8 +340,9 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     EXPECT_EQ(test::snapshotFolder(run.root / "build/demo"), game) << "the game's folder is never written";
 }
 
-// Disabled until the floor click's go-here lands on main (it is built on another branch).
-TEST(LotPlay, DISABLED_AFloorClickSendsTheTaviThere) {
+// A floor click offers "Go Here", which walks the selected Tavi there; a neighborhood's lot
+// asks before the window closes, and a second close ends it.
+TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     PlayRun run;
     Script script;
     const simd_float2 floor{demo::kFloorSpot.x, demo::kFloorSpot.y};
@@ -363,7 +364,6 @@ TEST(LotPlay, DISABLED_AFloorClickSendsTheTaviThere) {
         left = distanceTo(loop.vm->objectById(kAna), floor);
         return left < 0.5f || ++*waited > 900;
     });
-    // A lot of the neighborhood asks before the window closes; a second close ends it.
     script.then([&](LotFrameLoop&) {
         platform::InputEvent close;
         close.kind = Kind::windowClose;
