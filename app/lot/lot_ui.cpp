@@ -208,6 +208,12 @@ void LotPicker::updatePickTargets() {
     if (objectView) drawnPickTargets();
 }
 
+void LotPicker::holdWhileShown(int16_t destination) {
+    // The VM sweeps away, every tick, a destination that no queue names; the menu's
+    // release settles it again.
+    if (vm::Object* object = vm->objectById(destination)) object->holdFlag = true;
+}
+
 void LotPicker::objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray) {
     const int16_t tavi = pieMenu->selectedTavi();
     if (tavi == 0) return;
@@ -219,6 +225,7 @@ void LotPicker::objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd
         const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
         if (destination == 0) return;
         if (pieMenu->openForClick(destination, point, 0)) {
+            holdWhileShown(destination);
             std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y,
                         tile.level);
         } else if (destination != id) {
@@ -237,6 +244,7 @@ void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
     const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
     if (destination == 0) return;
     if (pieMenu->openForClick(destination, point, 0)) {
+        holdWhileShown(destination);
         std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y, tile.level);
     } else {
         vm->settleObject(destination);

@@ -117,6 +117,8 @@ struct LotPicker {
     std::map<std::string, std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>>> pickModels = {};
 
 private:
+    // The destination the menu shows stays while it shows it.
+    void holdWhileShown(int16_t destination);
     void objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray);
     void goHere(simd_float2 point, simd_float3 eye, simd_float3 ray);
     void drawnPickTargets();

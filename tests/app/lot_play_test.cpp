@@ -353,7 +353,7 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
         click(screenPoint(*loop.camera, {floor.x, floor.y, 0}));
         return true;
     });
-    script.wait(2);
+    script.wait(30);  // a second for the player to find the item
     script.then([&](LotFrameLoop& loop) {
         EXPECT_TRUE(loop.pieMenu->isOpen());
         click(itemCentre(*loop.pieMenu, "Go Here"));
@@ -380,7 +380,7 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     SceneExit exit;
     const std::string out = run.play(script, exit);
     EXPECT_NE(out.find("quolvet: go here: destination "), std::string::npos) << out;
-    EXPECT_LT(left, 0.5f);
+    EXPECT_LT(left, 0.5f) << out;
     EXPECT_NE(out.find("quolvet: dialog \"Quit?\" open\n"), std::string::npos) << out;
     EXPECT_FALSE(exit.next);
 }
