@@ -66,6 +66,18 @@ TEST(LiveUi, SpeedIsClampedAndAlwaysUnpauses) {
     EXPECT_EQ(live.vm().globals[vm::global::Paused], 1);
 }
 
+TEST(LiveUi, AHitTestLeavesAChangedScreenToBeDrawn) {
+    // The frame's cursor asks what lies under the pointer before the screen is composed.
+    LiveLot live;
+    live.ui->screen(1280, 720);
+    ASSERT_FALSE(live.ui->rebuildPending());
+    captured([&] { live.ui->setSpeed(4); });
+    EXPECT_FALSE(live.ui->isOverUi({640, 200}));
+    EXPECT_TRUE(live.ui->rebuildPending());
+    live.ui->screen(1280, 720);
+    EXPECT_FALSE(live.ui->rebuildPending());
+}
+
 TEST(LiveUi, NeedBarsKeepTenSamplesAndTheirTrend) {
     LiveUi::NeedBar bar;
     for (int i = 0; i < 11; ++i) bar.add(i * 10);
