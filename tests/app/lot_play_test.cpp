@@ -26,6 +26,7 @@
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/play_session.h"
 #include "tools/demo/points.h"
 #include "ui/dialog/dialog_window.h"
 #include "ui/live/live_ui.h"
@@ -94,34 +95,12 @@ struct Script {
 
 struct PlayRun {
     test::TempDir dir{"qvt-lot-play"};
-    fs::path root = fs::canonical(dir.path());
-    fs::path data = root / "build/demo/DVData/Res";
-    App app;
-    Scene scene;
-    fs::path lotPath;
-
-    PlayRun() {
-        demo::writeDemoGame(root / "build/demo");
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const char* name : {"QVT_VM_ONLY", "QVT_DATA", "QVT_USER_DIR", "QVT_LOCALE", "QVT_AUTONOMY_LOG"})
-            unsetenv(name);
-        app.dataFolder = data;
-        app.gameRoot = root / "build/demo";
-        app.executableFolder = test::shaderFolder().parent_path();
-        app.args = {"quolvet", data.string(), "--hood", "N001", "--hood-lot", "1", "--no-audio"};
-        app.userFolder = std::make_unique<UserFolder>(app.gameRoot, root / "user");
-        scene = sceneFromArguments(app.args);
-        lotPath = resolveHoodLot(app.dataFolder, app.neighborhoodFolder(scene.neighborhood).string(), scene.lotId);
-        EXPECT_TRUE(platform::initVideo()) << platform::lastError();
-        app.window = platform::Window::create("quolvet", 1280, 720);
-        EXPECT_TRUE(app.window) << platform::lastError();
-    }
-    ~PlayRun() {
-        lotFrameLoopHooks() = {};
-        app.window.reset();
-        platform::quitVideo();
-    }
+    demo::PlaySession session{fs::canonical(dir.path())};
+    fs::path root = session.root;
+    fs::path data = session.data;
+    App& app = session.app;
+    Scene& scene = session.scene;
+    fs::path& lotPath = session.lotPath;
 
     // Runs the lot scene through the script; its standard output.
     std::string play(Script& script, SceneExit& exit) {
