@@ -29,11 +29,10 @@ struct InteractionEntry {
     uint8_t cancelled = 0;
     // The object of the person's newest flagged use link while this entry is current.
     int16_t useTarget = 0;
-    // What a saved lot keeps of the entry beside the above: its id bytes, a further id
-    // word and three flags (saved as flag bits 10, 11 and 14).
+    // What a saved lot keeps of the entry beside the above (carriedFlag, testFlag and
+    // endIdle are saved as flag bits 10, 11 and 14): its id bytes and a further id word.
     std::array<uint8_t, 8> idBytes{};
     uint16_t furtherIdWord = 0;
-    std::array<bool, 3> extraFlags{};
 };
 
 inline constexpr size_t kQueueLimit = 64;

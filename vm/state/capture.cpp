@@ -102,17 +102,25 @@ SavedInteraction saveInteraction(VM& vm, const Object& person, const vm::Interac
             out.name = table->strings->get(entry.ttaIndex, 1);
         }
     }
-    if (out.uniqueId == 0) out.uniqueId = entry.uniqueId;
+    // The live id, not one a reused record kept: the record at this place may have been
+    // another interaction, and links name entries by their live ids.
+    if (entry.uniqueId != 0 || out.uniqueId == 0) out.uniqueId = entry.uniqueId;
     out.idWords = {entry.uniqueId, entry.furtherIdWord};
     constexpr uint32_t kOwned = 2 | 0x400 | 0x800 | 0x4000;
-    out.flags = (out.flags & ~kOwned) | ((entry.flags >> 1) & 2) | (entry.extraFlags[0] ? 0x400u : 0u) |
-                (entry.extraFlags[1] ? 0x800u : 0u) | (entry.extraFlags[2] ? 0x4000u : 0u);
+    out.flags = (out.flags & ~kOwned) | ((entry.flags >> 1) & 2) | (entry.carriedFlag ? 0x400u : 0u) |
+                (entry.testFlag ? 0x800u : 0u) | (entry.endIdle ? 0x4000u : 0u);
     return out;
 }
 
 void captureThreadFrames(VM& vm, const LotObjects& source, const vm::Thread& thread, ObjectSavedState& record) {
     const std::vector<SavedFrame> previous = std::move(record.frames);
     record.frames.clear();
+    const Object* object = vm.objectById(thread.objectId);
+    const vm::MainAnimation* waitingMain =
+        object && object->animation.main.token != 0 && !object->animation.main.name.empty() &&
+                object->animation.main.frameDepth == thread.frames.size()
+            ? &object->animation.main
+            : nullptr;
     for (size_t k = 0; k < thread.frames.size(); ++k) {
         const vm::Frame& frame = thread.frames[k];
         const SavedFrame* match = nullptr;
@@ -129,6 +137,12 @@ void captureThreadFrames(VM& vm, const LotObjects& source, const vm::Thread& thr
         saved.params = savedWords(frame.params, params);
         saved.locals = savedWords(frame.locals, locals);
         saved.frameWord = static_cast<uint32_t>(frame.instructionState);
+        // A top frame waiting in Animate Tavi keeps its animation's token in the word, so
+        // that a reload attaches the saved request to it again.
+        if (k + 1 == thread.frames.size() && waitingMain && frame.animationToken == waitingMain->token &&
+            frame.instructionState == 0) {
+            saved.frameWord = static_cast<uint32_t>(waitingMain->token);
+        }
         if (match) {
             saved.codeOwnerSaveType = match->codeOwnerSaveType;
             if (match->threadObject != 0 || match->codeOwner != 0) {
@@ -142,7 +156,6 @@ void captureThreadFrames(VM& vm, const LotObjects& source, const vm::Thread& thr
             saved.codeOwnerSaveType = it != source.saveTypeOfObject.end() ? it->second : int16_t{0};
         }
     }
-    (void)vm;
 }
 
 void capturePersonState(VM& vm, Object& person, ObjectSavedState& record, bool reused) {

@@ -258,6 +258,10 @@ void applyObjectState(VM& vm, Object& object, const ObjectSavedState& state) {
     vm.changedObjects.insert(object.id);
     if (object.person && state.isPerson && state.hasPersonPart) {
         copyWords(object.person->data, state.personData);
+        // While no interaction runs the word shows the idle id, which is saved nowhere else.
+        if (!holdsInteraction(state.activeInteraction)) {
+            object.person->idleId = object.person->data[queue_word::InteractionId];
+        }
         restoreMotives(object, state);
         restorePersonEntries(object, state);
     }
@@ -419,6 +423,9 @@ uint64_t restorePendingInteractions(VM& vm, Object& person, const ObjectSavedSta
 void relinkRestoredInteractions(VM& vm, const LotObjects& saved) {
     uint16_t highest = 0;
     forEachRestoredEntry(vm, [&](InteractionEntry& e) { highest = std::max(highest, e.uniqueId); });
+    for (const auto& [id, object] : vm.objects) {
+        if (object->person) highest = std::max(highest, static_cast<uint16_t>(object->person->idleId));
+    }
     if (highest != 0 && vm.uniqueIdCounter <= highest) vm.uniqueIdCounter = static_cast<uint16_t>(highest + 1);
     // A damaged save may give two entries one id: the later one takes a new id and no link.
     std::unordered_set<uint16_t> live;

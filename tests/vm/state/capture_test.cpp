@@ -220,5 +220,51 @@ TEST(CaptureTest, GlobalsFundsTicksAndTheFirstList) {
     EXPECT_EQ(update.state.firstList, (std::vector<uint32_t>{1, 2}));
 }
 
+TEST(CaptureTest, AnInteractionIsSavedWithItsLiveIdAndFlags) {
+    LotVm lot = twoTypes();
+    VM& vm = *lot.vm;
+    Object& tavi = vm.createObject(kLotGroup, kPersonType, 5);
+    InteractionEntry entry;
+    entry.targetId = 5;
+    entry.uniqueId = 41;
+    entry.carriedFlag = 1;
+    entry.endIdle = 1;
+    SavedInteraction previous;
+    previous.uniqueId = 12;  // of the interaction saved at this place before
+    previous.flags = 0x800 | 0x1;
+    const SavedInteraction saved = saveInteraction(vm, tavi, entry, &previous);
+    EXPECT_EQ(saved.uniqueId, 41u);
+    EXPECT_EQ(saved.idWords[0], 41);
+    EXPECT_EQ(saved.flags, 0x400u | 0x4000u | 0x1u);
+    entry.uniqueId = 0;
+    EXPECT_EQ(saveInteraction(vm, tavi, entry, &previous).uniqueId, 12u);
+}
+
+TEST(CaptureTest, ATopFrameWaitingInAnimateTaviSavesTheAnimationsToken) {
+    LotVm lot = twoTypes();
+    VM& vm = *lot.vm;
+    Object& tavi = vm.createObject(kLotGroup, kPersonType, 5);
+    ASSERT_TRUE(vm.startMainThread(5));
+    Thread& main = *vm.mainThread(5);
+    main.frames.emplace_back() = main.frames.front();
+    constexpr int32_t kToken = 0x40200001;
+    tavi.animation.main.name = "a2o-wave";
+    tavi.animation.main.token = kToken;
+    tavi.animation.main.frameDepth = main.frames.size();
+    main.frames.back().animationToken = kToken;
+    main.frames.front().animationToken = kToken;  // a frame below keeps an old token: not saved
+    const LotObjects source = sourceOf({{1, typeOf(kPersonGuid, 2)}}, {{5, 1}});
+    ObjectSavedState record = recordOf(5, 2);
+    captureThreadFrames(vm, source, main, record);
+    ASSERT_EQ(record.frames.size(), 2u);
+    EXPECT_EQ(record.frames[0].frameWord, 0u);
+    EXPECT_EQ(record.frames[1].frameWord, static_cast<uint32_t>(kToken));
+
+    // Another frame on top, or an animation that ended: the frame's own word.
+    tavi.animation.main.frameDepth = 1;
+    captureThreadFrames(vm, source, main, record);
+    EXPECT_EQ(record.frames[1].frameWord, 0u);
+}
+
 }  // namespace
 }  // namespace qvt::vm::testing
