@@ -12,6 +12,7 @@
 #include "app/game_settings.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/go_here.h"
+#include "app/lot/lot_callbacks.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
 #include "app/lot/lot_lighting_setup.h"
@@ -318,11 +319,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: object view %zu placed, %d follow the VM\n", placement.views.size(), following);
     simulation.stayInWorld.placementOverride = [&](int16_t id, double time) { return objectView.seatTransform(id, time); };
     simulation.objectBoneXform = [&](int16_t id, uint32_t hash) { return objectView.objectFrame(id, hash); };
-    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
-        const auto found = tavis.actors().find(id);
-        return found == tavis.actors().end() ? nullptr : found->second.get();
-    };
     objectView.setWallSegments(unitWallSegments(lot));
+    objectView.acceptPlacement = [&](int16_t id, const Xform& at) { return levels.placeVmObjectAt(vm, id, at); };
     objectView.viewOptions = [&] {
         const simd_float4 at = camera.target(), from = camera.eyePosition();
         return viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.viewLevel()));
@@ -367,6 +365,12 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
                                             double time) { animators.startAnimation(id, name, events, key, loop, time); };
     simulation.onObjectAnimationStop = [&](int16_t id, unsigned key, double time) { animators.stopAnimation(id, key, time); };
     objectView.onBodyMaterials = [&](int16_t id) { animators.rebuildBody(id); };
+    // What a Tavi reaches for that is not a Tavi is drawn by its animator, when it has one.
+    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
+        if (const TaviActor* animator = animators.animator(id)) return animator;
+        const auto found = tavis.actors().find(id);
+        return found == tavis.actors().end() ? nullptr : found->second.get();
+    };
     doors.playAnimation = [&](int16_t id, const std::string& name, double time) { animators.startAnimation(id, name, time); };
     loading.advance(0.7f);
 
@@ -375,6 +379,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         lighting = startLotLighting(renderer, index, simulation, objectView, std::move(*lightingScripts), sceneModels);
         lighting->switches = {graphicsSwitches().lightMapShadows, graphicsSwitches().actorShadows};
         for (const auto& [id, actor] : tavis.actors()) lighting->setActor(id, actor.get());
+        // A Tavi who joins later is lit as well.
+        tavis.onJoined = [&, bind](int16_t id, TaviActor& actor, const Character& character, const std::string& idle) {
+            bind(id, actor, character, idle);
+            lighting->setActor(id, &actor);
+        };
         levels.lightingModels = [&](const LotSceneModels& models) { lighting->setLightMapLayout(models); };
     }
 
@@ -459,6 +468,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     if (!scene.neighborhood.empty()) liveUi.onNeighborhood = [&] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
     liveUi.onQuit = [&] { dialogs.saveGameDialogs(LeaveKind::quit); };
     liveUi.onSave = [&] { saveBinder.saveGame(); };
+    liveUi.onMode = [&](int mode) { switchLotMode(liveUi, mode); };
     moveIn.portrait = [&](int16_t id, const fs::path& file) {
         if (std::optional<RgbaImage> image = loadTaviPortrait(file)) liveUi.setPortrait(id, std::move(*image));
     };
@@ -484,6 +494,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     try {
         effects.emplace(renderer, index, app.dataFolder);
         effects->setLot(&simulation.lot());
+        effects->setIconSource([&](const vm::ActiveEffect& active) {
+            return activeEffectImage(active, [&](int16_t id) { return tavis.characterFile(id); });
+        });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
     }
@@ -554,7 +567,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.animators = &animators;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
-    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi};
+    stepper.updatePickTargets = [&] { picker.updatePickTargets(); };
+    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi, &tavis, &sound};
 
     stepFrames(stepper, kWarmUpFrames);
     camera.jumpToGoal();

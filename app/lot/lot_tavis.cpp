@@ -252,9 +252,13 @@ void LotTavis::taviArrivals(const vm::VM& vm, double time) {
 void LotTavis::update(double time) {
     for (auto& [id, actor] : actors_) {
         actor->update(time);
-        renderer_.updateModelMeshes(actor->rendererModel, actor->posed);
         renderer_.setInstanceTransform(actor->rendererInstance, actor->body.placementMatrix());
     }
+    uploadMeshes();
+}
+
+void LotTavis::uploadMeshes() {
+    for (auto& [id, actor] : actors_) renderer_.updateModelMeshes(actor->rendererModel, actor->posed);
 }
 
 std::vector<CensorBox> LotTavis::censorBoxes(const vm::VM& vm) const {
