@@ -452,6 +452,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         if (lighting) lighting->setActor(id, nullptr);
         pieMenu.setPickBox(id, {}, {}, nullptr);
     };
+    // The pie menu shows the portrait of whoever the live UI selects.
+    liveUi.onSelectTavi = [&, select = liveUi.onSelectTavi](int16_t id) {
+        if (select) select(id);
+        if (const RgbaImage* portrait = liveUi.portrait(id)) pieMenu.roundPortrait(*portrait);
+    };
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
     LotSaveBinder saveBinder{&vm, lotPath, app.gameRoot, characterTempDir(), nullptr};
