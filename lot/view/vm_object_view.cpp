@@ -562,8 +562,10 @@ void VmObjectView::applyPlacement(Drawn& d, const std::optional<Xform>& p) {
     }
     if (d.instance < 0) return;
     if (p) {
+        if (!d.parked && d.appliedPlacement == p) return;
         renderer_.setInstanceTransform(d.instance, placementMatrix(p->rotation, p->translation));
         d.parked = false;
+        d.appliedPlacement = p;
     } else if (!d.parked) {
         renderer_.setInstanceTransform(d.instance, parkedMatrix());
         d.parked = true;

@@ -82,6 +82,8 @@ public:
         int16_t savedContainer = 0;
         int16_t savedSlot = -1;
         bool parked = false;
+        // What the instance was last given, so that a still object costs no matrix.
+        std::optional<Xform> appliedPlacement;
         bool loggedMoved = false;
         std::string loggedMaterials;
         std::optional<Xform> shadowPlacement;

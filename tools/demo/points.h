@@ -1,0 +1,45 @@
+// Where things of the demo's lot land on the 1280 by 720 screen, for the runs that click
+// them: the camera as the lot scene places it (aimed by "--pivot" when given), the pie
+// menu as it lays out its items around a click, and the scene's "Save?" question as the
+// dialog window lays it out.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene/vector_types.h"
+#include "ui/pie/pie_menu.h"
+
+namespace qvt::demo {
+
+// Points of the demo's world: the fridge's middle, the Tavis where they start, a tile of
+// free floor.
+inline constexpr simd_float3 kFridgeMiddle{2.5f, 1.5f, 0.9f};
+inline constexpr simd_float3 kAnaStart{5.5f, 5.5f, 0};
+inline constexpr simd_float3 kBiaStart{0.5f, 0.5f, 0};
+inline constexpr simd_float3 kFloorSpot{1.5f, 3.5f, 0};
+
+// The demo game written under root, as the lot scene sees it.
+class ScreenPoints {
+public:
+    // pivot: "--pivot"'s value, or none for the camera aimed at the first Tavi.
+    ScreenPoints(const std::filesystem::path& root, std::optional<std::string> pivot);
+
+    // None behind the eye.
+    std::optional<simd_float2> world(const simd_float3& point) const;
+    // The pie menu of these items opened by a click at `at`.
+    PieLayout pieMenu(const std::vector<std::string>& items, simd_float2 at) const;
+    // The centre of a button of the scene's "Save?" question (0 "Yes", 1 "No", 2 "Cancel").
+    simd_float2 saveButton(int button) const;
+
+private:
+    std::filesystem::path data_;
+    std::optional<std::string> pivot_;
+};
+
+// "x,y" as the scripted steps take it.
+std::string pointText(simd_float2 point);
+
+}  // namespace qvt::demo

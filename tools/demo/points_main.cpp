@@ -1,0 +1,52 @@
+// qvt_demo_points ROOT [PIVOT]: where the demo's lot under ROOT puts what a player clicks,
+// as shell assignments of whole pixels ("fridge=640,360"), for the runs that click them
+// (.ci/play-xvfb). PIVOT is the "--pivot" the program is given. Other lines may come
+// before them.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "tools/demo/points.h"
+
+namespace {
+
+void print(const char* name, qvt::simd_float2 p) {
+    std::printf("%s=%ld,%ld\n", name, std::lround(p.x), std::lround(p.y));
+}
+
+qvt::simd_float2 centre(const qvt::PieItem& item) { return {(item.left + item.right) / 2, (item.top + item.bottom) / 2}; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: qvt_demo_points ROOT [PIVOT]\n");
+        return 2;
+    }
+    try {
+        using namespace qvt::demo;
+        const ScreenPoints points(argv[1], argc == 3 ? std::optional<std::string>(argv[2]) : std::nullopt);
+        const qvt::simd_float2 yes = points.saveButton(0);
+        std::fflush(stdout);
+        const auto need = [&](const qvt::simd_float3& at) {
+            const std::optional<qvt::simd_float2> p = points.world(at);
+            if (!p) throw std::runtime_error("a point of the demo is behind the camera");
+            return *p;
+        };
+        const qvt::simd_float2 fridge = need(kFridgeMiddle), floor = need(kFloorSpot);
+        print("fridge", fridge);
+        const qvt::PieLayout menu = points.pieMenu({"Eat", "Inspect"}, fridge);
+        print("eat", centre(menu.items.at(0)));
+        print("inspect", centre(menu.items.at(1)));
+        print("bia", need({kBiaStart.x, kBiaStart.y, 0.9f}));
+        print("ana", need({kAnaStart.x, kAnaStart.y, 0.9f}));
+        print("floor", floor);
+        print("gohere", centre(points.pieMenu({"Go Here"}, floor).items.at(0)));
+        print("yes", yes);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
