@@ -201,8 +201,8 @@ void runScripted(const App& app, const Scene& scene, const fs::path& output, Lot
     composer.composeLotUi();
     renderer.setCameraPosition(camera.eyePosition());
     renderer.setViewMatrix(camera.viewMatrix());
-    const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
-                              0};
+    const LotRunCounts counts{stepper.vm->clock.tickCount, stepper.tavis ? stepper.tavis->drawn() : 0,
+                              stepper.objectView->animatedCount(), doors.openCount(), 0};
     createOutputFolder(output);
     if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
         std::fputs(scriptedRunLastLine(output.string(), counts).c_str(), stdout);
