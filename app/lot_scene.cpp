@@ -411,7 +411,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     LotUiComposer composer{&liveUi, &pieMenu, &renderer, &tavis, &vm};
     installLotUi(liveUi, pieMenu,
                  {&vm, &camera, &follow, &soundSystem, &uiResources, &index, &placement, &tavis, &characterFiles,
-                  simulation.floorHeightFunction()});
+                  simulation.floorHeightFunction(), &objectView});
     // The view's options of each frame: the view state's for the camera and the level in
     // view, the cutaway anchored on the selected Tavi's room.
     levels.viewOptions = [&] {
@@ -433,14 +433,18 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     pieMenu.boxFilter = [&](simd_float3 min, simd_float3 max) {
         return isShownByView(lot, levels.viewOptions(), {(min.x + max.x) / 2, (min.y + max.y) / 2, min.z});
     };
-    pieMenu.pickHook = [&](simd_float3 origin, simd_float3 direction) -> std::optional<float> {
+    // The walkable floor under a ray, from the level in view down.
+    const auto goHereSearch = [&] {
         GoHereSearch search;
         search.walkMap = vm.walkMap ? &*vm.walkMap : nullptr;
         search.lot = &lot;
         search.floorHeight = simulation.floorHeightFunction();
         search.visibleLevel = levels.viewOptions().level;
         search.shownLevel = [&](int level) { return viewState.visibleLevel(level); };
-        const GoHereTarget floor = goHereTarget(search, origin, direction, false);
+        return search;
+    };
+    pieMenu.pickHook = [&, goHereSearch](simd_float3 origin, simd_float3 direction) -> std::optional<float> {
+        const GoHereTarget floor = goHereTarget(goHereSearch(), origin, direction, false);
         return floor.found ? std::optional<float>(floor.t) : std::nullopt;
     };
     // A Tavi who leaves takes its binding, sounds, light and pick box along.
@@ -458,6 +462,10 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         if (const RgbaImage* portrait = liveUi.portrait(id)) pieMenu.roundPortrait(*portrait);
     };
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
+    picker.levels = &levels;
+    picker.objectView = &objectView;
+    picker.index = &index;
+    picker.goHereSearch = goHereSearch;
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
     LotSaveBinder saveBinder{&vm, lotPath, app.gameRoot, characterTempDir(), nullptr};
     bool running = true;

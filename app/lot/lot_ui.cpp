@@ -7,11 +7,13 @@
 
 #include "app/lot/frame_step.h"
 #include "app/lot/go_here.h"
+#include "app/lot/lot_levels.h"
 #include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
 #include "media/audio/sound_system.h"
 #include "media/ui_resources.h"
 #include "lot/view/lot_camera.h"
+#include "lot/view/vm_object_view.h"
 #include "media/ui_screen.h"
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
@@ -101,53 +103,202 @@ bool LotPicker::selectTaviAt(int16_t id) {
     return true;
 }
 
-void LotPicker::updatePickTargets() {
-    if (!pieMenu || !tavis) return;
-    for (const auto& [id, actor] : tavis->actors()) {
-        if (topPlacedObject(id).second) {
-            // The posed copy is in the body's model space: the box, placed by the body, is
-            // what is picked.
-            const TaviBody& body = actor->body;
-            pieMenu->setPickBox(id, {body.x - 0.3f, body.y - 0.3f, body.z - 0.05f, 0},
-                                {body.x + 0.3f, body.y + 0.3f, body.z + 1.85f, 0}, nullptr);
-        } else {
-            pieMenu->setPickBox(id, {}, {}, nullptr);
+bool tutorialGate(simd_float2) { return true; }
+
+GoHereTarget LotPicker::goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const {
+    if (!goHereSearch) return {};
+    return qvt::goHereTarget(goHereSearch(), eye, direction, forGoHere);
+}
+
+std::pair<simd_float4, simd_float4> taviPickBox(const TaviBody& body, const ObjectModel& posed, ObjectModel& world) {
+    const simd_float4x4 at = body.placementMatrix();
+    if (world.parts.size() != posed.parts.size()) world.parts.assign(posed.parts.size(), {});
+    bool any = false;
+    simd_float3 low{}, high{};
+    for (size_t i = 0; i < posed.parts.size(); ++i) {
+        const ObjectModel::Part& from = posed.parts[i];
+        ObjectModel::Part& to = world.parts[i];
+        if (to.mesh.indices.size() != from.mesh.indices.size() || to.subsetName != from.subsetName) {
+            to.partName = from.partName;
+            to.subsetName = from.subsetName;
+            to.materialName = from.materialName;
+            to.mesh.name = from.mesh.name;
+            to.mesh.indices = from.mesh.indices;
         }
+        to.mesh.positions.resize(from.mesh.positions.size());
+        for (size_t v = 0; v < from.mesh.positions.size(); ++v) {
+            const simd_float3 p = Mat4::transformPoint(at, from.mesh.positions[v]);
+            to.mesh.positions[v] = p;
+            if (!any) {
+                low = high = p;
+                any = true;
+            }
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    }
+    if (!any)
+        return {{body.x - 0.3f, body.y - 0.3f, body.z - 0.05f, 0}, {body.x + 0.3f, body.y + 0.3f, body.z + 1.85f, 0}};
+    constexpr float kMargin = 0.15f, kBelow = 0.05f;
+    return {{low.x - kMargin, low.y - kMargin, low.z - kBelow, 0}, {high.x + kMargin, high.y + kMargin, high.z + kMargin, 0}};
+}
+
+void LotPicker::drawnPickTargets() {
+    std::set<int16_t> seen;
+    objectView->forEachDrawn([&](int16_t id, int, TaviActor*) {
+        if (tavis && tavis->actors().count(id) != 0) return;
+        seen.insert(id);
+        const std::string model = objectView->modelName(id);
+        const auto registered = drawnPickModels.find(id);
+        if (registered != drawnPickModels.end() && registered->second == model) return;
+        // A new object, or one the VM gave another model: the lot file's target, if any,
+        // gives way to the view's.
+        pieMenu->removePickTargets(id);
+        drawnPickModels[id] = model;
+        auto found = pickModels.find(model);
+        if (found == pickModels.end()) {
+            std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>> entry;
+            if (index && !model.empty()) {
+                try {
+                    const ObjectModel loaded = loadObjectModel(*index, model);
+                    entry = {modelBounds(loaded), buildPickMesh(loaded, index)};
+                } catch (const std::exception&) {
+                    entry = {};  // the view reports it; the object is not picked
+                }
+            }
+            found = pickModels.emplace(model, std::move(entry)).first;
+        }
+        const auto& [bounds, mesh] = found->second;
+        pieMenu->addPickTarget(id, bounds.first, bounds.second, mesh);
+    });
+    for (auto it = drawnPickModels.begin(); it != drawnPickModels.end();) {
+        if (seen.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        pieMenu->removePickTargets(it->first);
+        it = drawnPickModels.erase(it);
+    }
+}
+
+void LotPicker::updatePickTargets() {
+    if (!pieMenu) return;
+    if (tavis) {
+        for (const auto& [id, actor] : tavis->actors()) {
+            if (topPlacedObject(id).second && !(levels && levels->isHidden(id))) {
+                ObjectModel& world = taviPickModels[id];
+                const auto [low, high] = taviPickBox(actor->body, actor->posedModel(), world);
+                const bool posed = std::any_of(world.parts.begin(), world.parts.end(),
+                                               [](const ObjectModel::Part& part) { return !part.mesh.positions.empty(); });
+                pieMenu->setPickBox(id, low, high, posed ? &world : nullptr);
+            } else {
+                pieMenu->setPickBox(id, {}, {}, nullptr);
+            }
+        }
+        // A Tavi gone from the lot takes its box along, or the box would keep its model.
+        for (auto it = taviPickModels.begin(); it != taviPickModels.end();) {
+            if (tavis->actors().count(it->first) != 0) {
+                ++it;
+                continue;
+            }
+            pieMenu->setPickBox(it->first, {}, {}, nullptr);
+            it = taviPickModels.erase(it);
+        }
+    }
+    if (objectView) drawnPickTargets();
+}
+
+void LotPicker::objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray) {
+    const int16_t tavi = pieMenu->selectedTavi();
+    if (tavi == 0) return;
+    const vm::Object* object = vm->objectById(id);
+    if (object && object->destinationFlag) {
+        // Ground that stands for a place: the Tavi is sent to the tile under the pointer.
+        const GoHereTarget tile = goHereTarget(eye, ray, true);
+        if (!tile.found) return;
+        const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
+        if (destination == 0) return;
+        if (pieMenu->openForClick(destination, point, 0)) {
+            std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y,
+                        tile.level);
+        } else if (destination != id) {
+            vm->settleObject(destination);
+        }
+        return;
+    }
+    if (!pieMenu->openForClick(id, point, 0)) std::printf("quolvet: object %d: no interactions available\n", id);
+}
+
+void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
+    const int16_t tavi = pieMenu->selectedTavi();
+    if (tavi == 0) return;
+    const GoHereTarget tile = goHereTarget(eye, ray, true);
+    if (!tile.found) return;
+    const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
+    if (destination == 0) return;
+    if (pieMenu->openForClick(destination, point, 0)) {
+        std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y, tile.level);
+    } else {
+        vm->settleObject(destination);
     }
 }
 
 void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
-    // An open VM dialog takes every click, through the pie menu that shows it; the scene's
-    // own answered dialog is acted on at once.
+    // An open menu or VM dialog takes every click, the menu's own area and all; the scene's
+    // answered dialog is acted on at once.
     if (pieMenu && (pieMenu->isOpen() || pieMenu->findOpenDialog()) && pieMenu->click(point, false)) {
         if (pendingDialog) pendingDialog();
         return;
     }
-    if (!right && liveUi && liveUi->isOverUi(point) && liveUi->handleClick(point, right)) return;
+    if (!right && !tutorialGate(point)) return;
+    if (!right && uiPointClick && uiPointClick(point)) return;
+    if (!right && liveUi &&
+        ((liveUi->isOverUi(point) || liveUi->subpanel() != 0) && liveUi->handleClick(point, right)))
+        return;
     if (liveUi && liveUi->handleClick(point, right)) return;
     if (!pieMenu || !camera) return;
     const simd_float4 eye4 = camera->eyePosition();
     const simd_float3 eye{eye4.x, eye4.y, eye4.z};
+    const simd_float3 ray = screenRay(point);
     if (right) {
         rightClickHandled = true;
         updatePickTargets();
-        selectTaviAt(static_cast<int16_t>(pieMenu->pickRay(eye, screenRay(point))));
+        selectTaviAt(static_cast<int16_t>(pieMenu->pickRay(eye, ray)));
         return;
     }
+    // Neither buy nor build mode is built: a left click on the lot is live mode's.
     updatePickTargets();
-    const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, screenRay(point)));
+    const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, ray));
     const vm::Object* object = vm->objectById(id);
     const std::string name = object ? object->name() : "";
     std::printf("quolvet: click (%g, %g) picked object %d (%s)\n", point.x, point.y, id, name.empty() ? "-" : name.c_str());
-    if (id != 0 && pieMenu->selectedTavi() != 0 && !pieMenu->openForClick(id, point, 0))
-        std::printf("quolvet: object %d: no interactions available\n", id);
+    if (id != 0) {
+        objectClick(id, point, eye, ray);
+    } else {
+        goHere(point, eye, ray);
+    }
     for (size_t i = 0; i < pieMenu->entries().size(); ++i)
         std::printf("quolvet: pie [%zu] %s\n", i, pieMenu->entries()[i].text.c_str());
     std::fflush(stdout);
 }
 
 void LotPicker::dragEnd(simd_float2 point) {
+    // An open menu takes the release, the end of the press that opened it; nothing else
+    // does. Neither buy nor build mode is there to take it otherwise.
     if (pieMenu && pieMenu->isOpen()) pieMenu->menuClick(point, false);
+}
+
+std::optional<UiRect> LotPicker::elementBounds(uint32_t containerId, uint32_t windowId) const {
+    if (!liveUi) return std::nullopt;
+    return liveUi->elementBounds(containerId, windowId);
+}
+
+bool LotPicker::clickElement(uint32_t containerId, uint32_t windowId) {
+    const std::optional<UiRect> bounds = elementBounds(containerId, windowId);
+    if (!bounds || !liveUi) return false;
+    const simd_float2 centre{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
+    if (liveUi->isOverUi(centre) && liveUi->handleClick(centre, false)) return true;
+    return liveUi->handleClick(centre, false);
 }
 
 void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
@@ -155,6 +306,7 @@ void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
     LiveUi* live = &liveUi;
     PieMenu* pie = &pieMenu;
     liveUi.setRequestedSize(kUiWidth, kUiHeight);
+    liveUi.clickGate = tutorialGate;
     liveUi.onSelectTavi = [pie, &vm](int16_t id) {
         pie->setControlledTavi(id);
         vm.globals[vm::global::ActiveTavi] = id;
@@ -223,58 +375,26 @@ void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
                 pieMenu.addPickTargetAt(target.objectId, entry.boundsMin, entry.boundsMax, target.placement, entry.pickMesh);
         }
     }
-    // Until the object view places what follows the VM, an object at the origin stands where
-    // the VM has it; the others keep the lot file's placement.
-    std::set<int16_t> following;
-    if (setup.placement)
-        for (const LotPickTarget& target : setup.placement->pickTargets)
-            if (target.atOrigin) following.insert(target.objectId);
-    if (setup.index) {
-        std::map<std::string, std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>>> models;
-        for (const auto& [id, object] : vm.objects) {
-            if (object->isPerson() || pieMenu.hasPickTarget(id)) continue;
-            const Objd* definition = vm.leadDefinition(*object);
-            const StringTable* names = vm.library.stringTable(object->group, 0x85);
-            if (!definition || !names) continue;
-            const std::string name = names->get(definition->word(objd_word::ModelName), 1);
-            if (name.empty()) continue;
-            auto found = models.find(name);
-            if (found == models.end()) {
-                std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>> entry;
-                try {
-                    const ObjectModel model = loadObjectModel(*setup.index, name);
-                    entry = {modelBounds(model), buildPickMesh(model, setup.index)};
-                } catch (const std::exception&) {
-                    entry = {};  // the object is not drawn either
-                }
-                found = models.emplace(name, std::move(entry)).first;
-            }
-            const auto& [bounds, mesh] = found->second;
-            pieMenu.addPickTarget(id, bounds.first, bounds.second, mesh);
-            following.insert(id);
-        }
+    // What the view draws stands where the view places it; the lot file's scenery where
+    // the lot file put it.
+    if (VmObjectView* view = setup.objectView) {
+        pieMenu.transformHook = [view](int16_t id) -> std::optional<simd_float4x4> {
+            if (!view->drawn(id)) return std::nullopt;
+            const std::optional<Xform> at = view->placement(id);
+            if (!at) return std::nullopt;
+            return placementMatrix(at->rotation, at->translation);
+        };
     }
-    pieMenu.transformHook = [&vm, floor = setup.floorHeight, following](int16_t id) -> std::optional<simd_float4x4> {
-        if (following.count(id) == 0) return std::nullopt;
+    // What is not on the lot, or the view does not show, is not picked.
+    pieMenu.idFilter = [&vm, view = setup.objectView](int16_t id) {
         const vm::Object* object = vm.objectById(id);
-        if (!object || object->x < 0 || object->y < 0) return std::nullopt;
-        const float z = floor ? floor(object->level, object->x, object->y) : 0;
-        return placementMatrix({0, 0, 0, 1}, {object->x, object->y, z});
-    };
-    // What is not on the lot is not drawn, so not picked.
-    pieMenu.idFilter = [&vm](int16_t id) {
-        const vm::Object* object = vm.objectById(id);
-        return object && object->x >= 0 && object->y >= 0;
+        if (!object) return false;
+        if (view && view->drawn(id)) return view->isShown(id) && view->placement(id).has_value();
+        return object->x >= 0 && object->y >= 0;
     };
     pieMenu.releaseHook = [&vm](int16_t id) {
         if (const vm::Object* object = vm.objectById(id); object && object->destinationFlag) vm.settleObject(id);
     };
-}
-
-std::optional<simd_float2> lotScreenPoint(const LotCamera& camera, const simd_float3& point) {
-    const simd_float4 p = Mat4::multiply(lotViewProjection(camera), {point.x, point.y, point.z, 1});
-    if (!(p.w > 0)) return std::nullopt;
-    return simd_float2{(p.x / p.w + 1) * kUiWidth / 2, (1 - p.y / p.w) * kUiHeight / 2};
 }
 
 std::optional<RgbaImage> loadTaviPortrait(const std::filesystem::path& characterFile) {

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "media/image.h"
+#include "scene/object_model.h"
 #include "scene/vector_types.h"
 
 namespace qvt {
@@ -44,6 +47,25 @@ struct LotUiComposer {
     bool composeLotUi();
 };
 
+class LotLevels;
+class ResourceIndex;
+class TaviActor;
+class VmObjectView;
+struct GoHereSearch;
+struct GoHereTarget;
+struct ObjectModel;
+struct PickMesh;
+struct UiRect;
+
+// No tutorial runs on the lot: the gate lets every click through.
+bool tutorialGate(simd_float2 point);
+
+class TaviBody;
+// A Tavi's pick box: the bounds of its posed body in the world, 0.15 larger on every side
+// but the bottom, which is 0.05 lower; without posed points a fixed box around where it
+// stands. `world` becomes the posed body in the world, the box's live model.
+std::pair<simd_float4, simd_float4> taviPickBox(const TaviBody& body, const ObjectModel& posed, ObjectModel& world);
+
 struct LotPicker {
     PieMenu* pieMenu = nullptr;
     LiveUi* liveUi = nullptr;
@@ -53,6 +75,16 @@ struct LotPicker {
     bool rightClickHandled = false;
     // The scene's answered dialog, acted on right after the pie menu takes a click.
     std::function<void()> pendingDialog = nullptr;
+    // The Tavis out of the levels in view (null: none hidden).
+    const LotLevels* levels = nullptr;
+    // What the view draws is picked by its model where the view places it (null: only the
+    // lot file's targets).
+    VmObjectView* objectView = nullptr;
+    const ResourceIndex* index = nullptr;
+    // What the walkable-floor search reads of the scene this frame; null: no go-here.
+    std::function<GoHereSearch()> goHereSearch = nullptr;
+    // The frame loop's own UI under a left click (the options panel's); null: none.
+    std::function<bool(simd_float2)> uiPointClick = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.
@@ -61,14 +93,35 @@ struct LotPicker {
     std::pair<vm::Object*, bool> topPlacedObject(int16_t id) const;
     // A household Tavi on a tile becomes the selected one; whether the selection changed.
     bool selectTaviAt(int16_t id);
-    // The Tavis' pick boxes, every frame and before each pick.
+    // The Tavis' pick boxes and the view's drawn objects' targets, every frame and before
+    // each pick.
     void updatePickTargets();
+    // A button press: the pie menu, the tutorial, the UI, then the lot under the pointer.
     void pickAndPie(simd_float2 point, bool right, bool pressed, bool ctrl, bool shift);
     void dragEnd(simd_float2 point);
+    // The walkable tile under the pointer's ray; none without a search.
+    GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
+    // The UI-point chains: where a UI element is, and a click at its centre (the live UI's;
+    // neither buy nor build mode is built).
+    std::optional<UiRect> elementBounds(uint32_t containerId, uint32_t windowId) const;
+    bool clickElement(uint32_t containerId, uint32_t windowId);
+
+    // What updatePickTargets keeps between frames: each Tavi's posed body in world space
+    // (a box target's live model), the model each drawn object is picked by, and the
+    // bounds and mesh of each model name (an empty box: it failed to load).
+    std::map<int16_t, ObjectModel> taviPickModels = {};
+    std::map<int16_t, std::string> drawnPickModels = {};
+    std::map<std::string, std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>>> pickModels = {};
+
+private:
+    void objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray);
+    void goHere(simd_float2 point, simd_float3 eye, simd_float3 ray);
+    void drawnPickTargets();
 };
 
 class LotCameraFollow;
 class SoundSystem;
+class VmObjectView;
 class ResourceIndex;
 class UiResources;
 struct LotPlacement;
@@ -86,16 +139,15 @@ struct LotUiSetup {
     // The character package of each Tavi drawn.
     const std::map<int16_t, std::filesystem::path>* characterFiles = nullptr;
     std::function<float(int level, float x, float y)> floorHeight;
+    // Where what the view draws stands (null: the lot file's placements).
+    VmObjectView* objectView = nullptr;
 };
 
 // The callbacks, the Tavi selected everywhere (the VM's active Tavi when it is a person,
 // else the household's first), the portraits, the pie menu's settings, pick targets and
-// hooks. A VM object that the placement does not draw is picked by its definition's model,
-// following the VM.
+// hooks. What the view draws is picked where the view places it, the lot file's scenery
+// where the lot file put it.
 void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup);
-
-// Where a world point lands in the 1280 by 720 UI space; none behind the eye.
-std::optional<simd_float2> lotScreenPoint(const LotCamera& camera, const simd_float3& point);
 
 // The portrait of a Tavi's character package: its first image resource, decoded.
 std::optional<RgbaImage> loadTaviPortrait(const std::filesystem::path& characterFile);

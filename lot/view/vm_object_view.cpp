@@ -297,13 +297,17 @@ bool VmObjectView::isShown(int16_t id) const {
     return !found->second.parked;
 }
 
+const vm::Object* VmObjectView::containerOf(const vm::Object& object) const {
+    const int16_t container = object.data[vm::data::Container];
+    if (container == 0 || container == object.id) return nullptr;
+    return vm().objectById(container);
+}
+
 short VmObjectView::rootContainer(int16_t id) const {
     const vm::Object* object = vm().objectById(id);
     if (!object) return 0;
     for (int step = 0; step < kMaxContainerDepth; ++step) {
-        const int16_t container = object->data[vm::data::Container];
-        if (container == 0 || container == object->id) break;
-        const vm::Object* next = vm().objectById(container);
+        const vm::Object* next = containerOf(*object);
         if (!next) break;
         object = next;
     }
@@ -312,14 +316,9 @@ short VmObjectView::rootContainer(int16_t id) const {
 
 int16_t VmObjectView::holdingTavi(int16_t id) const {
     const vm::Object* object = vm().objectById(id);
-    if (!object) return 0;
-    for (int step = 0; step < kMaxContainerDepth; ++step) {
-        const int16_t container = object->data[vm::data::Container];
-        if (container == 0 || container == object->id) break;
-        const vm::Object* next = vm().objectById(container);
-        if (!next) break;
-        if (next->isPerson()) return next->id;
-        object = next;
+    for (int step = 0; object && step < kMaxContainerDepth; ++step) {
+        object = containerOf(*object);
+        if (object && object->isPerson()) return object->id;
     }
     return 0;
 }

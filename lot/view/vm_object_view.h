@@ -115,6 +115,8 @@ public:
     void setHidden(int16_t id, bool hide);
     // True for an object the view does not draw.
     bool isShown(int16_t id) const;
+    // The object's container, none when it names none or itself.
+    const vm::Object* containerOf(const vm::Object& object) const;
     short rootContainer(int16_t id) const;
     const Drawn* drawn(int16_t id) const;
     // (object id, renderer instance, the body drawn for it or null) of each entry, in id

@@ -1,9 +1,9 @@
 // End to end: scripted runs of the demo's lot in which the player asks the chair's "Sentar"
 // and the Tavi is asked whether to sit. The points clicked come from the scene's own camera
-// (lotScreenPoint, placed as the run places it), the pie menu's layout and the dialog's
-// layout over the demo's UI package and fonts; frame.png shows the dialog where its layout
-// put it, and a click on its second button (or "--key escape") answers it, the answer's
-// line printed and its branch's animation played.
+// (its projection to the screen, placed as the run places it), the pie menu's layout and
+// the dialog's layout over the demo's UI package and fonts; frame.png shows the dialog
+// where its layout put it, and a click on its second button (or "--key escape") answers
+// it, the answer's line printed and its branch's animation played.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,9 +70,9 @@ struct DialogRun {
             if (name == "--pivot") return kPivot;
             return std::nullopt;
         });
-        const std::optional<simd_float2> point = lotScreenPoint(camera, kChair);
-        EXPECT_TRUE(point);
-        return point.value_or(simd_float2{});
+        const ScreenPoint point = camera.projectToScreen(kChair);
+        EXPECT_TRUE(point.visible);
+        return {point.x, point.y};
     }
 
     // The chair's one item, where the pie menu lays it out around the click.

@@ -1,6 +1,6 @@
 // End to end: scripted runs of the demo's neighborhood lot through the live UI and the pie
-// menu. The points clicked come from the scene's own camera (lotScreenPoint, with the
-// camera placed as the run places it) and the pie menu's layout; a click on the fridge
+// menu. The points clicked come from the scene's own camera (its projection to the screen,
+// the camera placed as the run places it) and the pie menu's layout; a click on the fridge
 // opens its menu, whose items frame.png shows where the layout put them, and a click on an
 // item queues it for the Tavi. Without the UI package or the fonts the same lines print.
 #include <gtest/gtest.h>
@@ -63,7 +63,9 @@ struct LiveRun {
 
     LiveRun() { demo::writeDemoGame(root / "build/demo"); }
 
-    simd_float2 fridgePoint() const {
+    simd_float2 fridgePoint() const { return screenPoint(kFridge); }
+
+    simd_float2 screenPoint(simd_float3 at) const {
         LotCamera camera(liveCameraPreset(data));
         camera.viewportWidth = 1280;
         camera.viewportHeight = 720;
@@ -73,9 +75,9 @@ struct LiveRun {
             if (name == "--pivot") return kPivot;
             return std::nullopt;
         });
-        const std::optional<simd_float2> point = lotScreenPoint(camera, kFridge);
-        EXPECT_TRUE(point);
-        return point.value_or(simd_float2{});
+        const ScreenPoint point = camera.projectToScreen(at);
+        EXPECT_TRUE(point.visible);
+        return {point.x, point.y};
     }
 
     // The fridge's menu as the pie menu lays it out around the click.
@@ -176,6 +178,47 @@ TEST(LiveUiRun, WithoutTheUiPackageOrFontsTheMenuStillWorks) {
     EXPECT_NE(result.out.find("quolvet: pie [1] Inspect\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Ana\n"), std::string::npos)
         << result.out;
+}
+
+// A click on the floor offers "Go Here" on a destination there; chosen, the Tavi walks
+// onto it.
+TEST(LiveUiRun, AFloorClickSendsTheTaviThere) {
+    const LiveRun live;
+    constexpr simd_float3 kFloor{5.5f, 2.5f, 0};
+    const simd_float2 floor = live.screenPoint(kFloor);
+    const FontLibrary fonts(live.data / "UI" / "Fonts");
+    const Font* font = fonts.fontFor(fonts.style("piemenu"));
+    const int32_t size = fonts.style("piemenu") ? fonts.style("piemenu")->size : 14;
+    const auto width = [&](const std::string& label) {
+        return font ? std::round(static_cast<float>(measureText(*font, utf8ToUtf32(label), size).width))
+                    : 7.0f * static_cast<float>(label.size());
+    };
+    const PieLayout menu = PieMenu::layoutOf({{"Go Here"}}, "", floor, 84, width, 1280, 720);
+    ASSERT_EQ(menu.items.size(), 1u);
+    const PieItem& goHere = menu.items[0];
+    const platform::ProcessResult result =
+        live.run({"--click", pointText(floor), "--click",
+                  pointText({(goHere.left + goHere.right) / 2, (goHere.top + goHere.bottom) / 2}), "--wait", "300"});
+    EXPECT_NE(result.out.find("picked object 0 (-)\n"), std::string::npos) << result.out;
+    const size_t line = result.out.find("quolvet: go here: destination ");
+    ASSERT_NE(line, std::string::npos) << result.out;
+    int destination = 0, level = 0;
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(result.out.c_str() + line, "quolvet: go here: destination %d at (%f, %f, %d)", &destination,
+                          &x, &y, &level),
+              4);
+    EXPECT_NEAR(x, kFloor.x, 0.05f);
+    EXPECT_NEAR(y, kFloor.y, 0.05f);
+    EXPECT_EQ(level, 1);
+    EXPECT_NE(result.out.find("quolvet: pie [0] Go Here\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: queued \"Go Here\""), std::string::npos) << result.out;
+    // The report's Tavi stands within half a tile of the point.
+    const std::string report = readText(live.root / "build/demo-out/frame_vm.txt");
+    const size_t tavi = report.find("tavi 3 ");
+    ASSERT_NE(tavi, std::string::npos) << report;
+    float at[2] = {0, 0};
+    ASSERT_EQ(std::sscanf(report.c_str() + report.find(" at ", tavi), " at %f %f", &at[0], &at[1]), 2) << report;
+    EXPECT_LT(std::hypot(at[0] - x, at[1] - y), 0.5f) << report;
 }
 
 }  // namespace

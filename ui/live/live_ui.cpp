@@ -252,16 +252,6 @@ UiScreen LiveUi::screen(int32_t width, int32_t height) {
     drawPuck(screen, drawn, pending, puckX, puckY);
     drawPortraits(screen, drawn, pending, width);
     if (currentMode == 0 && !optionsOpen_) {
-        const auto constant = [&](const char* key, float fallback) {
-            const auto found = constants_.find(key);
-            if (found == constants_.end()) return fallback;
-            try {
-                const float v = std::stof(found->second);
-                return std::isfinite(v) ? v : fallback;
-            } catch (const std::exception&) {
-                return fallback;
-            }
-        };
         drawQueue(screen, liveX + constant("kLocationX", 120), liveY + constant("kLocationY", 10));
     }
 
@@ -551,19 +541,20 @@ void LiveUi::drawPortraits(UiScreen& screen, UiDrawnRects& drawn, std::vector<Pe
     }
 }
 
+float LiveUi::constant(const char* key, float fallback) const {
+    const auto found = constants_.find(key);
+    if (found == constants_.end()) return fallback;
+    try {
+        const float v = std::stof(found->second);
+        return std::isfinite(v) ? v : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 void LiveUi::drawQueue(UiScreen& screen, float x, float y) {
     vm::Object* tavi = vm_.objectById(selected_);
     if (!tavi || !tavi->isPerson()) return;
-    const auto constant = [&](const char* key, float fallback) {
-        const auto found = constants_.find(key);
-        if (found == constants_.end()) return fallback;
-        try {
-            const float v = std::stof(found->second);
-            return std::isfinite(v) ? v : fallback;
-        } catch (const std::exception&) {
-            return fallback;
-        }
-    };
     const float margin = constant("kIconMarginX", 4);
     const vm::PersonRecord& record = *tavi->person;
     constexpr float kIcon = 40;

@@ -163,6 +163,8 @@ private:
     void drawGameMenu(UiScreen& screen, UiDrawnRects& drawn, std::vector<Pending>& pending, int32_t width,
                       int32_t height);
     void drawPortraits(UiScreen& screen, UiDrawnRects& drawn, std::vector<Pending>& pending, int32_t width);
+    // A constant of the live UI's script; the fallback when absent or no finite number.
+    float constant(const char* key, float fallback) const;
     void drawQueue(UiScreen& screen, float x, float y);
     void addArea(const UiRect& rect, int kind, int value, const UiElement* element);
     const RgbaImage* scaledPortrait(int16_t taviId, int32_t width, int32_t height);
