@@ -10,6 +10,7 @@
 
 #include "app/lot/check_dump.h"
 #include "app/game_settings.h"
+#include "app/lot/frame_loop.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/go_here.h"
 #include "app/lot/lot_callbacks.h"
@@ -28,6 +29,7 @@
 #include "app/lot/ui_script_image.h"
 #include "app/lot/ui_string_lookup.h"
 #include "app/lot/vm_queue.h"
+#include "app/lot_cursor.h"
 #include "app/scene_loading.h"
 #include "app/scenes.h"
 #include "app/scripted_steps.h"
@@ -149,25 +151,6 @@ void stepFrames(LotFrameStepper& stepper, int frames) {
     }
 }
 
-// Escape: an open dialog takes its last button, an open pie menu closes; else a
-// neighborhood's lot asks whether to save before it leaves, and a lot of the command line
-// ends.
-void escapeAction(PieMenu* pieMenu, const LiveUi* liveUi, const Scene& scene, SaveDialogs& dialogs, bool& running) {
-    if (pieMenu && pieMenu->findOpenDialog()) {
-        pieMenu->dialogKey(kDialogKeyEscape, "");
-        return;
-    }
-    if (pieMenu && pieMenu->isOpen()) {
-        pieMenu->close();
-        return;
-    }
-    if (!scene.neighborhood.empty()) {
-        if (liveUi && liveUi->loaded()) dialogs.saveGameDialogs(LeaveKind::neighborhood);
-        return;
-    }
-    running = false;
-}
-
 // The scripted steps, then the final frames, the screenshot, the report and its lines.
 // Clicks go to the pie menu, the live UI and the lot; "escape" is the Escape key. A dialog
 // answered by a step that leaves the lot ends the run there, with no final frames.
@@ -186,7 +169,7 @@ void runScripted(const App& app, const Scene& scene, const fs::path& output, Lot
             picker.pickAndPie(point, step.kind == ScriptedStep::rightClick, true, false, false);
             if (step.kind == ScriptedStep::click) picker.dragEnd(point);
         } else if (step.kind == ScriptedStep::key && step.keyName == "escape") {
-            escapeAction(picker.pieMenu, picker.liveUi, scene, dialogs, running);
+            escapeAction(picker.pieMenu, picker.liveUi, !scene.neighborhood.empty(), dialogs, running);
         }
         dialogs.processPendingDialog();
         std::fflush(stdout);
@@ -245,11 +228,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     }
 
     SceneExit exit;
-    if (lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive) {
-        std::fprintf(stderr, "quolvet: interactive play is not built; add --screenshot\n");
-        exit.exitCode = 1;
-        return exit;
-    }
+    const bool interactive = lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive;
 
     Renderer renderer(app.executableFolder / "shaders", kWidth, kHeight, app.window.get());
     app.window->setTitle("quolvet - " + lotPath.stem().string());
@@ -553,10 +532,10 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     HeadMarker headMarker(index, renderer);
     headMarker.load();
 
-    // The clock stands still but for the frames, so that headless runs do not depend on
-    // the machine's speed.
+    // Play runs on the steady clock; in headless runs the clock stands still but for the
+    // frames, so that they do not depend on the machine's speed.
     LotClock clock;
-    clock.fixedTime = 0;
+    clock.fixedTime = interactive ? -1 : 0;
     // A dialog's caret blinks on the lot clock, so that headless frames repeat.
     pieMenu.dialogWindow().clock = [&clock] { return lotClockSeconds(clock); };
     LotFrameStepper stepper;
@@ -583,9 +562,24 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.updatePickTargets = [&] { picker.updatePickTargets(); };
     LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi, &tavis, &sound};
 
-    stepFrames(stepper, kWarmUpFrames);
+    if (interactive) {
+        for (int i = 0; i < kWarmUpFrames; ++i) stepper.stepAndDrawLot();
+    } else {
+        stepFrames(stepper, kWarmUpFrames);
+    }
     camera.jumpToGoal();
     loading.finishLoading();
+
+    if (interactive) {
+        // Play writes nothing beside the program: no check dump, no screenshots.
+        LotCursorBinder cursor{&liveUi, &pieMenu, [&app](int number) { loadCursors(app, number); }, {}};
+        LotFrameLoop loop =
+            lotFrameLoop(stepper, picker, composer, dialogs, follow, viewState, running, !scene.neighborhood.empty());
+        loop.updateCursor = [&](simd_float2 point) { cursor.updateLotCursor(point); };
+        loop.keyCodeFor = keyCodeFor;
+        runLotFrameLoop(loop);
+        return exit;
+    }
 
     CheckDump dump;
     dump.stepper = &stepper;

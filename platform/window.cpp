@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/quit_signals.h"
+
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
@@ -84,6 +86,11 @@ bool showErrorMessage(const std::string& title, const std::string& text) {
 }
 
 bool pollEvent(InputEvent& event) {
+    if (takeQuitSignal()) {
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     event = InputEvent{};

@@ -208,6 +208,12 @@ void LotPicker::updatePickTargets() {
     if (objectView) drawnPickTargets();
 }
 
+void LotPicker::holdWhileShown(int16_t destination) {
+    // The VM sweeps away, every tick, a destination that no queue names; the menu's
+    // release settles it again.
+    if (vm::Object* object = vm->objectById(destination)) object->holdFlag = true;
+}
+
 void LotPicker::objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray) {
     const int16_t tavi = pieMenu->selectedTavi();
     if (tavi == 0) return;
@@ -219,6 +225,7 @@ void LotPicker::objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd
         const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
         if (destination == 0) return;
         if (pieMenu->openForClick(destination, point, 0)) {
+            holdWhileShown(destination);
             std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y,
                         tile.level);
         } else if (destination != id) {
@@ -237,6 +244,7 @@ void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
     const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
     if (destination == 0) return;
     if (pieMenu->openForClick(destination, point, 0)) {
+        holdWhileShown(destination);
         std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y, tile.level);
     } else {
         vm->settleObject(destination);
@@ -244,6 +252,8 @@ void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
 }
 
 void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
+    // A right click that something takes is no camera gesture; only one on empty ground is.
+    if (right) rightClickHandled = true;
     // An open menu or VM dialog takes every click, the menu's own area and all; the scene's
     // answered dialog is acted on at once.
     if (pieMenu && (pieMenu->isOpen() || pieMenu->findOpenDialog()) && pieMenu->click(point, false)) {
@@ -261,9 +271,10 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
     const simd_float3 eye{eye4.x, eye4.y, eye4.z};
     const simd_float3 ray = screenRay(point);
     if (right) {
-        rightClickHandled = true;
         updatePickTargets();
-        selectTaviAt(static_cast<int16_t>(pieMenu->pickRay(eye, ray)));
+        const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, ray));
+        rightClickHandled = id != 0;
+        selectTaviAt(id);
         return;
     }
     // Neither buy nor build mode is built: a left click on the lot is live mode's.
@@ -280,6 +291,11 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
     for (size_t i = 0; i < pieMenu->entries().size(); ++i)
         std::printf("quolvet: pie [%zu] %s\n", i, pieMenu->entries()[i].text.c_str());
     std::fflush(stdout);
+}
+
+void LotPicker::dragMove(simd_float2 point, bool dragging) {
+    if (pieMenu) pieMenu->hover(point);
+    if (liveUi && !dragging) liveUi->setMousePoint(point);
 }
 
 void LotPicker::dragEnd(simd_float2 point) {

@@ -98,6 +98,9 @@ struct LotPicker {
     void updatePickTargets();
     // A button press: the pie menu, the tutorial, the UI, then the lot under the pointer.
     void pickAndPie(simd_float2 point, bool right, bool pressed, bool ctrl, bool shift);
+    // The pointer moved (the left button held while `dragging`): the pie menu and, unless
+    // dragging, the live UI hover there. Buy and build mode are absent.
+    void dragMove(simd_float2 point, bool dragging);
     void dragEnd(simd_float2 point);
     // The walkable tile under the pointer's ray; none without a search.
     GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
@@ -114,6 +117,8 @@ struct LotPicker {
     std::map<std::string, std::pair<std::pair<simd_float4, simd_float4>, std::shared_ptr<const PickMesh>>> pickModels = {};
 
 private:
+    // The destination the menu shows stays while it shows it.
+    void holdWhileShown(int16_t destination);
     void objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray);
     void goHere(simd_float2 point, simd_float3 eye, simd_float3 ray);
     void drawnPickTargets();

@@ -204,17 +204,23 @@ TEST(DemoRun, TheScriptedRunWaitsForItsTicks) {
     EXPECT_TRUE(folder.gameUnchanged()) << "the game folder changed";
 }
 
-TEST(DemoRun, WithoutAScreenshotPathThereIsNoInteractivePlay) {
-    const DemoFolder folder("qvt-no-screenshot");
+// Play needs a window with GL: without one (the dummy driver has no GL), or without a video
+// driver at all, one line says why and nothing is written.
+TEST(DemoRun, PlayWithoutAWindowEndsWithOneLine) {
+    const DemoFolder folder("qvt-no-window");
     const std::string& root = folder.root;
     const test::TempDir& dir = folder.dir;
     std::vector<std::string> args = kLotSwitches;
     args.erase(args.begin() + 2, args.begin() + 4);
-    const platform::ProcessResult result = runProgram(root, args);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("quolvet: interactive play is not built; add --screenshot\n"), std::string::npos)
-        << result.err;
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        const platform::ProcessResult result = runProgram(root, args, {{"SDL_VIDEODRIVER", driver}});
+        EXPECT_EQ(result.exitCode, 1) << driver;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << driver << ": " << result.err;
+        EXPECT_EQ(result.err.rfind("quolvet: ", 0), 0u) << driver << ": " << result.err;
+        EXPECT_EQ(result.out, "") << driver;
+    }
     EXPECT_FALSE(fs::exists(dir / "frame_vm.txt"));
+    EXPECT_FALSE(fs::exists(dir / "frame.png"));
     EXPECT_FALSE(fs::exists(dir / "save-test"));
 }
 

@@ -616,7 +616,8 @@ constexpr std::string_view kCameras =
     "pitch (30) (60)\n"
     "clip 0.5 (400)\n"
     "orientation 0 (45 135 225 315)\n"
-    "smoothing 4 4\n";
+    "smoothing 4 4\n"
+    "setparam keyboardtranslationspeed 8\n";
 
 }  // namespace
 

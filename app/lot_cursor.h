@@ -1,0 +1,27 @@
+// The lot scene's cursor: what lies under the pointer (the live UI, an open pie menu) and
+// the mode, mapped to one of the numbered cursors. Buy and build mode are absent.
+#pragma once
+
+#include <functional>
+
+#include "app/cursors.h"
+#include "scene/vector_types.h"
+
+namespace qvt {
+
+class LiveUi;
+class PieMenu;
+
+struct LotCursorBinder {
+    LiveUi* liveUi = nullptr;  // null or not loaded: no mode
+    PieMenu* pieMenu = nullptr;
+    // Shows the cursor of that number (loadCursors in the scene).
+    std::function<void(int number)> setCursor;
+    // The context of the last update.
+    CursorContext context;
+
+    // The point is in the 1280 by 720 UI space; (-1, -1) before the pointer was seen.
+    void updateLotCursor(simd_float2 point);
+};
+
+}  // namespace qvt

@@ -1,0 +1,389 @@
+// End to end, in this process: the demo's neighborhood lot played in a window (SDL's
+// offscreen driver) by events pushed into the window system's queue, one frame every 1/30
+// s of the lot clock. The points clicked come from the scene's own camera and the pie
+// menu's and the dialog's layouts at that frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+#include "app/app.h"
+#include "app/lot/frame_clock.h"
+#include "app/lot/frame_loop.h"
+#include "app/lot/frame_step.h"
+#include "app/lot/head_marker.h"
+#include "app/lot/lot_ui.h"
+#include "app/lot/save_dialogs.h"
+#include "app/scenes.h"
+#include "lot/house/read_lot.h"
+#include "lot/view/lot_camera.h"
+#include "modes/hood_lot_resolution.h"
+#include "platform/window.h"
+#include "res/dbpf_package.h"
+#include "tests/support/folder_snapshot.h"
+#include "tests/support/offscreen_renderer.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo/demo.h"
+#include "tools/demo/points.h"
+#include "ui/dialog/dialog_window.h"
+#include "ui/live/live_ui.h"
+#include "ui/pie/pie_menu.h"
+#include "vm/code_library.h"
+#include "vm/state/lot_load.h"
+#include "vm/state/saved_state.h"
+#include "vm/state/thread_restore.h"
+#include "vm/state/vm_compare.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = platform::InputEvent::Kind;
+
+constexpr int16_t kAna = demo::kTaviId;       // the demo's first Tavi, at (5.5, 5.5)
+constexpr int16_t kBia = demo::kLampId + 1;  // its second, at (0.5, 0.5)
+constexpr simd_float3 kFridge = demo::kFridgeMiddle;
+constexpr double kFrame = 1.0 / 30.0;
+
+void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
+
+platform::InputEvent keyEvent(Kind kind, int scancode) {
+    platform::InputEvent event;
+    event.kind = kind;
+    event.scancode = scancode;
+    return event;
+}
+
+void pressKey(int scancode) {
+    push(keyEvent(Kind::keyDown, scancode));
+    push(keyEvent(Kind::keyUp, scancode));
+}
+
+// A left or right click at the point, the pointer moved there first.
+void click(simd_float2 at, int button = platform::kButtonLeft) {
+    platform::InputEvent event;
+    event.kind = Kind::mouseMotion;
+    event.x = at.x;
+    event.y = at.y;
+    push(event);
+    event.kind = Kind::mouseButtonDown;
+    event.button = button;
+    push(event);
+    event.kind = Kind::mouseButtonUp;
+    push(event);
+}
+
+// The frame loop played by a list of steps: each runs before one frame's poll and says
+// whether it is done (false: it runs again next frame).
+struct Script {
+    using Step = std::function<bool(LotFrameLoop&)>;
+    std::deque<Step> steps;
+    std::function<void(LotFrameLoop&)> atEnd;
+    uint64_t frameLimit = 3000;
+
+    void then(Step step) { steps.push_back(std::move(step)); }
+    // Waits `frames` frames.
+    void wait(int frames) {
+        auto left = std::make_shared<int>(frames);
+        then([left](LotFrameLoop&) { return --*left <= 0; });
+    }
+};
+
+struct PlayRun {
+    test::TempDir dir{"qvt-lot-play"};
+    fs::path root = fs::canonical(dir.path());
+    fs::path data = root / "build/demo/DVData/Res";
+    App app;
+    Scene scene;
+    fs::path lotPath;
+
+    PlayRun() {
+        demo::writeDemoGame(root / "build/demo");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const char* name : {"QVT_VM_ONLY", "QVT_DATA", "QVT_USER_DIR", "QVT_LOCALE", "QVT_AUTONOMY_LOG"})
+            unsetenv(name);
+        app.dataFolder = data;
+        app.gameRoot = root / "build/demo";
+        app.executableFolder = test::shaderFolder().parent_path();
+        app.args = {"quolvet", data.string(), "--hood", "N001", "--hood-lot", "1", "--no-audio"};
+        app.userFolder = std::make_unique<UserFolder>(app.gameRoot, root / "user");
+        scene = sceneFromArguments(app.args);
+        lotPath = resolveHoodLot(app.dataFolder, app.neighborhoodFolder(scene.neighborhood).string(), scene.lotId);
+        EXPECT_TRUE(platform::initVideo()) << platform::lastError();
+        app.window = platform::Window::create("quolvet", 1280, 720);
+        EXPECT_TRUE(app.window) << platform::lastError();
+    }
+    ~PlayRun() {
+        lotFrameLoopHooks() = {};
+        app.window.reset();
+        platform::quitVideo();
+    }
+
+    // Runs the lot scene through the script; its standard output.
+    std::string play(Script& script, SceneExit& exit) {
+        lotFrameLoopHooks().beforePoll = [&script](LotFrameLoop& loop) {
+            LotClock& clock = *loop.stepper->clock;
+            clock.fixedTime = clock.fixedTime < 0 ? lotClockSeconds(clock) : clock.fixedTime + kFrame;
+            if (!script.steps.empty() && script.steps.front()(loop)) script.steps.pop_front();
+            if (loop.frames >= script.frameLimit) {
+                ADD_FAILURE() << "the script did not end the scene; steps left " << script.steps.size();
+                *loop.running = false;
+            }
+        };
+        lotFrameLoopHooks().afterFrame = [&script](LotFrameLoop& loop) {
+            if (!*loop.running && script.atEnd) script.atEnd(loop);
+        };
+        testing::internal::CaptureStdout();
+        try {
+            exit = runLot(app, lotPath, scene);
+        } catch (const std::exception& error) {
+            const std::string out = testing::internal::GetCapturedStdout();
+            ADD_FAILURE() << "runLot threw " << error.what() << "\n" << out;
+            return out;
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+// Where the camera shows a world point, in the 1280 by 720 UI space.
+simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
+    const ScreenPoint p = camera.projectToScreen(point);
+    EXPECT_TRUE(p.visible);
+    EXPECT_EQ(camera.viewportWidth, 1280);
+    return {p.x, p.y};
+}
+
+// The camera looks at the point from where it is now, settled.
+void lookAt(LotCamera& camera, simd_float3 point) {
+    camera.setTarget({point.x, point.y, 0, 1});
+    camera.jumpToGoal();
+}
+
+simd_float2 itemCentre(PieMenu& pie, const std::string& label) {
+    for (const PieItem& item : pie.layout().items)
+        if (item.label == label) return {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ADD_FAILURE() << "no item " << label;
+    return {};
+}
+
+float distanceTo(const vm::Object* object, simd_float2 at) {
+    return object ? std::hypot(object->x - at.x, object->y - at.y) : INFINITY;
+}
+
+TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
+    PlayRun run;
+    const test::FolderSnapshot game = test::snapshotFolder(run.root / "build/demo");
+    Script script;
+    simd_float3 camera0{};
+    float heading0 = 0;
+    uint64_t ticks0 = 0, normalTicks = 0, fastTicks = 0;
+    bool markerOnAna = false, markerOnBia = false, inspected = false;
+    std::vector<std::string> vmDifferences = {"not compared"};
+
+    const auto markerNear = [](LotFrameLoop& loop, simd_float2 at) {
+        const std::optional<Xform>& placed = loop.stepper->headMarker->placement();
+        return placed && std::hypot(placed->translation.x - at.x, placed->translation.y - at.y) < 0.5f;
+    };
+    script.wait(3);
+    // A right click on the second Tavi selects it, and the head marker moves over it.
+    script.then([&](LotFrameLoop& loop) {
+        markerOnAna = markerNear(loop, {demo::kAnaStart.x, demo::kAnaStart.y});
+        const vm::Object* bia = loop.vm->objectById(kBia);
+        EXPECT_TRUE(bia);
+        if (!bia) return true;
+        lookAt(*loop.camera, {bia->x, bia->y, 0});
+        click(screenPoint(*loop.camera, {bia->x, bia->y, 0.9f}), platform::kButtonRight);
+        return true;
+    });
+    script.wait(3);
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_EQ(loop.liveUi->selectedTavi(), kBia);
+        markerOnBia = markerNear(loop, {demo::kBiaStart.x, demo::kBiaStart.y});
+        // Held W moves the camera; the wheel turns its heading.
+        const simd_float4 target = loop.camera->target();
+        camera0 = {target.x, target.y, target.z};
+        heading0 = loop.camera->headingGoal();
+        push(keyEvent(Kind::keyDown, 26));
+        platform::InputEvent wheel;
+        wheel.kind = Kind::mouseWheel;
+        wheel.preciseY = 1;
+        push(wheel);
+        return true;
+    });
+    script.wait(10);
+    script.then([&](LotFrameLoop& loop) {
+        push(keyEvent(Kind::keyUp, 26));
+        const simd_float4 target = loop.camera->target();
+        EXPECT_GT(std::hypot(target.x - camera0.x, target.y - camera0.y), 0.1f) << "held W moved the camera";
+        EXPECT_NE(loop.camera->headingGoal(), heading0) << "the wheel turned it";
+        // The fridge's menu, then its "Inspect" item.
+        lookAt(*loop.camera, kFridge);
+        click(screenPoint(*loop.camera, kFridge));
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_TRUE(loop.pieMenu->isOpen());
+        click(itemCentre(*loop.pieMenu, "Inspect"));
+        return true;
+    });
+    // The Tavi walks over and plays it.
+    auto waited = std::make_shared<int>(0);
+    script.then([&, waited](LotFrameLoop& loop) {
+        const vm::Object* bia = loop.vm->objectById(kBia);
+        inspected = inspected || (bia && bia->animation.main.name == "a2o-fridge-inspect");
+        return inspected || ++*waited > 600;
+    });
+    // Speed: "1" is the normal speed, "3" the fastest, more ticks a frame.
+    script.then([&](LotFrameLoop&) {
+        pressKey(30);
+        return true;
+    });
+    script.wait(1);
+    script.then([&](LotFrameLoop& loop) {
+        ticks0 = loop.vm->clock.tickCount;
+        return true;
+    });
+    script.wait(30);
+    script.then([&](LotFrameLoop& loop) {
+        normalTicks = loop.vm->clock.tickCount - ticks0;
+        pressKey(32);
+        return true;
+    });
+    script.wait(1);
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_EQ(loop.vm->globals[vm::global::GameSpeed], 4);
+        ticks0 = loop.vm->clock.tickCount;
+        return true;
+    });
+    script.wait(30);
+    script.then([&](LotFrameLoop& loop) {
+        fastTicks = loop.vm->clock.tickCount - ticks0;
+        pressKey(30);
+        return true;
+    });
+    // Between two interactions (a save keeps no interaction half run), paused, so that the
+    // lot stays as it is saved, and then Escape.
+    auto quietWait = std::make_shared<int>(0);
+    script.then([&, quietWait](LotFrameLoop& loop) {
+        bool quiet = true;
+        for (const int16_t id : {kAna, kBia}) {
+            const vm::Object* tavi = loop.vm->objectById(id);
+            const vm::Thread* main = loop.vm->mainThread(id);
+            quiet = quiet && tavi && tavi->person && tavi->person->queue.empty() && main && main->frames.size() <= 1;
+        }
+        if (!quiet && ++*quietWait < 900) return false;
+        EXPECT_TRUE(quiet) << "no frame without an interaction running";
+        pressKey(19);
+        pressKey(41);
+        return true;
+    });
+    script.wait(2);
+    // "Yes", and a close of the window in the same frame.
+    script.then([&](LotFrameLoop& loop) {
+        const auto found = loop.vm->dialogs.open.find(kSceneDialogKey);
+        EXPECT_NE(found, loop.vm->dialogs.open.end());
+        if (found == loop.vm->dialogs.open.end()) return true;
+        const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
+        EXPECT_FALSE(layout.hits.empty());
+        if (layout.hits.empty()) return true;
+        const DialogWindow::HitArea& yes = layout.hits[0];
+        click({(yes.x0 + yes.x1) / 2, (yes.y0 + yes.y1) / 2});
+        platform::InputEvent close;
+        close.kind = Kind::windowClose;
+        push(close);
+        return true;
+    });
+    // The lot as saved, loaded again, is the lot as the VM left it.
+    script.atEnd = [&](LotFrameLoop& loop) {
+        const fs::path saved = run.root / "user/Neighborhoods/N001/Lots/N001_Lot1.package";
+        if (!fs::exists(saved)) return;
+        const ResourceIndex index(run.data, "English");
+        vm::CodeLibrary library(&index);
+        vm::VM second(library);
+        second.inLotSimulation = true;
+        ASSERT_TRUE(second.loadLotNeighborhood(saved));
+        DbpfPackage package(saved);
+        const LotObjects states = readLotObjectStates(package);
+        vm::loadLotIntoVm(second, readLot(package), states, vm::lotAndCharacterDirs(saved));
+        vm::ResumeReport report;
+        vm::resumeSavedLot(report, second, states, false);
+        vmDifferences = compareVmStates(*loop.vm, second, 20);
+        // The ids of queued interactions come from the VM's own counter and are drawn afresh
+        // when a lot loads, so the word that shows the running one differs after any play.
+        std::erase_if(vmDifferences, [](const std::string& line) { return line.ends_with(": person data 109"); });
+    };
+
+    SceneExit exit;
+    const std::string out = run.play(script, exit);
+    EXPECT_TRUE(script.steps.empty()) << out;
+    EXPECT_TRUE(markerOnAna) << "the marker starts over the first Tavi";
+    EXPECT_TRUE(markerOnBia) << "and follows the selection";
+    EXPECT_NE(out.find("quolvet: select Tavi 7\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("picked object 1 (Fridge - Demo)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Bia\n"), std::string::npos) << out;
+    EXPECT_TRUE(inspected) << "the Tavi played what was queued";
+    EXPECT_NE(out.find("quolvet: live UI: speed 4\n"), std::string::npos) << out;
+    EXPECT_GT(fastTicks, normalTicks) << normalTicks;
+    EXPECT_NE(out.find("quolvet: dialog \"Save?\" open\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: saved " + run.lotPath.string() + " ("), std::string::npos) << out;
+    EXPECT_EQ(out.find("quolvet: dialog \"Quit?\" open\n"), std::string::npos) << "the close asked nothing more";
+    ASSERT_TRUE(exit.next);
+    EXPECT_EQ(exit.next->kind, Scene::hoodScene);
+    EXPECT_EQ(exit.next->neighborhood, "N001");
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(vmDifferences, std::vector<std::string>{});
+    EXPECT_EQ(test::snapshotFolder(run.root / "build/demo"), game) << "the game's folder is never written";
+}
+
+// A floor click offers "Go Here", which walks the selected Tavi there; a neighborhood's lot
+// asks before the window closes, and a second close ends it.
+TEST(LotPlay, AFloorClickSendsTheTaviThere) {
+    PlayRun run;
+    Script script;
+    const simd_float2 floor{demo::kFloorSpot.x, demo::kFloorSpot.y};
+    float left = INFINITY;
+    script.wait(3);
+    script.then([&](LotFrameLoop& loop) {
+        lookAt(*loop.camera, {floor.x, floor.y, 0});
+        click(screenPoint(*loop.camera, {floor.x, floor.y, 0}));
+        return true;
+    });
+    script.wait(30);  // a second for the player to find the item
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_TRUE(loop.pieMenu->isOpen());
+        click(itemCentre(*loop.pieMenu, "Go Here"));
+        return true;
+    });
+    auto waited = std::make_shared<int>(0);
+    script.then([&, waited](LotFrameLoop& loop) {
+        left = distanceTo(loop.vm->objectById(kAna), floor);
+        return left < 0.5f || ++*waited > 900;
+    });
+    script.then([&](LotFrameLoop&) {
+        platform::InputEvent close;
+        close.kind = Kind::windowClose;
+        push(close);
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop&) {
+        platform::InputEvent close;
+        close.kind = Kind::windowClose;
+        push(close);
+        return true;
+    });
+    SceneExit exit;
+    const std::string out = run.play(script, exit);
+    EXPECT_NE(out.find("quolvet: go here: destination "), std::string::npos) << out;
+    EXPECT_LT(left, 0.5f) << out;
+    EXPECT_NE(out.find("quolvet: dialog \"Quit?\" open\n"), std::string::npos) << out;
+    EXPECT_FALSE(exit.next);
+}
+
+}  // namespace
+}  // namespace qvt
