@@ -117,13 +117,20 @@ int16_t groupUseCount(const VM& vm, const Object& object) {
 }
 
 std::vector<int16_t> groupUseCounts(const VM& vm) {
-    std::map<int16_t, int64_t> sums;
+    // Find Best Interaction asks for every object at each call: the sums are kept by table
+    // index, and only a lead outside the table (which no object has) goes to the map.
+    const size_t size = vm.objectTable.size();
+    std::vector<int64_t> sums(size, 0);
+    std::map<int16_t, int64_t> others;
+    const auto sumOf = [&](int16_t key) -> int64_t& {
+        return key > 0 && static_cast<size_t>(key) < size ? sums[static_cast<size_t>(key)] : others[key];
+    };
     for (const Object* object : vm.objectTable) {
-        if (object) sums[groupKey(*object)] += object->data[data::InUseCount];
+        if (object) sumOf(groupKey(*object)) += object->data[data::InUseCount];
     }
-    std::vector<int16_t> counts(vm.objectTable.size(), 0);
+    std::vector<int16_t> counts(size, 0);
     for (const Object* object : vm.objectTable) {
-        if (object) counts[static_cast<size_t>(object->id)] = saturated(sums[groupKey(*object)]);
+        if (object) counts[static_cast<size_t>(object->id)] = saturated(sumOf(groupKey(*object)));
     }
     return counts;
 }

@@ -12,7 +12,10 @@ bool Lot::setFloorQuarter(int32_t level, int32_t x, int32_t y, int quarter, uint
     const int64_t entry = tileEntry(level, x, y);
     if (entry < 0 || !validQuarter(quarter)) return false;
     const uint64_t quarters = uint64_t{width} * height * 4 * static_cast<uint64_t>(levelCount);
-    if (floorQuarters.empty()) floorQuarters.assign(quarters, 0);
+    if (floorQuarters.empty()) {
+        if (!holdsEveryCorner()) return false;
+        floorQuarters.assign(quarters, 0);
+    }
     if (floorQuarters.size() != quarters) return false;
     const auto index = static_cast<size_t>(entry * 4 + quarter);
     floorQuarters[index] = pattern;
@@ -31,6 +34,7 @@ bool Lot::setFloorQuarterTurn(int32_t level, int32_t x, int32_t y, int quarter, 
     if (entry < 0 || !validQuarter(quarter)) return false;
     if (quarterRotations.empty()) {
         if ((code & 0xFF) == 1) return true;
+        if (!holdsEveryCorner()) return false;
         quarterRotations.assign(uint64_t{width} * height * static_cast<uint64_t>(levelCount), 0x1111);
     }
     if (static_cast<uint64_t>(entry) >= quarterRotations.size()) return false;
@@ -43,8 +47,10 @@ bool Lot::setFloorQuarterTurn(int32_t level, int32_t x, int32_t y, int quarter, 
 bool Lot::setTileQuarterValue(int32_t level, int32_t x, int32_t y, int quarter, uint8_t shown) {
     const int64_t entry = tileEntry(level, x, y);
     if (entry < 0 || !validQuarter(quarter)) return false;
-    if (quarterVisibility.empty())
+    if (quarterVisibility.empty()) {
+        if (!holdsEveryCorner()) return false;
         quarterVisibility.assign(uint64_t{width} * height * 4 * static_cast<uint64_t>(levelCount), 1);
+    }
     const auto index = static_cast<uint64_t>(entry * 4 + quarter);
     if (index >= quarterVisibility.size()) return false;
     quarterVisibility[static_cast<size_t>(index)] = shown;

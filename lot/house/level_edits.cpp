@@ -84,6 +84,7 @@ int32_t Lot::setFoundationMarker(int32_t level, int32_t x, int32_t y, uint32_t w
         return -2;
     }
     if (deckMarkers.empty()) {
+        if (!holdsEveryCorner()) return -2;
         deckMarkerFirstLevel = firstLevel;
         deckMarkers.assign(tiles * 4 * static_cast<uint64_t>(levelCount - 1), kNoMarker);
     }

@@ -24,6 +24,11 @@ int64_t Lot::tileEntry(int32_t level, int64_t x, int64_t y) const {
     return (l * width + x) * height + y;
 }
 
+bool Lot::holdsEveryCorner() const {
+    const uint64_t corners = (uint64_t{width} + 1) * (uint64_t{height} + 1);
+    return levelCount >= 0 && elevations.size() / corners >= static_cast<uint64_t>(levelCount);
+}
+
 float Lot::elevation(int32_t level, int32_t x, int32_t y) const {
     const int64_t l = static_cast<int64_t>(level) - firstLevel;
     if (l < 0 || l >= levelCount || elevations.empty()) return defaultElevation(level);

@@ -255,10 +255,13 @@ struct Lot {
 
     // Entry ((levelIndex × width) + x) × height + y of a tile grid, unchecked.
     int64_t tileIndex(int64_t levelIndex, int64_t x, int64_t y) const;
+    // The elevations hold every corner of every level. A package whose elevations hold no
+    // level may claim any width and height: edits make a missing grid only when this holds.
+    bool holdsEveryCorner() const;
 
     // Floor quarters (floor_edits.cpp). The setters take an absolute level, a tile and a
     // quarter 0..3, and refuse (false, nothing changed) off the lot. setFloorQuarter makes
-    // the floor and shown-flag grids when missing; clearing a quarter (pattern 0) above or
+    // the floor and shown-flag grids when missing (and the lot holds every corner); clearing a quarter (pattern 0) above or
     // below ground also takes it out of every room grid.
     bool setFloorQuarter(int32_t level, int32_t x, int32_t y, int quarter, uint16_t pattern);
     // The low four bits of code: 1, 2, 4, 8 turn the pattern by 0 to 3 quarter turns.
@@ -310,7 +313,8 @@ struct Lot {
     void addTopLevel();
     bool addBottomLevel();
     // Sets word (0..3) of the tile's deck marker: the old word, -1 for none, -2 when the
-    // address is not on a level below the top one.
+    // address is not on a level below the top one or the markers are missing on a lot that
+    // does not hold every corner.
     int32_t setFoundationMarker(int32_t level, int32_t x, int32_t y, uint32_t word, int32_t value);
     // Re-bases deckMarkers on firstLevel and levelCount - 1 levels.
     void alignMarkerLevels();

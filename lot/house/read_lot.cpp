@@ -160,6 +160,10 @@ private:
         const Dims3 d = readDims3(r);
         if (d.d0 < 2 || d.d1 < 2)
             throw FormatError("elevation array " + std::to_string(d.d0) + "x" + std::to_string(d.d1));
+        // Without a level the array holds no corner, and its width and height rest on nothing
+        // the package holds: any size could be claimed for the grids and meshes built from it.
+        if (d.d2 == 0)
+            throw FormatError("elevation array " + std::to_string(d.d0) + "x" + std::to_string(d.d1) + "x0");
         readValues<float>(r, d.cells(), d.d2, &lot_.elevations);
         lot_.width = d.d0 - 1;
         lot_.height = d.d1 - 1;

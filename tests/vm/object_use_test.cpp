@@ -110,6 +110,27 @@ TEST_F(ObjectUse, GroupUseCountSaturates) {
     EXPECT_EQ(groupUseCount(vm(), *person), 0);
 }
 
+TEST_F(ObjectUse, GroupUseCountsSumEveryGroupAsOneObjectsCountDoes) {
+    // Leads that are a table index, and ones that no object can have (negative, past the table).
+    Object& part = vm().createObject(kLotGroup, kObjectType);
+    part.data[data::MultiTileLead] = chair->id;
+    Object& lost1 = vm().createObject(kLotGroup, kObjectType);
+    Object& lost2 = vm().createObject(kLotGroup, kObjectType);
+    Object& far1 = vm().createObject(kLotGroup, kObjectType);
+    Object& far2 = vm().createObject(kLotGroup, kObjectType);
+    lost1.data[data::MultiTileLead] = lost2.data[data::MultiTileLead] = -7;
+    far1.data[data::MultiTileLead] = far2.data[data::MultiTileLead] = 30000;
+    int16_t count = 1;
+    for (Object* o : {chair, &part, &lost1, &lost2, &far1, &far2}) o->data[data::InUseCount] = count++;
+    const std::vector<int16_t> counts = groupUseCounts(vm());
+    ASSERT_EQ(counts.size(), vm().objectTable.size());
+    for (Object* o : {chair, &part, &lost1, &lost2, &far1, &far2, person})
+        EXPECT_EQ(counts[static_cast<size_t>(o->id)], groupUseCount(vm(), *o)) << o->id;
+    EXPECT_EQ(counts[static_cast<size_t>(part.id)], 3);
+    EXPECT_EQ(counts[static_cast<size_t>(lost2.id)], 7);
+    EXPECT_EQ(counts[static_cast<size_t>(far1.id)], 11);
+}
+
 TEST_F(ObjectUse, UniqueIdsSkipZero) {
     EXPECT_EQ(vm().nextUniqueId(), 1);
     EXPECT_EQ(vm().nextUniqueId(), 2);

@@ -188,9 +188,9 @@ void LiveUi::setMousePoint(simd_float2 point) {
         if (area.kind == 5 && area.holds(point)) hovered = area.value;
     if (hovered != hoveredEntry_) {
         hoveredEntry_ = hovered;
-        rebuild_ = true;
+        markChanged();
     }
-    if (!tooltips_.empty()) rebuild_ = true;
+    if (!tooltips_.empty()) markChanged();
 }
 
 void LiveUi::openDescription(const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts) {
@@ -198,7 +198,7 @@ void LiveUi::openDescription(const UiRect& rect, std::vector<std::pair<uint32_t,
     description_.openedAt = clock_;
     description_.rect = rect;
     description_.texts = std::move(texts);
-    rebuild_ = true;
+    markChanged();
 }
 
 UiScreen LiveUi::screen(int32_t width, int32_t height) {
@@ -212,6 +212,7 @@ UiScreen LiveUi::screen(int32_t width, int32_t height) {
     handlers_.clear();
     tooltips_.clear();
     rebuild_ = false;
+    hitAreasStale_ = false;
     UiScreen screen;
     screen.width = width;
     screen.height = height;
@@ -396,8 +397,10 @@ void LiveUi::drawPanelArea(UiScreen& screen, UiDrawnRects& drawn, float x, float
     if (!shown) shown = rootOf(needsPanel_);
     for (size_t i = 0; i < 8 && i < needBarCopies_.size(); ++i) {
         const UiElement* window = shown ? shown->findById(kNeeds[i].window) : nullptr;
-        const UiRect* rect = window ? drawn.find(window) : nullptr;
-        if (!rect) continue;
+        const UiRect* found = window ? drawn.find(window) : nullptr;
+        if (!found) continue;
+        // A copy: building the bar adds to drawn, which may move what find pointed at.
+        const UiRect rect = *found;
         const UiScriptTree& bar = needBarCopies_[i];
         UiWidgetOverrides bo;
         const int trend = needBars_[i].trend();
@@ -422,7 +425,7 @@ void LiveUi::drawPanelArea(UiScreen& screen, UiDrawnRects& drawn, float x, float
             }
         bo.drawn = &drawn;
         for (const UiElement& element : bar.elements)
-            buildUiWindows(element, static_cast<int32_t>(std::lround(rect->x0)), static_cast<int32_t>(std::lround(rect->y0)),
+            buildUiWindows(element, static_cast<int32_t>(std::lround(rect.x0)), static_cast<int32_t>(std::lround(rect.y0)),
                            resources_, fonts_, screen, &bo);
     }
 }
@@ -601,9 +604,12 @@ const RgbaImage* LiveUi::scaledPortrait(int16_t taviId, int32_t width, int32_t h
 
 void LiveUi::ensureHitAreas() {
     const bool resized = askedWidth_ > 0 && askedHeight_ > 0 && (askedWidth_ != builtWidth_ || askedHeight_ != builtHeight_);
-    if (resized || hitAreas_.empty() || rebuild_) {
+    if (resized || hitAreas_.empty() || hitAreasStale_) {
         const int32_t w = askedWidth_ > 0 ? askedWidth_ : 1280, h = askedHeight_ > 0 ? askedHeight_ : 720;
+        // Only the hit areas are wanted here: the screen is still to be drawn.
+        const bool pending = rebuild_;
         screen(w, h);
+        rebuild_ = pending;
     }
 }
 
@@ -656,7 +662,7 @@ void LiveUi::selectTavi(int16_t id) {
     if (!loaded_ || id == selected_) return;
     selected_ = id;
     for (NeedBar& bar : needBars_) bar = {};
-    rebuild_ = true;
+    markChanged();
 }
 
 bool LiveUi::cancelEntry(int16_t entryId) {
@@ -701,12 +707,12 @@ bool LiveUi::handleClick(simd_float2 point, bool rightClick) {
     }
     const auto finish = [this] {
         std::fflush(stdout);
-        rebuild_ = true;
+        markChanged();
         return true;
     };
     if (wallFanOpen_) {
         wallFanOpen_ = false;
-        rebuild_ = true;
+        markChanged();
         const bool onFan = std::any_of(hitAreas_.begin(), hitAreas_.end(), [&](const HitArea& a) {
             return (a.kind == 12 || a.kind == 13) && a.holds(point);
         });
@@ -820,11 +826,11 @@ bool LiveUi::handleClick(simd_float2 point, bool rightClick) {
 void LiveUi::updateClock(double now) {
     const double previous = clock_;
     clock_ = now;
-    if (blinkItem >= 0 && (previous - blinkStart >= 0.75) != (now - blinkStart >= 0.75)) rebuild_ = true;
+    if (blinkItem >= 0 && (previous - blinkStart >= 0.75) != (now - blinkStart >= 0.75)) markChanged();
     if (description_.open && (previous - description_.openedAt >= description_.minimum) !=
                                  (now - description_.openedAt >= description_.minimum))
-        rebuild_ = true;
-    if (animating) rebuild_ = true;
+        markChanged();
+    if (animating) markChanged();
     if (lastSample_ >= 0 && now - lastSample_ < 0.5) return;
     lastSample_ = now;
     const vm::Object* tavi = vm_.objectById(selected_);
@@ -836,14 +842,14 @@ void LiveUi::setSpeed(int speed) {
     vm_.globals[vm::global::GameSpeed] = static_cast<int16_t>(std::clamp(speed, 2, 4));
     vm_.globals[vm::global::Paused] = 0;
     std::printf("quolvet: live UI: speed %d\n", speed);
-    rebuild_ = true;
+    markChanged();
 }
 
 void LiveUi::togglePause() {
     const bool wasPaused = vm_.globals[vm::global::Paused] != 0;
     vm_.globals[vm::global::Paused] = wasPaused ? 0 : 1;
     std::printf("quolvet: live UI: %s\n", wasPaused ? "unpaused" : "paused");
-    rebuild_ = true;
+    markChanged();
 }
 
 void LiveUi::setSubpanel(int subpanel) {
@@ -852,7 +858,7 @@ void LiveUi::setSubpanel(int subpanel) {
     panels_.relationshipPage = 0;
     panels_.memoriesPage = 0;
     std::printf("quolvet: live UI: subpanel %d\n", subpanel);
-    rebuild_ = true;
+    markChanged();
 }
 
 const RgbaImage* LiveUi::portrait(int16_t taviId) {
@@ -875,7 +881,7 @@ void LiveUi::setPortrait(int16_t taviId, RgbaImage image) {
     suppliedPortraits_[taviId] = std::move(image);
     portraits_.erase(taviId);
     scaledPortraits_.clear();
-    rebuild_ = true;
+    markChanged();
 }
 
 const RgbaImage* LiveUi::objectThumbnail(const vm::Object& object) {
@@ -918,7 +924,7 @@ void LiveUi::closeDescription() {
     if (!description_.open) return;
     description_ = {};
     if (playUiSound) playUiSound("ui_text_description_close");
-    rebuild_ = true;
+    markChanged();
 }
 
 }  // namespace qvt

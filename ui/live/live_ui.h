@@ -205,7 +205,13 @@ private:
     int hoveredEntry_ = -1;
     simd_float2 mouse_{-1, -1};
     std::set<std::pair<int16_t, uint16_t>> cancelled_;
+    // The screen is to be drawn again; the hit areas are to be laid out again.
     bool rebuild_ = true;
+    bool hitAreasStale_ = true;
+    void markChanged() {
+        rebuild_ = true;
+        hitAreasStale_ = true;
+    }
     int32_t askedWidth_ = 0, askedHeight_ = 0;
     int32_t builtWidth_ = 0, builtHeight_ = 0;
 };

@@ -339,10 +339,9 @@ Exit findBestInteraction(Context& c) {
     std::vector<bool>& seen = s.seen;
     seen.assign(vm.objectTable.size(), false);
     const std::vector<int16_t> inUse = groupUseCounts(vm);
-    std::vector<int16_t> ids;
-    for (const auto& [id, object] : vm.objects) ids.push_back(id);
-    for (const int16_t id : ids) {
-        const Object* object = vm.objectById(id);
+    for (size_t index = 1; index < vm.objectTable.size(); ++index) {
+        const Object* object = vm.objectTable[index];
+        const auto id = static_cast<int16_t>(index);
         if (!object || (!(options & option::OffLot) && !inWorld(*object))) continue;
         const auto partId = static_cast<int16_t>(vm.multiTilePart(id));
         const Object* part = vm.objectById(partId);

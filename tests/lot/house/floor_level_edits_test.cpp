@@ -99,6 +99,27 @@ TEST(LevelEdits, ALevelOnAVastLotWithoutGridsAllocatesNothing) {
     EXPECT_TRUE(lot.floorQuarters.empty() && lot.rooms.empty() && lot.quarterRotations.empty());
 }
 
+TEST(FloorEdits, ALotWithoutItsCornersGetsNoNewGrids) {
+    // A package without levels may claim any size: after a new level, every edit that would
+    // make a grid for it refuses, the ones that need none still work.
+    Lot vast;
+    vast.width = vast.height = 0x7FFFFF;
+    vast.addTopLevel();
+    vast.addTopLevel();
+    EXPECT_FALSE(vast.setFloorQuarter(0, 5, 5, 0, 3));
+    EXPECT_FALSE(vast.setFloorQuarterTurn(0, 5, 5, 0, 2));
+    EXPECT_TRUE(vast.setFloorQuarterTurn(0, 5, 5, 0, 1));
+    EXPECT_FALSE(vast.setTileQuarterValue(0, 5, 5, 0, 0));
+    EXPECT_EQ(vast.setFoundationMarker(0, 5, 5, 0, 7), -2);
+    EXPECT_TRUE(vast.floorQuarters.empty() && vast.quarterVisibility.empty() && vast.quarterRotations.empty() &&
+                vast.deckMarkers.empty());
+
+    Lot held = editLot(2, 2, 2);
+    EXPECT_TRUE(held.setFloorQuarter(1, 1, 1, 0, 3));
+    EXPECT_EQ(held.setFoundationMarker(0, 1, 1, 0, 7), -1);
+    EXPECT_TRUE(held.setFloorQuarterTurn(1, 1, 1, 0, 2));
+}
+
 TEST(LevelEdits, ABottomLevelGoesUnderAGroundFirstLevelOnly) {
     Lot lot = editLot(1, 2, 1);
     lot.elevations = {1, 2, 3, 4, 5, 6};

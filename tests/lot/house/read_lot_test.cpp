@@ -93,6 +93,8 @@ TEST(ReadLot, FaultsThatEndTheRead) {
          "no elevation array (3ARY 0x01): not a lot package?"},
         {"one column", [](auto& r) { replace(r, kArray3Type, kElevationArray, test::array3Block(1, 4, 1, std::vector<uint8_t>(16))); },
          "elevation array 1x4"},
+        {"no levels", [](auto& r) { replace(r, kArray3Type, kElevationArray, test::array3Block(60001, 60001, 0, std::vector<uint8_t>())); },
+         "elevation array 60001x60001x0"},
         {"elevations cut", [](auto& r) { fault(r, kArray3Type, kElevationArray, BlockFault::Cut); },
          "read past end at offset 93"},
         {"floor id", [](auto& r) { fault(r, kArray3Type, kFloorArray, BlockFault::WrongId); },

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "tests/ui/live/live_fixture.h"
 #include "ui/live/live_ui.h"
 #include "vm/vm.h"
@@ -59,6 +64,18 @@ TEST(LiveUi, SpeedIsClampedAndAlwaysUnpauses) {
     EXPECT_EQ(live.vm().globals[vm::global::GameSpeed], 3);
     captured([&] { live.ui->handleClick(live.centreOf(*live.area(4)), false); });
     EXPECT_EQ(live.vm().globals[vm::global::Paused], 1);
+}
+
+TEST(LiveUi, AHitTestLeavesAChangedScreenToBeDrawn) {
+    // The frame's cursor asks what lies under the pointer before the screen is composed.
+    LiveLot live;
+    live.ui->screen(1280, 720);
+    ASSERT_FALSE(live.ui->rebuildPending());
+    captured([&] { live.ui->setSpeed(4); });
+    EXPECT_FALSE(live.ui->isOverUi({640, 200}));
+    EXPECT_TRUE(live.ui->rebuildPending());
+    live.ui->screen(1280, 720);
+    EXPECT_FALSE(live.ui->rebuildPending());
 }
 
 TEST(LiveUi, NeedBarsKeepTenSamplesAndTheirTrend) {
@@ -171,6 +188,35 @@ TEST(LiveUi, ModesSubpanelsAndTheGameMenu) {
     ASSERT_TRUE(save);
     EXPECT_EQ(captured([&] { live.ui->handleClick({save->x0 + 2, save->y0 + 2}, false); }), "quolvet: live UI: save\n");
     EXPECT_TRUE(saved);
+}
+
+TEST(LiveUi, ANeedBarOfSeveralWindowsDrawsEachAtItsNeed) {
+    // Building the first window of a bar adds to the drawn rectangles the next one is
+    // placed from: many children make those rectangles move while a bar is built.
+    const auto window = [](uint32_t id, int x0, int y0, int x1, int y1, std::vector<UiScriptElement> children = {}) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", id);
+        const std::string area = "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," +
+                                 std::to_string(y1) + ")";
+        return test::uiWindow("LEGACY", {{"clsid", "VXWinGen"}, {"id", hex}, {"winflag_visible", "yes"}, {"area", area}},
+                              std::move(children));
+    };
+    std::vector<UiScriptElement> many;
+    for (uint32_t i = 0; i < 64; ++i) many.push_back(window(0x100 + i, 0, 0, 4, 4));
+    const UiScriptTree bar{{window(0x4906500B, 0, 0, 155, 26, std::move(many)),
+                            window(0x4906500C, 0, 0, 20, 20, {window(0x7E, 5, 6, 10, 12)})}};
+    LiveLot live(false);
+    std::vector<test::PackageResource> resources = test::liveUiResources();
+    for (test::PackageResource& r : resources)
+        if (r.key.instance == live_script::NeedBar) r = test::uiScriptResource(kUiScriptGroup, live_script::NeedBar, bar);
+    test::writePackage(live.data / "UI" / "ui.package", resources);
+    live.resources = std::make_unique<UiResources>(nullptr, live.data.path(), "English");
+    live.ui = std::make_unique<LiveUi>(live.vm(), *live.resources, *live.fonts, live.data.path());
+    ASSERT_TRUE(live.ui->loaded());
+    const auto need = live.ui->elementBounds(0, 161), mark = live.ui->elementBounds(0, 0x7E);
+    ASSERT_TRUE(need && mark);
+    EXPECT_EQ(mark->x0, need->x0 + 5);
+    EXPECT_EQ(mark->y0, need->y0 + 6);
 }
 
 TEST(LiveUi, WithoutTavisTheLiveButtonIsDisabled) {
