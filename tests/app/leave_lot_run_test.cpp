@@ -25,10 +25,12 @@
 #include "platform/process.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "tests/app/app_runs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/points.h"
 #include "ui/dialog/dialog_window.h"
 #include "vm/code_library.h"
 #include "vm/state/lot_load.h"
@@ -43,35 +45,16 @@ struct LeaveRun {
     test::TempDir dir{"qvt-leave-run"};
     fs::path root = fs::canonical(dir.path());
 
-    LeaveRun() { demo::writeDemoGame(root / "build/demo"); }
+    fs::path demoRoot = test::writeDemo(root);
 
     // The centre of the button of the scene's "Save?" question.
     std::string buttonPoint(int button) const {
-        const fs::path data = root / "build/demo/DVData/Res";
-        const ResourceIndex index(data, "English");
-        const UiResources resources(index, data, "");
-        const FontLibrary fonts(data / "UI" / "Fonts");
-        vm::CodeLibrary library;
-        vm::VM vm(library);
-        SaveDialogs dialogs(vm, uiTextLookup(index, data, ""), nullptr);
-        ::testing::internal::CaptureStdout();
-        dialogs.saveGameDialogs(LeaveKind::neighborhood);
+        ::testing::internal::CaptureStdout();  // the question says it is open
+        const simd_float2 point = demo::ScreenPoints(demoRoot, std::nullopt).saveButton(button);
         ::testing::internal::GetCapturedStdout();
-        DialogWindow window(vm, &resources, &fonts);
-        const DialogWindow::Layout layout = window.layout(vm.dialogs.open.at(kSceneDialogKey), 1280, 720);
-        const DialogWindow::HitArea& hit = layout.hits.at(static_cast<size_t>(button));
-        char text[64];
-        std::snprintf(text, sizeof text, "%g,%g", (hit.x0 + hit.x1) / 2, (hit.y0 + hit.y1) / 2);
-        return text;
+        return demo::pointText(point);
     }
 
-    static std::vector<std::string> arguments(const std::vector<std::string>& steps, const std::string& hood) {
-        std::vector<std::string> args = {QVT_APP_BINARY, "build/demo/DVData/Res", "--hood", hood, "--hood-lot", "1",
-                                         "--screenshot", "build/demo-out/frame.png", "--user-dir", "build/demo-user",
-                                         "--no-audio"};
-        args.insert(args.end(), steps.begin(), steps.end());
-        return args;
-    }
 
     // The program's main in a forked child of the test, at the root, with the file layer's
     // fault armed at its n-th operation (0: operations only counted); the child's status.
@@ -86,7 +69,8 @@ struct LeaveRun {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("HOME", (root / "home").c_str(), 1);
-            std::vector<std::string> args = arguments(steps, "N001");
+            std::vector<std::string> args = test::scriptedDemoRun(steps);
+            args.insert(args.begin(), QVT_APP_BINARY);
             std::vector<char*> argv;
             for (std::string& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
@@ -98,26 +82,10 @@ struct LeaveRun {
             ::_exit(status);
         });
     }
-    std::string text(const fs::path& file) const {
-        std::ifstream in(root / file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string text(const fs::path& file) const { return test::readText(root / file); }
 
     platform::ProcessResult run(const std::vector<std::string>& steps, const std::string& hood = "N001") const {
-        const std::vector<std::string> args = arguments(steps, hood);
-        return platform::runProcess(args,
-                                    {{"QVT_VM_ONLY", std::nullopt},
-                                     {"QVT_AUTONOMY_LOG", std::nullopt},
-                                     {"SDL_VIDEODRIVER", "offscreen"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     {"HOME", root.string() + "/home"},
-                                     {"QVT_DATA", std::nullopt},
-                                     {"QVT_USER_DIR", std::nullopt},
-                                     {"QVT_LOCALE", std::nullopt},
-                                     {"DISPLAY", std::nullopt}},
-                                    root);
+        return test::runProgram(root, test::scriptedDemoRun(steps, hood));
     }
 };
 
