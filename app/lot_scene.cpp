@@ -13,6 +13,7 @@
 #include "app/lot/frame_loop.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/go_here.h"
+#include "app/lot/lot_callbacks.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
 #include "app/lot/lot_lighting_setup.h"
@@ -183,8 +184,8 @@ void runScripted(const App& app, const Scene& scene, const fs::path& output, Lot
     composer.composeLotUi();
     renderer.setCameraPosition(camera.eyePosition());
     renderer.setViewMatrix(camera.viewMatrix());
-    const LotRunCounts counts{stepper.vm->clock.tickCount, 0, stepper.objectView->animatedCount(), doors.openCount(),
-                              0};
+    const LotRunCounts counts{stepper.vm->clock.tickCount, stepper.tavis ? stepper.tavis->drawn() : 0,
+                              stepper.objectView->animatedCount(), doors.openCount(), 0};
     createOutputFolder(output);
     if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
         std::fputs(scriptedRunLastLine(output.string(), counts).c_str(), stdout);
@@ -297,11 +298,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     std::printf("quolvet: object view %zu placed, %d follow the VM\n", placement.views.size(), following);
     simulation.stayInWorld.placementOverride = [&](int16_t id, double time) { return objectView.seatTransform(id, time); };
     simulation.objectBoneXform = [&](int16_t id, uint32_t hash) { return objectView.objectFrame(id, hash); };
-    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
-        const auto found = tavis.actors().find(id);
-        return found == tavis.actors().end() ? nullptr : found->second.get();
-    };
     objectView.setWallSegments(unitWallSegments(lot));
+    objectView.acceptPlacement = [&](int16_t id, const Xform& at) { return levels.placeVmObjectAt(vm, id, at); };
     objectView.viewOptions = [&] {
         const simd_float4 at = camera.target(), from = camera.eyePosition();
         return viewState.viewOptions({at.x - from.x, at.y - from.y}, viewState.visibleLevel(follow.viewLevel()));
@@ -346,6 +344,12 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
                                             double time) { animators.startAnimation(id, name, events, key, loop, time); };
     simulation.onObjectAnimationStop = [&](int16_t id, unsigned key, double time) { animators.stopAnimation(id, key, time); };
     objectView.onBodyMaterials = [&](int16_t id) { animators.rebuildBody(id); };
+    // What a Tavi reaches for that is not a Tavi is drawn by its animator, when it has one.
+    simulation.actorOf = [&](int16_t id) -> const TaviActor* {
+        if (const TaviActor* animator = animators.animator(id)) return animator;
+        const auto found = tavis.actors().find(id);
+        return found == tavis.actors().end() ? nullptr : found->second.get();
+    };
     doors.playAnimation = [&](int16_t id, const std::string& name, double time) { animators.startAnimation(id, name, time); };
     loading.advance(0.7f);
 
@@ -354,6 +358,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         lighting = startLotLighting(renderer, index, simulation, objectView, std::move(*lightingScripts), sceneModels);
         lighting->switches = {graphicsSwitches().lightMapShadows, graphicsSwitches().actorShadows};
         for (const auto& [id, actor] : tavis.actors()) lighting->setActor(id, actor.get());
+        // A Tavi who joins later is lit as well.
+        tavis.onJoined = [&, bind](int16_t id, TaviActor& actor, const Character& character, const std::string& idle) {
+            bind(id, actor, character, idle);
+            lighting->setActor(id, &actor);
+        };
         levels.lightingModels = [&](const LotSceneModels& models) { lighting->setLightMapLayout(models); };
     }
 
@@ -426,6 +435,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         if (lighting) lighting->setActor(id, nullptr);
         pieMenu.setPickBox(id, {}, {}, nullptr);
     };
+    // The pie menu shows the portrait of whoever the live UI selects.
+    liveUi.onSelectTavi = [&, select = liveUi.onSelectTavi](int16_t id) {
+        if (select) select(id);
+        if (const RgbaImage* portrait = liveUi.portrait(id)) pieMenu.roundPortrait(*portrait);
+    };
     LotPicker picker{&pieMenu, &liveUi, &camera, &vm, &tavis};
     picker.levels = &levels;
     picker.objectView = &objectView;
@@ -446,6 +460,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     if (!scene.neighborhood.empty()) liveUi.onNeighborhood = [&] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
     liveUi.onQuit = [&] { dialogs.saveGameDialogs(LeaveKind::quit); };
     liveUi.onSave = [&] { saveBinder.saveGame(); };
+    liveUi.onMode = [&](int mode) { switchLotMode(liveUi, mode); };
     moveIn.portrait = [&](int16_t id, const fs::path& file) {
         if (std::optional<RgbaImage> image = loadTaviPortrait(file)) liveUi.setPortrait(id, std::move(*image));
     };
@@ -471,6 +486,9 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     try {
         effects.emplace(renderer, index, app.dataFolder);
         effects->setLot(&simulation.lot());
+        effects->setIconSource([&](const vm::ActiveEffect& active) {
+            return activeEffectImage(active, [&](int16_t id) { return tavis.characterFile(id); });
+        });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
     }
@@ -541,7 +559,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     stepper.animators = &animators;
     stepper.lowestLevel = lot.firstLevel;
     stepper.highestLevel = lot.firstLevel + std::max(lot.levelCount, 1) - 1;
-    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi};
+    stepper.updatePickTargets = [&] { picker.updatePickTargets(); };
+    LotTickWaiter waiter{&vm, stepper.advance, &clock, lighting.get(), &liveUi, &tavis, &sound};
 
     if (interactive) {
         for (int i = 0; i < kWarmUpFrames; ++i) stepper.stepAndDrawLot();

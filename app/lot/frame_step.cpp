@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "app/lot/carried_tavis.h"
 #include "app/lot/frame_inputs.h"
 #include "app/lot/go_here.h"
 #include "app/lot/head_marker.h"
@@ -43,28 +44,43 @@ simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
     return m;
 }
 
+// The Tavis who came and went since the last look, a newcomer's footsteps with it.
+void handleArrivals(LotTavis& tavis, const vm::VM& vm, LotSound* sound, double time) {
+    tavis.taviArrivals(vm, time);
+    if (!sound) return;
+    for (const auto& [id, actor] : tavis.actors())
+        if (!sound->hasActor(id)) sound->addActor(actor.get(), id, "");
+}
+
 }  // namespace
 
 simd_float4x4 lotViewProjection(const LotCamera& camera) {
     return multiply(camera.projection(1.7777778f), camera.viewMatrix());
 }
 
-void LotFrameStepper::placeMarkers() {
-    std::map<int16_t, const TaviActor*> actors;
-    for (const auto& [id, actor] : tavis->actors()) actors.emplace(id, actor.get());
+void LotFrameStepper::hideAndMarkTavis() {
     if (levels) {
+        std::map<int16_t, const TaviActor*> actors;
+        for (const auto& [id, actor] : tavis->actors()) actors.emplace(id, actor.get());
         // A Tavi held by another stands where its holder does.
         levels->hideTavisOutOfView(*vm, actors, [&](int16_t id) -> int16_t {
-            const vm::Object* object = vm->objectById(id);
-            const int16_t holder = object ? object->data[vm::data::Container] : 0;
-            return holder != id && actors.count(holder) != 0 ? holder : 0;
+            const auto found = carried.held().find(id);
+            return found == carried.held().end() ? 0 : found->second.holder;
         });
+    } else {
+        for (const auto& [id, actor] : tavis->actors())
+            renderer->setInstanceTransform(actor->rendererInstance, actor->body.placementMatrix());
     }
+    if (headMarker) headMarker->updateHeadMarker(liveUi ? liveUi->selectedTavi() : 0);
+}
+
+void LotFrameStepper::placeMarker() {
     if (!headMarker) return;
     const int16_t selected = liveUi ? liveUi->selectedTavi() : 0;
-    headMarker->updateHeadMarker(selected);
-    const auto found = actors.find(selected);
-    const TaviActor* actor = selected != 0 && found != actors.end() ? found->second : nullptr;
+    const TaviActor* actor = nullptr;
+    if (selected != 0 && tavis)
+        if (const auto found = tavis->actors().find(selected); found != tavis->actors().end())
+            actor = found->second.get();
     headMarker->placeHeadMarker(simTime, actor, actor && topPlacedObject(*vm, selected).found,
                                 levels && levels->isHidden(selected));
 }
@@ -75,12 +91,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     simTime = advance(now);
     if (liveUi) liveUi->updateClock(now);
 
-    if (tavis) {
-        tavis->taviArrivals(*vm, simTime);
-        if (sound)
-            for (const auto& [id, actor] : tavis->actors())
-                if (!sound->hasActor(id)) sound->addActor(actor.get(), id, "");
-    }
+    if (tavis) handleArrivals(*tavis, *vm, sound, simTime);
 
     if (follow && selectedTavi) follow->update(*vm, selectedTavi());
     applyCameraInput(*camera, heldKeys, shift, mouseCamera, edgeScrolling ? *edgeScrolling : true, step);
@@ -96,11 +107,14 @@ bool LotFrameStepper::stepAndDrawLot() {
         doors->update(*vm, positions, simTime);
     }
     if (tavis) {
-        tavis->update(simTime);
-        placeMarkers();
+        const SlotBoneName slotBone = [this](int16_t container, int slot) {
+            return objectView ? objectView->slotBoneName(container, slot, 0) : std::string();
+        };
+        carried.update(*vm, tavis->actors(), slotBone, simTime);
+        hideAndMarkTavis();
     }
     if (objectView) objectView->update();
-    if (animators) animators->update(simTime);
+    if (updatePickTargets) updatePickTargets();
 
     // Without lot lighting the frame step makes the Tavis' shadows; with it the lighting does.
     std::vector<ShadowDraw> shadows;
@@ -125,6 +139,9 @@ bool LotFrameStepper::stepAndDrawLot() {
         boxes = tavis->censorBoxes(*vm);
     }
     if (lighting) lighting->update(simTime);
+    if (animators) animators->update(simTime);
+    if (tavis) tavis->uploadMeshes();
+    placeMarker();
 
     if (effects) {
         effects->updateAnimationEffects(bodies, simTime);
@@ -156,12 +173,15 @@ bool LotFrameStepper::stepAndDrawLot() {
 
 void LotTickWaiter::waitForVmTick(int ticks) {
     const TickWaitPlan plan = planTickWait(vm->clock.tickCount, ticks, false);
+    double reached = clock->fixedTime;
     for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
         clock->fixedTime += kStep;
         const double simTime = advance(clock->fixedTime);
         if (lighting && vm->clock.tickCount % 30 == 0) lighting->update(simTime);
         if (liveUi) liveUi->updateClock(clock->fixedTime);
+        reached = simTime;
     }
+    if (tavis) handleArrivals(*tavis, *vm, sound, reached);
     std::printf("quolvet: waited to VM tick %llu\n", static_cast<unsigned long long>(vm->clock.tickCount));
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/lot/camera_input.h"
+#include "app/lot/carried_tavis.h"
 #include "app/lot/frame_clock.h"
 #include "app/lot/mouse_camera.h"
 #include "scene/vector_types.h"
@@ -71,9 +72,15 @@ struct LotFrameStepper {
     // could not be presented.
     bool stepAndDrawLot();
 
+    // The pie menu's pick boxes brought to the frame's Tavis and objects; null: none.
+    std::function<void()> updatePickTargets;
+    CarriedTavis carried;
+
 private:
-    // The Tavis out of the levels in view hidden, the head marker over the selected one.
-    void placeMarkers();
+    // The Tavis out of the levels in view hidden, the selected one's marker model chosen.
+    void hideAndMarkTavis();
+    // The head marker over the selected Tavi, turning with the simulated time.
+    void placeMarker();
 };
 
 // The view-projection of the lot camera at the fixed 16:9 aspect.
@@ -85,10 +92,12 @@ struct LotTickWaiter {
     LotClock* clock = nullptr;
     LotLighting* lighting = nullptr;
     LiveUi* liveUi = nullptr;
+    LotTavis* tavis = nullptr;  // null: no Tavi comes or goes with the wait
+    LotSound* sound = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
-    // step limit is spent), the lighting updated on every 30th tick, then logs the tick
-    // reached.
+    // step limit is spent), the lighting updated on every 30th tick; then the Tavis who
+    // came or went are drawn or taken off, and the tick reached is logged.
     void waitForVmTick(int ticks);
 };
 

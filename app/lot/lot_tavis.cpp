@@ -227,7 +227,10 @@ void LotTavis::taviArrivals(const vm::VM& vm, double time) {
         if (leave(id) && onLeave) onLeave(id);
     for (const auto& [id, object] : vm.objects) {
         if (!object->isPerson() || actors_.count(id) != 0 || undrawn_.count(id) != 0) continue;
-        if (!std::isfinite(object->x) || !std::isfinite(object->y)) continue;
+        // On a tile of the lot, or held by something (a toddler carried has no tile).
+        const int16_t holder = object->data[vm::data::Container];
+        const bool onTile = std::isfinite(object->x) && std::isfinite(object->y) && object->x >= 0 && object->y >= 0;
+        if (!onTile && (holder == 0 || holder == id)) continue;
         const int16_t neighbor = object->person->data[vm::person::NeighborId];
         uint32_t guid = object->guid();
         if (const auto it = vm.neighborhood.neighbors.find(neighbor);
@@ -252,9 +255,13 @@ void LotTavis::taviArrivals(const vm::VM& vm, double time) {
 void LotTavis::update(double time) {
     for (auto& [id, actor] : actors_) {
         actor->update(time);
-        renderer_.updateModelMeshes(actor->rendererModel, actor->posed);
         renderer_.setInstanceTransform(actor->rendererInstance, actor->body.placementMatrix());
     }
+    uploadMeshes();
+}
+
+void LotTavis::uploadMeshes() {
+    for (auto& [id, actor] : actors_) renderer_.updateModelMeshes(actor->rendererModel, actor->posed);
 }
 
 std::vector<CensorBox> LotTavis::censorBoxes(const vm::VM& vm) const {

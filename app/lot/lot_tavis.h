@@ -67,6 +67,8 @@ public:
     std::function<void(int16_t id)> onLeave;
     // Every actor posed at the time, its copy handed to the renderer.
     void update(double time);
+    // Every actor's posed copy handed to the renderer as it stands.
+    void uploadMeshes();
     // The boxes of each censored Tavi, in world space: the person's flags, or 0x80 for all
     // when the environment's "QVT_CENSOR" begins with "1".
     std::vector<CensorBox> censorBoxes(const vm::VM& vm) const;

@@ -118,4 +118,39 @@ void emitFor(EffectSystem& s, EmitterState& e, const EmitterDesc& d, uint64_t fl
     }
 }
 
+constexpr uint64_t kOffsetInSphere = 0x100;
+constexpr uint64_t kDirectionFromOffset = 0x40;
+
+// Where a new particle starts in its emitter's frame, and the velocity it leaves with.
+struct Launch {
+    Float3 offset;
+    Float3 velocity;
+};
+
+// In the emitter's second box (or the sphere inside it), moving along the offset or toward
+// a point of the first box, at a speed of the third range; the draws in that order.
+inline Launch launch(EffectSystem& s, const EmitterDesc& em, uint64_t flags) {
+    Launch l;
+    if (flags & kOffsetInSphere) {
+        Float3 v;
+        for (int tries = 0; tries < 100; ++tries) {
+            for (float& c : v) c = s.random(-1, 1);
+            if (dot(v, v) <= 1) break;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const float centre = (em.box2.min[i] + em.box2.max[i]) / 2, half = (em.box2.max[i] - em.box2.min[i]) / 2;
+            l.offset[i] = centre + half * v[i];
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) l.offset[i] = s.random(em.box2.min[i], em.box2.max[i]);
+    }
+    Float3 direction = l.offset;
+    if (!(flags & kDirectionFromOffset))
+        for (int i = 0; i < 3; ++i) direction[i] = s.random(em.box1.min[i], em.box1.max[i]);
+    const float speed = s.random(em.range3.first, em.range3.second);
+    const float directionLength = length(direction);
+    l.velocity = directionLength < 1e-6f ? Float3{0, 0, 0} : mul(direction, speed / directionLength);
+    return l;
+}
+
 }  // namespace qvt::fx

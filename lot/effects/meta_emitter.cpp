@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint64_t kKeepLastCycle = 0x4;
 constexpr uint64_t kCollides = 0x8 | 0x10;
-constexpr uint64_t kOffsetInSphere = 0x100;
-constexpr uint64_t kDirectionFromOffset = 0x40;
 
 float lifeOf(EffectSystem& s, const MetaParticleDesc& d) {
     const float life = s.random(d.range1.first, d.range1.second);
@@ -71,30 +69,12 @@ struct MetaBirths {
     bool born(float advance, float, bool stopOnDeath) {
         if (e.metaParticles.size() >= kEmitterParticles || !EffectRuntime::takeParticle(s)) return false;
         const MetaParticleDesc& d = *e.descs[desc];
-        const EmitterDesc& em = d.emitter;
         MetaParticle m;
         m.desc = desc;
         m.life = lifeOf(s, d);
-        Float3 offset;
-        if (d.flags & kOffsetInSphere) {
-            Float3 v;
-            for (int tries = 0; tries < 100; ++tries) {
-                for (float& c : v) c = s.random(-1, 1);
-                if (dot(v, v) <= 1) break;
-            }
-            for (int i = 0; i < 3; ++i)
-                offset[i] = (em.box2.min[i] + em.box2.max[i]) / 2 + (em.box2.max[i] - em.box2.min[i]) / 2 * v[i];
-        } else {
-            for (int i = 0; i < 3; ++i) offset[i] = s.random(em.box2.min[i], em.box2.max[i]);
-        }
-        Float3 direction = offset;
-        if (!(d.flags & kDirectionFromOffset))
-            for (int i = 0; i < 3; ++i) direction[i] = s.random(em.box1.min[i], em.box1.max[i]);
-        const float speed = s.random(em.range3.first, em.range3.second);
-        const float directionLength = length(direction);
-        const Float3 velocity = directionLength < 1e-6f ? Float3{0, 0, 0} : mul(direction, speed / directionLength);
-        m.position = transformPoint(frame, offset);
-        m.velocity = rotate(frame.rotation, velocity);
+        const Launch l = launch(s, d.emitter, d.flags);
+        m.position = transformPoint(frame, l.offset);
+        m.velocity = rotate(frame.rotation, l.velocity);
         m.age = advance;
         if (m.age >= m.life) {
             EffectRuntime::dropParticles(s, 1);

@@ -13,8 +13,6 @@ constexpr uint64_t kFill = 0x2;
 constexpr uint64_t kKeepLastCycle = 0x4;
 constexpr uint64_t kCollides = 0x8 | 0x10;
 constexpr uint64_t kSteppedMove = kCollides | 0x20000 | 0x4000000;
-constexpr uint64_t kOffsetInSphere = 0x100;
-constexpr uint64_t kDirectionFromOffset = 0x40;
 constexpr uint64_t kScaleRate = 0x800, kScaleRateSquared = 0x1000, kScaleRateCubed = 0x2000;
 constexpr uint64_t kWander = 0x100000;
 constexpr uint64_t kAttractor = 0x4000000 | 0x8000000;
@@ -44,29 +42,10 @@ void updateWander(EffectSystem& s, ParticleEmitter& e, float t) {
 
 Particle birth(EffectSystem& s, const ParticleEmitter& e, const EffectTransform& frame) {
     const ParticleDesc& d = *e.desc;
-    const Box& box2 = d.emitter.box2;
     Particle p;
     p.life = atLeast(draw(s, d.range1), 0.001f);
-    Float3 offset;
-    if (d.flags & kOffsetInSphere) {
-        Float3 v;
-        for (int tries = 0; tries < 100; ++tries) {
-            for (float& c : v) c = s.random(-1, 1);
-            if (dot(v, v) <= 1) break;
-        }
-        for (int i = 0; i < 3; ++i) {
-            const float centre = (box2.min[i] + box2.max[i]) / 2, half = (box2.max[i] - box2.min[i]) / 2;
-            offset[i] = centre + half * v[i];
-        }
-    } else {
-        for (int i = 0; i < 3; ++i) offset[i] = s.random(box2.min[i], box2.max[i]);
-    }
-    Float3 direction = offset;
-    if (!(d.flags & kDirectionFromOffset))
-        for (int i = 0; i < 3; ++i) direction[i] = s.random(d.emitter.box1.min[i], d.emitter.box1.max[i]);
-    const float speed = draw(s, d.emitter.range3);
-    const float directionLength = length(direction);
-    Float3 velocity = directionLength < 1e-6f ? Float3{0, 0, 0} : mul(direction, speed / directionLength);
+    const auto [offset, launched] = launch(s, d.emitter, d.flags);
+    Float3 velocity = launched;
     if (d.value9 != 0 && offset != d.vector4) {
         const Float3 away = sub(offset, d.vector4);
         const float awayLength = length(away);

@@ -25,6 +25,7 @@
 #include "platform/environment.h"
 #include "res/dbpf_package.h"
 #include "platform/process.h"
+#include "tests/app/app_runs.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
 
@@ -33,12 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readText;
+using test::runProgram;
 
 std::map<fs::path, std::string> filesUnder(const fs::path& root) {
     std::map<fs::path, std::string> files;
@@ -63,29 +60,6 @@ std::string without(const std::string& text, const std::string& part) {
         if (line.find(part) == std::string::npos) out += line + "\n";
     }
     return out;
-}
-
-using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-// The program in `folder` with an environment of its own: the demo's switches, no display,
-// no audio and no user folder but the one given.
-platform::ProcessResult runProgram(const fs::path& folder, std::vector<std::string> args, Environment extra = {}) {
-    args.insert(args.begin(), QVT_APP_BINARY);
-    Environment environment = {{"QVT_VM_ONLY", std::nullopt},
-                               {"QVT_AUTONOMY_LOG", std::nullopt},
-                               {"QVT_LOG_ANIMS", std::nullopt},
-                               {"SDL_VIDEODRIVER", "offscreen"},
-                               {"SDL_AUDIODRIVER", "dummy"},
-                               {"HOME", folder.string() + "/home"},
-                               {"XDG_DATA_HOME", std::nullopt},
-                               {"XDG_STATE_HOME", std::nullopt},
-                               {"QVT_DATA", std::nullopt},
-                               {"QVT_USER_DIR", std::nullopt},
-                               {"QVT_LOCALE", std::nullopt},
-                               {"DISPLAY", std::nullopt},
-                               {"WAYLAND_DISPLAY", std::nullopt}};
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    return platform::runProcess(args, environment, folder);
 }
 
 // The lines of a text that hold one of `parts`.

@@ -23,9 +23,11 @@
 #include "platform/process.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "tests/app/app_runs.h"
 #include "tests/support/dialog_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/points.h"
 #include "ui/dialog/dialog_window.h"
 #include "ui/pie/pie_menu.h"
 #include "vm/code_library.h"
@@ -37,54 +39,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const std::string kPivot = "4.5,3.5,0.45";  // the camera aims at the chair
 constexpr simd_float3 kChair{4.5f, 3.5f, 0.45f};  // the chair's middle
 
-std::string pointText(simd_float2 p) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g,%g", p.x, p.y);
-    return text;
-}
+using demo::pointText;
+using test::readText;
 
 struct DialogRun {
     test::TempDir dir{"qvt-dialog-run"};
     fs::path root = fs::canonical(dir.path());
     fs::path data = root / "build/demo/DVData/Res";
 
-    DialogRun() { demo::writeDemoGame(root / "build/demo"); }
+    demo::ScreenPoints points{test::writeDemo(root), kPivot};
 
     simd_float2 chairPoint() const {
-        LotCamera camera(liveCameraPreset(data));
-        camera.viewportWidth = 1280;
-        camera.viewportHeight = 720;
-        DbpfPackage package(root / "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
-        const LotCameraFollow follow(camera, readLot(package));
-        placeLotCamera(camera, {5.5f, 5.5f, 0, 1}, [](std::string_view name) -> std::optional<std::string> {
-            if (name == "--pivot") return kPivot;
-            return std::nullopt;
-        });
-        const ScreenPoint point = camera.projectToScreen(kChair);
-        EXPECT_TRUE(point.visible);
-        return {point.x, point.y};
+        const std::optional<simd_float2> point = points.world(kChair);
+        EXPECT_TRUE(point);
+        return point.value_or(simd_float2{});
     }
 
     // The chair's one item, where the pie menu lays it out around the click.
     simd_float2 askItem() const {
-        const FontLibrary fonts(data / "UI" / "Fonts");
-        const Font* font = fonts.fontFor(fonts.style("piemenu"));
-        const int32_t size = fonts.style("piemenu") ? fonts.style("piemenu")->size : 14;
-        const auto width = [&](const std::string& label) {
-            return font ? std::round(static_cast<float>(measureText(*font, utf8ToUtf32(label), size).width))
-                        : 7.0f * static_cast<float>(label.size());
-        };
-        const PieLayout menu = PieMenu::layoutOf({{demo::kAskInteraction}}, "", chairPoint(), 84, width, 1280, 720);
+        const PieLayout menu = points.pieMenu({demo::kAskInteraction}, chairPoint());
         EXPECT_EQ(menu.items.size(), 1u);
         const PieItem& item = menu.items.at(0);
         return {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
@@ -107,21 +83,9 @@ struct DialogRun {
     }
 
     platform::ProcessResult run(const std::vector<std::string>& steps) const {
-        std::vector<std::string> args = {QVT_APP_BINARY, "build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1",
-                                         "--screenshot", "build/demo-out/frame.png", "--user-dir", "build/demo-user",
-                                         "--no-audio", "--pivot", kPivot};
-        args.insert(args.end(), steps.begin(), steps.end());
-        platform::ProcessResult result = platform::runProcess(args,
-                                                              {{"QVT_VM_ONLY", std::nullopt},
-                                                               {"QVT_AUTONOMY_LOG", std::nullopt},
-                                                               {"SDL_VIDEODRIVER", "offscreen"},
-                                                               {"SDL_AUDIODRIVER", "dummy"},
-                                                               {"HOME", root.string() + "/home"},
-                                                               {"QVT_DATA", std::nullopt},
-                                                               {"QVT_USER_DIR", std::nullopt},
-                                                               {"QVT_LOCALE", std::nullopt},
-                                                               {"DISPLAY", std::nullopt}},
-                                                              root);
+        std::vector<std::string> more = {"--pivot", kPivot};
+        more.insert(more.end(), steps.begin(), steps.end());
+        platform::ProcessResult result = test::runProgram(root, test::scriptedDemoRun(more));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result;
     }

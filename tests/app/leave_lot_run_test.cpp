@@ -1,24 +1,39 @@
 // End to end: leaving the demo's neighborhood lot in scripted runs. Escape asks whether to
 // save first, and the game stands still while the question is open; "Yes" saves into the
 // user folder and leaves for the neighborhood, a save refused (a lot of the game's own
-// folder) keeps the player on the lot. The buttons clicked are where the dialog window lays
-// out the scene's question over the demo's UI.
+// folder) keeps the player on the lot, and so does a save the file layer fails; a save
+// killed halfway leaves a lot that loads and saves again; a lot cut short ends the run with
+// its reader's line. The buttons clicked are where the dialog window lays out the scene's
+// question over the demo's UI.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "app/app.h"
 #include "app/lot/save_dialogs.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "platform/file_faults.h"
 #include "platform/process.h"
+#include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "tests/app/app_runs.h"
+#include "tests/support/child_process.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/points.h"
 #include "ui/dialog/dialog_window.h"
 #include "vm/code_library.h"
+#include "vm/state/lot_load.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -30,44 +45,47 @@ struct LeaveRun {
     test::TempDir dir{"qvt-leave-run"};
     fs::path root = fs::canonical(dir.path());
 
-    LeaveRun() { demo::writeDemoGame(root / "build/demo"); }
+    fs::path demoRoot = test::writeDemo(root);
 
     // The centre of the button of the scene's "Save?" question.
     std::string buttonPoint(int button) const {
-        const fs::path data = root / "build/demo/DVData/Res";
-        const ResourceIndex index(data, "English");
-        const UiResources resources(index, data, "");
-        const FontLibrary fonts(data / "UI" / "Fonts");
-        vm::CodeLibrary library;
-        vm::VM vm(library);
-        SaveDialogs dialogs(vm, uiTextLookup(index, data, ""), nullptr);
-        ::testing::internal::CaptureStdout();
-        dialogs.saveGameDialogs(LeaveKind::neighborhood);
+        ::testing::internal::CaptureStdout();  // the question says it is open
+        const simd_float2 point = demo::ScreenPoints(demoRoot, std::nullopt).saveButton(button);
         ::testing::internal::GetCapturedStdout();
-        DialogWindow window(vm, &resources, &fonts);
-        const DialogWindow::Layout layout = window.layout(vm.dialogs.open.at(kSceneDialogKey), 1280, 720);
-        const DialogWindow::HitArea& hit = layout.hits.at(static_cast<size_t>(button));
-        char text[64];
-        std::snprintf(text, sizeof text, "%g,%g", (hit.x0 + hit.x1) / 2, (hit.y0 + hit.y1) / 2);
-        return text;
+        return demo::pointText(point);
     }
 
+
+    // The program's main in a forked child of the test, at the root, with the file layer's
+    // fault armed at its n-th operation (0: operations only counted); the child's status.
+    // What it printed is in "out.txt" and "err.txt" at the root, the operations it counted
+    // in "operations.txt".
+    int runArmed(const std::vector<std::string>& steps, uint64_t n, file_faults::Fault fault) const {
+        return test::runInChild([&] {
+            fs::current_path(root);
+            if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(99);
+            for (const char* name : {"QVT_VM_ONLY", "QVT_AUTONOMY_LOG", "QVT_DATA", "QVT_USER_DIR", "QVT_LOCALE", "DISPLAY"})
+                unsetenv(name);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("HOME", (root / "home").c_str(), 1);
+            std::vector<std::string> args = test::scriptedDemoRun(steps);
+            args.insert(args.begin(), QVT_APP_BINARY);
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            file_faults::arm(n, fault);
+            const int status = runMain(static_cast<int>(args.size()), argv.data());
+            const uint64_t operations = file_faults::operations();
+            std::fflush(nullptr);
+            std::ofstream(root / "operations.txt") << operations;
+            ::_exit(status);
+        });
+    }
+    std::string text(const fs::path& file) const { return test::readText(root / file); }
+
     platform::ProcessResult run(const std::vector<std::string>& steps, const std::string& hood = "N001") const {
-        std::vector<std::string> args = {QVT_APP_BINARY, "build/demo/DVData/Res", "--hood", hood, "--hood-lot", "1",
-                                         "--screenshot", "build/demo-out/frame.png", "--user-dir", "build/demo-user",
-                                         "--no-audio"};
-        args.insert(args.end(), steps.begin(), steps.end());
-        return platform::runProcess(args,
-                                    {{"QVT_VM_ONLY", std::nullopt},
-                                     {"QVT_AUTONOMY_LOG", std::nullopt},
-                                     {"SDL_VIDEODRIVER", "offscreen"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     {"HOME", root.string() + "/home"},
-                                     {"QVT_DATA", std::nullopt},
-                                     {"QVT_USER_DIR", std::nullopt},
-                                     {"QVT_LOCALE", std::nullopt},
-                                     {"DISPLAY", std::nullopt}},
-                                    root);
+        return test::runProgram(root, test::scriptedDemoRun(steps, hood));
     }
 };
 
@@ -127,6 +145,87 @@ TEST(LeaveLotRun, ALotOfTheGamesFolderIsNotSavedAndPlayGoesOn) {
     EXPECT_EQ(waitedTicks(result.out).size(), 1u) << result.out;
     EXPECT_NE(result.out.find("quolvet: wrote build/demo-out/frame.png"), std::string::npos) << result.out;
     EXPECT_EQ(test::snapshotFolder(leave.root / "build/demo"), game);
+}
+
+// A lot cut short: the reader's line, exit 1, and nothing saved or drawn.
+TEST(LeaveLotRun, ATruncatedLotEndsTheRunWithItsReadersLine) {
+    const LeaveRun leave;
+    const fs::path lot = leave.root / "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package";
+    fs::resize_file(lot, fs::file_size(lot) / 2);
+    const test::FolderSnapshot game = test::snapshotFolder(leave.root / "build/demo");
+    const platform::ProcessResult result = leave.run({"--wait", "5", "--key", "escape"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quolvet: " + lot.string() + ": index outside file\n");
+    EXPECT_EQ(result.out.find("quolvet: lot "), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(leave.root / "build/demo-out"));
+    EXPECT_EQ(test::snapshotFolder(leave.root / "build/demo"), game);
+    // The neighborhood's copy in the user folder is the lot as it was, not a save of it.
+    EXPECT_EQ(leave.text("build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package"),
+              leave.text("build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package"));
+}
+
+// Saves of the user's lot that the file layer stops. A first save puts the lot into the
+// user folder; a second, counted, gives the operations of one save.
+class FaultedSave : public ::testing::Test {
+protected:
+    LeaveRun leave;
+    std::vector<std::string> yes = {"--wait", "5", "--key", "escape", "--click", leave.buttonPoint(0)};
+    fs::path lot = leave.root / "build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package";
+    uint64_t operations = 0;
+
+    void SetUp() override {
+        // (The run's status is the neighborhood scene's, which follows.)
+        for (int i = 0; i < 2; ++i) {
+            leave.runArmed(yes, 0, file_faults::Fault::fail);
+            ASSERT_NE(leave.text("out.txt").find("quolvet: saved build/demo-user/"), std::string::npos)
+                << leave.text("out.txt");
+        }
+        operations = std::stoull(leave.text("operations.txt"));
+        ASSERT_GT(operations, 3u);
+    }
+    void expectLoadable() const {
+        DbpfPackage package(lot);
+        EXPECT_NO_THROW(readLotObjectStates(package));
+    }
+    // A failed save cleans up after itself; only a killed one leaves its temporary.
+    void expectNoTemporary() const {
+        std::vector<std::string> temporaries;
+        for (const auto& entry : fs::directory_iterator(lot.parent_path()))
+            if (entry.path().filename() != lot.filename()) temporaries.push_back(entry.path().filename().string());
+        EXPECT_TRUE(temporaries.empty()) << temporaries.front();
+    }
+};
+
+TEST_F(FaultedSave, YesWithAFailingSaveStaysOnTheLot) {
+    for (const uint64_t n : {uint64_t{1}, operations / 2, operations}) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> steps = yes;
+        steps.insert(steps.end(), {"--wait", "5"});
+        EXPECT_EQ(leave.runArmed(steps, n, file_faults::Fault::fail), 0);
+        const std::string out = leave.text("out.txt");
+        EXPECT_NE(leave.text("err.txt").find("quolvet: save failed: "), std::string::npos) << leave.text("err.txt");
+        EXPECT_EQ(out.find("quolvet: saved "), std::string::npos) << out;
+        EXPECT_EQ(out.find("quolvet: scene neighborhood"), std::string::npos) << out;
+        // Play goes on: the next wait and the final frame.
+        EXPECT_EQ(waitedTicks(out).size(), 2u) << out;
+        EXPECT_NE(out.find("quolvet: wrote build/demo-out/frame.png"), std::string::npos) << out;
+        expectLoadable();
+        expectNoTemporary();
+    }
+}
+
+TEST_F(FaultedSave, ASaveKilledAtItsNthWriteLeavesTheOldLotLoadable) {
+    for (const uint64_t n : {uint64_t{1}, operations / 2, operations - 1, operations}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(leave.runArmed(yes, n, file_faults::Fault::kill), file_faults::kKilledStatus);
+        EXPECT_EQ(leave.text("out.txt").find("quolvet: saved "), std::string::npos);
+        expectLoadable();
+        // The lot plays and saves again over what the killed save left.
+        leave.runArmed(yes, 0, file_faults::Fault::fail);
+        EXPECT_NE(leave.text("out.txt").find("quolvet: saved build/demo-user/"), std::string::npos)
+            << leave.text("out.txt") << leave.text("err.txt");
+        expectLoadable();
+    }
 }
 
 }  // namespace

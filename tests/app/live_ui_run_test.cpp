@@ -20,8 +20,10 @@
 #include "media/ui_text.h"
 #include "platform/process.h"
 #include "res/dbpf_package.h"
+#include "tests/app/app_runs.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/points.h"
 #include "ui/pie/pie_menu.h"
 
 namespace qvt {
@@ -29,85 +31,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-platform::ProcessResult runProgram(const fs::path& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), QVT_APP_BINARY);
-    return platform::runProcess(args,
-                                {{"QVT_VM_ONLY", std::nullopt},
-                                 {"QVT_AUTONOMY_LOG", std::nullopt},
-                                 {"SDL_VIDEODRIVER", "offscreen"},
-                                 {"SDL_AUDIODRIVER", "dummy"},
-                                 {"HOME", folder.string() + "/home"},
-                                 {"QVT_DATA", std::nullopt},
-                                 {"QVT_USER_DIR", std::nullopt},
-                                 {"QVT_LOCALE", std::nullopt},
-                                 {"DISPLAY", std::nullopt}},
-                                folder);
-}
-
 // The camera aims at this point in every run here: the scene's own camera, placed by the
 // same switch.
 const std::string kPivot = "4,1.5,0.9";
-constexpr simd_float3 kFridge{2.5f, 1.5f, 0.9f};  // the fridge's middle
 
 struct LiveRun {
     test::TempDir dir{"qvt-live-run"};
     fs::path root = fs::canonical(dir.path());
     fs::path data = root / "build/demo/DVData/Res";
-
-    LiveRun() { demo::writeDemoGame(root / "build/demo"); }
-
-    simd_float2 fridgePoint() const { return screenPoint(kFridge); }
+    demo::ScreenPoints points{test::writeDemo(root), kPivot};
 
     simd_float2 screenPoint(simd_float3 at) const {
-        LotCamera camera(liveCameraPreset(data));
-        camera.viewportWidth = 1280;
-        camera.viewportHeight = 720;
-        DbpfPackage package(root / "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
-        const LotCameraFollow follow(camera, readLot(package));
-        placeLotCamera(camera, {5.5f, 5.5f, 0, 1}, [](std::string_view name) -> std::optional<std::string> {
-            if (name == "--pivot") return kPivot;
-            return std::nullopt;
-        });
-        const ScreenPoint point = camera.projectToScreen(at);
-        EXPECT_TRUE(point.visible);
-        return {point.x, point.y};
+        const std::optional<simd_float2> point = points.world(at);
+        EXPECT_TRUE(point);
+        return point.value_or(simd_float2{});
     }
-
+    simd_float2 fridgePoint() const { return screenPoint(demo::kFridgeMiddle); }
     // The fridge's menu as the pie menu lays it out around the click.
-    PieLayout fridgeMenu() const {
-        const FontLibrary fonts(data / "UI" / "Fonts");
-        const Font* font = fonts.fontFor(fonts.style("piemenu"));
-        const int32_t size = fonts.style("piemenu") ? fonts.style("piemenu")->size : 14;
-        const auto width = [&](const std::string& label) {
-            return font ? std::round(static_cast<float>(measureText(*font, utf8ToUtf32(label), size).width))
-                        : 7.0f * static_cast<float>(label.size());
-        };
-        return PieMenu::layoutOf({{"Eat"}, {"Inspect"}}, "", fridgePoint(), 84, width, 1280, 720);
-    }
+    PieLayout fridgeMenu() const { return points.pieMenu({"Eat", "Inspect"}, fridgePoint()); }
 
     platform::ProcessResult run(const std::vector<std::string>& steps) const {
-        std::vector<std::string> args = {"build/demo/DVData/Res", "--hood", "N001",   "--hood-lot", "1",
-                                         "--screenshot", "build/demo-out/frame.png", "--user-dir",
-                                         "build/demo-user", "--no-audio", "--pivot", kPivot};
-        args.insert(args.end(), steps.begin(), steps.end());
-        platform::ProcessResult result = runProgram(root, args);
+        std::vector<std::string> more = {"--pivot", kPivot};
+        more.insert(more.end(), steps.begin(), steps.end());
+        platform::ProcessResult result = test::runProgram(root, test::scriptedDemoRun(more));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result;
     }
 };
 
-std::string pointText(simd_float2 p) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g,%g", p.x, p.y);
-    return text;
-}
+using demo::pointText;
+using test::readText;
 
 TEST(LiveUiRun, TheFridgeOpensItsPieMenuInTheFrame) {
     const LiveRun live;
@@ -186,14 +139,7 @@ TEST(LiveUiRun, AFloorClickSendsTheTaviThere) {
     const LiveRun live;
     constexpr simd_float3 kFloor{5.5f, 2.5f, 0};
     const simd_float2 floor = live.screenPoint(kFloor);
-    const FontLibrary fonts(live.data / "UI" / "Fonts");
-    const Font* font = fonts.fontFor(fonts.style("piemenu"));
-    const int32_t size = fonts.style("piemenu") ? fonts.style("piemenu")->size : 14;
-    const auto width = [&](const std::string& label) {
-        return font ? std::round(static_cast<float>(measureText(*font, utf8ToUtf32(label), size).width))
-                    : 7.0f * static_cast<float>(label.size());
-    };
-    const PieLayout menu = PieMenu::layoutOf({{"Go Here"}}, "", floor, 84, width, 1280, 720);
+    const PieLayout menu = live.points.pieMenu({"Go Here"}, floor);
     ASSERT_EQ(menu.items.size(), 1u);
     const PieItem& goHere = menu.items[0];
     const platform::ProcessResult result =

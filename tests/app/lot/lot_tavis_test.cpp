@@ -1,5 +1,7 @@
 #include "app/lot/lot_tavis.h"
 
+#include "app/lot/frame_step.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,6 +90,49 @@ TEST_F(LotTavisTest, APersonWithoutACharacterFileIsReportedOnce) {
     tavis.taviArrivals(vm, 0.1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: Tavi 7 (neighbor 0): no character file, not drawn\n");
     EXPECT_EQ(tavis.drawn(), 0u);
+}
+
+TEST_F(LotTavisTest, APersonOffTheLotStaysAwayAndAHeldOneJoins) {
+    vm::CodeLibrary library;
+    vm::VM vm(library);
+    for (const int16_t id : {7, 8}) {
+        vm::Object& person = vm.allocateObjectId(id, 0x7F000001, 8);
+        person.person = std::make_unique<vm::PersonRecord>();
+        person.x = -1;
+        person.y = -1;
+    }
+    vm.objectById(8)->data[vm::data::Container] = 7;
+    testing::internal::CaptureStderr();
+    tavis.taviArrivals(vm, 0);
+    // Only the held one is looked up (and has no file here).
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quolvet: Tavi 8 (neighbor 0): no character file, not drawn\n");
+}
+
+// A headless wait takes off the Tavi whose person went during it, before it says where it
+// stopped.
+TEST_F(LotTavisTest, AHeadlessWaitEndsWithTheArrivals) {
+    const fs::path file = test::writePackage(dir / "Characters" / "N001_User00001.package", test::taviCharacterResources());
+    vm::CodeLibrary library;
+    vm::VM vm(library);
+    vm.allocateObjectId(3, 0x7F000001, 8).person = std::make_unique<vm::PersonRecord>();
+    testing::internal::CaptureStdout();
+    ASSERT_NE(tavis.placeTaviActor(3, "Ana", file, {5.5f, 4, 0}, 0, 0), nullptr);
+    testing::internal::GetCapturedStdout();
+    LotClock clock;
+    clock.fixedTime = 0;
+    LotTickWaiter waiter;
+    waiter.vm = &vm;
+    waiter.clock = &clock;
+    waiter.tavis = &tavis;
+    waiter.advance = [&](double time) {
+        if (++vm.clock.tickCount == 2) vm.removeObject(3);
+        return time;
+    };
+    testing::internal::CaptureStdout();
+    waiter.waitForVmTick(3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "quolvet: Tavi 3 leaves the lot (its object is gone)\nquolvet: waited to VM tick 3\n");
+    EXPECT_TRUE(tavis.actors().empty());
 }
 
 TEST(IdleAnimationName, ByAgeLetter) {
