@@ -245,18 +245,20 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         pressKey(30);
         return true;
     });
-    // Between two interactions (a save keeps no interaction half run), paused, so that the
-    // lot stays as it is saved, and then Escape.
-    auto quietWait = std::make_shared<int>(0);
-    script.then([&, quietWait](LotFrameLoop& loop) {
-        bool quiet = true;
+    // In the middle of an interaction, paused, so that the lot stays as it is saved, and
+    // then Escape.
+    auto busyWait = std::make_shared<int>(0);
+    script.then([&, busyWait](LotFrameLoop& loop) {
+        bool busy = false;
         for (const int16_t id : {kAna, kBia}) {
             const vm::Object* tavi = loop.vm->objectById(id);
             const vm::Thread* main = loop.vm->mainThread(id);
-            quiet = quiet && tavi && tavi->person && tavi->person->queue.empty() && main && main->frames.size() <= 1;
+            busy = busy || (tavi && tavi->person && tavi->person->activeIndex == 0 && main && !main->frames.empty() &&
+                            !tavi->animation.main.name.empty() &&
+                            main->frames.back().animationToken == tavi->animation.main.token);
         }
-        if (!quiet && ++*quietWait < 900) return false;
-        EXPECT_TRUE(quiet) << "no frame without an interaction running";
+        if (!busy && ++*busyWait < 900) return false;
+        EXPECT_TRUE(busy) << "a Tavi in the middle of an interaction";
         pressKey(19);
         pressKey(41);
         return true;
@@ -292,9 +294,6 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         vm::ResumeReport report;
         vm::resumeSavedLot(report, second, states, false);
         vmDifferences = compareVmStates(*loop.vm, second, 20);
-        // The ids of queued interactions come from the VM's own counter and are drawn afresh
-        // when a lot loads, so the word that shows the running one differs after any play.
-        std::erase_if(vmDifferences, [](const std::string& line) { return line.ends_with(": person data 109"); });
     };
 
     SceneExit exit;

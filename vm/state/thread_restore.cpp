@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -149,6 +150,8 @@ void printUseRecords(VM& vm) {
 }
 
 // A saved interaction that names one: the current one and the pending current entry.
+constexpr uint16_t kGosubFoundActionOpcode = 30;
+
 bool holdsInteraction(const SavedInteraction& saved) { return saved.interactionIndex != -1 && saved.objectId > 0; }
 
 // Every restored entry of every person.
@@ -373,9 +376,20 @@ uint64_t restoreInteractionQueue(VM& vm, Object& person, const ObjectSavedState&
     const int16_t savedTarget = state.activeInteraction.objectId;
     if (hasCurrent && thread && r.queue.front().targetId == vm.multiTilePart(savedTarget)) {
         const auto first = static_cast<int16_t>(r.queue.front().targetId);
-        for (Frame& frame : thread->frames) {
+        FrameStack& frames = thread->frames;
+        for (auto it = frames.begin(); it != frames.end(); ++it) {
+            Frame& frame = *it;
             if (frame.codeOwner == person.id || (frame.codeOwner != savedTarget && frame.codeOwner != first)) continue;
             frame.interactionEnd = 1;
+            // Called by Gosub Found Action, which still waits below it: the thread goes on
+            // in that caller once the interaction ends.
+            if (it != frames.begin()) {
+                const Frame& caller = *std::prev(it);
+                if (caller.tree && caller.instructionIndex < caller.tree->instructions.size() &&
+                    caller.current().opcode == kGosubFoundActionOpcode) {
+                    frame.interactionContinues = 1;
+                }
+            }
             r.activeIndex = 0;
             break;
         }

@@ -112,6 +112,9 @@ protected:
         return baby;
     }
 
+    // Saves with the Tavi running "Sit" or idle, loads the lot again and compares.
+    void saveAndReload(bool running);
+
     static constexpr int16_t kNeighbor = 1;
     test::TempDir dir_{"qvt-round-trip"};
     const PlayableLot lot_ = test::playableLot();
@@ -160,6 +163,53 @@ TEST_F(LotRoundTrip, ASavedLotLoadsBackAsItWasPlayed) {
     EXPECT_EQ(second.vm->neighborhood.neighbors.at(baby).guid, vm.neighborhood.neighbors.at(baby).guid);
     EXPECT_TRUE(second.vm->objectById(PlayableLot::kTavi)->walker.pendingUse);
 }
+
+// Saved in the middle of an interaction, or idle between two: the Tavi reloads with the
+// interaction still running (its frame marked, its carried flag shown, its id kept) or with
+// its idle id, and the next id drawn is a new one.
+void LotRoundTrip::saveAndReload(bool running) {
+    {
+        ::testing::internal::CaptureStderr();
+        LoadedLot first(data_, lotPath_);
+        vm::VM& vm = *first.vm;
+        vm::Object& tavi = *vm.objectById(PlayableLot::kTavi);
+        vm::PersonRecord& person = *tavi.person;
+        ASSERT_FALSE(person.queue.empty());
+        ASSERT_EQ(person.queue.front().uniqueId, PlayableLot::kSitId);
+        if (running) {
+            // "Sit" runs the chair's tree on top of the Tavi's own.
+            const vm::Thread chair = vm.makeThread(PlayableLot::kChair, 0x1000, {}, PlayableLot::kChair, 0);
+            vm::Frame& frame = vm.mainThread(PlayableLot::kTavi)->frames.emplace_back();
+            frame = chair.frames.back();
+            frame.interactionEnd = 1;
+            person.activeIndex = 0;
+            person.queue.front().carriedFlag = 1;
+        } else {
+            person.queue.clear();
+            person.activeIndex = -1;
+            person.idleId = 321;
+        }
+        tavi.refreshCurrentInteraction();
+        tavi.refreshActiveInteractionId();
+        const int16_t shown = person.data[vm::queue_word::InteractionId];
+        EXPECT_EQ(shown, running ? PlayableLot::kSitId : 321);
+
+        const SaveResult saved = saveLotAndNeighborhood(vm, lotPath_, dir_.path() / "game", dir_.path() / "chars");
+        ASSERT_TRUE(saved.ok) << saved.error;
+        LoadedLot second(data_, lotPath_);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compareVmStates(vm, *second.vm, 20), std::vector<std::string>{});
+        const vm::PersonRecord& again = *second.vm->objectById(PlayableLot::kTavi)->person;
+        EXPECT_EQ(again.data[vm::queue_word::InteractionId], shown);
+        EXPECT_EQ(again.data[vm::queue_word::Carried], running ? 1 : 0);
+        EXPECT_EQ(again.activeIndex, running ? 0 : -1);
+        EXPECT_GT(second.vm->nextUniqueId(), static_cast<uint16_t>(shown));
+    }
+}
+
+TEST_F(LotRoundTrip, ASaveInTheMiddleOfAnInteractionReloadsWithItRunning) { saveAndReload(true); }
+
+TEST_F(LotRoundTrip, ASaveBetweenInteractionsKeepsTheIdleId) { saveAndReload(false); }
 
 }  // namespace
 }  // namespace qvt
