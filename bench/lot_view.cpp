@@ -38,21 +38,12 @@
 namespace {
 
 using namespace qvt;
+using test::quad;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kBoxGroup = 0x7F8E0100;
 constexpr int kObjects = 500;
 constexpr double kFrame = 1.0 / 30.0;
-
-MeshData quad(std::string name, float z) {
-    MeshData mesh;
-    mesh.name = std::move(name);
-    mesh.positions = {{-0.4f, -0.4f, z}, {0.4f, -0.4f, z}, {0.4f, 0.4f, z}, {-0.4f, 0.4f, z}};
-    mesh.normals.assign(4, {0, 0, 1});
-    mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    mesh.indices = {0, 1, 2, 0, 2, 3};
-    return mesh;
-}
 
 // The playable lot's game with a box of a ground shadow and four wall shadows.
 std::vector<test::PackageResource> game(const test::PlayableLot& lot) {

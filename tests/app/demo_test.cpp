@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "app/cursors.h"
@@ -239,19 +240,34 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
     EXPECT_THROW(demo::writeDemoGame(dir.path(), {1, 1, 9}), std::invalid_argument);
 }
 
+// The demo game written and its lot simulated as the lot scene loads it (what the VM
+// prints while loading kept off the test's output).
+struct DemoLot {
+    const test::TempDir dir;
+    ResourceIndex index{written(dir.path()), "English"};
+    const fs::path lotPath = demo::lotPackage(dir.path());
+    DbpfPackage package{lotPath};
+    std::unique_ptr<LotSimulation> simulation;
+
+    DemoLot() {
+        Lot house = readLot(package);
+        house.reconcileObjects(lotPath, &index);
+        testing::internal::CaptureStderr();
+        simulation = std::make_unique<LotSimulation>(index, house, package, lotPath, false);
+        testing::internal::GetCapturedStderr();
+    }
+    static fs::path written(const fs::path& root) {
+        demo::writeDemoGame(root);
+        return demo::dataFolder(root);
+    }
+};
+
 // A body on a fixture skeleton bound to the demo Tavi: its idle, then each animation the VM
 // gives it, drawn where its person stands, frame after frame for 600 frames.
 TEST(Demo, ABoundBodyPlaysTheVmsAnimationsWithItsPerson) {
-    const test::TempDir dir;
-    demo::writeDemoGame(dir.path());
-    ResourceIndex index(demo::dataFolder(dir.path()), "English");
-    const fs::path lotPath = demo::lotPackage(dir.path());
-    DbpfPackage package(lotPath);
-    Lot house = readLot(package);
-    house.reconcileObjects(lotPath, &index);
-    testing::internal::CaptureStderr();
-    LotSimulation simulation(index, house, package, lotPath, false);
-    testing::internal::GetCapturedStderr();
+    DemoLot lot;
+    LotSimulation& simulation = *lot.simulation;
+    ResourceIndex& index = lot.index;
     const vm::Object* tavi = simulation.vm().objectById(demo::kTaviId);
     ASSERT_NE(tavi, nullptr);
 
@@ -288,14 +304,8 @@ TEST(Demo, ABoundBodyPlaysTheVmsAnimationsWithItsPerson) {
 // Played as the run command plays it: the hungry Tavi goes to the fridge at once and eats
 // again and again, each meal playing the eating animation and starting the eating sound.
 TEST(Demo, TheTaviEatsSoonAndAgain) {
-    const test::TempDir dir;
-    demo::writeDemoGame(dir.path());
-    ResourceIndex index(demo::dataFolder(dir.path()), "English");
-    const fs::path lotPath = demo::lotPackage(dir.path());
-    DbpfPackage package(lotPath);
-    Lot house = readLot(package);
-    house.reconcileObjects(lotPath, &index);
-    LotSimulation simulation(index, house, package, lotPath, false);
+    DemoLot lot;
+    LotSimulation& simulation = *lot.simulation;
     vm::VM& machine = simulation.vm();
     const vm::Object* tavi = machine.objectById(demo::kTaviId);
     ASSERT_NE(tavi, nullptr);
@@ -336,14 +346,8 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
 // A floor click's destination: its "Go Here", queued for Bia as the pie menu queues it,
 // walks her onto the destination, which then goes.
 TEST(Demo, GoHereWalksTheTaviOntoTheDestination) {
-    const test::TempDir dir;
-    demo::writeDemoGame(dir.path());
-    ResourceIndex index(demo::dataFolder(dir.path()), "English");
-    const fs::path lotPath = demo::lotPackage(dir.path());
-    DbpfPackage package(lotPath);
-    Lot house = readLot(package);
-    house.reconcileObjects(lotPath, &index);
-    LotSimulation simulation(index, house, package, lotPath, false);
+    DemoLot lot;
+    LotSimulation& simulation = *lot.simulation;
     vm::VM& machine = simulation.vm();
     int16_t bia = 0;
     for (const auto& [id, object] : machine.objects)

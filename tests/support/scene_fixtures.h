@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -18,6 +19,17 @@
 #include "tests/support/package_builder.h"
 
 namespace qvt::test {
+
+// A square of 0.8 by 0.8 at height z, facing up, of that part name.
+inline MeshData quad(std::string name, float z) {
+    MeshData mesh;
+    mesh.name = std::move(name);
+    mesh.positions = {{-0.4f, -0.4f, z}, {0.4f, -0.4f, z}, {0.4f, 0.4f, z}, {-0.4f, 0.4f, z}};
+    mesh.normals.assign(4, {0, 0, 1});
+    mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
 
 // The key findByName resolves the name to first: the name group and both name hashes.
 ResourceKey namedKey(uint32_t type, std::string_view name);

@@ -44,16 +44,6 @@ inline constexpr uint16_t kObjd = 0x80;
 inline constexpr uint16_t kSlots = 0x80;
 inline constexpr float kPi = 3.14159265f;
 
-inline MeshData quad(std::string name, float z) {
-    MeshData mesh;
-    mesh.name = std::move(name);
-    mesh.positions = {{-0.4f, -0.4f, z}, {0.4f, -0.4f, z}, {0.4f, 0.4f, z}, {-0.4f, 0.4f, z}};
-    mesh.normals.assign(4, {0, 0, 1});
-    mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    mesh.indices = {0, 1, 2, 0, 2, 3};
-    return mesh;
-}
-
 inline std::vector<PackageResource> objectCode(uint32_t group, const std::string& name, const std::string& model,
                                                uint32_t guid, const BhavAssembler* main = nullptr) {
     BhavAssembler idle("idle");
