@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // New characters' definitions are process-wide: every input starts from the same counter.
     qvt::vm::resetNewCharacterState();
     qvt::vm::VM vm(library);
-    vm.instructionBudget = 2000;
+    // Small: a tree that makes an object and searches all of them again each time runs
+    // quadratic in its instructions.
+    vm.instructionBudget = 1000;
     qvt::placement::installVmServices(vm.services);
     qvt::vm::loadNeighborhood(vm, qvt::test::smallNeighborhood());
     vm.setLot(12, 0);
