@@ -12,6 +12,7 @@
 #include <numbers>
 #include <random>
 
+#include "bench/figures.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "scene/matrix.h"
@@ -201,30 +202,6 @@ void BM_RenderComposed(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const {
-        const auto ratio = [&](const char* a, const char* b) {
-            const auto x = times.find(a), y = times.find(b);
-            return x == times.end() || y == times.end() || y->second == 0 ? 0.0 : x->second / y->second;
-        };
-        std::printf("\npickRay / brute force of its nine rays: %.4f (goal: at most 0.05)\n",
-                    ratio("pick/pickRay", "pick/bruteForce"));
-        std::printf("LiveUi::screen + PieMenu::draw / renderUiScreen: %.2f (goal: within 1)\n",
-                    ratio("ui/liveScreenAndPie", "ui/renderUiScreen"));
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,11 +209,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("pick/bruteForce", BM_BruteForceRays)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ui/liveScreenAndPie", BM_LiveScreenAndPie)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ui/renderUiScreen", BM_RenderComposed)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const auto ratio = [&](const char* a, const char* b) {
+        const double x = figures(a, "seconds"), y = figures(b, "seconds");
+        return y == 0 ? 0.0 : x / y;
+    };
+    std::printf("\npickRay / brute force of its nine rays: %.4f (goal: at most 0.05; %s)\n",
+                ratio("pick/pickRay", "pick/bruteForce"), figures.basis("pick/pickRay").c_str());
+    std::printf("LiveUi::screen + PieMenu::draw / renderUiScreen: %.2f (goal: within 1; %s)\n",
+                ratio("ui/liveScreenAndPie", "ui/renderUiScreen"), figures.basis("ui/liveScreenAndPie").c_str());
     return 0;
 }

@@ -2,8 +2,6 @@
 // some translucent) beside a plain loop that clears the same image and fills the same
 // rectangles with one colour each, unblended, in the same run. The ratio is printed
 // after the table.
-#include "media/ui_screen.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +12,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bench/figures.h"
+#include "media/ui_screen.h"
 
 namespace {
 
@@ -82,37 +83,16 @@ void BM_PlainFill(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const {
-        const auto compose = times.find("ui/renderUiScreen"), fill = times.find("ui/plainFill");
-        if (compose == times.end() || fill == times.end() || fill->second == 0) return;
-        std::printf("\nrenderUiScreen / plain fill: %.2f (goal: within 3)\n", compose->second / fill->second);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ui/renderUiScreen", BM_RenderUiScreen)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ui/plainFill", BM_PlainFill)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
+    qvt::bench::Figures figures;
+    if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
+    const double compose = figures("ui/renderUiScreen", "seconds"), fill = figures("ui/plainFill", "seconds");
+    if (compose > 0 && fill > 0)
+        std::printf("\nrenderUiScreen / plain fill: %.2f (goal: within 3; %s)\n", compose / fill,
+                    figures.basis("ui/renderUiScreen").c_str());
     return 0;
 }
