@@ -501,12 +501,7 @@ std::optional<Xform> VmObjectView::objectFrame(int16_t id, uint32_t boneHash) {
         }
     }
     if (index < 0) return std::nullopt;
-    const auto found = drawn_.find(l);
-    if (found != drawn_.end() && found->second.body) {
-        const TaviBody& body = found->second.body->body;
-        if (body.worldBones.size() > static_cast<size_t>(index) && placedBody(body))
-            return body.worldBones[static_cast<size_t>(index)];
-    }
+    if (std::optional<Xform> bone = drawnBodyBone(l, index)) return bone;
     const std::optional<Xform> p = computePlacement(l, 1);
     if (!p) return std::nullopt;
     return Xform::compose(*p, skeleton->modelXforms(poseFor(l, *skeleton))[static_cast<size_t>(index)]);
@@ -527,13 +522,16 @@ std::optional<Xform> VmObjectView::boneTransform(int16_t id, const std::string& 
     if (!skeleton) return std::nullopt;
     const int index = skeleton->boneIndex(bone);
     if (index < 0) return std::nullopt;
-    const auto found = drawn_.find(id);
-    if (found != drawn_.end() && found->second.body) {
-        const TaviBody& body = found->second.body->body;
-        if (body.worldBones.size() > static_cast<size_t>(index) && placedBody(body))
-            return body.worldBones[static_cast<size_t>(index)];
-    }
+    if (std::optional<Xform> drawnBone = drawnBodyBone(id, index)) return drawnBone;
     return Xform::compose(*p, skeleton->modelXforms(poseFor(id, *skeleton))[static_cast<size_t>(index)]);
+}
+
+std::optional<Xform> VmObjectView::drawnBodyBone(int16_t id, int index) const {
+    const auto found = drawn_.find(id);
+    if (found == drawn_.end() || !found->second.body) return std::nullopt;
+    const TaviBody& body = found->second.body->body;
+    if (body.worldBones.size() <= static_cast<size_t>(index) || !placedBody(body)) return std::nullopt;
+    return body.worldBones[static_cast<size_t>(index)];
 }
 
 std::optional<Xform> VmObjectView::seatTransform(int16_t taviId, double time) {

@@ -115,8 +115,6 @@ public:
     void setHidden(int16_t id, bool hide);
     // True for an object the view does not draw.
     bool isShown(int16_t id) const;
-    // The object's container, none when it names none or itself.
-    const vm::Object* containerOf(const vm::Object& object) const;
     short rootContainer(int16_t id) const;
     const Drawn* drawn(int16_t id) const;
     // (object id, renderer instance, the body drawn for it or null) of each entry, in id
@@ -153,6 +151,10 @@ public:
     std::function<LotViewOptions()> viewOptions;
 
 private:
+    // The object's container, none when it names none or itself.
+    const vm::Object* containerOf(const vm::Object& object) const;
+    // Bone `index` of the object's animated body, when one is drawn for it and placed.
+    std::optional<Xform> drawnBodyBone(int16_t id, int index) const;
     const vm::VM& vm() const;
     std::optional<Xform> computePlacement(int16_t id, int depth);
     void drawNewObject(int16_t id);
