@@ -95,6 +95,21 @@ std::array<float, 4> fitted(const RgbaImage& image, float w, float h) {
 
 bool usable(const RgbaImage* image) { return image && image->width > 0 && image->height > 0; }
 
+// The image, fitted, as a new child `imageId` of the frame window `frameId`; nothing
+// without either.
+void putFitted(UiElement& root, uint32_t frameId, uint32_t imageId, const RgbaImage* image,
+               std::map<int32_t, const RgbaImage*>& images) {
+    UiElement* frame = findWindow(root, frameId, 0, 0);
+    if (!frame || !usable(image)) return;
+    const UiArea f = frame->area();
+    const std::array<float, 4> fit =
+        fitted(*image, static_cast<float>(f.x1) - static_cast<float>(f.x0), static_cast<float>(f.y1) - static_cast<float>(f.y0));
+    UiElement picture = makeUiWindow("VXWinBMP", "IVXWinBMP", fit[0], fit[1], fit[0] + fit[2], fit[1] + fit[3]);
+    picture.setAttribute("id", hexId(imageId));
+    frame->children.push_back(std::move(picture));
+    images[static_cast<int32_t>(imageId)] = image;
+}
+
 // The size of a template's first window; the default for a missing one or a size below a
 // pixel.
 std::array<float, 2> cellSize(const UiScriptTree* script, float width, float height) {
@@ -328,15 +343,7 @@ DialogWindow::Layout DialogWindow::clothingPurchaseDialog(const vm::Dialog& dial
             preview = basketView ? s.basket[static_cast<size_t>(s.basketSelected)].image : items[static_cast<size_t>(s.selected)].image;
         }
         if (!preview && portraitHook) preview = portraitHook(static_cast<uint16_t>(dialog.personId), 0);
-        if (UiElement* frame = findWindow(root, kPreviewFrame, 0, 0); frame && usable(preview)) {
-            const UiArea f = frame->area();
-            const std::array<float, 4> fit = fitted(*preview, static_cast<float>(f.x1) - static_cast<float>(f.x0),
-                                                    static_cast<float>(f.y1) - static_cast<float>(f.y0));
-            UiElement image = makeUiWindow("VXWinBMP", "IVXWinBMP", fit[0], fit[1], fit[0] + fit[2], fit[1] + fit[3]);
-            image.setAttribute("id", hexId(kPreview));
-            frame->children.push_back(std::move(image));
-            out.images[static_cast<int32_t>(kPreview)] = preview;
-        }
+        putFitted(root, kPreviewFrame, kPreview, preview, out.images);
     }
 
     std::array<float, 4> r{};
@@ -532,18 +539,9 @@ DialogWindow::Layout DialogWindow::vanityDialog(const vm::Dialog& dialog, int32_
             out.states[static_cast<int32_t>(0xF00020 | j)] = presetChosen(j) ? 2 : 1;
         }
     }
-    if (portraitHook) {
-        const RgbaImage* image = portraitHook(static_cast<uint16_t>(dialog.personId), 0);
-        if (UiElement* frame = findWindow(root, kVanityPortraitFrame, 0, 0); frame && usable(image)) {
-            const UiArea f = frame->area();
-            const std::array<float, 4> fit = fitted(*image, static_cast<float>(f.x1) - static_cast<float>(f.x0),
-                                                    static_cast<float>(f.y1) - static_cast<float>(f.y0));
-            UiElement picture = makeUiWindow("VXWinBMP", "IVXWinBMP", fit[0], fit[1], fit[0] + fit[2], fit[1] + fit[3]);
-            picture.setAttribute("id", hexId(kVanityPortrait));
-            frame->children.push_back(std::move(picture));
-            out.images[static_cast<int32_t>(kVanityPortrait)] = image;
-        }
-    }
+    if (portraitHook)
+        putFitted(root, kVanityPortraitFrame, kVanityPortrait,
+                  portraitHook(static_cast<uint16_t>(dialog.personId), 0), out.images);
     if (findWindow(root, kVanityOk, 0, 0, &r)) {
         hitAt(r, Hit::Button, 0);
         out.buttonIds.push_back(static_cast<int32_t>(kVanityOk));
