@@ -238,6 +238,19 @@ TEST(RendererProbe, AShadowFallsOnTheFloorAlongTheLight) {
     EXPECT_EQ(r->shadowCount(), 16) << "the seventeenth caster is not drawn";
 }
 
+// A posed body is drawn where its pose puts it, though its rest pose lies out of view.
+TEST(RendererProbe, APosedMeshIsDrawnWhereItsPoseLies) {
+    auto r = test::offscreenRenderer();
+    ObjectModel rest = test::modelOf({test::quadPart(5, 5, 6, 6, 0, "red")}, {{"red", test::flat("1,0,0")}});
+    const int model = r->addModel(rest, test::emptyIndex(), true);
+    r->addInstance(model, {});
+    EXPECT_EQ(pixel(render(*r), 16, 16), (Rgba{0, 0, 0, 255})) << "at rest, out of view";
+    ObjectModel posed = rest;
+    posed.parts[0].mesh.positions = test::quadPart(0, 0, 1, 1, 0).mesh.positions;
+    r->updateModelMeshes(model, posed);
+    EXPECT_EQ(pixel(render(*r), 16, 16), (Rgba{255, 0, 0, 255})) << "posed over the whole view";
+}
+
 TEST(RendererProbe, APictureFitsTheWindowOnBarsTransparentShownAndOpaqueSaved) {
     auto r = test::offscreenRenderer(64, 36);
     const RgbaImage picture = test::solidImage(4, 3, {200, 100, 50, 255});
