@@ -14,6 +14,7 @@
 namespace qvt {
 namespace {
 
+namespace fs = std::filesystem;
 using test::pixel;
 using test::Rgba;
 
@@ -131,6 +132,57 @@ TEST(RendererProbe, AMirrorShowsWhatStandsBeforeIt) {
     const std::string line = "quolvet: mirror size world 0.50 x 1.00 x 0.50 at (0.25, 0.50, 0.00)\n";
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
     EXPECT_EQ(errors.find("mirror size world", errors.find(line) + line.size()), std::string::npos) << "once: " << errors;
+}
+
+// A small mirror up and to the left of a perspective view, with a red post before it, a
+// green wall behind it and a blue post off to the side. The frame reflects only what the
+// mirror's pixels can show; a screenshot that keeps the reflection reflects the whole view.
+// Both pictures are the same.
+TEST(RendererProbe, TheMirrorsPartOfTheViewIsAllItsReflectionDraws) {
+    auto r = test::offscreenRenderer(96, 64);
+    const auto both = [](std::string rgb) { return test::flat(rgb, {{"stdMatCullMode", "none"}}); };
+    const auto upright = [](float x0, float x1, float y, float z0, float z1, std::string material) {
+        ObjectModel::Part p = test::quadPart(0, 0, 0, 0, 0, std::move(material));
+        p.mesh.positions = {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}};
+        p.mesh.normals.assign(4, {0, -1, 0});
+        return p;
+    };
+    const int scene = r->addModel(test::modelOf({test::quadPart(-6, -4, 6, 6, 0, "floor"), upright(-1.2f, -0.6f, 0, 0, 2.4f, "red"),
+                                                 upright(-6, 6, 3.5f, 0, 5, "green"), upright(2.5f, 3, -2, 0, 1.5f, "blue")},
+                                                {{"floor", both("0.5,0.5,0.5")},
+                                                 {"red", both("1,0,0")},
+                                                 {"green", both("0,1,0")},
+                                                 {"blue", both("0,0,1")}}),
+                                  test::emptyIndex(), false);
+    const int mirror = r->addModel(test::modelOf({upright(-2.2f, -0.4f, 2.5f, 1.2f, 2.6f, "glass")},
+                                                 {{"glass", test::material("SimpleMirrorReflection", {})}}),
+                                   test::emptyIndex(), false);
+    r->addInstance(scene, {});
+    r->addInstance(mirror, {});
+    const simd_float3 eye{0.5f, -7, 3};
+    r->setCameraPosition({eye.x, eye.y, eye.z, 1});
+    const simd_float4x4 viewProjection = test::viewProjectionOf(test::lookAtCamera(eye, {0, 1, 1.2f}, 1.5f));
+    const test::TempDir dir;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(r->saveScreenshot(dir / "frame.png", viewProjection));
+    EXPECT_FALSE(fs::exists(dir / "frame_reflection.png"));
+    ASSERT_TRUE(r->saveScreenshot(dir / "mirror.png", viewProjection));
+    testing::internal::GetCapturedStderr();
+    const auto frame = test::readPng(dir / "frame.png"), kept = test::readPng(dir / "mirror.png"),
+               reflection = test::readPng(dir / "frame_reflection.png");
+    ASSERT_TRUE(frame && kept && reflection);
+
+    int differing = 0, redInTheMirror = 0, blueReflected = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            differing += !(pixel(*frame, x, y) == pixel(*kept, x, y));
+            redInTheMirror += y < 30 && pixel(*frame, x, y) == Rgba{255, 0, 0, 255};
+            blueReflected += pixel(*reflection, x, y) == Rgba{0, 0, 255, 255};
+        }
+    EXPECT_EQ(differing, 0) << "the same picture either way";
+    EXPECT_GT(redInTheMirror, 20) << "the post shows in the mirror";
+    EXPECT_EQ(pixel(*frame, 45, 10), (Rgba{0, 255, 0, 255})) << "the wall behind, beside the mirror";
+    EXPECT_GT(blueReflected, 10) << "the kept reflection shows the blue post, which the mirror cannot";
 }
 
 TEST(RendererProbe, APartsOwnBaseTextureTakesItsLayersOverItInOrder) {
