@@ -151,6 +151,9 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
     const gpu::Texture& lightMap0 = lightMaps[0] ? *lightMaps[0] : *white;
     const gpu::Texture& lightMap1 = lightMaps[1] ? *lightMaps[1] : *white;
     const float blend = lightMapBlendWeight(lightMapBlend, lightMaps[1] != nullptr);
+    // Each mesh gets only the shadows that can reach it, in the frame's order, so that
+    // the shader tests no others; what it shows is the same.
+    RecordTable reaching = shadowTable;
     for (const DrawEntry& entry : entries) {
         const RenderInstance& instance = instances[static_cast<size_t>(entry.instance)];
         const GpuMesh& mesh = models[static_cast<size_t>(instance.model)].meshes[static_cast<size_t>(entry.mesh)];
@@ -181,7 +184,18 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.specular = b.specular;
         block.emissive = b.emissive;
         block.lightHeader = table.header;
-        block.frame = {static_cast<float>(shadowCount), static_cast<float>(targetWidth),
+        int shadowsReaching = 0;
+        for (int k = 0; k < shadowCount; ++k) {
+            const float* record = shadowTable.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
+            if (!shadowReaches(record, instance.transform, b.box)) continue;
+            std::copy(record, record + kRecordFloats,
+                      reaching.begin() + static_cast<ptrdiff_t>(shadowsReaching) * kRecordFloats);
+            ++shadowsReaching;
+        }
+        // With all of them or none the frame's table serves unchanged.
+        const RecordTable& shadowsPushed =
+            shadowsReaching == 0 || shadowsReaching == shadowCount ? shadowTable : reaching;
+        block.frame = {static_cast<float>(shadowsReaching), static_cast<float>(targetWidth),
                        static_cast<float>(targetHeight), reflection ? 1.0f : 0.0f};
         block.mirrorPlane = reflection ? mirrorPlaneValue : simd_float4{};
         block.lightMapBlend = {blend, 0, 0, 0};
@@ -193,7 +207,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
         pass.pushFragmentUniform(0, &block, sizeof block);
         pass.pushFragmentUniform(1, table.records.data(), sizeof table.records);
-        pass.pushFragmentUniform(2, shadowTable.data(), sizeof shadowTable);
+        pass.pushFragmentUniform(2, shadowsPushed.data(), sizeof shadowsPushed);
         pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *linearRepeat);
         pass.bindTexture(1, lightMap0, *linearRepeat);
         pass.bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);

@@ -290,6 +290,43 @@ TEST(RendererProbe, AShadowFallsOnTheFloorAlongTheLight) {
     EXPECT_EQ(r->shadowCount(), 16) << "the seventeenth caster is not drawn";
 }
 
+// Each floor takes only the shadows that reach it, yet the second caster's shadow still
+// falls on the floor that only it reaches, in its own colour.
+TEST(RendererProbe, EachShadowFallsOnTheFloorsWithinItsReach) {
+    auto r = test::offscreenRenderer();
+    LightSet bright;
+    bright.ambient = {1, 1, 1, 0};
+    r->setLightSets({bright});
+    const MaterialDefinition grey = test::material("StandardMaterial", {{"stdMatDiffCoef", "0.8,0.8,0.8"}});
+    const int floors = r->addModel(
+        test::modelOf({test::quadPart(0, 0, 4, 2, 0, "floor", "near"), test::quadPart(0, 2, 4, 4, 0, "floor", "far")},
+                      {{"floor", grey}}),
+        test::emptyIndex(), false);
+    const int caster = r->addModel(test::modelOf({test::quadPart(-0.3f, -0.3f, 0.3f, 0.3f, 1, "")}), test::emptyIndex(), false);
+    r->addInstance(floors, {});
+    std::vector<ShadowDraw> shadows;
+    for (const float y : {0.8f, 3.2f}) {
+        simd_float4x4 at;
+        at.columns[3] = {1.5f, y, 0, 1};
+        ShadowDraw shadow;
+        shadow.instance = r->addInstance(caster, at);
+        shadow.position = {1.5f, y, 0};
+        shadow.lightDirection = {1, 0, -1};
+        shadow.colour = y < 2 ? simd_float3{0.3f, 0.3f, 0.3f} : simd_float3{0.2f, 0.2f, 0.6f};
+        shadows.push_back(shadow);
+    }
+    r->setShadows(shadows);
+    const RgbaImage image = render(*r, 64, 4);
+    ASSERT_EQ(r->shadowCount(), 2);
+    // A metre along the light from each square: (2.5, 0.8) and (2.5, 3.2).
+    const Rgba near = pixel(image, 40, 51), far = pixel(image, 40, 13);
+    EXPECT_LT(near.r, 110) << test::text(near);
+    EXPECT_TRUE(near.r == near.b) << "the first caster's grey: " << test::text(near);
+    EXPECT_LT(far.r, 110) << test::text(far);
+    EXPECT_GT(far.b, far.r + 40) << "the second caster's blue: " << test::text(far);
+    EXPECT_TRUE(test::near(pixel(image, 56, 32), {204, 204, 204, 255}, 1)) << "between them, lit";
+}
+
 // A posed body is drawn where its pose puts it, though its rest pose lies out of view.
 TEST(RendererProbe, APosedMeshIsDrawnWhereItsPoseLies) {
     auto r = test::offscreenRenderer();
