@@ -1,7 +1,8 @@
 // The figures of every benchmark run, kept by name so that the lines a benchmark program
 // prints after its table come from the medians of the repetitions (from the median or
 // mean aggregates when only those are reported), never from whichever run came last.
-// A figure is a counter of the run, or "seconds": its real time per iteration.
+// A figure is a counter of the run, "seconds": its real time per iteration, or "cpu
+// seconds": its CPU time per iteration (the whole process's where the benchmark asks).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,7 @@ private:
         Values values;
         for (const auto& [name, counter] : run.counters) values[name] = counter.value;
         values["seconds"] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        values["cpu seconds"] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
         return values;
     }
     static double median(std::vector<double> values) {

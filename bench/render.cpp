@@ -4,8 +4,9 @@
 // add one pass at a time to the main pass, so each pass's share is the difference.
 // (renderToImage leaves the overlay out, as offscreen renders do.) "Time" is the wall
 // clock, "CPU" the whole process's (llvmpipe's threads too), the steadier figure on a busy
-// machine. And the particle build
-// of 5000 draws in 500 groups beside a copy of its vertex bytes and a sort of 500 keys.
+// machine; the lines after the table give each pass's share of the main pass by both, and
+// the whole frame beside the main pass. And the particle build of 5000 draws in 500 groups
+// beside a copy of its vertex bytes and a sort of 500 keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/figures.h"
 #include "render/effect_particles.h"
 #include "render/matrix4.h"
 #include "render/renderer.h"
@@ -265,6 +267,28 @@ void BM_CopyVerticesAndSortKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyVerticesAndSortKeys)->Unit(benchmark::kMicrosecond);
 
+// The frame's figures of one clock: the main pass, each pass's share of it, the whole
+// frame beside it.
+void printPassShares(const bench::Figures& figures, const char* clock, const char* figure) {
+    const auto of = [&](int passes) {
+        return figures("BM_LotFrame/" + std::to_string(passes) + "/min_time:2.000/process_time/real_time", figure);
+    };
+    const double main = of(kMain), all = of(kAll);
+    if (main <= 0 || all <= 0) return;
+    std::printf("lot frame by %s: main pass %.1f ms", clock, main * 1e3);
+    for (const auto& [passes, name] :
+         {std::pair{kShadows, "shadows"}, {kMirror, "mirror"}, {kCensor, "censor"}, {kParticles, "particles"}}) {
+        if (const double with = of(passes); with > 0) std::printf(", %s %+.0f %%", name, (with - main) / main * 100);
+    }
+    std::printf("; whole frame %.2fx the main pass (goal: within 1.6x)\n", all / main);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::Figures figures;
+    if (!bench::runBenchmarks(argc, argv, figures)) return 1;
+    printPassShares(figures, "CPU time", "cpu seconds");
+    printPassShares(figures, "wall clock", "seconds");
+    return 0;
+}

@@ -1,7 +1,9 @@
 // The frame: shadow pass, mirror search and reflection, censor views, the main pass with
 // the scene meshes, the censor mosaic, the particles and the overlay.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "render/matrix4.h"
 #include "render/renderer_impl.h"
@@ -18,21 +20,58 @@ bool hidden(const RenderInstance& instance, const GpuMesh& mesh) {
     return mesh.shadowPart >= 0 && !(instance.mask & (1u << mesh.shadowPart));
 }
 
-// Whether any of the box can lie in the clip volume: false only when all eight corners
+simd_float3 corner(const MeshBox& box, int k) {
+    return {k & 1 ? box.max.x : box.min.x, k & 2 ? box.max.y : box.min.y, k & 4 ? box.max.z : box.min.z};
+}
+
+// Whether any of the box can lie in the pass's window: false only when all eight corners
 // lie beyond one of its planes.
-bool mayBeSeen(const simd_float4x4& clipFromModel, const MeshBox& box) {
+bool mayBeSeen(const simd_float4x4& clipFromModel, const MeshBox& box, const PassWindow& window) {
     int outside[6] = {0, 0, 0, 0, 0, 0};
-    for (int corner = 0; corner < 8; ++corner) {
-        const simd_float4 c = m4::apply(clipFromModel, {corner & 1 ? box.max.x : box.min.x,
-                                                        corner & 2 ? box.max.y : box.min.y,
-                                                        corner & 4 ? box.max.z : box.min.z, 1});
-        outside[0] += c.x < -c.w, outside[1] += c.x > c.w;
-        outside[2] += c.y < -c.w, outside[3] += c.y > c.w;
+    for (int k = 0; k < 8; ++k) {
+        const simd_float4 c = m4::apply(clipFromModel, vec4(corner(box, k), 1));
+        outside[0] += c.x < window.left * c.w, outside[1] += c.x > window.right * c.w;
+        outside[2] += c.y < window.bottom * c.w, outside[3] += c.y > window.top * c.w;
         outside[4] += c.z < 0, outside[5] += c.z > c.w;
     }
     for (const int count : outside)
         if (count == 8) return false;
     return true;
+}
+
+// Whether all of the box lies on the far side of the window's plane, with a millimetre to
+// spare.
+bool cutAway(const simd_float4x4& worldFromModel, const MeshBox& box, const PassWindow& window) {
+    if (!window.cut) return false;
+    for (int k = 0; k < 8; ++k) {
+        const simd_float3 p = m4::point(worldFromModel, corner(box, k));
+        if (m4::dot({window.plane.x, window.plane.y, window.plane.z}, p) + window.plane.w >= -1e-3f) return false;
+    }
+    return true;
+}
+
+// The pixels a mesh can cover in a target of that size, with two to spare, clamped to the
+// target; none when some of it lies behind the eye.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+std::optional<PixelRect> pixelsCovered(const simd_float4x4& clipFromModel, const MeshBox& box, int width, int height) {
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int k = 0; k < 8; ++k) {
+        const simd_float4 c = m4::apply(clipFromModel, vec4(corner(box, k), 1));
+        if (c.w <= 1e-6f) return std::nullopt;
+        // Row 0 is the top: y = +1 is row 0.
+        const float x = (c.x / c.w + 1) * 0.5f * static_cast<float>(width);
+        const float y = (1 - c.y / c.w) * 0.5f * static_cast<float>(height);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const auto clampTo = [](float v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+    };
+    return PixelRect{clampTo(std::floor(minX) - 2, width), clampTo(std::floor(minY) - 2, height),
+                     clampTo(std::ceil(maxX) + 2, width), clampTo(std::ceil(maxY) + 2, height)};
 }
 
 }  // namespace
@@ -78,7 +117,8 @@ void RendererImpl::drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32
 }
 
 void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection,
-                                   const simd_float4& eyePosition, bool reflection, const gpu::Texture& slot4) {
+                                   const simd_float4& eyePosition, bool reflection, const gpu::Texture& slot4,
+                                   const PassWindow& window) {
     const simd_float3 eye3{eyePosition.x, eyePosition.y, eyePosition.z};
     std::vector<DrawEntry> entries;
     for (size_t i = 0; i < instances.size(); ++i) {
@@ -90,7 +130,8 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
             const GpuMesh& mesh = model.meshes[m];
             if (mesh.indexCount == 0 || (reflection && mesh.build.mirror) || hidden(instance, mesh)) continue;
             // What the pass cannot see is not drawn; the picture is the same.
-            if (!mayBeSeen(clipFromModel, mesh.build.box)) continue;
+            if (!mayBeSeen(clipFromModel, mesh.build.box, window) || cutAway(instance.transform, mesh.build.box, window))
+                continue;
             DrawEntry entry{mesh.build.drawOrder, mesh.build.blended, 0, mesh.build.alphaOrder, static_cast<int>(i),
                             static_cast<int>(m)};
             if (mesh.build.blended) {
@@ -110,6 +151,9 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
     const gpu::Texture& lightMap0 = lightMaps[0] ? *lightMaps[0] : *white;
     const gpu::Texture& lightMap1 = lightMaps[1] ? *lightMaps[1] : *white;
     const float blend = lightMapBlendWeight(lightMapBlend, lightMaps[1] != nullptr);
+    // Each mesh gets only the shadows that can reach it, in the frame's order, so that
+    // the shader tests no others; what it shows is the same.
+    RecordTable reaching = shadowTable;
     for (const DrawEntry& entry : entries) {
         const RenderInstance& instance = instances[static_cast<size_t>(entry.instance)];
         const GpuMesh& mesh = models[static_cast<size_t>(instance.model)].meshes[static_cast<size_t>(entry.mesh)];
@@ -140,7 +184,18 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.specular = b.specular;
         block.emissive = b.emissive;
         block.lightHeader = table.header;
-        block.frame = {static_cast<float>(shadowCount), static_cast<float>(targetWidth),
+        int shadowsReaching = 0;
+        for (int k = 0; k < shadowCount; ++k) {
+            const float* record = shadowTable.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
+            if (!shadowReaches(record, instance.transform, b.box)) continue;
+            std::copy(record, record + kRecordFloats,
+                      reaching.begin() + static_cast<ptrdiff_t>(shadowsReaching) * kRecordFloats);
+            ++shadowsReaching;
+        }
+        // With all of them or none the frame's table serves unchanged.
+        const RecordTable& shadowsPushed =
+            shadowsReaching == 0 || shadowsReaching == shadowCount ? shadowTable : reaching;
+        block.frame = {static_cast<float>(shadowsReaching), static_cast<float>(targetWidth),
                        static_cast<float>(targetHeight), reflection ? 1.0f : 0.0f};
         block.mirrorPlane = reflection ? mirrorPlaneValue : simd_float4{};
         block.lightMapBlend = {blend, 0, 0, 0};
@@ -152,7 +207,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
         pass.pushFragmentUniform(0, &block, sizeof block);
         pass.pushFragmentUniform(1, table.records.data(), sizeof table.records);
-        pass.pushFragmentUniform(2, shadowTable.data(), sizeof shadowTable);
+        pass.pushFragmentUniform(2, shadowsPushed.data(), sizeof shadowsPushed);
         pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *linearRepeat);
         pass.bindTexture(1, lightMap0, *linearRepeat);
         pass.bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);
@@ -297,8 +352,33 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
         const simd_float4 reflectedEye = m4::apply(R, {eye.x, eye.y, eye.z, 1});
         gpu::ColourTarget colour{reflectionColour, {clearColour.x, clearColour.y, clearColour.z, clearColour.w}};
         gpu::DepthTarget depth{reflectionDepth, 1};
+        // The main pass reads the reflection only where it draws the chosen mirror, each
+        // pixel at its own place; so only those pixels are drawn, and of the scene only what
+        // they can show in front of the mirror (behind its plane the shader drops anyway).
+        PassWindow window;
+        window.cut = true;
+        window.plane = mirrorPlaneValue;
+        PixelRect pixels{0, 0, width, height};
+        if (!wholeReflection) {
+            const RenderInstance& instance = instances[static_cast<size_t>(chosenInstance)];
+            const MeshBox& box = models[static_cast<size_t>(instance.model)].meshes[static_cast<size_t>(chosenMesh)].build.box;
+            simd_float4x4 placed = instance.transform;
+            placed.columns[3].x += 0.05f * n.x;
+            placed.columns[3].y += 0.05f * n.y;
+            placed.columns[3].z += 0.05f * n.z;
+            if (const std::optional<PixelRect> covered = pixelsCovered(m4::multiply(viewProjection, placed), box, width, height))
+                pixels = *covered;
+        }
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        window.left = 2 * static_cast<float>(pixels.x0) / w - 1;
+        window.right = 2 * static_cast<float>(pixels.x1) / w - 1;
+        window.top = 1 - 2 * static_cast<float>(pixels.y0) / h;
+        window.bottom = 1 - 2 * static_cast<float>(pixels.y1) / h;
         if (gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth)) {
-            drawSceneMeshes(*pass, m4::multiply(viewProjection, R), reflectedEye, true, *white);
+            if (!pixels.empty()) {
+                pass->setScissor(pixels.x0, pixels.y0, pixels.x1 - pixels.x0, pixels.y1 - pixels.y0);
+                drawSceneMeshes(*pass, m4::multiply(viewProjection, R), reflectedEye, true, *white, window);
+            }
             pass->end();
         } else {
             std::fprintf(stderr, "quolvet: reflection pass failed: %s\n", device->lastError().c_str());

@@ -112,13 +112,17 @@ bool Renderer::saveScreenshot(const std::filesystem::path& path, const simd_floa
     held.readback = r.device->createReadback(bytes);
     std::unique_ptr<gpu::CommandBuffer> commands = r.device->acquireCommandBuffer();
     if (!commands) return false;
-    if (!held.texture || !held.readback || !r.renderScene(*commands, *held.texture, width, height, viewProjection)) {
+    const bool wantsReflection = path.string().find("mirror") != std::string::npos;
+    r.wholeReflection = wantsReflection;
+    const bool rendered = held.texture && held.readback && r.renderScene(*commands, *held.texture, width, height, viewProjection);
+    r.wholeReflection = false;
+    if (!rendered) {
         commands->cancel();
         return false;
     }
     commands->download(*held.texture, *held.readback);
     // Only a reflection of this frame's size is this frame's.
-    const bool withReflection = r.reflectionColour && path.string().find("mirror") != std::string::npos &&
+    const bool withReflection = r.reflectionColour && wantsReflection &&
                                 r.reflectionColour->width == width && r.reflectionColour->height == height;
     if (withReflection) {
         held.reflection = r.device->createReadback(bytes);

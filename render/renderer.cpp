@@ -323,9 +323,15 @@ void Renderer::updateModelMeshes(int model, const ObjectModel& posed) {
         GpuMesh& mesh = target.meshes[k++];
         std::vector<LotVertex>& vertices = mesh.build.vertices;
         if (!mesh.dynamic || vertices.size() != part.mesh.positions.size()) continue;
+        // The passes cull by the box, so it follows the pose.
+        mesh.build.box = {};
         for (size_t i = 0; i < vertices.size(); ++i) {
             const simd_float3& p = part.mesh.positions[i];
             vertices[i].position[0] = p.x, vertices[i].position[1] = p.y, vertices[i].position[2] = p.z;
+            mesh.build.box.min = {std::min(mesh.build.box.min.x, p.x), std::min(mesh.build.box.min.y, p.y),
+                                  std::min(mesh.build.box.min.z, p.z)};
+            mesh.build.box.max = {std::max(mesh.build.box.max.x, p.x), std::max(mesh.build.box.max.y, p.y),
+                                  std::max(mesh.build.box.max.z, p.z)};
             if (i < part.mesh.normals.size()) {
                 const simd_float3& n = part.mesh.normals[i];
                 vertices[i].normal[0] = n.x, vertices[i].normal[1] = n.y, vertices[i].normal[2] = n.z;

@@ -34,6 +34,15 @@ struct GpuModel {
     MeshBox drawnBounds;
 };
 
+// What a pass can show of the scene: the part of its clip volume whose x and y lie within
+// these bounds (normalised device coordinates), and, when `cut`, only what lies on the
+// side of `plane` where plane · (p, 1) >= 0.
+struct PassWindow {
+    float left = -1, right = 1, bottom = -1, top = 1;
+    bool cut = false;
+    simd_float4 plane{};
+};
+
 struct NamedTexture {
     gpu::Texture* texture = nullptr;
     int width = 0, height = 0;
@@ -80,6 +89,9 @@ struct RendererImpl {
     simd_float3 mirrorNormal{0, 0, 1};
     simd_float4 mirrorPlaneValue{};
     int chosenInstance = -1, chosenMesh = -1;
+    // A screenshot that keeps the reflection image reflects the whole view, not only the
+    // pixels the mirror covers.
+    bool wholeReflection = false;
 
     float lotBottom = -1e9f;
 
@@ -148,7 +160,7 @@ struct RendererImpl {
                      const simd_float4x4& viewProjection);
     void shadowPass(gpu::CommandBuffer& commands);
     void drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection, const simd_float4& eyePosition,
-                         bool reflection, const gpu::Texture& slot4);
+                         bool reflection, const gpu::Texture& slot4, const PassWindow& window = {});
     bool ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format);
     gpu::Pipeline* lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const;
     // Draws a UI quad list (in a begun pass) with the texture and sampler.

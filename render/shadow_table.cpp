@@ -73,4 +73,23 @@ std::optional<ShadowView> shadowView(const ShadowDraw& caster, int cell) {
     return view;
 }
 
+bool shadowReaches(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box) {
+    if (box.empty()) return false;
+    // u and v are linear in the position, so over the box they range between corners.
+    float minU = 1e30f, maxU = -1e30f, minV = 1e30f, maxV = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float3 p = m4::point(worldFromModel, {corner & 1 ? box.max.x : box.min.x,
+                                                         corner & 2 ? box.max.y : box.min.y,
+                                                         corner & 4 ? box.max.z : box.min.z});
+        const float u = record[0] * p.x + record[1] * p.y + record[2] * p.z + record[3];
+        const float v = record[4] * p.x + record[5] * p.y + record[6] * p.z + record[7];
+        minU = std::min(minU, u), maxU = std::max(maxU, u);
+        minV = std::min(minV, v), maxV = std::max(maxV, v);
+    }
+    // A tenth of a texel of slack for the rasteriser's rounding.
+    constexpr float kSlack = 1e-4f;
+    return maxU >= record[8] - kSlack && minU <= record[10] + kSlack && maxV >= record[9] - kSlack &&
+           minV <= record[11] + kSlack;
+}
+
 }  // namespace qvt

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "render/light_sets.h"
+#include "render/mesh_build.h"
 #include "scene/vector_types.h"
 
 namespace qvt {
@@ -34,5 +35,8 @@ struct ShadowView {
 RecordTable emptyShadowTable();
 // The caster's view into cell `cell` (0 to 15); none when its heading leaves no axis.
 std::optional<ShadowView> shadowView(const ShadowDraw& caster, int cell);
+// Whether some point of the box, placed by the transform, maps into the record's cell: a
+// shadow darkens nothing whose points all map outside it.
+bool shadowReaches(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box);
 
 }  // namespace qvt

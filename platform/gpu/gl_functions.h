@@ -21,6 +21,7 @@ namespace qvt::platform::gpu {
     X(PFNGLDEPTHMASKPROC, DepthMask)                                          \
     X(PFNGLCOLORMASKPROC, ColorMask)                                          \
     X(PFNGLVIEWPORTPROC, Viewport)                                            \
+    X(PFNGLSCISSORPROC, Scissor)                                              \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                                        \
     X(PFNGLFLUSHPROC, Flush)                                                  \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                      \

@@ -156,6 +156,11 @@ void RenderPass::setViewport(const Viewport& v) {
     gl.DepthRange(v.minDepth, v.maxDepth);
 }
 
+void RenderPass::setScissor(int x, int y, int width, int height) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(x, y, std::max(width, 0), std::max(height, 0));
+}
+
 void RenderPass::pushVertexUniform(uint32_t slot, const void* data, size_t size) {
     if (slot < kUniformSlots) device_.pushUniform(slot, data, size);
 }
@@ -201,6 +206,8 @@ void RenderPass::end() {
     indexBuffer_ = nullptr;
     gl.BindVertexArray(0);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Clears, blits and the next pass cover their whole targets.
+    gl.Disable(GL_SCISSOR_TEST);
 }
 
 // ---- command buffer ----
@@ -606,7 +613,8 @@ bool Device::beginPass(const ColourTarget& colour, const DepthTarget* depth) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, colour.texture->width, colour.texture->height);
     gl.DepthRange(0, 1);
-    // Clears obey the write masks.
+    // Clears obey the write masks and the scissor.
+    gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.ClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, colour.clear);
     if (depth) {

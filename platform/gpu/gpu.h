@@ -107,11 +107,13 @@ struct DepthTarget {
 class Device;
 
 // A pass on its targets, open until end(). Draw state (pipeline, buffers, textures,
-// uniforms) holds until it is set again.
+// uniforms, the scissor) holds until it is set again; a pass begins without a scissor.
 class RenderPass {
 public:
     void bindPipeline(const Pipeline& pipeline);
     void setViewport(const Viewport& viewport);
+    // Draws reach only the pixels of this rectangle (from the top-left) until the pass ends.
+    void setScissor(int x, int y, int width, int height);
     // std140 bytes for the stage's slot, copied at once.
     void pushVertexUniform(uint32_t slot, const void* data, size_t size);
     void pushFragmentUniform(uint32_t slot, const void* data, size_t size);

@@ -14,6 +14,7 @@
 #include "tests/support/effect_builders.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
+#include "tests/support/temp_dir.h"
 
 namespace qvt {
 namespace {
@@ -152,11 +153,12 @@ void expectLike(const RgbaImage& actual, const std::string& name) {
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
-fs::path actualFolder() { return fs::temp_directory_path() / "qvt-rendered-scene"; }
-
 TEST(RenderedScene, TheScreenshotShowsTheSceneWithItsOverlay) {
     Scene scene;
-    const fs::path shot = actualFolder() / "mirror_shot.png";
+    // A folder of its own: the shared one of the actual images may be written by another
+    // run at the same time.
+    const test::TempDir folder;
+    const fs::path shot = folder / "mirror_shot.png";
     testing::internal::CaptureStderr();
     ASSERT_TRUE(scene.r->saveScreenshot(shot, test::viewProjectionOf(scene.camera)));
     testing::internal::GetCapturedStderr();
@@ -167,7 +169,7 @@ TEST(RenderedScene, TheScreenshotShowsTheSceneWithItsOverlay) {
     ASSERT_TRUE(image);
     EXPECT_EQ(test::pixel(*image, 0, 0).a, 255) << "screenshots are opaque";
     expectLike(*image, "scene_screenshot.png");
-    const auto reflection = test::readPng(actualFolder() / "frame_reflection.png");
+    const auto reflection = test::readPng(folder / "frame_reflection.png");
     ASSERT_TRUE(reflection) << "a path with \"mirror\" writes the reflection beside it";
     expectLike(*reflection, "scene_reflection.png");
 }

@@ -14,6 +14,7 @@
 namespace qvt {
 namespace {
 
+namespace fs = std::filesystem;
 using test::pixel;
 using test::Rgba;
 
@@ -133,6 +134,57 @@ TEST(RendererProbe, AMirrorShowsWhatStandsBeforeIt) {
     EXPECT_EQ(errors.find("mirror size world", errors.find(line) + line.size()), std::string::npos) << "once: " << errors;
 }
 
+// A small mirror up and to the left of a perspective view, with a red post before it, a
+// green wall behind it and a blue post off to the side. The frame reflects only what the
+// mirror's pixels can show; a screenshot that keeps the reflection reflects the whole view.
+// Both pictures are the same.
+TEST(RendererProbe, TheMirrorsPartOfTheViewIsAllItsReflectionDraws) {
+    auto r = test::offscreenRenderer(96, 64);
+    const auto both = [](std::string rgb) { return test::flat(rgb, {{"stdMatCullMode", "none"}}); };
+    const auto upright = [](float x0, float x1, float y, float z0, float z1, std::string material) {
+        ObjectModel::Part p = test::quadPart(0, 0, 0, 0, 0, std::move(material));
+        p.mesh.positions = {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}};
+        p.mesh.normals.assign(4, {0, -1, 0});
+        return p;
+    };
+    const int scene = r->addModel(test::modelOf({test::quadPart(-6, -4, 6, 6, 0, "floor"), upright(-1.2f, -0.6f, 0, 0, 2.4f, "red"),
+                                                 upright(-6, 6, 3.5f, 0, 5, "green"), upright(2.5f, 3, -2, 0, 1.5f, "blue")},
+                                                {{"floor", both("0.5,0.5,0.5")},
+                                                 {"red", both("1,0,0")},
+                                                 {"green", both("0,1,0")},
+                                                 {"blue", both("0,0,1")}}),
+                                  test::emptyIndex(), false);
+    const int mirror = r->addModel(test::modelOf({upright(-2.2f, -0.4f, 2.5f, 1.2f, 2.6f, "glass")},
+                                                 {{"glass", test::material("SimpleMirrorReflection", {})}}),
+                                   test::emptyIndex(), false);
+    r->addInstance(scene, {});
+    r->addInstance(mirror, {});
+    const simd_float3 eye{0.5f, -7, 3};
+    r->setCameraPosition({eye.x, eye.y, eye.z, 1});
+    const simd_float4x4 viewProjection = test::viewProjectionOf(test::lookAtCamera(eye, {0, 1, 1.2f}, 1.5f));
+    const test::TempDir dir;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(r->saveScreenshot(dir / "frame.png", viewProjection));
+    EXPECT_FALSE(fs::exists(dir / "frame_reflection.png"));
+    ASSERT_TRUE(r->saveScreenshot(dir / "mirror.png", viewProjection));
+    testing::internal::GetCapturedStderr();
+    const auto frame = test::readPng(dir / "frame.png"), kept = test::readPng(dir / "mirror.png"),
+               reflection = test::readPng(dir / "frame_reflection.png");
+    ASSERT_TRUE(frame && kept && reflection);
+
+    int differing = 0, redInTheMirror = 0, blueReflected = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            differing += !(pixel(*frame, x, y) == pixel(*kept, x, y));
+            redInTheMirror += y < 30 && pixel(*frame, x, y) == Rgba{255, 0, 0, 255};
+            blueReflected += pixel(*reflection, x, y) == Rgba{0, 0, 255, 255};
+        }
+    EXPECT_EQ(differing, 0) << "the same picture either way";
+    EXPECT_GT(redInTheMirror, 20) << "the post shows in the mirror";
+    EXPECT_EQ(pixel(*frame, 45, 10), (Rgba{0, 255, 0, 255})) << "the wall behind, beside the mirror";
+    EXPECT_GT(blueReflected, 10) << "the kept reflection shows the blue post, which the mirror cannot";
+}
+
 TEST(RendererProbe, APartsOwnBaseTextureTakesItsLayersOverItInOrder) {
     // A mark over the left half, and a layer no package has.
     Txtr mark;
@@ -236,6 +288,56 @@ TEST(RendererProbe, AShadowFallsOnTheFloorAlongTheLight) {
     r->setShadows(many);
     render(*r, 64, 4);
     EXPECT_EQ(r->shadowCount(), 16) << "the seventeenth caster is not drawn";
+}
+
+// Each floor takes only the shadows that reach it, yet the second caster's shadow still
+// falls on the floor that only it reaches, in its own colour.
+TEST(RendererProbe, EachShadowFallsOnTheFloorsWithinItsReach) {
+    auto r = test::offscreenRenderer();
+    LightSet bright;
+    bright.ambient = {1, 1, 1, 0};
+    r->setLightSets({bright});
+    const MaterialDefinition grey = test::material("StandardMaterial", {{"stdMatDiffCoef", "0.8,0.8,0.8"}});
+    const int floors = r->addModel(
+        test::modelOf({test::quadPart(0, 0, 4, 2, 0, "floor", "near"), test::quadPart(0, 2, 4, 4, 0, "floor", "far")},
+                      {{"floor", grey}}),
+        test::emptyIndex(), false);
+    const int caster = r->addModel(test::modelOf({test::quadPart(-0.3f, -0.3f, 0.3f, 0.3f, 1, "")}), test::emptyIndex(), false);
+    r->addInstance(floors, {});
+    std::vector<ShadowDraw> shadows;
+    for (const float y : {0.8f, 3.2f}) {
+        simd_float4x4 at;
+        at.columns[3] = {1.5f, y, 0, 1};
+        ShadowDraw shadow;
+        shadow.instance = r->addInstance(caster, at);
+        shadow.position = {1.5f, y, 0};
+        shadow.lightDirection = {1, 0, -1};
+        shadow.colour = y < 2 ? simd_float3{0.3f, 0.3f, 0.3f} : simd_float3{0.2f, 0.2f, 0.6f};
+        shadows.push_back(shadow);
+    }
+    r->setShadows(shadows);
+    const RgbaImage image = render(*r, 64, 4);
+    ASSERT_EQ(r->shadowCount(), 2);
+    // A metre along the light from each square: (2.5, 0.8) and (2.5, 3.2).
+    const Rgba near = pixel(image, 40, 51), far = pixel(image, 40, 13);
+    EXPECT_LT(near.r, 110) << test::text(near);
+    EXPECT_TRUE(near.r == near.b) << "the first caster's grey: " << test::text(near);
+    EXPECT_LT(far.r, 110) << test::text(far);
+    EXPECT_GT(far.b, far.r + 40) << "the second caster's blue: " << test::text(far);
+    EXPECT_TRUE(test::near(pixel(image, 56, 32), {204, 204, 204, 255}, 1)) << "between them, lit";
+}
+
+// A posed body is drawn where its pose puts it, though its rest pose lies out of view.
+TEST(RendererProbe, APosedMeshIsDrawnWhereItsPoseLies) {
+    auto r = test::offscreenRenderer();
+    ObjectModel rest = test::modelOf({test::quadPart(5, 5, 6, 6, 0, "red")}, {{"red", test::flat("1,0,0")}});
+    const int model = r->addModel(rest, test::emptyIndex(), true);
+    r->addInstance(model, {});
+    EXPECT_EQ(pixel(render(*r), 16, 16), (Rgba{0, 0, 0, 255})) << "at rest, out of view";
+    ObjectModel posed = rest;
+    posed.parts[0].mesh.positions = test::quadPart(0, 0, 1, 1, 0).mesh.positions;
+    r->updateModelMeshes(model, posed);
+    EXPECT_EQ(pixel(render(*r), 16, 16), (Rgba{255, 0, 0, 255})) << "posed over the whole view";
 }
 
 TEST(RendererProbe, APictureFitsTheWindowOnBarsTransparentShownAndOpaqueSaved) {
