@@ -367,5 +367,29 @@ TEST(MeshBuild, MaterialValuesFlagsAndDefaults) {
     EXPECT_EQ(box.max, (simd_float3{1, 1, 0}));
 }
 
+TEST(MeshBuild, WaterBlendsAfterTheRestOfItsLayerWithItsKindsFlag) {
+    struct Case {
+        const char* type;
+        std::vector<std::pair<std::string, std::string>> keys;
+        uint32_t flag;
+        int blendType, drawOrder;
+    } const cases[] = {
+        {"AnimatedWaterMaterial", {}, mesh_flag::animatedWater, 1, 3},
+        {"TerrainWater", {{"stdMatLayer", "1"}}, mesh_flag::terrainWater, 1, 11},
+        {"PoolWaterSurface", {{"stdMatAlphaBlendMode", "additive"}, {"stdMatLayer", "-1"}}, mesh_flag::poolWater, 2, -5},
+        {"StandardMaterial", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::vector<MeshBuild> meshes =
+            buildMeshes(test::modelOf({test::quadPart(0, 0, 1, 1, 0, "m")}, {{"m", test::material(c.type, c.keys)}}));
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_EQ(meshes[0].flags & mesh_flag::water, c.flag);
+        EXPECT_EQ(meshes[0].blended, c.blendType != 0);
+        EXPECT_EQ(meshes[0].blendType, c.blendType);
+        EXPECT_EQ(meshes[0].drawOrder, c.drawOrder);
+    }
+}
+
 }  // namespace
 }  // namespace qvt
