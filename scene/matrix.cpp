@@ -66,22 +66,4 @@ simd_float4x4 Mat4::inverse(const simd_float4x4& matrix) {
     return result;
 }
 
-simd_float4 Mat4::multiply(const simd_float4x4& m, const simd_float4& v) {
-    const simd_float4* c = m.columns;
-    return {c[0].x * v.x + c[1].x * v.y + c[2].x * v.z + c[3].x * v.w,
-            c[0].y * v.x + c[1].y * v.y + c[2].y * v.z + c[3].y * v.w,
-            c[0].z * v.x + c[1].z * v.y + c[2].z * v.z + c[3].z * v.w,
-            c[0].w * v.x + c[1].w * v.y + c[2].w * v.z + c[3].w * v.w};
-}
-
-simd_float3 Mat4::transformPoint(const simd_float4x4& m, const simd_float3& p) {
-    const simd_float4 r = multiply(m, {p.x, p.y, p.z, 1});
-    return {r.x, r.y, r.z};
-}
-
-simd_float3 Mat4::transformDirection(const simd_float4x4& m, const simd_float3& d) {
-    const simd_float4 r = multiply(m, {d.x, d.y, d.z, 0});
-    return {r.x, r.y, r.z};
-}
-
 }  // namespace qvt

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lot/house/lot.h"
+#include "scene/matrix.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -29,30 +30,9 @@ V3 normalize(V3 v) {
 }
 V3 xyz(const simd_float4& v) { return {v.x, v.y, v.z}; }
 
-float& at(simd_float4x4& m, int row, int column) {
-    simd_float4& c = m.columns[column];
-    return row == 0 ? c.x : row == 1 ? c.y : row == 2 ? c.z : c.w;
-}
-float at(const simd_float4x4& m, int row, int column) { return at(const_cast<simd_float4x4&>(m), row, column); }
-
-simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
-    simd_float4x4 m;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += at(a, r, k) * at(b, k, c);
-            at(m, r, c) = sum;
-        }
-    return m;
-}
-
-simd_float4 apply(const simd_float4x4& m, const simd_float4& v) {
-    const float in[4] = {v.x, v.y, v.z, v.w};
-    float out[4] = {};
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) out[r] += at(m, r, k) * in[k];
-    return {out[0], out[1], out[2], out[3]};
-}
+using m4::apply;
+using m4::at;
+using m4::multiply;
 
 // Gauss-Jordan with partial pivoting; false for a singular matrix.
 bool invert(const simd_float4x4& m, simd_float4x4& out) {

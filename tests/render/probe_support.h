@@ -14,6 +14,7 @@
 #include "media/image.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
+#include "scene/matrix.h"
 #include "scene/object_model.h"
 
 namespace qvt::test {
@@ -95,20 +96,7 @@ inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspe
     return c;
 }
 
-inline simd_float4x4 viewProjectionOf(const RenderCamera& c) {
-    simd_float4x4 m;
-    for (int col = 0; col < 4; ++col) {
-        const simd_float4& v = c.view.columns[col];
-        const float in[4] = {v.x, v.y, v.z, v.w};
-        simd_float4 out{};
-        for (int k = 0; k < 4; ++k) {
-            const simd_float4& p = c.projection.columns[k];
-            out.x += p.x * in[k], out.y += p.y * in[k], out.z += p.z * in[k], out.w += p.w * in[k];
-        }
-        m.columns[col] = out;
-    }
-    return m;
-}
+inline simd_float4x4 viewProjectionOf(const RenderCamera& c) { return m4::multiply(c.projection, c.view); }
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;

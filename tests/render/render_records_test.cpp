@@ -7,11 +7,11 @@
 #include "render/censor_views.h"
 #include "render/effect_particles.h"
 #include "render/light_sets.h"
-#include "render/matrix4.h"
 #include "render/mesh_build.h"
 #include "render/scene_draw.h"
 #include "render/shadow_table.h"
 #include "res/warn_once.h"
+#include "scene/matrix.h"
 #include "tests/render/probe_support.h"
 
 namespace qvt {
