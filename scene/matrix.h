@@ -56,6 +56,21 @@ inline float length(const simd_float3& v) { return std::sqrt(dot(v, v)); }
 inline simd_float3 scale(const simd_float3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 inline simd_float3 add(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline simd_float3 sub(const simd_float3& a, const simd_float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+// Component by component (colours).
+inline simd_float3 times(const simd_float3& a, const simd_float3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+// The unit vector; the fallback for one without a length (zero, or not a number).
+inline simd_float3 normalise(const simd_float3& v, const simd_float3& fallback = {}) {
+    const float l = length(v);
+    if (!(l > 0)) return fallback;
+    return {v.x / l, v.y / l, v.z / l};
+}
+inline simd_float3 xyz(const simd_float4& v) { return {v.x, v.y, v.z}; }
+
+// The same arithmetic as operators, for formulas that read better so (`using namespace m4`).
+inline simd_float3 operator+(const simd_float3& a, const simd_float3& b) { return add(a, b); }
+inline simd_float3 operator-(const simd_float3& a, const simd_float3& b) { return sub(a, b); }
+inline simd_float3 operator*(const simd_float3& v, float k) { return scale(v, k); }
+inline simd_float3 operator*(float k, const simd_float3& v) { return scale(v, k); }
 
 }  // namespace m4
 }  // namespace qvt

@@ -81,10 +81,7 @@ simd_float3 LotPicker::screenRay(simd_float2 point) const {
     const simd_float4 p = m4::apply(Mat4::inverse(lotViewProjection(*camera)), {x, y, 0.5f, 1});
     const simd_float4 eye = camera->eyePosition();
     const float w = p.w != 0 ? p.w : 1;
-    simd_float3 d{p.x / w - eye.x, p.y / w - eye.y, p.z / w - eye.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length > 0) d = {d.x / length, d.y / length, d.z / length};
-    return d;
+    return m4::normalise({p.x / w - eye.x, p.y / w - eye.y, p.z / w - eye.z});
 }
 
 std::pair<vm::Object*, bool> LotPicker::topPlacedObject(int16_t id) const {

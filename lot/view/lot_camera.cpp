@@ -18,21 +18,14 @@ constexpr float kMaxAspect = 4.0f / 3.0f;
 float radians(float degrees) { return degrees * kPi / 180.0f; }
 float degrees(float radians) { return radians * 180.0f / kPi; }
 
-struct V3 {
-    float x, y, z;
-};
-V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 normalize(V3 v) {
-    const float length = std::sqrt(dot(v, v));
-    return length > 0 ? V3{v.x / length, v.y / length, v.z / length} : v;
-}
-V3 xyz(const simd_float4& v) { return {v.x, v.y, v.z}; }
-
 using m4::apply;
 using m4::at;
+using m4::cross;
+using m4::dot;
 using m4::multiply;
+using m4::normalise;
+using m4::sub;
+using m4::xyz;
 
 // Gauss-Jordan with partial pivoting; false for a singular matrix.
 bool invert(const simd_float4x4& m, simd_float4x4& out) {
@@ -180,12 +173,12 @@ simd_float4 LotCamera::eyePosition() const {
 }
 
 simd_float4x4 LotCamera::viewMatrix() const {
-    const V3 eye = xyz(eyePosition());
-    const V3 f = normalize(sub(xyz(pivot()), eye));
-    const V3 s = normalize(cross(f, {0, 0, 1}));
-    const V3 u = cross(s, f);
+    const simd_float3 eye = xyz(eyePosition());
+    const simd_float3 f = normalise(sub(xyz(pivot()), eye));
+    const simd_float3 s = normalise(cross(f, {0, 0, 1}));
+    const simd_float3 u = cross(s, f);
     simd_float4x4 m;
-    const V3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
+    const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
     for (int r = 0; r < 3; ++r) {
         at(m, r, 0) = rows[r].x;
         at(m, r, 1) = rows[r].y;
@@ -367,10 +360,10 @@ void LotCamera::dragPan(float dx, float dy) {
                               (clip.y / clip.w - 2 * dy / viewportHeight) * clip.w, clip.z, clip.w};
     const simd_float4 world = apply(inverse, shifted);
     if (!(world.w != 0)) return;
-    const V3 d{world.x / world.w - target_.x, world.y / world.w - target_.y, world.z / world.w - target_.z};
-    const V3 f = normalize(sub(xyz(pivot()), xyz(eyePosition())));
-    const V3 r = normalize(cross(f, {0, 0, 1}));
-    const V3 u = cross(r, f);
+    const simd_float3 d{world.x / world.w - target_.x, world.y / world.w - target_.y, world.z / world.w - target_.z};
+    const simd_float3 f = normalise(sub(xyz(pivot()), xyz(eyePosition())));
+    const simd_float3 r = normalise(cross(f, {0, 0, 1}));
+    const simd_float3 u = cross(r, f);
     const float a = dot(d, u), b = dot(d, r), h = heading_.current;
     dragVelocity_ = {-a * std::cos(h) - b * std::sin(h), b * std::cos(h) - a * std::sin(h), 0};
 }
@@ -517,7 +510,7 @@ void LotCamera::setBounds(const simd_float2& min, const simd_float2& max) {
 
 void LotCamera::placeEye(const simd_float4& eye, const simd_float4& direction) {
     pendingZoomIndex_ = -1;
-    V3 dir = normalize(xyz(direction));
+    simd_float3 dir = normalise(xyz(direction));
     float pitch = -std::asin(std::clamp(dir.z, -1.0f, 1.0f));
     if (!config_.pitchMin.empty() && !config_.pitchMax.empty())
         pitch = std::clamp(pitch, radians(config_.pitchMin.front()), radians(config_.pitchMax.front()));

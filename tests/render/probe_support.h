@@ -72,17 +72,9 @@ inline RenderCamera orthoCamera(float x0, float y0, float size) {
 // depth from 0.5 to `farDepth`.
 inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspect, float fov = 0.9f,
                                  float farDepth = 50) {
-    const auto sub = [](simd_float3 a, simd_float3 b) { return simd_float3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    const auto cross = [](simd_float3 a, simd_float3 b) {
-        return simd_float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    const auto dot = [](simd_float3 a, simd_float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    const auto unit = [&](simd_float3 v) {
-        const float l = std::sqrt(dot(v, v));
-        return simd_float3{v.x / l, v.y / l, v.z / l};
-    };
-    const simd_float3 f = unit(sub(target, eye));
-    const simd_float3 s = unit(cross(f, {0, 0, 1}));
+    using m4::cross, m4::dot, m4::normalise, m4::sub;
+    const simd_float3 f = normalise(sub(target, eye));
+    const simd_float3 s = normalise(cross(f, {0, 0, 1}));
     const simd_float3 u = cross(s, f);
     RenderCamera c;
     const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
