@@ -13,7 +13,10 @@ namespace qvt {
 simd_float4x4 placementMatrix(const Quat& rotation, const simd_float3& translation);
 
 struct Mat4 {
-    // The general inverse by cofactors; the zero matrix for a singular one.
+    // Gauss-Jordan elimination with partial pivoting, in double precision; false, with out
+    // untouched, for a singular matrix.
+    static bool invert(const simd_float4x4& m, simd_float4x4& out);
+    // The inverse; a singular matrix comes back unchanged.
     static simd_float4x4 inverse(const simd_float4x4& m);
 };
 

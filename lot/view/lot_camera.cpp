@@ -27,30 +27,6 @@ using m4::normalise;
 using m4::sub;
 using m4::xyz;
 
-// Gauss-Jordan with partial pivoting; false for a singular matrix.
-bool invert(const simd_float4x4& m, simd_float4x4& out) {
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? at(m, r, c) : (c - 4 == r ? 1.0 : 0.0);
-    for (int c = 0; c < 4; ++c) {
-        int best = c;
-        for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[best][c])) best = r;
-        if (!(std::fabs(a[best][c]) > 1e-12)) return false;
-        std::swap(a[c], a[best]);
-        const double p = a[c][c];
-        for (double& value : a[c]) value /= p;
-        for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
-            const double f = a[r][c];
-            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
-        }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) at(out, r, c) = static_cast<float>(a[r][c + 4]);
-    return true;
-}
-
 int clampIndex(int index, size_t count) { return std::clamp(index, 0, static_cast<int>(count) - 1); }
 
 // On the lot's grid: a position not a number, or infinite, is off the lot.
@@ -355,7 +331,7 @@ void LotCamera::dragPan(float dx, float dy) {
     const simd_float4 clip = apply(m, {target_.x, target_.y, target_.z, 1});
     if (!(clip.w > 0)) return;
     simd_float4x4 inverse;
-    if (!invert(m, inverse)) return;
+    if (!Mat4::invert(m, inverse)) return;
     const simd_float4 shifted{(clip.x / clip.w + 2 * dx / viewportWidth) * clip.w,
                               (clip.y / clip.w - 2 * dy / viewportHeight) * clip.w, clip.z, clip.w};
     const simd_float4 world = apply(inverse, shifted);
