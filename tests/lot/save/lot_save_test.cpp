@@ -223,8 +223,17 @@ TEST_F(LotSave, WhatStandsAtTheOldTemporaryNamesIsLeftAlone) {
 // save that cannot finish says so. The next save goes through.
 TEST_F(LotSave, WhatIsPutAtATemporarysNameIsNeitherWrittenNorMovedIn) {
     const fs::path fixture = writeHood(dir_.path() / "fixture");
-    putCharacter("N001_User00007.package", 0x7001);
-    test::writePackage(fixture / "Characters" / "N001_User00007.package", {});
+    // The Tavi's file as the neighborhood holds it and as play left it, for the save to copy.
+    const fs::path played = putCharacter("N001_User00007.package", 0x7001);
+    fs::create_directories(fixture / "Characters");
+    fs::copy_file(played, fixture / "Characters" / "N001_User00007.package");
+    test::writePackage(played, test::characterResources([] {
+                           test::CharacterSpec spec;
+                           spec.guid = 0x7001;
+                           spec.firstName = "Ana";
+                           spec.lastName = "Souza";
+                           return spec;
+                       }()));
     const fs::path secret = dir_.path() / "elsewhere" / "secret";
     fs::create_directories(secret.parent_path());
     { std::ofstream(secret) << "secret"; }
