@@ -154,6 +154,7 @@ void VmObjectView::setBody(int16_t id, TaviActor* body) {
     Drawn& d = *found;
     d.body = body;
     d.settledStamp = 0;
+    d.revision = ++revisions_;
     if (d.instance >= 0) {
         renderer_.setInstanceTransform(d.instance, parkedMatrix());
         d.parked = true;
@@ -185,6 +186,7 @@ const VmObjectView::Drawn* VmObjectView::entry(int16_t id) const {
 VmObjectView::Drawn& VmObjectView::addEntry(int16_t id, Drawn d) {
     std::unique_ptr<Drawn>& slot = entryOf(drawnTable_, id);
     slot = std::make_unique<Drawn>(std::move(d));
+    slot->revision = ++revisions_;
     drawnIds_.insert(std::upper_bound(drawnIds_.begin(), drawnIds_.end(), id), id);
     return *slot;
 }
@@ -297,6 +299,7 @@ void VmObjectView::setMaterials(int16_t id, const std::map<std::string, std::str
     if (!found) return;
     found->materials = materials;
     found->settledStamp = 0;
+    found->revision = ++revisions_;
     if (found->body) {
         if (onBodyMaterials) onBodyMaterials(id);
     } else if (found->instance >= 0) {
@@ -310,7 +313,10 @@ void VmObjectView::setHidden(int16_t id, bool hide) {
         hidden_.insert(id);
     else
         hidden_.erase(id);
-    if (Drawn* found = entry(id)) found->settledStamp = 0;
+    if (Drawn* found = entry(id)) {
+        found->settledStamp = 0;
+        found->revision = ++revisions_;
+    }
 }
 
 void VmObjectView::houseChanged() {
@@ -752,6 +758,7 @@ void VmObjectView::update() {
                            (!viewOptions || guobsSettled(d, applied));
         d.computed = computed;
         d.settledStamp = still ? stamp : 0;
+        d.revision = ++revisions_;
     }
 }
 

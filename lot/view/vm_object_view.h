@@ -71,6 +71,9 @@ public:
         // The object's change stamp when update last found nothing left to do for the
         // entry; 0 while something may still change it.
         uint64_t settledStamp = 0;
+        // A number, never reused, that changes whenever update brings the entry up to date
+        // or a call changes it: while it is the same, so is everything the entry draws.
+        uint64_t revision = 0;
         // How the last placement came about: from the object's stamped state alone, from
         // that and the floor under it (at these heights), or from more (a container, a
         // body), which is computed again every frame.
@@ -218,6 +221,7 @@ private:
     std::set<int16_t> hidden_;
     std::vector<CachedPlacement> placements_;
     uint32_t placementStamp_ = 1;
+    uint64_t revisions_ = 0;
     std::optional<WallSegments> walls_;
     int wallMode_ = -1;
     std::optional<LotViewOptions> lastOptions_;

@@ -90,6 +90,7 @@ struct LotLighting::Frame {
     // By s and the shade g of 0 to 31 (-1: none yet); the map for any other g.
     std::array<std::array<int, 32>, 2> sunShadedIndex{};
     std::map<std::pair<int, int>, int> sunShadedSets;
+    std::vector<MadeSet> made;
     int sunIndex[2] = {-1, -1};
     bool sunShading = false;
     float transitionZone = 1;
@@ -164,6 +165,7 @@ void LotLighting::setLightMapLayout(LotLightMapLayout layout) {
     lightMapCache_.clear();
     foundMaps_.clear();
     objectCache_.clear();
+    assignedSetsKept_ = false;
     borderRooms_.reset();
 }
 
@@ -407,13 +409,16 @@ LotLighting::ObjectCache& LotLighting::cacheOf(int16_t id, const vm::Object& obj
     const uint64_t stamp = object.changeStamp();
     static const std::string kNoModel;
     const VmObjectView::Drawn* drawn = view_.drawn(id);
+    const uint64_t revision = drawn ? drawn->revision : 0;
+    cache.same = cache.stamp == stamp && cache.lights && cache.revision == revision;
+    cache.update = updates_;
+    if (cache.same) return cache;
+    cache.revision = revision;
     const std::string& model = drawn ? drawn->model : kNoModel;
-    if (cache.stamp == stamp && cache.lights && cache.model == model) {
-        cache.update = updates_;
-        return cache;
-    }
+    if (cache.stamp == stamp && cache.lights && cache.model == model) return cache;
     cache = ObjectCache{};
     cache.update = updates_;
+    cache.revision = revision;
     cache.stamp = stamp;
     cache.model = model;
     cache.lights = &modelLights(model);
@@ -441,8 +446,12 @@ long LotLighting::sunVisibility(ObjectCache* cache, const simd_float3& at, float
 void LotLighting::collectLamps(int16_t id) {
     const vm::VM& vm = simulation_.vm();
     const vm::Object* object = vm.objectById(id);
-    if (!object) return;
+    if (!object) {
+        allSame_ = false;
+        return;
+    }
     ObjectCache& cache = cacheOf(id, *object);
+    allSame_ = allSame_ && cache.same;
     const std::vector<ModelLight>& lights = *cache.lights;
     if (lights.empty()) return;
     const std::optional<Xform> placement = view_.placement(id);
@@ -478,6 +487,7 @@ void LotLighting::refreshLightMaps(double now) {
     if (prev && prev != previousMap_) {
         renderer_.setLightMapTexture(0, imageOf(*prev));
         previousMap_ = prev;
+        ++previousGeneration_;
     }
     mapBlend_ = 1;
     if (const LightingState* state = states_.state(currentState_)) {
@@ -530,12 +540,14 @@ int LotLighting::roomLightSet(Frame& frame, int32_t level, uint16_t room) {
                 frame.sets.push_back(std::move(set));
             }
             frame.roomSetIndex[{level, room}] = index;
+            frame.made.push_back({false, level, room});
             return index;
         }
     }
     if (frame.debug)
         std::fprintf(stderr, "quolvet: room %d on level %d has no light-map irradiance: outdoor lights\n", room, level);
     frame.roomSetIndex[{level, room}] = 0;
+    frame.made.push_back({false, level, room});
     return 0;
 }
 
@@ -557,6 +569,7 @@ int LotLighting::sunShadedSet(Frame& frame, int s, long g) {
         *index = made;
     else
         frame.sunShadedSets[key] = made;
+    frame.made.push_back({true, s, static_cast<int32_t>(g)});
     return made;
 }
 
@@ -579,7 +592,8 @@ void LotLighting::assignObjectLightSet(Frame& frame, int16_t id, int instance, c
             std::array<uint64_t, 8> transform{};
             if (drawn) std::memcpy(transform.data(), &drawn->transform, sizeof transform);
             bool same = !actor && drawn && cache.shadeModel == drawn->model;
-            for (size_t w = 0; same && w < transform.size(); ++w) same = cache.shadeTransform[w] == transform[w];
+            for (size_t w = 0; same && !cache.same && w < transform.size(); ++w)
+                same = cache.shadeTransform[w] == transform[w];
             if (same) {
                 at = cache.shadePoint;
             } else {
@@ -597,6 +611,7 @@ void LotLighting::assignObjectLightSet(Frame& frame, int16_t id, int instance, c
         if (at) s = sunShadedSet(frame, s, sunVisibility(actor ? nullptr : &cache, *at, frame.transitionZone));
     }
     renderer_.setInstanceLightSet(instance, s);
+    assignedSets_.emplace_back(instance, s);
 }
 
 void LotLighting::update(double now) {
@@ -615,7 +630,12 @@ void LotLighting::update(double now) {
     renderer_.setEnvironmentColor(frame.state->environmentColor);
 
     lamps_.clear();
-    view_.forEachDrawn([&](int16_t id, int, auto) { collectLamps(id); });
+    allSame_ = true;
+    size_t drawn = 0;
+    view_.forEachDrawn([&](int16_t id, int, auto) {
+        collectLamps(id);
+        ++drawn;
+    });
     frame.debug = std::getenv("QVT_DEBUG_LIGHTS") != nullptr;
     if (frame.debug && debuggedUpdates.fetch_add(1) == 0)
         for (const LotLamp& lamp : lamps_)
@@ -701,9 +721,25 @@ void LotLighting::update(double now) {
     }
     frame.sunShading = switches.sunShading && currentMap_ && !currentMap_->sunShadowHeights.empty();
 
-    view_.forEachDrawn([&](int16_t id, int instance, auto body) {
-        assignObjectLightSet(frame, id, instance, bodyOf(body));
-    });
+    const auto assignKey = std::make_tuple(mapGeneration_, previousGeneration_, frame.sunShading, frame.sunIndex[0],
+                                           frame.sunIndex[1]);
+    if (allSame_ && assignedSetsKept_ && assignKey == assignKey_ && drawn == assignedSets_.size()) {
+        for (const MadeSet& made : madeSets_) {
+            if (made.shaded)
+                sunShadedSet(frame, made.a, made.b);
+            else
+                roomLightSet(frame, made.a, static_cast<uint16_t>(made.b));
+        }
+        for (const auto& [instance, set] : assignedSets_) renderer_.setInstanceLightSet(instance, set);
+    } else {
+        assignedSets_.clear();
+        view_.forEachDrawn([&](int16_t id, int instance, auto body) {
+            assignObjectLightSet(frame, id, instance, bodyOf(body));
+        });
+        madeSets_ = frame.made;
+        assignKey_ = assignKey;
+        assignedSetsKept_ = true;
+    }
 
     std::vector<ShadowDraw> shadows;
     const float limit = number(Number::shadowLimit);

@@ -113,6 +113,8 @@ private:
         std::optional<Xform> lampsPlacement;
         std::vector<LotLamp> lamps;
         uint64_t update = 0;  // the update that last looked at it
+        uint64_t revision = 0;  // the view entry's
+        bool same = false;      // this update found its object and entry as before
         std::array<uint64_t, 8> shadeTransform{};  // bit for bit
         int shadeModel = -2;
         std::optional<simd_float3> shadePoint;
@@ -165,6 +167,19 @@ private:
     LightingState frameState_;
     std::tuple<const LightingState*, const LightingState*, float> frameStateKey_{nullptr, nullptr, -1.0f};
     bool frameStateMade_ = false;
+    // The last update's light sets of the drawn objects, and the sets they made, in order
+    // (a room's pair, or none, by level and room; a sun-shaded copy by set and shade): an
+    // update whose objects are all as before gives them the same sets, made again.
+    struct MadeSet {
+        bool shaded = false;
+        int32_t a = 0, b = 0;
+    };
+    std::vector<MadeSet> madeSets_;
+    std::vector<std::pair<int, int>> assignedSets_;
+    std::tuple<uint64_t, uint64_t, bool, int, int> assignKey_{};
+    bool assignedSetsKept_ = false;
+    bool allSame_ = false;
+    uint64_t previousGeneration_ = 0;
     uint64_t mapGeneration_ = 0;  // rises with every new current map
     uint64_t updates_ = 0;
     std::shared_ptr<const LotLightMap> previousMap_;
