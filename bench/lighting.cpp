@@ -1,12 +1,17 @@
 // The lot's lighting. computeLotLightMap on a generated 64 by 64 lot of three levels (40
 // rooms, 60 lamps, 30 windows and doors) beside the calls that write its output alone (the
-// floor grids' rasterize and the wall charts drawn from unlit runs; goal: within 5 times);
+// floor grids' rasterize and the wall charts drawn from unlit runs; goal: within 5 times),
+// and on lots of 32 and 128 tiles a side with as many rooms, lamps and portals a tile,
+// whose cost per texel should not grow with the lot;
 // and LotLighting::update on the demo lot widened to 300 objects, 40 of them lamps, with
 // its maps cached, beside an empty forEachDrawn and setLightSets of the same sets (goal:
 // within 4 times).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "app/lot/object_placement.h"
 #include "bench/figures.h"
@@ -39,20 +44,24 @@ namespace {
 using namespace qvt;
 namespace fs = std::filesystem;
 
-constexpr uint32_t kSide = 64;
+constexpr uint32_t kSides[] = {32, 64, 128};
 
-// Rooms of 16 by 16 tiles on the two lower levels, 32 by 16 on the top one: 40 in all.
+// Rooms of 16 by 16 tiles on the two lower levels, 32 by 16 on the top one (40 in all on
+// 64 tiles a side); lamps and portals as many a tile as 60 and 30 there.
 struct Bake {
-    Lot lot = test::editLot(kSide, kSide, 3);
+    uint32_t tiles;
+    Lot lot;
     LotLightMapLayout layout;
     LightingState state;
     std::vector<LotLightSource> sources;
     LightMapConfig config;
 
-    Bake() {
+    explicit Bake(uint32_t side) : tiles(side), lot(test::editLot(side, side, 3)) {
+        const auto perTile = [&](int count) { return static_cast<int>(count * side * side / (64 * 64)); };
+        const int span = static_cast<int>(side) - 6;
         lot.floorPatternNames = {{1, "floor_demo"}};
         lot.wallPatternNames = {{1, "wall_demo"}};
-        lot.floorQuarters.assign(size_t{kSide} * kSide * 3 * 4, 1);
+        lot.floorQuarters.assign(size_t{tiles} * tiles * 3 * 4, 1);
         lot.rooms.assign(lot.floorQuarters.size(), 0);
         uint16_t room = 0;
         uint32_t id = 1;
@@ -68,8 +77,8 @@ struct Bake {
         };
         for (int32_t level = 0; level < 3; ++level) {
             const int32_t width = level < 2 ? 16 : 32;
-            for (int32_t rx = 0; rx < static_cast<int32_t>(kSide); rx += width) {
-                for (int32_t ry = 0; ry < static_cast<int32_t>(kSide); ry += 16) {
+            for (int32_t rx = 0; rx < static_cast<int32_t>(tiles); rx += width) {
+                for (int32_t ry = 0; ry < static_cast<int32_t>(tiles); ry += 16) {
                     ++room;
                     for (int32_t x = rx; x < rx + width; ++x)
                         for (int32_t y = ry; y < ry + 16; ++y)
@@ -97,11 +106,11 @@ struct Bake {
         const LightingStates states = parseLightingStates(std::string(test::kDemoLighting));
         state = *states.state("day");
         config = readLightingConfig(states.values);
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < perTile(60); ++i) {
             LotLightSource lamp;
             const int level = i % 3;
-            lamp.x = static_cast<float>(3 + (i * 7) % 58) + 0.5f;
-            lamp.y = static_cast<float>(3 + (i * 11) % 58) + 0.5f;
+            lamp.x = static_cast<float>(3 + (i * 7) % span) + 0.5f;
+            lamp.y = static_cast<float>(3 + (i * 11) % span) + 0.5f;
             lamp.z = 3.0f * static_cast<float>(level) + 1.5f;
             lamp.level = level;
             lamp.r = lamp.g = lamp.b = 1;
@@ -110,11 +119,12 @@ struct Bake {
             lamp.name = "bulb";
             sources.push_back(lamp);
         }
-        for (int i = 0; i < 30; ++i) {
+        const int walls = static_cast<int>(side) / 16 - 1;
+        for (int i = 0; i < perTile(30); ++i) {
             LotLightSource portal;
             const int level = i % 2;
-            portal.x = 16.0f * static_cast<float>(1 + i % 3);
-            portal.y = static_cast<float>(2 + (i * 5) % 60) + 0.5f;
+            portal.x = 16.0f * static_cast<float>(1 + i % walls);
+            portal.y = static_cast<float>(2 + (i * 5) % (static_cast<int>(side) - 4)) + 0.5f;
             portal.z = 3.0f * static_cast<float>(level) + 1.0f;
             portal.level = level;
             portal.r = portal.g = portal.b = 1;
@@ -129,20 +139,23 @@ struct Bake {
     }
 };
 
-const Bake& bake() {
-    static const Bake b;
-    return b;
+const Bake& bake(uint32_t side) {
+    static std::map<uint32_t, std::unique_ptr<Bake>> bakes;
+    std::unique_ptr<Bake>& b = bakes[side];
+    if (!b) b = std::make_unique<Bake>(side);
+    return *b;
 }
 
 void BM_ComputeLotLightMap(benchmark::State& state) {
-    const Bake& b = bake();
+    const Bake& b = bake(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(computeLotLightMap(b.layout, b.state, b.sources, b.config));
+    state.counters["texels"] = static_cast<double>(b.tiles) * b.tiles * 64 * 3;
 }
-BENCHMARK(BM_ComputeLotLightMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeLotLightMap)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // The writing of the bake's output alone: each level's grid rasterized, each chart drawn.
 void BM_RasterizeAndDrawCharts(benchmark::State& state) {
-    const Bake& b = bake();
+    const Bake& b = bake(static_cast<uint32_t>(state.range(0)));
     LightGridSettings settings;
     settings.propagationSteps = 0;
     settings.brightWallFloorContribution = settings.darkWallFloorContribution = 0;
@@ -156,7 +169,7 @@ void BM_RasterizeAndDrawCharts(benchmark::State& state) {
         benchmark::DoNotOptimize(computeWallLight(b.layout, {}, settings, grids, nullptr));
     }
 }
-BENCHMARK(BM_RasterizeAndDrawCharts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterizeAndDrawCharts)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The demo lot on 20 by 20 tiles with 300 chairs, the first 40 drawn as lamps.
 struct Played {
@@ -229,15 +242,25 @@ BENCHMARK(BM_EmptyForEachDrawnAndSetLightSets)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    bake();
+    for (const uint32_t side : kSides) bake(side);
     played();
     qvt::bench::Figures figures;
     if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
-    const double map = figures("BM_ComputeLotLightMap", "seconds"), write = figures("BM_RasterizeAndDrawCharts", "seconds");
+    const double map = figures("BM_ComputeLotLightMap/64", "seconds"), write = figures("BM_RasterizeAndDrawCharts/64", "seconds");
     if (map > 0 && write > 0)
         std::printf("computeLotLightMap of 40 rooms, 60 lamps, 30 portals: %.2f ms, its rasterize and drawChart alone "
                     "%.2f ms, ratio %.2fx (goal 5; %s)\n",
-                    map * 1e3, write * 1e3, map / write, figures.basis("BM_ComputeLotLightMap").c_str());
+                    map * 1e3, write * 1e3, map / write, figures.basis("BM_ComputeLotLightMap/64").c_str());
+    const auto perTexel = [&](uint32_t side) {
+        return figures("BM_ComputeLotLightMap/" + std::to_string(side), "seconds") / (static_cast<double>(side) * side * 64 * 3);
+    };
+    if (perTexel(kSides[0]) > 0) {
+        std::printf("computeLotLightMap per texel:");
+        for (const uint32_t side : kSides)
+            if (perTexel(side) > 0)
+                std::printf(" %u tiles a side %.1f ns (%.2fx)", side, perTexel(side) * 1e9, perTexel(side) / perTexel(kSides[0]));
+        std::printf(" (goal: within 1.2x of the smallest; %s)\n", figures.basis("BM_ComputeLotLightMap/32").c_str());
+    }
     const double update = figures("BM_LotLightingUpdate", "seconds"),
                  base = figures("BM_EmptyForEachDrawnAndSetLightSets", "seconds");
     if (update > 0 && base > 0)

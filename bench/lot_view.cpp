@@ -1,13 +1,15 @@
 // The lot view in one run, each beside its baseline:
-// - VmObjectView::update of 500 still objects with shadow parts (the walls down, so their
-//   side shadows are tested against the walls), beside setting their 500 instance
-//   transforms;
+// - VmObjectView::update of 125 to 2000 still objects with shadow parts (the walls down, so
+//   their side shadows are tested against the walls), beside setting their instance
+//   transforms; the cost per object should not grow with their number;
 // - LotSimulation::advance over frames of 1/30 s of the demo lot with its 8 Tavis bound to
 //   bodies, beside the same lot with none bound.
 // The ratios are printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,7 +44,7 @@ using test::quad;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kBoxGroup = 0x7F8E0100;
-constexpr int kObjects = 500;
+constexpr int kSizes[] = {125, 250, 500, 1000, 2000};
 constexpr double kFrame = 1.0 / 30.0;
 
 // The playable lot's game with a box of a ground shadow and four wall shadows.
@@ -76,7 +78,7 @@ struct ViewedLot {
     std::unique_ptr<VmObjectView> view;
     std::vector<std::pair<int, simd_float4x4>> instances;
 
-    ViewedLot() {
+    explicit ViewedLot(int objects) {
         const fs::path data = test::writePackage(dir / "Data" / "objects.package", game(lot));
         const fs::path lotPath = test::writePackage(dir / "N001" / "Lots" / "N001_Lot1.package", lot.lot);
         test::writePackage(dir / "N001" / "Characters" / lot.characterFile, lot.character);
@@ -86,7 +88,7 @@ struct ViewedLot {
         simulation = std::make_unique<LotSimulation>(*index, house, *package, lotPath, false);
         const int model = renderer->addModel(loadObjectModel(*index, "box_model"), *index, false);
         std::vector<int16_t> ids;
-        for (int i = 0; i < kObjects; ++i) {
+        for (int i = 0; i < objects; ++i) {
             vm::Object& box = simulation->vm().createObject(kBoxGroup, 0x80);
             box.x = static_cast<float>(i % 25) + 0.5f;
             box.y = static_cast<float>(i / 25) + 0.5f;
@@ -115,19 +117,21 @@ struct ViewedLot {
     }
 };
 
-ViewedLot& viewedLot() {
-    static ViewedLot lot;
-    return lot;
+ViewedLot& viewedLot(int objects) {
+    static std::map<int, std::unique_ptr<ViewedLot>> lots;
+    std::unique_ptr<ViewedLot>& lot = lots[objects];
+    if (!lot) lot = std::make_unique<ViewedLot>(objects);
+    return *lot;
 }
 
 void objectViewUpdate(benchmark::State& state) {
-    VmObjectView& view = *viewedLot().view;
+    VmObjectView& view = *viewedLot(static_cast<int>(state.range(0))).view;
     for (auto _ : state) view.update();
     state.counters["objects"] = static_cast<double>(view.drawnCount());
 }
 
 void setInstanceTransforms(benchmark::State& state) {
-    ViewedLot& lot = viewedLot();
+    ViewedLot& lot = viewedLot(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (const auto& [instance, matrix] : lot.instances) lot.renderer->setInstanceTransform(instance, matrix);
 }
@@ -181,8 +185,8 @@ void advanceWithNoneBound(benchmark::State& state) {
     advance(state, lot);
 }
 
-BENCHMARK(objectViewUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(setInstanceTransforms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(objectViewUpdate)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(setInstanceTransforms)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(advanceWithEightBoundTavis)->Unit(benchmark::kMicrosecond);
 BENCHMARK(advanceWithNoneBound)->Unit(benchmark::kMicrosecond);
 
@@ -191,11 +195,17 @@ BENCHMARK(advanceWithNoneBound)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qvt::bench::Figures figures;
     if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
-    const double view = figures("objectViewUpdate", "seconds"), set = figures("setInstanceTransforms", "seconds");
     const double bound = figures("advanceWithEightBoundTavis", "seconds"), none = figures("advanceWithNoneBound", "seconds");
-    if (view > 0 && set > 0)
-        std::printf("object view update of %d still objects: %.2fx setting their transforms (goal: within 4x; %s)\n",
-                    kObjects, view / set, figures.basis("objectViewUpdate").c_str());
+    const double smallest = figures("objectViewUpdate/" + std::to_string(kSizes[0]), "seconds") / kSizes[0];
+    for (const int n : kSizes) {
+        const std::string at = "/" + std::to_string(n);
+        const double view = figures("objectViewUpdate" + at, "seconds"), set = figures("setInstanceTransforms" + at, "seconds");
+        if (view > 0 && set > 0 && smallest > 0)
+            std::printf("object view update of %d still objects: %.1f ns an object (%.2fx that at %d; goal: within "
+                        "1.2x), %.2fx setting their transforms (goal: within 4x; %s)\n",
+                        n, view / n * 1e9, view / n / smallest, kSizes[0], view / set,
+                        figures.basis("objectViewUpdate" + at).c_str());
+    }
     if (bound > 0 && none > 0)
         std::printf("advance with 8 bound Tavis: %.2fx with none bound (goal: within 1.5x; %s)\n", bound / none,
                     figures.basis("advanceWithEightBoundTavis").c_str());

@@ -1,7 +1,8 @@
 // The standing tests on a lot of 500 and 2000 objects: canStandAt and evaluateGoal as the
 // VM runs them (a pass over the object table for each of the nine tiles around the
 // point), beside the same tests over a per-tile bucket index that keeps table order, and
-// one tick of the same lot, all in one run.
+// one tick of the same lot, all in one run; the tick also from 250 to 4000 objects, whose
+// cost per object should not grow with their number.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/figures.h"
@@ -155,7 +157,7 @@ void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_CanStandAtScan)->Arg(500)->Arg(2000);
 BENCHMARK(BM_CanStandAtBuckets)->Arg(500)->Arg(2000);
 BENCHMARK(BM_EvaluateGoal)->Arg(500)->Arg(2000);
-BENCHMARK(BM_Tick)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tick)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -173,6 +175,16 @@ int main(int argc, char** argv) {
                     "tick %.0f us: one canStandAt is %.2f%% of a tick, one evaluateGoal %.2f%% (%s)\n",
                     n, scan, bucket, scan / bucket, goal, tick / 1000, 100 * scan / tick, 100 * goal / tick,
                     figures.basis("BM_Tick" + at).c_str());
+    }
+    // A tick of sleeping objects costs the same per object at every size.
+    const double smallest = figures("BM_Tick/250", "ns_per_call") / 250;
+    if (smallest > 0) {
+        std::printf("tick of sleeping objects, per object:");
+        for (const int n : {250, 500, 1000, 2000, 4000}) {
+            const double each = figures("BM_Tick/" + std::to_string(n), "ns_per_call") / n;
+            if (each > 0) std::printf(" %d: %.0f ns (%.2fx)", n, each, each / smallest);
+        }
+        std::printf(" (goal: within 1.2x of 250's; %s)\n", figures.basis("BM_Tick/250").c_str());
     }
     return 0;
 }

@@ -282,6 +282,11 @@ Thread& VM::setMainThread(int16_t objectId, Thread thread) {
     auto [it, inserted] = threads.try_emplace(objectId);
     if (!inserted) retire(std::move(it->second));
     it->second = std::move(owned);
+    if (objectId > 0) {
+        const auto i = static_cast<size_t>(objectId);
+        if (i >= threadTable_.size()) threadTable_.resize(i + 65, nullptr);
+        threadTable_[i] = &stored;
+    }
     return stored;
 }
 
@@ -290,6 +295,7 @@ void VM::eraseMainThread(int16_t objectId) {
     if (it == threads.end()) return;
     retire(std::move(it->second));
     threads.erase(it);
+    if (objectId > 0) threadTable_[static_cast<size_t>(objectId)] = nullptr;
 }
 
 void VM::retire(std::unique_ptr<Thread> thread) {

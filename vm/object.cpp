@@ -1,6 +1,8 @@
 #include "vm/object.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 
 #include "vm/code_library.h"
 #include "vm/vm_error.h"
@@ -29,6 +31,29 @@ float Object::personDataFraction(int i) const {
 }
 
 std::string Object::name() const { return definition ? objdName(*definition) : std::string(); }
+
+uint64_t Object::changeStamp() const {
+    static std::atomic<uint64_t> lastStamp{0};
+    Appearance& seen = seen_;
+    const uint32_t bx = std::bit_cast<uint32_t>(x), by = std::bit_cast<uint32_t>(y);
+    const uint32_t bz = std::bit_cast<uint32_t>(altitude);
+    const int16_t graphic = data[data::Graphic], facing = data[data::Facing], container = data[data::Container];
+    const int16_t slot = data[data::ContainerSlot], lead = data[data::MultiTileLead];
+    const bool same = stamp_ != 0 && seen.x == bx && seen.y == by && seen.altitude == bz && seen.level == level &&
+                      seen.graphic == graphic && seen.facing == facing && seen.container == container &&
+                      seen.slot == slot && seen.lead == lead && seen.person == isPerson() &&
+                      seen.definition == definition && seen.materialCount == materialOverrides.size() &&
+                      (materialOverrides.empty() || seenMaterials_ == materialOverrides);
+    if (same) return stamp_;
+    seen.x = bx, seen.y = by, seen.altitude = bz, seen.level = level;
+    seen.graphic = graphic, seen.facing = facing, seen.container = container, seen.slot = slot, seen.lead = lead;
+    seen.person = isPerson();
+    seen.definition = definition;
+    seen.materialCount = materialOverrides.size();
+    if (seenMaterials_ != materialOverrides) seenMaterials_ = materialOverrides;
+    stamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    return stamp_;
+}
 
 uint32_t Object::guid() const { return definition ? objdGuid(*definition) : 0; }
 

@@ -156,6 +156,16 @@ struct PersonRecord {
 };
 
 class Object {
+    // What changeStamp saw at its last call, beside what it compares.
+    struct Appearance {
+        uint32_t x = 0, y = 0, altitude = 0;  // bit for bit
+        int32_t level = 0;
+        int16_t graphic = 0, facing = 0, container = 0, slot = 0, lead = 0;
+        bool person = false;
+        const Objd* definition = nullptr;
+        size_t materialCount = 0;
+    };
+
 public:
     int16_t id = 0;
     uint64_t creationSerial = 0;
@@ -172,6 +182,14 @@ public:
     float y = 0;
     int32_t level = 0;
     float altitude = 0;
+    // Materials that replace others on the model, by the replaced name ("" every one).
+    std::map<std::string, std::string> materialOverrides;
+
+private:
+    mutable Appearance seen_;
+    mutable uint64_t stamp_ = 0;
+
+public:
     uint32_t position5 = 0;
     int32_t containerSlotCount = 0;
     uint16_t word47 = 0;
@@ -192,8 +210,6 @@ public:
     bool holdFlag = false;
     // Light levels by name; the empty name is the overall light.
     std::map<std::string, LightFade> lights;
-    // Materials that replace others on the model, by the replaced name ("" every one).
-    std::map<std::string, std::string> materialOverrides;
     // The text naming the model parts a reach handed to the object, 0xFFFF for none.
     uint16_t reachPartNames = 0xFFFF;
     RoomMemory roomMemory;
@@ -251,6 +267,16 @@ public:
     // The running nested entry, else the active entry, was asked to stop.
     bool interactionCancelled() const;
     bool shouldYieldToQueue() const;
+
+    // A number that changes whenever anything the drawing and the lighting read of the
+    // object changed: its position, altitude, level, facing, container and slot, graphic,
+    // multi-tile lead, definition, materials, or whether it is a person. It compares them
+    // with what it saw at the last call, so no write has to announce itself; a still
+    // object costs that compare. Numbers are never reused, by this object or another.
+    uint64_t changeStamp() const;
+
+private:
+    mutable std::map<std::string, std::string> seenMaterials_;
 };
 
 // QVT_STAIRS_OUT_OF_PLANNER, read once: stairs are obstacles of the planner rather than

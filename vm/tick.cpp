@@ -99,9 +99,12 @@ void VM::tick() {
     routingUpdate();
     applySpeedAdjust();
 
+    // Ascending ids: those the table cannot hold first, then the table's.
     std::vector<int16_t> ids;
     ids.reserve(threads.size());
-    for (const auto& [id, thread] : threads) ids.push_back(id);
+    for (auto it = threads.begin(); it != threads.end() && it->first <= 0; ++it) ids.push_back(it->first);
+    for (size_t i = 1; i < threadTable_.size(); ++i)
+        if (threadTable_[i]) ids.push_back(static_cast<int16_t>(i));
     for (int16_t id : ids) {
         Thread* thread = mainThread(id);
         if (!thread) continue;

@@ -321,6 +321,10 @@ public:
     // The tree id of OBJf entry n of the object, 0 when none.
     uint16_t functionTree(const Object& object, int n);
     Thread* mainThread(int16_t objectId) {
+        if (objectId > 0) {
+            const auto i = static_cast<size_t>(objectId);
+            return i < threadTable_.size() ? threadTable_[i] : nullptr;
+        }
         auto it = threads.find(objectId);
         return it == threads.end() ? nullptr : it->second.get();
     }
@@ -645,6 +649,8 @@ private:
     };
     std::array<FoundTree, 64> foundTrees_{};
     std::vector<std::unique_ptr<Thread>> retiredThreads_;
+    // The threads of the map indexed by positive object id, so that a lookup is no search.
+    std::vector<Thread*> threadTable_;
     std::vector<std::unique_ptr<Object>> retiredObjects_;
 };
 

@@ -1,6 +1,7 @@
 #include "lot/view/vm_object_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -125,8 +126,7 @@ bool VmObjectView::adoptLotObject(int16_t id, const std::string& objectName, con
     std::string name = objectName;
     if (name.ends_with("_objt")) name.resize(name.size() - 5);
     const vm::Object* object = vm().objectById(id);
-    if (!object || object->isPerson() || !object->definition || object->name() != name || drawn_.count(id) != 0)
-        return false;
+    if (!object || object->isPerson() || !object->definition || object->name() != name || entry(id)) return false;
     if (!saved && !(leadOf(*object) == id && object->data[vm::data::Container] != 0)) return false;
     Drawn d;
     d.model = model;
@@ -141,7 +141,7 @@ bool VmObjectView::adoptLotObject(int16_t id, const std::string& objectName, con
     d.savedDirection = object->data[vm::data::Facing];
     d.savedContainer = object->data[vm::data::Container];
     d.savedSlot = object->data[vm::data::ContainerSlot];
-    drawn_.emplace(id, std::move(d));
+    addEntry(id, std::move(d));
     entryOf(known_, id) = 1;
     return true;
 }
@@ -149,10 +149,12 @@ bool VmObjectView::adoptLotObject(int16_t id, const std::string& objectName, con
 void VmObjectView::setActor(int16_t id, TaviActor* actor) { actors_[id] = actor; }
 
 void VmObjectView::setBody(int16_t id, TaviActor* body) {
-    const auto found = drawn_.find(id);
-    if (found == drawn_.end()) return;
-    Drawn& d = found->second;
+    Drawn* found = entry(id);
+    if (!found) return;
+    Drawn& d = *found;
     d.body = body;
+    d.settledStamp = 0;
+    d.revision = ++revisions_;
     if (d.instance >= 0) {
         renderer_.setInstanceTransform(d.instance, parkedMatrix());
         d.parked = true;
@@ -160,34 +162,56 @@ void VmObjectView::setBody(int16_t id, TaviActor* body) {
 }
 
 size_t VmObjectView::forget(int16_t id) {
-    if (const auto found = drawn_.find(id); found != drawn_.end()) {
-        if (found->second.instance >= 0) renderer_.setInstanceTransform(found->second.instance, parkedMatrix());
-        drawn_.erase(found);
+    if (const Drawn* found = entry(id)) {
+        if (found->instance >= 0) renderer_.setInstanceTransform(found->instance, parkedMatrix());
+        drawnTable_[static_cast<uint16_t>(id)].reset();
+        drawnIds_.erase(std::lower_bound(drawnIds_.begin(), drawnIds_.end(), id));
     }
     if (static_cast<uint16_t>(id) < known_.size()) known_[static_cast<uint16_t>(id)] = 0;
+    // The object may be drawn anew: the next update looks at it again.
+    if (static_cast<uint16_t>(id) < definitions_.size()) definitions_[static_cast<uint16_t>(id)].stamp = 0;
     return modelNames_.erase(id);
 }
 
-std::string VmObjectView::modelName(int16_t id) const {
-    const auto found = drawn_.find(id);
-    return found == drawn_.end() ? std::string() : found->second.model;
+VmObjectView::Drawn* VmObjectView::entry(int16_t id) {
+    const auto i = static_cast<uint16_t>(id);
+    return i < drawnTable_.size() ? drawnTable_[i].get() : nullptr;
 }
 
-const VmObjectView::Drawn* VmObjectView::drawn(int16_t id) const {
-    const auto found = drawn_.find(id);
-    return found == drawn_.end() ? nullptr : &found->second;
+const VmObjectView::Drawn* VmObjectView::entry(int16_t id) const {
+    const auto i = static_cast<uint16_t>(id);
+    return i < drawnTable_.size() ? drawnTable_[i].get() : nullptr;
 }
+
+VmObjectView::Drawn& VmObjectView::addEntry(int16_t id, Drawn d) {
+    std::unique_ptr<Drawn>& slot = entryOf(drawnTable_, id);
+    slot = std::make_unique<Drawn>(std::move(d));
+    slot->revision = ++revisions_;
+    drawnIds_.insert(std::upper_bound(drawnIds_.begin(), drawnIds_.end(), id), id);
+    return *slot;
+}
+
+std::string VmObjectView::modelName(int16_t id) const {
+    const Drawn* found = entry(id);
+    return found ? found->model : std::string();
+}
+
+const VmObjectView::Drawn* VmObjectView::drawn(int16_t id) const { return entry(id); }
 
 size_t VmObjectView::animatedCount() const {
-    return static_cast<size_t>(std::count_if(drawn_.begin(), drawn_.end(), [](const auto& e) { return e.second.body; }));
+    return static_cast<size_t>(
+        std::count_if(drawnIds_.begin(), drawnIds_.end(), [this](int16_t id) { return entry(id)->body != nullptr; }));
 }
 
 void VmObjectView::forEachDrawn(const std::function<void(int16_t, int, TaviActor*)>& visit) const {
-    for (const auto& [id, d] : drawn_) visit(id, d.instance, d.body);
+    for (const int16_t id : drawnIds_) {
+        const Drawn& d = *entry(id);
+        visit(id, d.instance, d.body);
+    }
 }
 
 std::string VmObjectView::resolveModelName(int16_t id) {
-    if (const auto found = drawn_.find(id); found != drawn_.end()) return found->second.model;
+    if (const Drawn* found = entry(id)) return found->model;
     if (const auto cached = modelNames_.find(id); cached != modelNames_.end()) return cached->second;
     std::string name;
     const vm::Object* object = vm().objectById(id);
@@ -241,15 +265,14 @@ const Skeleton* VmObjectView::skeletonOf(const std::string& model) {
 }
 
 std::vector<Xform> VmObjectView::poseFor(int16_t id, const Skeleton& skeleton) const {
-    if (const auto found = drawn_.find(id); found != drawn_.end() && found->second.pose.size() == skeleton.bones.size())
-        return found->second.pose;
+    if (const Drawn* found = entry(id); found && found->pose.size() == skeleton.bones.size()) return found->pose;
     return skeleton.restXforms();
 }
 
 std::map<std::string, std::string> VmObjectView::materialsOf(int16_t id) {
-    const auto found = drawn_.find(id);
-    if (found == drawn_.end()) return {};
-    const Drawn& d = found->second;
+    const Drawn* found = entry(id);
+    if (!found) return {};
+    const Drawn& d = *found;
     std::map<std::string, std::string> out = d.materials;
     // A base material of a cut-out keeps its cut-out under the VM's replacement.
     const auto apply = [&](const std::string& part, const std::string& material) {
@@ -272,14 +295,16 @@ std::map<std::string, std::string> VmObjectView::materialsOf(int16_t id) {
 }
 
 void VmObjectView::setMaterials(int16_t id, const std::map<std::string, std::string>& materials) {
-    const auto found = drawn_.find(id);
-    if (found == drawn_.end()) return;
-    found->second.materials = materials;
-    if (found->second.body) {
+    Drawn* found = entry(id);
+    if (!found) return;
+    found->materials = materials;
+    found->settledStamp = 0;
+    found->revision = ++revisions_;
+    if (found->body) {
         if (onBodyMaterials) onBodyMaterials(id);
-    } else if (found->second.instance >= 0) {
-        const int model = modelIndexFor(found->second.model, materialsOf(id), found->second.pose);
-        if (model >= 0) renderer_.setInstanceModel(found->second.instance, model);
+    } else if (found->instance >= 0) {
+        const int model = modelIndexFor(found->model, materialsOf(id), found->pose);
+        if (model >= 0) renderer_.setInstanceModel(found->instance, model);
     }
 }
 
@@ -288,13 +313,21 @@ void VmObjectView::setHidden(int16_t id, bool hide) {
         hidden_.insert(id);
     else
         hidden_.erase(id);
+    if (Drawn* found = entry(id)) {
+        found->settledStamp = 0;
+        found->revision = ++revisions_;
+    }
+}
+
+void VmObjectView::houseChanged() {
+    for (const int16_t id : drawnIds_) entry(id)->settledStamp = 0;
 }
 
 bool VmObjectView::isShown(int16_t id) const {
-    const auto found = drawn_.find(id);
-    if (found == drawn_.end()) return true;
-    if (found->second.body) return placedBody(found->second.body->body);
-    return !found->second.parked;
+    const Drawn* found = entry(id);
+    if (!found) return true;
+    if (found->body) return placedBody(found->body->body);
+    return !found->parked;
 }
 
 const vm::Object* VmObjectView::containerOf(const vm::Object& object) const {
@@ -324,7 +357,7 @@ int16_t VmObjectView::holdingTavi(int16_t id) const {
 }
 
 int16_t VmObjectView::drawnIdFor(int16_t id) const {
-    if (drawn_.count(id) != 0) return id;
+    if (entry(id)) return id;
     const vm::Object* object = vm().objectById(id);
     if (object && !object->isPerson()) {
         const int16_t lead = leadOf(*object);
@@ -375,9 +408,13 @@ std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
     const bool cutBefore = depthCut_;
     depthCut_ = false;
     std::optional<Xform> result;
+    Drawn* d = entry(id);
+    // Whether the result follows from the object's stamped state alone (and the floor).
+    Drawn::Rule rule = Drawn::Rule::Volatile;
     const auto keep = [&](std::optional<Xform> p) {
         result = std::move(p);
         if (!depthCut_ && id > 0) entryOf(placements_, id) = {placementStamp_, result};
+        if (d) d->rule = depthCut_ ? Drawn::Rule::Volatile : rule;
         depthCut_ = depthCut_ || cutBefore;
         return result;
     };
@@ -390,9 +427,8 @@ std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
 
     const int16_t c = object->data[vm::data::Container];
     const int16_t s = object->data[vm::data::ContainerSlot];
-    const auto found = drawn_.find(id);
-    const Drawn* d = found == drawn_.end() ? nullptr : &found->second;
     bool containerRule = c != 0;
+    rule = Drawn::Rule::Stable;
     if (d && d->savedPlacement) {
         if (c != 0 && c == d->savedContainer && s == d->savedSlot) return keep(d->savedPlacement);
         if (c == 0 && d->savedContainer == 0 && object->x == d->savedX && object->y == d->savedY &&
@@ -401,6 +437,7 @@ std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
     }
 
     if (containerRule && c != id) {
+        rule = Drawn::Rule::Volatile;
         if (!vm().objectById(c)) return keep(std::nullopt);
         const std::string bone = slotBoneName(c, s, 0);
         Xform attach;
@@ -447,8 +484,11 @@ std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
     const float z = object->altitude > -1000.0f ? object->altitude : simulation_.floorHeight(object->level, x, y);
     const int16_t direction = object->data[vm::data::Facing];
     const bool directionValid = direction >= 0 && direction <= 7;
+    rule = Drawn::Rule::Floors;
+    if (d) d->floorZ = z;
     if (d && d->savedPlacement && d->savedContainer == 0 && d->savedX >= 0) {
         const float z0 = simulation_.floorHeight(d->savedLevel, d->savedX, d->savedY);
+        d->savedFloorZ = z0;
         const bool bothValid = directionValid && d->savedDirection >= 0 && d->savedDirection <= 7;
         const float turn = bothValid ? directionAngle(direction) - directionAngle(d->savedDirection) : 0.0f;
         const Quat r = yaw(turn);
@@ -463,9 +503,9 @@ std::optional<Xform> VmObjectView::computePlacement(int16_t id, int depth) {
 std::optional<Xform> VmObjectView::containerBoneTransform(int16_t container, const std::string& bone, double time,
                                                           int depth) {
     const int16_t l = drawnIdFor(container);
-    const auto found = drawn_.find(l);
-    if (found != drawn_.end() && found->second.body && !bone.empty()) {
-        const TaviBody& body = found->second.body->body;
+    const Drawn* found = entry(l);
+    if (found && found->body && !bone.empty()) {
+        const TaviBody& body = found->body->body;
         const int index = body.skeleton().boneIndex(bone);
         if (index >= 0 && !parkedBody(body)) {
             if (time >= 0) {
@@ -527,9 +567,9 @@ std::optional<Xform> VmObjectView::boneTransform(int16_t id, const std::string& 
 }
 
 std::optional<Xform> VmObjectView::drawnBodyBone(int16_t id, int index) const {
-    const auto found = drawn_.find(id);
-    if (found == drawn_.end() || !found->second.body) return std::nullopt;
-    const TaviBody& body = found->second.body->body;
+    const Drawn* found = entry(id);
+    if (!found || !found->body) return std::nullopt;
+    const TaviBody& body = found->body->body;
     if (body.worldBones.size() <= static_cast<size_t>(index) || !placedBody(body)) return std::nullopt;
     return body.worldBones[static_cast<size_t>(index)];
 }
@@ -582,7 +622,7 @@ void VmObjectView::drawNewObject(int16_t id) {
     d.parked = true;
     d.savedX = -2;
     if (object) d.graphic = object->data[vm::data::Graphic];
-    drawn_.emplace(id, std::move(d));
+    addEntry(id, std::move(d));
     if (debugVm()) std::fprintf(stderr, "quolvet: drawing created object %d (%s)\n", id, name.c_str());
 }
 
@@ -648,47 +688,86 @@ void VmObjectView::logPlacement(int16_t id, Drawn& d, const std::optional<Xform>
     d.loggedMoved = moved;
 }
 
+bool VmObjectView::floorsUnchanged(const Drawn& d, const vm::Object& object) const {
+    if (d.rule != Drawn::Rule::Floors) return true;
+    const float z = object.altitude > -1000.0f ? object.altitude : simulation_.floorHeight(object.level, object.x, object.y);
+    if (std::bit_cast<uint32_t>(z) != std::bit_cast<uint32_t>(d.floorZ)) return false;
+    if (!d.savedPlacement || d.savedContainer != 0 || d.savedX < 0) return true;
+    const float z0 = simulation_.floorHeight(d.savedLevel, d.savedX, d.savedY);
+    return std::bit_cast<uint32_t>(z0) == std::bit_cast<uint32_t>(d.savedFloorZ);
+}
+
 void VmObjectView::update() {
     ++placementStamp_;
     depthCut_ = false;
     const vm::VM& machine = vm();
 
-    for (const auto& [id, object] : machine.objects) {
-        Definition& previous = entryOf(definitions_, id);
-        if (previous.seen && previous.definition != object->definition) {
-            const auto found = drawn_.find(id);
-            if (found == drawn_.end() || !found->second.body) forget(id);
-        }
-        previous = {true, object->definition};
-    }
-
+    // An object whose stamp is the one seen last changed in nothing this walk reads.
     std::vector<int16_t> fresh;
-    for (const auto& [id, object] : machine.objects) {
+    for (const vm::Object* object : machine.objectTable) {
+        if (!object) continue;
+        const int16_t id = object->id;
+        const uint64_t stamp = object->changeStamp();
+        Definition& previous = entryOf(definitions_, id);
+        if (previous.seen && previous.stamp == stamp) continue;
+        if (previous.seen && previous.definition != object->definition) {
+            const Drawn* found = entry(id);
+            if (!found || !found->body) forget(id);
+        }
+        previous = {true, object->definition, stamp};
         if (object->isPerson()) continue;
         if (const uint8_t* known = findEntry(known_, id); known && *known) continue;
-        if (drawn_.count(id) != 0) continue;
+        if (entry(id)) continue;
         if (leadOf(*object) != id) continue;
         if (inWorld(*object) || object->data[vm::data::Container] != 0) fresh.push_back(id);
     }
     for (const int16_t id : fresh) drawNewObject(id);
 
+    // acceptPlacement answers again when the view's options change.
+    bool optionsKept = !acceptPlacement;
     if (viewOptions) {
-        const LotViewOptions options = viewOptions();
+        LotViewOptions options = viewOptions();
         setViewState(options.wallMode, options.level);
+        optionsKept = optionsKept || (lastOptions_ && *lastOptions_ == options);
+        lastOptions_ = std::move(options);
     }
+    static const bool debugPlace = env::isSet("QVT_DEBUG_PLACE");
 
-    for (auto& [id, d] : drawn_) {
+    for (const int16_t id : drawnIds_) {
+        Drawn& d = *entry(id);
+        const vm::Object* object = machine.objectById(id);
+        const uint64_t stamp = object ? definitions_[static_cast<uint16_t>(id)].stamp : 0;
+        if (stamp != 0 && d.settledStamp == stamp && optionsKept && !d.shadowsDirty && floorsUnchanged(d, *object)) {
+            entryOf(placements_, id) = {placementStamp_, d.computed};
+            continue;
+        }
         const std::optional<Xform> computed = computePlacement(id, 0);
+        const bool kept = !depthCut_;
         depthCut_ = false;
         logPlacement(id, d, computed);
-        const vm::Object* object = machine.objectById(id);
         refreshGraphic(id, object, d);
         refreshVmMaterials(id, object, d);
         std::optional<Xform> applied = computed;
         if (hidden_.count(id) != 0 || (computed && acceptPlacement && !acceptPlacement(id, *computed))) applied.reset();
         applyPlacement(d, applied);
         if (viewOptions) updateGuobs(id, d, applied);
+        // Settled: until the object's stamp, the options or the floor under it change, every
+        // step above would do the same again.
+        const bool still = stamp != 0 && kept && !debugPlace && !d.body && !object->isPerson() &&
+                           d.rule != Drawn::Rule::Volatile && (!acceptPlacement || viewOptions) &&
+                           (!viewOptions || guobsSettled(d, applied));
+        d.computed = computed;
+        d.settledStamp = still ? stamp : 0;
+        d.revision = ++revisions_;
     }
+}
+
+bool VmObjectView::guobsSettled(const Drawn& d, const std::optional<Xform>& applied) const {
+    if (d.body || d.instance < 0 || !applied) return true;
+    const ModelBounds* r = renderer_.modelBounds(renderer_.instanceModel(d.instance));
+    if (!r || r->shadowParts == 0) return true;
+    return !d.shadowsDirty && d.shadowPlacement && *d.shadowPlacement == *applied &&
+           d.shadowModel == renderer_.instanceModel(d.instance);
 }
 
 void VmObjectView::setViewState(int wallMode, int level) {
@@ -717,7 +796,7 @@ void VmObjectView::markTiles(const std::set<std::array<int32_t, 3>>& tiles) {
         if (object->isPerson() || !inWorld(*object)) continue;
         const std::array<int32_t, 3> tile{object->level - 1, vm::tileCoordinate(object->x), vm::tileCoordinate(object->y)};
         if (tiles.count(tile) == 0) continue;
-        if (const auto found = drawn_.find(drawnIdFor(id)); found != drawn_.end()) found->second.shadowsDirty = true;
+        if (Drawn* found = entry(drawnIdFor(id))) found->shadowsDirty = true;
     }
 }
 
@@ -740,7 +819,7 @@ void VmObjectView::setWallSegments(const WallSegments& segments) {
             if (walls_->count(s) == 0) along(s);
         markTiles(tiles);
     } else {
-        for (auto& [id, d] : drawn_) d.shadowsDirty = true;
+        for (const int16_t id : drawnIds_) entry(id)->shadowsDirty = true;
     }
     walls_ = segments;
 }

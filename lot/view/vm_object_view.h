@@ -68,6 +68,20 @@ inline constexpr float kParkedBodyHeight = -100.0f;
 class VmObjectView {
 public:
     struct Drawn {
+        // The object's change stamp when update last found nothing left to do for the
+        // entry; 0 while something may still change it.
+        uint64_t settledStamp = 0;
+        // A number, never reused, that changes whenever update brings the entry up to date
+        // or a call changes it: while it is the same, so is everything the entry draws.
+        uint64_t revision = 0;
+        // How the last placement came about: from the object's stamped state alone, from
+        // that and the floor under it (at these heights), or from more (a container, a
+        // body), which is computed again every frame.
+        enum class Rule : uint8_t { Volatile, Stable, Floors };
+        Rule rule = Rule::Volatile;
+        bool shadowsDirty = true;
+        float floorZ = 0, savedFloorZ = 0;
+        std::optional<Xform> computed;
         std::string model;  // the resource name before "_cres"
         int instance = -1;  // the renderer instance of a static model
         TaviActor* body = nullptr;  // drawn as an animated body instead (the lot scene's)
@@ -88,7 +102,6 @@ public:
         std::string loggedMaterials;
         std::optional<Xform> shadowPlacement;
         int shadowModel = -1;
-        bool shadowsDirty = true;
     };
 
     VmObjectView(Renderer& renderer, const ResourceIndex& resources, LotSimulation& simulation);
@@ -120,11 +133,15 @@ public:
     // (object id, renderer instance, the body drawn for it or null) of each entry, in id
     // order.
     void forEachDrawn(const std::function<void(int16_t, int, TaviActor*)>& visit) const;
-    size_t drawnCount() const { return drawn_.size(); }
+    size_t drawnCount() const { return drawnIds_.size(); }
     size_t animatedCount() const;
 
-    // Once a frame, after the VM stepped.
+    // Once a frame, after the VM stepped. An entry whose object's change stamp, the view's
+    // options and the floor under it are as before costs a compare: acceptPlacement is asked
+    // again only when one of them changed, so its answer must follow from those.
     void update();
+    // After the house changed: every entry is brought up to date again.
+    void houseChanged();
 
     // Placement (one per object and frame; empty: not in the world).
     std::optional<Xform> placement(int16_t id);
@@ -168,22 +185,32 @@ private:
     void logPlacement(int16_t id, Drawn& d, const std::optional<Xform>& p);
     void applyPlacement(Drawn& d, const std::optional<Xform>& p);
     void updateGuobs(int16_t id, Drawn& d, const std::optional<Xform>& p);
+    // Whether updateGuobs would change nothing more with the same placement.
+    bool guobsSettled(const Drawn& d, const std::optional<Xform>& applied) const;
+    bool floorsUnchanged(const Drawn& d, const vm::Object& object) const;
+    Drawn* entry(int16_t id);
+    const Drawn* entry(int16_t id) const;
+    Drawn& addEntry(int16_t id, Drawn d);
     void markTiles(const std::set<std::array<int32_t, 3>>& tiles);
 
     Renderer& renderer_;
     const ResourceIndex& resources_;
     LotSimulation& simulation_;
-    std::map<int16_t, Drawn> drawn_;
+    // The entries by object id, and their ids in ascending order.
+    std::vector<std::unique_ptr<Drawn>> drawnTable_;
+    std::vector<int16_t> drawnIds_;
     std::map<int16_t, TaviActor*> actors_;
     std::map<std::string, std::shared_ptr<const Skeleton>> skeletons_;  // null: none, or it failed
     std::map<int16_t, std::string> modelNames_;
     std::map<std::string, int> modelIndices_;
     std::map<std::string, std::vector<std::string>> modelParts_;
-    // By object id: the definition last seen (and whether one was), whether the view has
-    // dealt with the object, and this frame's placements (those of an older stamp are none).
+    // By object id: the definition and change stamp last seen (and whether one was),
+    // whether the view has dealt with the object, and this frame's placements (those of an
+    // older stamp are none).
     struct Definition {
         bool seen = false;
         const Objd* definition = nullptr;
+        uint64_t stamp = 0;
     };
     struct CachedPlacement {
         uint32_t stamp = 0;
@@ -194,8 +221,10 @@ private:
     std::set<int16_t> hidden_;
     std::vector<CachedPlacement> placements_;
     uint32_t placementStamp_ = 1;
+    uint64_t revisions_ = 0;
     std::optional<WallSegments> walls_;
     int wallMode_ = -1;
+    std::optional<LotViewOptions> lastOptions_;
     int viewLevel_ = -2;
     // A placement came out empty because a container chain ran past the depth limit: such
     // a result is not kept, as the object may be reached by a short chain of its own.

@@ -95,7 +95,11 @@ bool isPortalObject(const Object& object) {
 }
 
 int32_t lampLightLevel(const VM& vm, const Object& object, const ModelLight& light, int32_t forced) {
-    if (isWindowOrDoorName(object)) return 100;
+    return lampLightLevel(vm, object, light, forced, isWindowOrDoorName(object));
+}
+
+int32_t lampLightLevel(const VM& vm, const Object& object, const ModelLight& light, int32_t forced, bool windowOrDoor) {
+    if (windowOrDoor) return 100;
     const int level = vm.lightLevel(object, light.name);
     if (level >= 0) return level;
     if (forced >= 0) return forced;

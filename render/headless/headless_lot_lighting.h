@@ -65,6 +65,8 @@ bool isPortalObject(const Object& object);
 // lights) when it is 0 or more; else `forced` when 0 or more; else 100 when the third
 // attribute is set, 0 otherwise.
 int32_t lampLightLevel(const VM& vm, const Object& object, const ModelLight& light, int32_t forced);
+// The same for an object whose name is known to name a window or door, or not.
+int32_t lampLightLevel(const VM& vm, const Object& object, const ModelLight& light, int32_t forced, bool windowOrDoor);
 
 class HeadlessLotLighting {
 public:

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -353,16 +354,104 @@ int LevelLightGrid::pull(int cx, int cy, const int* directions, int count, bool 
     return changes;
 }
 
+namespace {
+
+// Which pulls of one kind of sweep may still change something: a bit a cell, set while
+// the pull has not been made since its cell or a neighbour it reads last changed (light
+// or changed flag). A pull whose bit is clear would find what it found before, nothing,
+// so a sweep goes from set bit to set bit. Rows or columns of 64-bit words, as the sweep
+// runs along them.
+class PullMarks {
+public:
+    PullMarks(int length, int lines) : words_((length + 63) / 64), length_(length), bits_(size_t(words_) * lines, ~0ull) {}
+    void set(int along, int line) { bits_[index(along, line)] |= 1ull << (along & 63); }
+    void clear(int along, int line) { bits_[index(along, line)] &= ~(1ull << (along & 63)); }
+    // The first set bit of the line from `from` up to `to`, or -1.
+    int next(int line, int from, int to) const {
+        if (from > to) return -1;
+        size_t w = index(from, line);
+        uint64_t word = bits_[w] & (~0ull << (from & 63));
+        const size_t last = index(to, line);
+        while (true) {
+            if (word) {
+                const int found = static_cast<int>((w - size_t(line) * words_) * 64) + std::countr_zero(word);
+                return found <= to ? found : -1;
+            }
+            if (w == last) return -1;
+            word = bits_[++w];
+        }
+    }
+    // The last set bit of the line from `from` down to `to`, or -1.
+    int previous(int line, int from, int to) const {
+        if (from < to) return -1;
+        size_t w = index(from, line);
+        uint64_t word = bits_[w] & (~0ull >> (63 - (from & 63)));
+        const size_t first = index(to, line);
+        while (true) {
+            if (word) {
+                const int found = static_cast<int>((w - size_t(line) * words_) * 64) + 63 - std::countl_zero(word);
+                return found >= to ? found : -1;
+            }
+            if (w == first) return -1;
+            word = bits_[--w];
+        }
+    }
+    bool within(int along, int line, int lines) const { return along >= 0 && along < length_ && line >= 0 && line < lines; }
+
+private:
+    size_t index(int along, int line) const { return size_t(line) * words_ + size_t(along >> 6); }
+    int words_;
+    int length_;
+    std::vector<uint64_t> bits_;
+};
+
+}  // namespace
+
 void LevelLightGrid::propagate(float stepFactor, Rect rect) {
     const int w = 2 * width, h = 2 * height;
     rect.x0 = std::max(rect.x0, 0);
     rect.y0 = std::max(rect.y0, 0);
     rect.x1 = std::min(rect.x1, w - 1);
     rect.y1 = std::min(rect.y1, h - 1);
-    for (LightCell& cell : cells)
-        for (LightCellLayer& layer : cell.layers) layer.changedThisPass = 0;
+    // The cells with a changed layer, which are all a commit can change.
+    std::vector<uint8_t> listed(cells.size(), 0);
+    std::vector<int> changedCells;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        bool changed = false;
+        for (LightCellLayer& layer : cells[i].layers) {
+            layer.changedThisPass = 0;
+            changed |= layer.changed != 0;
+        }
+        if (changed) {
+            listed[i] = 1;
+            changedCells.push_back(static_cast<int>(i));
+        }
+    }
     if (propagationSteps <= 0) return;
     static constexpr int kLeft[] = {1, 2, 3}, kRight[] = {5, 6, 7}, kAbove[] = {7, 0, 1}, kBelow[] = {3, 4, 5};
+    // Rows for the sweeps along x, columns for those along y.
+    PullMarks left(w, h), right(w, h), above(h, w), below(h, w);
+    // A cell that changed: its own pulls and those that read it as a neighbour.
+    const auto changedAt = [&](int x, int y) {
+        const auto row = [&](PullMarks& marks, int cx, int cy) {
+            if (marks.within(cx, cy, h)) marks.set(cx, cy);
+        };
+        const auto column = [&](PullMarks& marks, int cx, int cy) {
+            if (marks.within(cy, cx, w)) marks.set(cy, cx);
+        };
+        row(left, x, y), row(right, x, y), column(above, x, y), column(below, x, y);
+        for (int d = -1; d <= 1; ++d) {
+            row(left, x + 1, y + d);
+            row(right, x - 1, y + d);
+            column(above, x + d, y + 1);
+            column(below, x + d, y - 1);
+        }
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        if (!listed[i]) {
+            listed[i] = 1;
+            changedCells.push_back(static_cast<int>(i));
+        }
+    };
     for (int32_t pass = 0; pass < propagationSteps && !rect.empty(); ++pass) {
         int counter = 0;
         Rect next;
@@ -370,28 +459,68 @@ void LevelLightGrid::propagate(float stepFactor, Rect rect) {
             if (changes == 0) return false;
             counter += changes;
             next.widen(cx, cy);
+            changedAt(cx, cy);
             return true;
         };
         for (int cy = rect.y0; cy <= rect.y1; ++cy) {
-            for (int cx = rect.x0; cx <= rect.x1 + 1 && cx < w; ++cx)
-                if (note(pull(cx, cy, kLeft, 3, true, stepFactor), cx, cy) && cx > rect.x1) rect.x1 = cx;
-            for (int cx = rect.x1; cx >= rect.x0 - 1 && cx >= 0; --cx)
-                if (note(pull(cx, cy, kRight, 3, true, stepFactor), cx, cy) && cx < rect.x0) rect.x0 = cx;
-        }
-        for (int cx = rect.x0; cx <= rect.x1; ++cx) {
-            for (int cy = rect.y0; cy <= rect.y1 + 1 && cy < h; ++cy)
-                if (note(pull(cx, cy, kAbove, 3, false, stepFactor), cx, cy) && cy > rect.y1) rect.y1 = cy;
-            for (int cy = rect.y1; cy >= rect.y0 - 1 && cy >= 0; --cy)
-                if (note(pull(cx, cy, kBelow, 3, true, stepFactor), cx, cy) && cy < rect.y0) rect.y0 = cy;
-        }
-        for (int cy = rect.y0; cy <= rect.y1; ++cy) {
-            for (int cx = rect.x0; cx <= rect.x1; ++cx) {
-                for (LightCellLayer& layer : cellAt(cx, cy)->layers) {
-                    layer.changed = layer.changedThisPass;
-                    layer.changedThisPass = 0;
+            for (int cx = rect.x0;; ++cx) {
+                cx = left.next(cy, cx, std::min(rect.x1 + 1, w - 1));
+                if (cx < 0) break;
+                if (note(pull(cx, cy, kLeft, 3, true, stepFactor), cx, cy)) {
+                    if (cx > rect.x1) rect.x1 = cx;
+                } else {
+                    left.clear(cx, cy);
+                }
+            }
+            for (int cx = rect.x1;; --cx) {
+                cx = right.previous(cy, cx, std::max(rect.x0 - 1, 0));
+                if (cx < 0) break;
+                if (note(pull(cx, cy, kRight, 3, true, stepFactor), cx, cy)) {
+                    if (cx < rect.x0) rect.x0 = cx;
+                } else {
+                    right.clear(cx, cy);
                 }
             }
         }
+        for (int cx = rect.x0; cx <= rect.x1; ++cx) {
+            for (int cy = rect.y0;; ++cy) {
+                cy = above.next(cx, cy, std::min(rect.y1 + 1, h - 1));
+                if (cy < 0) break;
+                if (note(pull(cx, cy, kAbove, 3, false, stepFactor), cx, cy)) {
+                    if (cy > rect.y1) rect.y1 = cy;
+                } else {
+                    above.clear(cy, cx);
+                }
+            }
+            for (int cy = rect.y1;; --cy) {
+                cy = below.previous(cx, cy, std::max(rect.y0 - 1, 0));
+                if (cy < 0) break;
+                if (note(pull(cx, cy, kBelow, 3, true, stepFactor), cx, cy)) {
+                    if (cy < rect.y0) rect.y0 = cy;
+                } else {
+                    below.clear(cy, cx);
+                }
+            }
+        }
+        // The commit over the rectangle: only changed cells hold a flag to move.
+        size_t kept = 0;
+        for (const int i : changedCells) {
+            const int cx = i % w, cy = i / w;
+            LightCell& cell = cells[static_cast<size_t>(i)];
+            bool changed = false;
+            for (LightCellLayer& layer : cell.layers) {
+                if (cx >= rect.x0 && cx <= rect.x1 && cy >= rect.y0 && cy <= rect.y1) {
+                    layer.changed = layer.changedThisPass;
+                    layer.changedThisPass = 0;
+                }
+                changed |= layer.changed != 0;
+            }
+            if (changed)
+                changedCells[kept++] = i;
+            else
+                listed[static_cast<size_t>(i)] = 0;
+        }
+        changedCells.resize(kept);
         if (counter == 0) break;
         rect = next;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <numbers>
 
@@ -80,11 +81,14 @@ const TaviActor* bodyOf(const TaviActor* actor) { return actor; }
 }  // namespace
 
 struct LotLighting::Frame {
-    LightingState state;
+    const LightingState* state = nullptr;
     std::map<RoomKey, std::vector<LampLight>> roomLamps;
     std::vector<LightSet> sets;
     std::map<RoomKey, int> roomSetIndex;
+    // By s and the shade g of 0 to 31 (-1: none yet); the map for any other g.
+    std::array<std::array<int, 32>, 2> sunShadedIndex{};
     std::map<std::pair<int, int>, int> sunShadedSets;
+    std::vector<MadeSet> made;
     int sunIndex[2] = {-1, -1};
     bool sunShading = false;
     float transitionZone = 1;
@@ -157,6 +161,9 @@ void LotLighting::setLightMapLayout(LotLightMapLayout layout) {
     else
         layout_.emplace(std::move(layout));
     lightMapCache_.clear();
+    foundMaps_.clear();
+    objectCache_.clear();
+    assignedSetsKept_ = false;
     borderRooms_.reset();
 }
 
@@ -228,6 +235,60 @@ float LotLighting::lookupNumber(const std::string& prefix, const std::string& ke
 }
 
 std::shared_ptr<const LotLightMap> LotLighting::lightMapFor(const std::string& name) {
+    // Found before for the same lamps, and still cached: the key would be the same.
+    bool sameLamps = lampKeys_.size() == lamps_.size();
+    for (size_t i = 0; sameLamps && i < lamps_.size(); ++i) {
+        const auto& [id, light, level] = lampKeys_[i];
+        sameLamps = id == lamps_[i].objectId && level == lamps_[i].level && light == lamps_[i].name;
+    }
+    if (!sameLamps) {
+        foundMaps_.clear();
+        lampKeys_.clear();
+        for (const LotLamp& lamp : lamps_) lampKeys_.emplace_back(lamp.objectId, lamp.name, lamp.level);
+    }
+    for (const auto& [state, found] : foundMaps_) {
+        if (state != name) continue;
+        for (const CachedMap& cached : lightMapCache_)
+            if (cached.map == found) return found;
+    }
+    const std::shared_ptr<const LotLightMap> map = findLightMap(name);
+    std::erase_if(foundMaps_, [&](const auto& found) { return found.first == name; });
+    if (map) foundMaps_.emplace_back(name, map);
+    return map;
+}
+
+float LotLighting::number(Number n) {
+    std::optional<float>& value = numbers_[static_cast<size_t>(n)];
+    if (!value) {
+        switch (n) {
+        case Number::rangeCutoff: value = lookupNumber("", "lightRangeCutoff", 0.5f); break;
+        case Number::transitionZone: value = lookupNumber("", "hmSunLightTransitionZone", 1.0f); break;
+        case Number::shadowLimit: value = lookupNumber("", "shadowStrengthLimit", 1.0f); break;
+        case Number::count: value = 0; break;
+        }
+    }
+    return *value;
+}
+
+const RoomLightingParams& LotLighting::roomParams(int kind) {
+    std::optional<RoomLightingParams>& params = roomParams_[static_cast<size_t>(kind)];
+    if (!params) {
+        const std::string prefix = kind == 0 ? "object" : "tavi";
+        params.emplace();
+        params->lightingType = saturatingInt(lookupNumber(prefix, "roomLightingType", 4));
+        params->overallStrength = lookupNumber(prefix, "roomOverallStrength", 0.4f);
+        params->sideStrength = lookupNumber(prefix, "roomSideStrength", 1.2f);
+        params->sideCrossover = lookupNumber(prefix, "roomSideCrossover", 1.0f);
+        params->bounceStrength = lookupNumber(prefix, "roomBounceStrength", 0.25f);
+        params->bounceCrossover = lookupNumber(prefix, "roomBounceCrossover", 1.0f);
+        params->sideSlope = lookupNumber(prefix, "roomSideSlope", 0.75f);
+        params->directionalBoost = lookupNumber(prefix, "roomDirectionalBoost", 1.0f);
+        params->specular = lookupNumber(prefix, "roomSpecular", 0.8f);
+    }
+    return *params;
+}
+
+std::shared_ptr<const LotLightMap> LotLighting::findLightMap(const std::string& name) {
     std::string key;
     const std::vector<LotLightSource> sources = lightingSetHelper(lamps_, name, key);
     for (const CachedMap& cached : lightMapCache_)
@@ -320,22 +381,94 @@ LightingState LotLighting::currentLightingState() const {
     return blended;
 }
 
+const LightingState& LotLighting::frameLightingState() {
+    const LightingState* cur = states_.state(currentState_);
+    const LightingState* prev = states_.state(previousState_);
+    // The blend as currentLightingState takes it; 1 when it is the current state alone.
+    float a = 1;
+    if (cur && prev) {
+        const float t = std::max(0.0f, cur->transitionTimes[0]);
+        if (t != 0) a = static_cast<float>(std::clamp((lastUpdateTime_ - stateChangeTime_) / t, 0.0, 1.0));
+    }
+    const auto key = std::make_tuple(cur, a == 1 ? nullptr : prev, a);
+    if (!frameStateMade_ || key != frameStateKey_) {
+        frameState_ = currentLightingState();
+        frameStateKey_ = key;
+        frameStateMade_ = true;
+    }
+    return frameState_;
+}
+
+LotLighting::ObjectCache& LotLighting::cacheOf(int16_t id, const vm::Object& object) {
+    const auto i = static_cast<uint16_t>(id);
+    if (i >= objectCache_.size()) objectCache_.resize(size_t{i} + 1);
+    ObjectCache& cache = objectCache_[i];
+    // Looked at once an update: nothing changes the objects within one.
+    if (cache.update == updates_ && cache.lights) return cache;
+    const uint64_t stamp = object.changeStamp();
+    static const std::string kNoModel;
+    const VmObjectView::Drawn* drawn = view_.drawn(id);
+    const uint64_t revision = drawn ? drawn->revision : 0;
+    cache.same = cache.stamp == stamp && cache.lights && cache.revision == revision;
+    cache.update = updates_;
+    if (cache.same) return cache;
+    cache.revision = revision;
+    const std::string& model = drawn ? drawn->model : kNoModel;
+    if (cache.stamp == stamp && cache.lights && cache.model == model) return cache;
+    cache = ObjectCache{};
+    cache.update = updates_;
+    cache.revision = revision;
+    cache.stamp = stamp;
+    cache.model = model;
+    cache.lights = &modelLights(model);
+    cache.windowOrDoor = vm::isWindowOrDoorName(object);
+    cache.portal = vm::isPortalObject(object);
+    cache.door = vm::isDoorName(object);
+    return cache;
+}
+
+long LotLighting::sunVisibility(ObjectCache* cache, const simd_float3& at, float zone) {
+    const bool same = cache && cache->visibilityMap == mapGeneration_ && cache->visibilityZone == zone &&
+                      cache->visibilityPoint.x == at.x && cache->visibilityPoint.y == at.y &&
+                      cache->visibilityPoint.z == at.z;
+    if (same) return cache->visibility;
+    const long g = std::lround(currentMap_->sunVisibility(at.x, at.y, at.z, zone) * 32);
+    if (cache) {
+        cache->visibilityMap = mapGeneration_;
+        cache->visibilityZone = zone;
+        cache->visibilityPoint = at;
+        cache->visibility = g;
+    }
+    return g;
+}
+
 void LotLighting::collectLamps(int16_t id) {
     const vm::VM& vm = simulation_.vm();
     const vm::Object* object = vm.objectById(id);
-    if (!object) return;
-    const std::vector<ModelLight>& lights = modelLights(view_.modelName(id));
+    if (!object) {
+        allSame_ = false;
+        return;
+    }
+    ObjectCache& cache = cacheOf(id, *object);
+    allSame_ = allSame_ && cache.same;
+    const std::vector<ModelLight>& lights = *cache.lights;
     if (lights.empty()) return;
     const std::optional<Xform> placement = view_.placement(id);
     if (!placement) return;
-    const bool windowOrDoor = vm::isWindowOrDoorName(*object);
-    const bool portal = vm::isPortalObject(*object);
-    const bool door = vm::isDoorName(*object);
-    for (const ModelLight& light : lights) {
-        LotLamp lamp = lightingApplyHelper(id, light, *placement, vm::lampLightLevel(vm, *object, light, lampLevelOverride),
-                                           object->level - 1, windowOrDoor, portal, door);
-        lamp.room = roomAt(object->level, lamp.position.x, lamp.position.y);
-        lamps_.push_back(std::move(lamp));
+    // Rooms come from the layout's grid; without one from the walk map, which may change.
+    if (!layout_ || cache.lampsPlacement != placement) {
+        cache.lamps.clear();
+        for (const ModelLight& light : lights) {
+            LotLamp lamp = lightingApplyHelper(id, light, *placement, 0, object->level - 1, cache.windowOrDoor,
+                                               cache.portal, cache.door);
+            lamp.room = roomAt(object->level, lamp.position.x, lamp.position.y);
+            cache.lamps.push_back(std::move(lamp));
+        }
+        cache.lampsPlacement = placement;
+    }
+    for (size_t i = 0; i < lights.size(); ++i) {
+        LotLamp& lamp = lamps_.emplace_back(cache.lamps[i]);
+        lamp.level = std::clamp(vm::lampLightLevel(vm, *object, lights[i], lampLevelOverride, cache.windowOrDoor), 0, 100);
     }
 }
 
@@ -348,10 +481,12 @@ void LotLighting::refreshLightMaps(double now) {
         if (const char* dump = std::getenv("QVT_LIGHTMAP_DUMP")) writePngFile(dump, imageOf(*cur));
         renderer_.setLightMapTexture(1, imageOf(*cur));
         currentMap_ = cur;
+        ++mapGeneration_;
     }
     if (prev && prev != previousMap_) {
         renderer_.setLightMapTexture(0, imageOf(*prev));
         previousMap_ = prev;
+        ++previousGeneration_;
     }
     mapBlend_ = 1;
     if (const LightingState* state = states_.state(currentState_)) {
@@ -379,19 +514,9 @@ int LotLighting::roomLightSet(Frame& frame, int32_t level, uint16_t room) {
         add(previousMap_, 1 - mapBlend_);
         if (known) {
             const int index = static_cast<int>(frame.sets.size());
-            for (const char* kind : {"object", "tavi"}) {
-                RoomLightingParams params;
-                params.lightingType = saturatingInt(lookupNumber(kind, "roomLightingType", 4));
-                params.overallStrength = lookupNumber(kind, "roomOverallStrength", 0.4f);
-                params.sideStrength = lookupNumber(kind, "roomSideStrength", 1.2f);
-                params.sideCrossover = lookupNumber(kind, "roomSideCrossover", 1.0f);
-                params.bounceStrength = lookupNumber(kind, "roomBounceStrength", 0.25f);
-                params.bounceCrossover = lookupNumber(kind, "roomBounceCrossover", 1.0f);
-                params.sideSlope = lookupNumber(kind, "roomSideSlope", 0.75f);
-                params.directionalBoost = lookupNumber(kind, "roomDirectionalBoost", 1.0f);
-                params.specular = lookupNumber(kind, "roomSpecular", 0.8f);
-                const RoomLights lights = roomLightsFromIrradiance(irradiance, params);
-                if (frame.debug && std::string(kind) == "object") {
+            for (const int kind : {0, 1}) {
+                const RoomLights lights = roomLightsFromIrradiance(irradiance, roomParams(kind));
+                if (frame.debug && kind == 0) {
                     std::fprintf(stderr, "quolvet: room %d level %d irradiance", room, level);
                     for (const simd_float3& f : irradiance.faces) std::fprintf(stderr, " (%.3f %.3f %.3f)", f.x, f.y, f.z);
                     std::fprintf(stderr, "; ambient (%.3f %.3f %.3f), Deltas", lights.ambient.x, lights.ambient.y,
@@ -415,54 +540,82 @@ int LotLighting::roomLightSet(Frame& frame, int32_t level, uint16_t room) {
                 frame.sets.push_back(std::move(set));
             }
             frame.roomSetIndex[{level, room}] = index;
+            frame.made.push_back({false, level, room});
             return index;
         }
     }
     if (frame.debug)
         std::fprintf(stderr, "quolvet: room %d on level %d has no light-map irradiance: outdoor lights\n", room, level);
     frame.roomSetIndex[{level, room}] = 0;
+    frame.made.push_back({false, level, room});
     return 0;
 }
 
-int LotLighting::sunShadedSet(Frame& frame, int s, float x, float y, float z) {
-    const long g = std::lround(currentMap_->sunVisibility(x, y, z, frame.transitionZone) * 32);
+int LotLighting::sunShadedSet(Frame& frame, int s, long g) {
     if (g >= 32) return s;
     const auto key = std::make_pair(s, static_cast<int>(g));
-    if (const auto it = frame.sunShadedSets.find(key); it != frame.sunShadedSets.end()) return it->second;
+    int* index = g >= 0 ? &frame.sunShadedIndex[static_cast<size_t>(s)][static_cast<size_t>(g)] : nullptr;
+    if (index && *index >= 0) return *index;
+    if (!index)
+        if (const auto it = frame.sunShadedSets.find(key); it != frame.sunShadedSets.end()) return it->second;
     if (frame.sets.size() >= kMaxSets) return s;
     LightSet shaded = frame.sets[static_cast<size_t>(s)];
     DirectionalLight& sun = shaded.directionalLights[static_cast<size_t>(frame.sunIndex[s])];
     const float share = static_cast<float>(g) / 32;
     sun.color = {sun.color.x * share, sun.color.y * share, sun.color.z * share, sun.color.w};
     frame.sets.push_back(std::move(shaded));
-    const int index = static_cast<int>(frame.sets.size() - 1);
-    frame.sunShadedSets[key] = index;
-    return index;
+    const int made = static_cast<int>(frame.sets.size() - 1);
+    if (index)
+        *index = made;
+    else
+        frame.sunShadedSets[key] = made;
+    frame.made.push_back({true, s, static_cast<int32_t>(g)});
+    return made;
 }
 
 void LotLighting::assignObjectLightSet(Frame& frame, int16_t id, int instance, const TaviActor* actor) {
     const vm::Object* object = simulation_.vm().objectById(id);
     if (!object) return;
+    ObjectCache& cache = cacheOf(id, *object);
     if (actor) instance = renderer_.findInstanceOfModel(actor->rendererModel);
     std::optional<simd_float3> anchor;
-    if (vm::isWindowOrDoorName(*object))
+    if (cache.windowOrDoor)
         if (const std::optional<Xform> placement = view_.placement(id)) anchor = placement->translation;
-    const uint16_t room = object->x >= 0 && object->y >= 0 ? roomAt(object->level, object->x, object->y) : 0;
-    int s = roomLightSet(frame, object->level, room);
+    if (!cache.room || !layout_)
+        cache.room = object->x >= 0 && object->y >= 0 ? roomAt(object->level, object->x, object->y) : 0;
+    int s = roomLightSet(frame, object->level, *cache.room);
     if (frame.sunShading && (s == 0 || s == 1) && frame.sunIndex[s] >= 0 && instance >= 0) {
         std::optional<simd_float3> at = anchor;
         if (!at) {
-            const std::optional<MeshBox> box = renderer_.instanceBounds(instance);
-            if (box && !box->empty())
-                at = simd_float3{(box->min.x + box->max.x) / 2, (box->min.y + box->max.y) / 2,
-                                 actor ? box->max.z + 0.1f : (box->min.z + box->max.z) / 2};
+            // The centre of the instance's box, kept while its transform and model are.
+            const RenderInstance* drawn = renderer_.instance(instance);
+            std::array<uint64_t, 8> transform{};
+            if (drawn) std::memcpy(transform.data(), &drawn->transform, sizeof transform);
+            bool same = !actor && drawn && cache.shadeModel == drawn->model;
+            for (size_t w = 0; same && !cache.same && w < transform.size(); ++w)
+                same = cache.shadeTransform[w] == transform[w];
+            if (same) {
+                at = cache.shadePoint;
+            } else {
+                const std::optional<MeshBox> box = renderer_.instanceBounds(instance);
+                if (box && !box->empty())
+                    at = simd_float3{(box->min.x + box->max.x) / 2, (box->min.y + box->max.y) / 2,
+                                     actor ? box->max.z + 0.1f : (box->min.z + box->max.z) / 2};
+                if (!actor && drawn) {
+                    cache.shadeModel = drawn->model;
+                    cache.shadeTransform = transform;
+                    cache.shadePoint = at;
+                }
+            }
         }
-        if (at) s = sunShadedSet(frame, s, at->x, at->y, at->z);
+        if (at) s = sunShadedSet(frame, s, sunVisibility(actor ? nullptr : &cache, *at, frame.transitionZone));
     }
     renderer_.setInstanceLightSet(instance, s);
+    assignedSets_.emplace_back(instance, s);
 }
 
 void LotLighting::update(double now) {
+    ++updates_;
     lastUpdateTime_ = now;
     const vm::VM& vm = simulation_.vm();
     const std::string name = forcedState_.empty() ? std::string(dayOrNight(vm.clock.hour)) : forcedState_;
@@ -472,11 +625,17 @@ void LotLighting::update(double now) {
         stateChangeTime_ = forcedState_.empty() ? now : now - 1000000.0;
     }
     Frame frame;
-    frame.state = currentLightingState();
-    renderer_.setEnvironmentColor(frame.state.environmentColor);
+    for (auto& row : frame.sunShadedIndex) row.fill(-1);
+    frame.state = &frameLightingState();
+    renderer_.setEnvironmentColor(frame.state->environmentColor);
 
     lamps_.clear();
-    view_.forEachDrawn([&](int16_t id, int, auto) { collectLamps(id); });
+    allSame_ = true;
+    size_t drawn = 0;
+    view_.forEachDrawn([&](int16_t id, int, auto) {
+        collectLamps(id);
+        ++drawn;
+    });
     frame.debug = std::getenv("QVT_DEBUG_LIGHTS") != nullptr;
     if (frame.debug && debuggedUpdates.fetch_add(1) == 0)
         for (const LotLamp& lamp : lamps_)
@@ -489,8 +648,8 @@ void LotLighting::update(double now) {
                          lamp.direction.z, currentState_.c_str());
     refreshLightMaps(now);
 
-    const Modifier inside = modifierOf(frame.state, "insideobjects"), outside = modifierOf(frame.state, "outsideobjects");
-    const float cutoff = lookupNumber("", "lightRangeCutoff", 0.5f);
+    const Modifier inside = modifierOf(*frame.state, "insideobjects"), outside = modifierOf(*frame.state, "outsideobjects");
+    const float cutoff = number(Number::rangeCutoff);
     const auto ranged = [&](LampLight light) -> std::optional<LampLight> {
         const std::optional<float> range = lampRange(light, cutoff);
         if (!range) return std::nullopt;
@@ -540,11 +699,11 @@ void LotLighting::update(double now) {
         if (list.size() > kRoomLamps) list.resize(kRoomLamps);
     }
 
-    frame.sets = {Renderer::makeLightSet(frame.state, false), Renderer::makeLightSet(frame.state, true)};
+    frame.sets = {Renderer::makeLightSet(*frame.state, false), Renderer::makeLightSet(*frame.state, true)};
     if (const auto outdoor = frame.roomLamps.find({0, 0}); outdoor != frame.roomLamps.end())
         for (LightSet& set : frame.sets) set.lampLights = outdoor->second;
-    frame.transitionZone = lookupNumber("", "hmSunLightTransitionZone", 1.0f);
-    for (const LightingState::Light& light : frame.state.lights) {
+    frame.transitionZone = number(Number::transitionZone);
+    for (const LightingState::Light& light : frame.state->lights) {
         const float length = m4::length(light.direction);
         if (toLower(light.name) != "sun" || !(length > 0)) continue;
         const simd_float3 d = m4::scale(light.direction, 1 / length);
@@ -562,14 +721,30 @@ void LotLighting::update(double now) {
     }
     frame.sunShading = switches.sunShading && currentMap_ && !currentMap_->sunShadowHeights.empty();
 
-    view_.forEachDrawn([&](int16_t id, int instance, auto body) {
-        assignObjectLightSet(frame, id, instance, bodyOf(body));
-    });
+    const auto assignKey = std::make_tuple(mapGeneration_, previousGeneration_, frame.sunShading, frame.sunIndex[0],
+                                           frame.sunIndex[1]);
+    if (allSame_ && assignedSetsKept_ && assignKey == assignKey_ && drawn == assignedSets_.size()) {
+        for (const MadeSet& made : madeSets_) {
+            if (made.shaded)
+                sunShadedSet(frame, made.a, made.b);
+            else
+                roomLightSet(frame, made.a, static_cast<uint16_t>(made.b));
+        }
+        for (const auto& [instance, set] : assignedSets_) renderer_.setInstanceLightSet(instance, set);
+    } else {
+        assignedSets_.clear();
+        view_.forEachDrawn([&](int16_t id, int instance, auto body) {
+            assignObjectLightSet(frame, id, instance, bodyOf(body));
+        });
+        madeSets_ = frame.made;
+        assignKey_ = assignKey;
+        assignedSetsKept_ = true;
+    }
 
     std::vector<ShadowDraw> shadows;
-    const float limit = lookupNumber("", "shadowStrengthLimit", 1.0f);
-    const float zone = lookupNumber("", "hmSunLightTransitionZone", 1.0f);
-    const auto [shadowDirection, shadowColour] = outdoorShadow(frame.state, zone, limit);
+    const float limit = number(Number::shadowLimit);
+    const float zone = number(Number::transitionZone);
+    const auto [shadowDirection, shadowColour] = outdoorShadow(*frame.state, zone, limit);
     const bool debugShadows = std::getenv("QVT_DEBUG_SHADOWS") != nullptr;
     for (const auto& [id, actor] : actors_) {
         const vm::Object* object = vm.objectById(id);
@@ -581,7 +756,10 @@ void LotLighting::update(double now) {
         if (frame.sunShading && (s == 0 || s == 1) && frame.sunIndex[s] >= 0 && instance >= 0) {
             const std::optional<MeshBox> box = renderer_.instanceBounds(instance);
             if (box && !box->empty())
-                s = sunShadedSet(frame, s, (box->min.x + box->max.x) / 2, (box->min.y + box->max.y) / 2, box->max.z + 0.1f);
+                s = sunShadedSet(frame, s,
+                                 sunVisibility(nullptr, {(box->min.x + box->max.x) / 2, (box->min.y + box->max.y) / 2,
+                                                         box->max.z + 0.1f},
+                                               frame.transitionZone));
         }
         renderer_.setInstanceLightSet(instance, s);
         if (switches.taviShadows && instance >= 0 && placed) {

@@ -8,11 +8,13 @@
 // things in the sun's shadow; then each drawn instance's set and the Tavis' shadows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,13 @@
 #include "render/lightmap/light_map_layout.h"
 #include "render/lightmap/lighting_states.h"
 #include "render/lightmap/lot_lamps.h"
+#include "render/lightmap/room_irradiance.h"
 #include "scene/model_lights.h"
 
 namespace qvt {
+namespace vm {
+class Object;
+}
 
 class LotSimulation;
 class Renderer;
@@ -95,11 +101,42 @@ private:
     };
     using RoomKey = std::pair<int32_t, uint16_t>;
     struct Frame;  // an update's own sets and tables
+    // What updates resolved of a drawn object, kept while its change stamp and its model
+    // are the same: its model's lights, what its name says, its room, its lamps as placed
+    // (all but their level) and the point its sun shading is taken at.
+    struct ObjectCache {
+        uint64_t stamp = 0;
+        std::string model;
+        const std::vector<ModelLight>* lights = nullptr;
+        bool windowOrDoor = false, portal = false, door = false;
+        std::optional<uint16_t> room;
+        std::optional<Xform> lampsPlacement;
+        std::vector<LotLamp> lamps;
+        uint64_t update = 0;  // the update that last looked at it
+        uint64_t revision = 0;  // the view entry's
+        bool same = false;      // this update found its object and entry as before
+        std::array<uint64_t, 8> shadeTransform{};  // bit for bit
+        int shadeModel = -2;
+        std::optional<simd_float3> shadePoint;
+        uint64_t visibilityMap = 0;  // the generation of the current map it was taken on
+        float visibilityZone = 0;
+        simd_float3 visibilityPoint{};
+        long visibility = 0;
+    };
+    // The lighting script's numbers this lighting reads, each looked up once.
+    enum class Number { rangeCutoff, transitionZone, shadowLimit, count };
 
+    ObjectCache& cacheOf(int16_t id, const vm::Object& object);
+    float number(Number n);
+    const RoomLightingParams& roomParams(int kind);
+    const LightingState& frameLightingState();
+    long sunVisibility(ObjectCache* cache, const simd_float3& at, float zone);
     void collectLamps(int16_t id);
     void refreshLightMaps(double now);
     int roomLightSet(Frame& frame, int32_t level, uint16_t room);
-    int sunShadedSet(Frame& frame, int s, float x, float y, float z);
+    // The set of s with the sun dimmed to the shade g (its sun visibility × 32, rounded).
+    int sunShadedSet(Frame& frame, int s, long g);
+    std::shared_ptr<const LotLightMap> findLightMap(const std::string& name);
     void assignObjectLightSet(Frame& frame, int16_t id, int instance, const TaviActor* actor);
 
     Renderer& renderer_;
@@ -120,6 +157,31 @@ private:
     std::vector<LotLamp> lamps_;
     std::optional<LotLightMapLayout> layout_;
     std::vector<CachedMap> lightMapCache_;
+    // The maps lightMapFor found by state name, while the lamps' ids, names and levels are
+    // those of lampKeys_.
+    std::vector<std::pair<std::string, std::shared_ptr<const LotLightMap>>> foundMaps_;
+    std::vector<std::tuple<int16_t, std::string, int32_t>> lampKeys_;
+    std::vector<ObjectCache> objectCache_;
+    std::array<std::optional<float>, static_cast<size_t>(Number::count)> numbers_;
+    std::array<std::optional<RoomLightingParams>, 2> roomParams_;
+    LightingState frameState_;
+    std::tuple<const LightingState*, const LightingState*, float> frameStateKey_{nullptr, nullptr, -1.0f};
+    bool frameStateMade_ = false;
+    // The last update's light sets of the drawn objects, and the sets they made, in order
+    // (a room's pair, or none, by level and room; a sun-shaded copy by set and shade): an
+    // update whose objects are all as before gives them the same sets, made again.
+    struct MadeSet {
+        bool shaded = false;
+        int32_t a = 0, b = 0;
+    };
+    std::vector<MadeSet> madeSets_;
+    std::vector<std::pair<int, int>> assignedSets_;
+    std::tuple<uint64_t, uint64_t, bool, int, int> assignKey_{};
+    bool assignedSetsKept_ = false;
+    bool allSame_ = false;
+    uint64_t previousGeneration_ = 0;
+    uint64_t mapGeneration_ = 0;  // rises with every new current map
+    uint64_t updates_ = 0;
     std::shared_ptr<const LotLightMap> previousMap_;
     std::shared_ptr<const LotLightMap> currentMap_;
     float mapBlend_ = 1.0f;

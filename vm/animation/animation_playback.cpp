@@ -331,8 +331,9 @@ void sendMainAnimationEvents(VM& vm, Thread& thread, Frame& frame, MainEventMode
 }
 
 void adjustAnimationSpeeds(VM& vm) {
-    // No tree runs here, so the object map may be walked as it stands.
-    for (auto& [id, object] : vm.objects) {
+    // No tree runs here, so the object table may be walked as it stands.
+    for (Object* object : vm.objectTable) {
+        if (!object) continue;
         const int16_t adjust = object->data[kSpeedAdjust];
         if (adjust == 0) continue;
         const float p = static_cast<float>(adjust) / 100.0f;

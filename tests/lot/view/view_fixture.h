@@ -44,8 +44,13 @@ inline constexpr uint16_t kObjd = 0x80;
 inline constexpr uint16_t kSlots = 0x80;
 inline constexpr float kPi = 3.14159265f;
 
+// The model names after the first are those of its other graphics.
 inline std::vector<PackageResource> objectCode(uint32_t group, const std::string& name, const std::string& model,
-                                               uint32_t guid, const BhavAssembler* main = nullptr) {
+                                               uint32_t guid, const BhavAssembler* main = nullptr,
+                                               const std::vector<std::string>& otherModels = {}) {
+    StringTableBuilder models;
+    models.add(model, 1);
+    for (const std::string& other : otherModels) models.add(other, 1);
     BhavAssembler idle("idle");
     idle.instruction(2, expressionOperand(Operand::temp(0), op::Assign, Operand::literal(0)),
                      Target::returnTrue(), Target::returnTrue());
@@ -58,14 +63,15 @@ inline std::vector<PackageResource> objectCode(uint32_t group, const std::string
         {{type::OBJf, group, kObjd, 0}, buildObjf(functions)},
         {{type::BHAV, group, 0x1000, 0}, (main ? *main : idle).build()},
         {{type::BHAV, group, 0x1001, 0}, idle.build()},
-        {{type::STR, group, 0x85, 0}, StringTableBuilder().add(model, 1).build()},
+        {{type::STR, group, 0x85, 0}, models.build()},
     };
 }
 
 // Boxes: a floor quad, a ground shadow and a north wall shadow, on a skeleton whose slot
-// bones stand above the root; two container slots and an effect slot.
+// bones stand above the root; two container slots and an effect slot; graphic 1 a tall box.
 inline std::vector<PackageResource> boxes() {
-    std::vector<PackageResource> out = objectCode(kBoxGroup, "Box", "box_model", 0xA2000001);
+    std::vector<PackageResource> out =
+        objectCode(kBoxGroup, "Box", "box_model", 0xA2000001, nullptr, {"tall_box_model"});
     SlotTable slots;
     slots.version = 4;
     SlotEntry a, b, fx;
@@ -85,6 +91,7 @@ inline std::vector<PackageResource> boxes() {
          modelResources("box_model", {quad("body", 0.8f), quad("groundshadow", 0), quad("northwallshadow", 0.1f)},
                               {}, bones))
         out.push_back(std::move(r));
+    for (PackageResource& r : modelResources("tall_box_model", {quad("body", 2.0f)})) out.push_back(std::move(r));
     for (PackageResource& r : objectCode(kNoModelGroup, "Thing", "placeholder", 0xA2000002)) out.push_back(std::move(r));
 
     // The stove: effect 0 ("steam") at its first slot, then the balloon (effect 1), then

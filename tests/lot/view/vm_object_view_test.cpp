@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -224,6 +226,64 @@ TEST_F(ObjectView, ShadowPartsFollowTheWallModeAndTheWalls) {
     options.wallMode = 0;
     view().update();
     EXPECT_EQ(renderer->instance(instance)->mask & 0x5u, 0x5u);
+}
+
+// A still entry costs the view a compare: whatever changes its object, the next update
+// draws what an update that recomputes every entry draws, and the drawing follows.
+TEST_F(ObjectView, AStillEntryFollowsEveryChangeOfItsObject) {
+    vm::Object& table = box(5.5f, 5.5f);
+    vm::Object& o = box(2.5f, 2.5f);
+    ASSERT_TRUE(adopt(table, Xform{{}, {5.5f, 5.5f, 0}}));
+    ASSERT_TRUE(adopt(o, Xform{{}, {2.5f, 2.5f, 0}}));
+    LotViewOptions options;
+    options.wallMode = 2;
+    view().viewOptions = [&] { return options; };
+    const int instance = view().drawn(o.id)->instance;
+    struct Drawing {
+        simd_float4x4 transform;
+        int model = -1;
+        uint32_t mask = 0;
+        std::optional<Xform> placement;
+        bool operator==(const Drawing& d) const {
+            return std::memcmp(&transform, &d.transform, sizeof transform) == 0 && model == d.model &&
+                   mask == d.mask && placement == d.placement;
+        }
+    };
+    const auto drawing = [&] {
+        const RenderInstance& i = *renderer->instance(instance);
+        return Drawing{i.transform, i.model, i.mask, view().placement(o.id)};
+    };
+    view().update();
+    view().update();
+    // The lot has one level: a level up stands on the same floor and draws the same.
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool shows = true;
+    } changes[] = {
+        {"a level up", [&] { o.level = 2; }, false},
+        {"moved", [&] { o.x = 3.5f; }},
+        {"turned", [&] { o.data[vm::data::Facing] = 2; }},
+        {"raised", [&] { o.altitude = 0.5f; }},
+        {"in a container", [&] { o.data[vm::data::Container] = table.id; }},
+        {"out of it", [&] { o.data[vm::data::Container] = 0; }},
+        {"another graphic", [&] { o.data[vm::data::Graphic] = 1; }},
+        {"repainted", [&] { o.materialOverrides[""] = "paint"; }},
+        {"hidden", [&] { view().setHidden(o.id, true); }},
+    };
+    for (const auto& [change, apply, shows] : changes) {
+        const Drawing before = drawing();
+        apply();
+        view().update();
+        const Drawing after = drawing();
+        EXPECT_TRUE(!shows || !(after == before)) << change << ": the drawing did not follow";
+        view().houseChanged();
+        view().update();
+        EXPECT_TRUE(drawing() == after) << change << ": a full update draws otherwise";
+        view().update();
+        EXPECT_TRUE(drawing() == after) << change << ": a still frame changed it";
+    }
+    EXPECT_EQ(view().modelName(o.id), "tall_box_model");
 }
 
 TEST(WallSegments, UnitSegmentsOfTheLotsWalls) {

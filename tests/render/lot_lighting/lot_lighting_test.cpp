@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 #include <set>
 
 #include "app/lot/object_placement.h"
@@ -165,6 +167,55 @@ TEST_F(Lit, LevelsDimLampsAndEachKeyKeepsItsMapUntilAFifthEvictsIt) {
     lighting->lampLevelOverride = 0;
     lighting->update(0);
     EXPECT_EQ(lighting->currentMap(), again) << "a cached key's map";
+}
+
+// The lighting keeps what it resolved of a still object: whatever changes the lamp, the
+// next update lights as a new lighting over the same view does, and the light follows.
+TEST_F(Lit, TheLampsLightFollowsEveryChangeOfItsObject) {
+    auto lighting = make(states());
+    demo.vm().clock.hour = 8;
+    vm::Object& o = lamp();
+    struct Lighting {
+        std::vector<std::tuple<float, float, float, uint16_t, int32_t, int32_t>> lamps;
+        int set = 0;
+        std::vector<size_t> setLamps;
+        bool operator==(const Lighting&) const = default;
+    };
+    const auto lit = [&](LotLighting& l) {
+        view->update();
+        l.update(0);
+        Lighting out;
+        for (const LotLamp& lamp : l.lamps())
+            out.lamps.emplace_back(lamp.position.x, lamp.position.y, lamp.position.z, lamp.room, lamp.floor, lamp.level);
+        out.set = setOf(lampInstance);
+        for (const LightSet& set : renderer->lightSets()) out.setLamps.push_back(set.lampLights.size());
+        return out;
+    };
+    lit(*lighting);
+    // The lamp's bulb stands on its axis: turned, it lights as before.
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool shows = true;
+    } changes[] = {
+        {"moved in its room", [&] { o.x -= 1; }},
+        {"turned", [&] { o.data[vm::data::Facing] = 2; }, false},
+        {"moved outdoors", [&] { o.y = 2.5f; }},
+        {"back in", [&] { o.y = 8.5f; }},
+        {"a level up", [&] { o.level = 2; }},
+        {"back down", [&] { o.level = 1; }},
+        {"into the chair", [&] { o.data[vm::data::Container] = demo::kChairId; }},
+        {"out of it", [&] { o.data[vm::data::Container] = 0; }},
+        {"switched off", [&] { o.attributes[2] = 0; }},
+    };
+    for (const auto& [change, apply, shows] : changes) {
+        const Lighting before = lit(*lighting);
+        apply();
+        const Lighting after = lit(*lighting);
+        EXPECT_TRUE(!shows || !(after == before)) << change << ": the light did not follow";
+        EXPECT_TRUE(lit(*make(states())) == after) << change << ": a new lighting lights otherwise";
+        EXPECT_TRUE(lit(*lighting) == after) << change << ": a still frame changed it";
+    }
 }
 
 TEST_F(Lit, ARoomKeepsItsTwelveBrightestLamps) {
