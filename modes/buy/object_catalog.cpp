@@ -5,8 +5,8 @@
 #include <charconv>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "res/dbpf_package.h"
@@ -125,15 +125,34 @@ void fillTexts(ObjectCatalogEntry& e, const Objd& objd, const ResourceIndex& ind
 }
 
 void sortAndIndex(ObjectCatalogList& list) {
-    std::stable_sort(list.entries.begin(), list.entries.end(), [](const ObjectCatalogEntry& a, const ObjectCatalogEntry& b) {
+    // An order of indices is sorted, not the entries: an entry is large to move.
+    std::vector<uint32_t> order(list.entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    const std::vector<ObjectCatalogEntry>& entries = list.entries;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
+        const ObjectCatalogEntry &a = entries[i], &b = entries[j];
         if (a.price != b.price) return a.price < b.price;
         return a.catalogName < b.catalogName;
     });
+    std::vector<ObjectCatalogEntry> sorted;
+    sorted.reserve(order.size());
+    for (const uint32_t i : order) sorted.push_back(std::move(list.entries[i]));
+    list.entries = std::move(sorted);
+    // Each catalog took each GUID once.
     list.byGuid.clear();
-    for (size_t i = 0; i < list.entries.size(); ++i) list.byGuid[list.entries[i].guid] = i;
+    list.byGuid.reserve(list.entries.size());
+    for (size_t i = 0; i < list.entries.size(); ++i) list.byGuid.emplace_back(list.entries[i].guid, static_cast<uint32_t>(i));
+    std::sort(list.byGuid.begin(), list.byGuid.end());
 }
 
-size_t objdCount(const ResourceIndex& index) { return index.entriesOfType(type::OBJD).size(); }
+// As many as entriesOfType lists, without making the list.
+size_t objdCount(const ResourceIndex& index) {
+    size_t count = 0;
+    for (const auto& package : index.packages()) {
+        for (const DbpfEntry& entry : package->entries()) count += entry.type == type::OBJD;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -145,9 +164,12 @@ const char* roomCategoryName(int bit) { return bit >= 0 && bit < 9 ? kRoomNames[
 
 ObjectCatalogs buildObjectCatalogs(const ResourceIndex& index) {
     ObjectCatalogs out;
-    std::set<uint32_t> buyGuids, buildGuids;
+    std::unordered_set<uint32_t> buyGuids, buildGuids;
     ModelNames models(index);
-    for (const ResourceRef& ref : index.entriesOfType(type::OBJD)) {
+    const std::vector<ResourceRef> definitions = index.entriesOfType(type::OBJD);
+    out.buy.entries.reserve(definitions.size());
+    out.build.entries.reserve(definitions.size());
+    for (const ResourceRef& ref : definitions) {
         const uint32_t group = ref.entry->group;
         if (group == 0xFFFFFFFF) continue;
         Objd objd;
@@ -207,8 +229,8 @@ ObjectCatalog& ObjectCatalog::operator=(ObjectCatalog&&) noexcept = default;
 ObjectCatalog::~ObjectCatalog() = default;
 
 const ObjectCatalogEntry* ObjectCatalog::byGuid(uint32_t guid) const {
-    const auto it = guids_.find(guid);
-    return it == guids_.end() ? nullptr : &entries_[it->second];
+    const auto it = std::lower_bound(guids_.begin(), guids_.end(), std::pair<uint32_t, uint32_t>{guid, 0});
+    return it == guids_.end() || it->first != guid ? nullptr : &entries_[it->second];
 }
 
 const ObjectCatalogEntry* ObjectCatalog::find(std::string_view text) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "media/image.h"
@@ -72,10 +73,13 @@ const char* functionCategoryName(int bit);
 // "Kitchen", "Bedroom", ... for bits 0 to 8, "?" for any other.
 const char* roomCategoryName(int bit);
 
+// The index of each GUID's entry, ordered by GUID: a flat map, copied as one block.
+using CatalogGuidMap = std::vector<std::pair<uint32_t, uint32_t>>;
+
 // One catalog's entries, sorted by price then by catalog name (bytes), with its GUID map.
 struct ObjectCatalogList {
     std::vector<ObjectCatalogEntry> entries;
-    std::map<uint32_t, size_t> byGuid;
+    CatalogGuidMap byGuid;
 };
 struct ObjectCatalogs {
     ObjectCatalogList buy, build;
@@ -116,7 +120,7 @@ public:
 
 private:
     std::vector<ObjectCatalogEntry> entries_;
-    std::map<uint32_t, size_t> guids_;
+    CatalogGuidMap guids_;
     std::unique_ptr<DbpfPackage> thumbnails_;
     std::map<uint32_t, size_t> thumbnailIndex_;  // resource instance -> position in the package
     std::map<uint32_t, std::shared_ptr<const RgbaImage>> thumbnailCache_;  // by GUID; null: none
