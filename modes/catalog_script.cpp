@@ -1,15 +1,20 @@
 #include "modes/catalog_script.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "res/resource_index.h"
+#include "res/string_table.h"
+#include "res/warn_once.h"
 
 namespace qvt {
 
 namespace {
 constexpr uint32_t kStringTableType = 0x53545223;
+constexpr uint32_t kRailingToolGuid = 0x2C7BF690;
+constexpr uint32_t kToolTextTable = 139;
 }
 
 std::string lowercased(std::string text) {
@@ -54,6 +59,40 @@ std::filesystem::path catalogRoot(const ResourceIndex& index) {
 
 std::filesystem::path catalogScriptPath(const std::filesystem::path& root, std::string_view name) {
     return root / "Catalog" / "Scripts" / name;
+}
+
+std::optional<StringTable> loadBuildText(const ResourceIndex& index, uint32_t instance) {
+    for (const ResourceRef& ref : index.entriesOfType(kStringTableType)) {
+        if (ref.entry->instance != instance || !isBuildTextPackage(ref)) continue;
+        try {
+            return parseStringTable(index.readEntry(ref));
+        } catch (const std::exception& error) {
+            reportOnce("build text", std::to_string(instance), error.what());
+        }
+    }
+    return std::nullopt;
+}
+
+int32_t catalogTextPrice(const StringTable& table, int textIndex) {
+    const size_t entry = static_cast<size_t>(textIndex) * 3;
+    const int price = std::atoi(table.get(entry, uiLanguageCode()).c_str());
+    return price != 0 ? price : std::atoi(table.get(entry, 1).c_str());
+}
+
+int32_t readRailingToolPrice(const ResourceIndex& index) {
+    const std::filesystem::path root = catalogRoot(index);
+    if (root.empty()) return 0;
+    for (const CatalogBlock& block : readCatalogScript(catalogScriptPath(root, "userToolProxies.txt"), "userToolProxy")) {
+        if (block.front().size() < 2 || std::strtoul(block.front()[1].c_str(), nullptr, 16) != kRailingToolGuid) continue;
+        for (const CatalogLine& line : block) {
+            if (line.size() < 2 || lowercased(line[0]) != "catalogtextindex") continue;
+            const std::optional<StringTable> table = loadBuildText(index, kToolTextTable);
+            if (!table) continue;
+            const int textIndex = std::atoi(line[1].c_str());
+            return textIndex < 0 ? 0 : catalogTextPrice(*table, textIndex);
+        }
+    }
+    return 0;
 }
 
 }  // namespace qvt

@@ -1,9 +1,11 @@
 // The build catalog's plain-text script files ("Catalog/Scripts/*.txt" under the catalog
-// root): their line reader, and how the catalog root is found from the STR# tables of the
-// "Text/Build.package" package.
+// root): their line reader, how the catalog root is found from the STR# tables of the
+// "Text/Build.package" package, those text tables, and the railing tool's price.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@ namespace qvt {
 
 class ResourceIndex;
 struct ResourceRef;
+struct StringTable;
 
 // The tokens of one line.
 using CatalogLine = std::vector<std::string>;
@@ -31,5 +34,16 @@ bool isBuildTextPackage(const ResourceRef& ref);
 std::filesystem::path catalogRoot(const ResourceIndex& index);
 // root/"Catalog"/"Scripts"/name.
 std::filesystem::path catalogScriptPath(const std::filesystem::path& root, std::string_view name);
+
+// The first STR# of that instance in a build text package that reads and parses; a table
+// that fails is reported once under "build text" and the next one tried.
+std::optional<StringTable> loadBuildText(const ResourceIndex& index, uint32_t instance);
+// The price of entry 3 x `textIndex` of the table, read as a decimal number in the UI
+// language, else in language 1; 0 when both read 0.
+int32_t catalogTextPrice(const StringTable& table, int textIndex);
+// The railing tool's price for one stair step, which is the VM's wall price too: the proxy
+// 0x2C7BF690 of "userToolProxies.txt", its "catalogtextindex" in text table 139; 0 when none
+// is found.
+int32_t readRailingToolPrice(const ResourceIndex& index);
 
 }  // namespace qvt

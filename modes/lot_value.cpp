@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "modes/off_lot.h"
+#include "modes/placement.h"
 #include "res/object_definition.h"
 #include "vm/vm.h"
 
@@ -80,6 +82,27 @@ void depreciate(vm::VM& vm) {
         value = toWord(std::max<int64_t>(int64_t{value} - step, floor));
     }
     lotObjectValues(vm);
+}
+
+int32_t refundValue(const vm::VM& vm, int16_t id) {
+    const vm::Object* object = vm.objectById(id);
+    if (!object) return 0;
+    const int16_t leadId = object->data[vm::data::MultiTileLead];
+    const vm::Object* lead = leadId != 0 ? vm.objectById(leadId) : nullptr;
+    return std::max<int32_t>(0, (lead ? lead : object)->data[kValueWord]);
+}
+
+int32_t sellObject(vm::VM& vm, int16_t id) {
+    const int32_t refund = refundValue(vm, id);
+    if (groupParts(vm, id).size() == 1) runFunction(vm, id, 50);
+    moveOffLot(vm, id);
+    if (vm.fundsOff()) {
+        lotObjectValues(vm);
+        return 0;
+    }
+    vm.addFunds(refund);
+    lotObjectValues(vm);
+    return refund;
 }
 
 }  // namespace qvt::placement

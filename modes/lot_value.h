@@ -1,6 +1,8 @@
-// The value of what stands on a lot: the recount into the VM's lot-value globals (46 to 49)
-// and the objects' daily loss of value.
+// The value of what stands on a lot: the recount into the VM's lot-value globals (46 to 49),
+// the objects' daily loss of value, and selling a group for its value.
 #pragma once
+
+#include <cstdint>
 
 namespace qvt::vm {
 class VM;
@@ -19,5 +21,12 @@ void lotObjectValues(vm::VM& vm);
 // The new-day step: each group's lead loses its step of value (OBJD word 33, else 34) down
 // to its floor (word 36), unless word 35 says it keeps its value; then the recount.
 void depreciate(vm::VM& vm);
+
+// What selling the object's group gives back: its lead's value (the object's own when the
+// lead is gone), 0 when negative or when there is no object.
+int32_t refundValue(const vm::VM& vm, int16_t id);
+// Parks the group off the lot (a one-part group's OBJf function 50 runs first) and credits
+// its refund to the household; the amount credited, 0 while money is not counted.
+int32_t sellObject(vm::VM& vm, int16_t id);
 
 }  // namespace qvt::placement

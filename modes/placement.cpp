@@ -2,24 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "modes/lot_value.h"
+#include "modes/wall_adjacency.h"
 #include "vm/code_library.h"
 #include "vm/primitives/snap.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {
-namespace {
-
-constexpr size_t kSubIndexWord = 9, kLevelOffsetWord = 54;
-
-vm::PlacementResult failed(vm::PlacementResult result, int32_t code, std::string reason) {
-    result.ok = false;
-    result.code = code;
-    result.reason = std::move(reason);
-    return result;
-}
-
-}  // namespace
 
 int normalizeFacing(int facing) { return ((facing % 8) + 8) % 8; }
 
@@ -80,48 +71,6 @@ int putInSlot(vm::VM& vm, vm::Object& object, const vm::Object& container, int s
     return object.data[vm::data::Facing];
 }
 
-vm::PlacementResult testPlacement(vm::VM& vm, int16_t id, vm::TilePos tile, int facing, bool /*allowSurface*/,
-                                  const std::optional<vm::ObjectPosition>& precise) {
-    vm::PlacementResult result;
-    result.level = tile.level;
-    result.facing = normalizeFacing(facing);
-    const vm::Object* lead = vm.objectById(id);
-    if (!lead || !lead->definition) return failed(std::move(result), 14, "no such object");
-    if (!vm.walkMap) return failed(std::move(result), 2, "no lot");
-    const vm::WalkMap& map = *vm.walkMap;
-
-    const auto [leadX, leadY] = rotateOffset(lead->definitionWord(kSubIndexWord), result.facing);
-    const int leadLevel = lead->definitionWord(kLevelOffsetWord);
-    for (int16_t partId : groupParts(vm, id)) {
-        const vm::Object& part = *vm.objectById(partId);
-        std::pair<int, int> offset{0, 0};
-        int levelOffset = 0;
-        if (part.definition) {
-            if (part.definitionWord(8) != 0) offset = rotateOffset(part.definitionWord(kSubIndexWord), result.facing);
-            levelOffset = part.definitionWord(kLevelOffsetWord) - leadLevel;
-        }
-        vm::PartPlacement entry;
-        entry.id = partId;
-        entry.x = tile.x + offset.first - leadX;
-        entry.y = tile.y + offset.second - leadY;
-        entry.level = tile.level + levelOffset;
-        if (precise) {
-            entry.explicitPosition = {precise->x + static_cast<float>(offset.first - leadX),
-                                      precise->y + static_cast<float>(offset.second - leadY),
-                                      precise->level + levelOffset, -1000.0f, precise->fifth};
-        }
-        result.parts.push_back(entry);
-    }
-    for (const vm::PartPlacement& part : result.parts) {
-        if (part.x < 0 || part.y < 0 || !map.contains({part.x, part.y, map.baseLevel()})) {
-            return failed(std::move(result), 2, "out of the lot");
-        }
-        if (!map.contains({part.x, part.y, part.level})) return failed(std::move(result), 3, "level out of the lot");
-    }
-    result.ok = true;
-    return result;
-}
-
 void applyPlacement(vm::VM& vm, int16_t /*id*/, const vm::PlacementResult& result) {
     using namespace vm::data;
     std::vector<int16_t> placed;
@@ -154,23 +103,90 @@ void applyPlacement(vm::VM& vm, int16_t /*id*/, const vm::PlacementResult& resul
         } else {
             object->data[Container] = 0;
             object->data[ContainerSlot] = -1;
+            vm.containedObjects.erase(part.id);
             if (vm.walkMap) {
                 const vm::TilePos tile = vm::tileAt(object->x, object->y, object->level);
                 object->data[RoomNumber] = static_cast<int16_t>(vm.walkMap->roomAt(tile));
             }
         }
     }
+    vm.rebuildObjectPortals();
+    const bool blocksPlanner = std::any_of(placed.begin(), placed.end(), [&](int16_t part) {
+        const vm::Object* object = vm.objectById(part);
+        return object && object->plannerBlocking();
+    });
+    if (blocksPlanner) vm.routing.planner.reset();
+    for (int16_t part : placed) updateWallAdjacency(vm, part, false);
     for (int16_t part : placed) runFunction(vm, part, 9);
     for (int16_t part : placed) {
         if (vm.objectById(part)) vm.refreshWithContents(part);
     }
 }
 
-void runFunction(vm::VM& vm, int16_t id, int function) {
+bool placeAndCharge(vm::VM& vm, int16_t id, const vm::PlacementResult& result, int32_t cost, std::string* reason) {
+    const auto refuse = [&](std::string text) {
+        if (reason) *reason = std::move(text);
+        return false;
+    };
+    if (!result.ok) return refuse(result.reason.empty() ? "does not fit" : result.reason);
+    if (!vm.canAfford(cost)) return refuse("not enough funds");
+    applyPlacement(vm, id, result);
+    runPlacedFunctions(vm, id);
+    vm.adjustFunds(-cost);
+    for (const vm::PartPlacement& part : result.parts) {
+        if (vm.objectById(part.id)) vm.startMainThread(part.id);
+    }
+    lotObjectValues(vm);
+    return true;
+}
+
+vm::PlacementResult currentPlacement(const vm::VM& vm, int16_t id) {
+    vm::PlacementResult result;
+    result.level = 1;
+    const vm::Object* object = vm.objectById(id);
+    if (!object) return result;
+    result.ok = object->x >= 0 && object->y >= 0;
+    result.level = object->level;
+    result.facing = object->data[vm::data::Facing];
+    result.container = object->data[vm::data::Container];
+    result.slot = result.container != 0 ? object->data[vm::data::ContainerSlot] : -1;
+    for (int16_t partId : groupParts(vm, id)) {
+        const vm::Object* part = vm.objectById(partId);
+        if (!part) continue;
+        const vm::TilePos tile = vm::tileAt(part->x, part->y, part->level);
+        result.parts.push_back({partId, tile.x, tile.y, part->level, {}, false});
+    }
+    return result;
+}
+
+namespace {
+
+void runAtOnce(vm::VM& vm, int16_t id, int function, std::span<const int16_t> args, int16_t stackObject) {
     try {
-        if (vm.objectById(id)) vm.runFunctionNow(id, function, 1000);
+        if (vm.objectById(id)) vm.runFunctionNow(id, function, 1000, args, stackObject);
     } catch (const vm::VMError&) {
         // What the function wanted to do is its own affair; the move stands.
+    }
+}
+
+}  // namespace
+
+void runFunction(vm::VM& vm, int16_t id, int function) { runAtOnce(vm, id, function, {}, 0); }
+
+void runFunction35(vm::VM& vm, int16_t id, int16_t a, int16_t b) {
+    const int16_t args[] = {a, b};
+    runAtOnce(vm, id, 35, args, id);
+}
+
+void runFunction47(vm::VM& vm, int16_t id, int16_t a) {
+    const int16_t args[] = {a};
+    runAtOnce(vm, id, 47, args, 0);
+}
+
+void runPlacedFunctions(vm::VM& vm, int16_t id) {
+    for (int16_t part : groupParts(vm, id)) {
+        const vm::Object* object = vm.objectById(part);
+        if (object && (object->data[40] & 0x200)) runFunction(vm, part, 11);
     }
 }
 

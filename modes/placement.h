@@ -1,11 +1,12 @@
-// Placement rules for object groups on a lot: which objects form a group, a container's
-// slots, whether an object may go into a slot, putting it there, and moving a group to the
-// positions a placement test chose. The test itself is a stand-in here: a group may stand
-// wherever every part's tile lies in the walk map.
+// Object groups on a lot and their moves: which objects form a group, a container's slots,
+// whether an object may go into a slot and putting it there, carrying out a passed placement
+// test (modes/placement_rules.h), with or without a charge, and the object functions that
+// the game's trees expect around such moves.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,16 +39,29 @@ int checkSlot(vm::VM& vm, const vm::Object& object, const vm::Object& container,
 // the facing.
 int putInSlot(vm::VM& vm, vm::Object& object, const vm::Object& container, int slot);
 
-// Stands in for the placement rules: every part at the tile plus its turned offset from the
-// lead must lie in the walk map ("out of the lot", "level out of the lot").
-vm::PlacementResult testPlacement(vm::VM& vm, int16_t id, vm::TilePos tile, int facing, bool allowSurface,
-                                  const std::optional<vm::ObjectPosition>& precise);
-// Moves every part to its position (or into the result's slot) with the result's facing,
-// then runs each part's OBJf function 9 and refreshes it with its contents.
+// Moves every part to its position (or into the result's slot) with the result's facing;
+// the portals are rebuilt, the planner dropped when a part blocks it, the parts' wall
+// adjacency updated, their OBJf function 9 run and each refreshed with its contents. The
+// result must come from a passed test.
 void applyPlacement(vm::VM& vm, int16_t id, const vm::PlacementResult& result);
+// applyPlacement when the result passed and the household can pay the cost; then the parts'
+// purchase functions run, the cost is taken, each part starts its main thread and the lot
+// is valued again. False, with the reason ("does not fit" for a refusal without one, "not
+// enough funds"), moving nothing and taking nothing, otherwise.
+bool placeAndCharge(vm::VM& vm, int16_t id, const vm::PlacementResult& result, int32_t cost,
+                    std::string* reason = nullptr);
+// Where the group stands now: ok while the object is on the lot (a parked group still lists
+// its parts); a missing object gives a refusal at level 1 with no parts.
+vm::PlacementResult currentPlacement(const vm::VM& vm, int16_t id);
 
-// Runs OBJf function n of the object at once (1000 rounds); a missing function does
+// OBJf function n of the object run at once on a fresh thread (1000 rounds): no arguments;
+// 35 with two and the object as its stack object; 47 with one. A missing function does
 // nothing and a VMError is swallowed.
 void runFunction(vm::VM& vm, int16_t id, int function);
+void runFunction35(vm::VM& vm, int16_t id, int16_t a, int16_t b);
+void runFunction47(vm::VM& vm, int16_t id, int16_t a);
+// OBJf function 11 of every part whose object data 40 has 0x200: the step of a paid
+// placement.
+void runPlacedFunctions(vm::VM& vm, int16_t id);
 
 }  // namespace qvt::placement

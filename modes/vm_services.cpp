@@ -1,9 +1,12 @@
 #include "modes/vm_services.h"
 
 #include "modes/catalog_routing.h"
+#include "modes/catalog_script.h"
 #include "modes/lot_value.h"
 #include "modes/off_lot.h"
 #include "modes/placement.h"
+#include "modes/placement_rules.h"
+#include "modes/wall_adjacency.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {
@@ -15,6 +18,7 @@ void installVmServices(vm::Services& services) {
     services.depreciate = depreciate;
     services.testPlacement = testPlacement;
     services.applyPlacement = applyPlacement;
+    services.updateWallAdjacency = updateWallAdjacency;
     services.checkSlot = [](vm::VM& vm, vm::Object& object, vm::Object& container, int slot) {
         return checkSlot(vm, object, container, slot);
     };
@@ -22,6 +26,7 @@ void installVmServices(vm::Services& services) {
         return putInSlot(vm, object, container, slot);
     };
     services.groupParts = [](vm::VM& vm, int16_t id) { return groupParts(vm, id); };
+    services.buildCatalogWallCost = [](const ResourceIndex& index) { return readRailingToolPrice(index); };
     services.readFloorRoutingCosts = [](const ResourceIndex& index) { return readFloorRoutingCosts(index); };
     services.readWalkOverFences = [](const ResourceIndex& index) { return readWalkOverFences(index); };
 }

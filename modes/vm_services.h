@@ -7,9 +7,9 @@
 namespace qvt::placement {
 
 // Fills the record's entries that the modes serve: the placement rules (testPlacement,
-// applyPlacement, checkSlot, putInSlot, groupParts), creating off the lot, lifting out of
-// play, the lot values and their daily loss, and the build catalog's floor routing costs
-// and walk-over fences.
+// applyPlacement, checkSlot, putInSlot, groupParts, an object's wall adjacency), creating
+// off the lot, lifting out of play, the lot values and their daily loss, and the build
+// catalog's wall price, floor routing costs and walk-over fences.
 void installVmServices(vm::Services& services);
 
 }  // namespace qvt::placement

@@ -184,6 +184,11 @@ bool pathLess(const fs::path& a, const fs::path& b) { return keyLess(sortKeyOf(a
 uint32_t nameInstanceId(std::string_view name) { return crc24(name) | 0xFF000000; }
 uint32_t nameInstanceHighId(std::string_view name) { return crc32Mpeg2(name); }
 
+uint64_t ResourceIndex::takeSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 ResourceIndex::ResourceIndex(const fs::path& root, const std::string& locale, std::shared_ptr<const FileOpener> files)
     : files_(std::move(files)) {
     const fs::path localeDir = root / "Locale";

@@ -49,6 +49,9 @@ public:
     std::optional<ResourceRef> findByName(std::string_view name, uint32_t type) const;
 
     const std::string& locale() const { return locale_; }
+    // Tells indexes apart for the run's caches: every index made takes a serial of its own,
+    // even one built where another was.
+    uint64_t serial() const { return serial_; }
     size_t packageCount() const { return packages_.size(); }
     size_t shadowedCount() const { return shadowed_; }
     const std::vector<std::unique_ptr<DbpfPackage>>& packages() const { return packages_; }
@@ -77,6 +80,8 @@ private:
     mutable std::deque<DbpfPackage*> reopened_;
     const ResourceIndex* parent_ = nullptr;
     std::string locale_;
+    static uint64_t takeSerial();
+    const uint64_t serial_ = takeSerial();
 };
 
 // CRC-24 (OpenPGP) of the lower-cased name, OR 0xFF000000.

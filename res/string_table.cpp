@@ -4,6 +4,7 @@
 #include "res/byte_reader.h"
 #include "res/warn_once.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -78,18 +79,25 @@ void readByteCountEntries(ByteReader& r, StringTable& table) {
 void readFormatEntries(ByteReader& r, StringTable& table) {
     table.format = r.readU16();
     const uint16_t count = r.readU16();
-    // Entries are appended as they are read: a hostile count never sizes an allocation.
+    // Entries are appended as they are read: a hostile count never sizes an allocation by
+    // itself, only as far as the bytes left could hold that many of the smallest entry.
+    const auto reserve = [&](uint64_t smallest) {
+        table.entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, r.remaining() / smallest)));
+    };
     switch (table.format) {
     case 0xFFFF:
+        reserve(1);
         for (unsigned i = 0; i < count; ++i) table.entries.push_back({kEnglish, r.readCString(), {}, 0});
         break;
     case 0xFFFE:
+        reserve(2);
         for (unsigned i = 0; i < count; ++i) {
             std::string text = r.readCString();
             table.entries.push_back({kEnglish, std::move(text), r.readCString(), 0});
         }
         break;
     case 0xFFFD:
+        reserve(3);
         for (unsigned i = 0; i < count; ++i) {
             const uint8_t language = r.readU8();
             std::string text = r.readCString();

@@ -90,6 +90,10 @@ struct Services {
     std::function<void(VM&, int16_t id)> liftObject;
     // Placement's recount of the lot value globals. Empty: the values stay as they are.
     std::function<void(VM&)> lotObjectValues;
+    // Placement's wall adjacency of the object (its object data 5 and OBJf function 6) after
+    // the walls around it changed; `force` also for an object without that function. Empty:
+    // nothing changes.
+    std::function<void(VM&, int16_t id, bool force)> updateWallAdjacency;
 
     // The build catalog's price of a wall piece, for the doors and windows cut into walls.
     // Empty: 0.

@@ -436,6 +436,9 @@ public:
     bool runLotLoadedTree(std::string* error = nullptr);
     // What the door or window cuts out of its wall, at the build catalog's wall price.
     int32_t wallCutoutValue(int16_t objectId);
+    // After a wall edit: placement's wall adjacency of every object on the lot, not held,
+    // whose tile's walls differ between the walk map before the edit and the current one.
+    void refreshWallAdjacency(const WalkMap& before);
 
     // --- Neighborhood and funds (neighborhood.cpp) --------------------------------------
     // Finds the lot's neighborhood package, loads it and sets the lot; false (reported once
@@ -450,6 +453,17 @@ public:
     void setFamilyFunds(int16_t familyId, int32_t funds);
     // The family's funds plus the amount, saturated to 32 bits.
     void addFamilyFunds(int16_t familyId, int64_t amount);
+    // The household's funds (household_funds.cpp): the lot family's when the family table
+    // knows it, else globals 13 + 14 x 10000.
+    int32_t householdFunds() const;
+    // Funds plus the amount, saturated to 32 bits (and to what the globals hold), with no
+    // other check.
+    void addFunds(int32_t amount);
+    // No family and no active Tavi: money is not counted.
+    bool fundsOff() const;
+    bool canAfford(int32_t cost) const;
+    // addFunds unless the amount is 0 or money is not counted; never refuses.
+    void adjustFunds(int32_t amount);
     // A family living on another lot leaves it: the lot's worth joins its funds, the lot is
     // vacated and nobody's family lives there any more.
     void moveFamilyOut(int16_t familyId);

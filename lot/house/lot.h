@@ -327,6 +327,14 @@ struct Lot {
     std::vector<ArchSegment> archSegments() const;
     bool hasArchAt(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
 
+    // Placement queries (placement_queries.cpp), on a level of the house model (0 the
+    // ground). The tile's deck or foundation marker word (quarter 0..3), -1 for none or off
+    // the stored marker layers.
+    int32_t deckMarker(int32_t level, int32_t x, int32_t y, int quarter) const;
+    // How many of the tile's four corners lie more than 0.0001 under the outdoor water: only
+    // the ground holds it, so 0 on any other level.
+    int waterCornerCount(int32_t level, int32_t x, int32_t y) const;
+
     // Scene queries (scene_queries.cpp).
     // The lowest height the scene reaches: 0.5 below the first level's corners when it is a
     // basement (and below 0), 1.5 below the ground's.

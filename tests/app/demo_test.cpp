@@ -64,9 +64,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
     // With the UI's font folder (the face and its styles), the cursors, the lighting scripts,
-    // the balloon thumbnails, the destination's and the fences' packages and the second
-    // Tavi's character.
-    EXPECT_EQ(first.size(), 24u + kCursorCount);
+    // the catalog's thumbnails, the build text and the tools' proxies, the destination's and
+    // the fences' packages and the second Tavi's character.
+    EXPECT_EQ(first.size(), 26u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

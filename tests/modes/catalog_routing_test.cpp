@@ -9,6 +9,8 @@
 #include "modes/catalog_script.h"
 #include "modes/vm_services.h"
 #include "res/resource_index.h"
+#include "res/string_table.h"
+#include "res/warn_once.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/string_table_builder.h"
 #include "tests/support/temp_dir.h"
@@ -132,6 +134,42 @@ TEST_F(CatalogData, LotLoadingReadsTheTablesOnceAProcessThroughTheServices) {
     vm::resetCatalogRoutingTablesForTesting();
     EXPECT_TRUE(vm::catalogRoutingTables(machine).floorRoutingCosts.empty());
     vm::resetCatalogRoutingTablesForTesting();
+}
+
+// The railing tool's price, which is also the wall price of doors and windows: the proxy
+// 0x2C7BF690's text index in table 139 of the first build text package that parses.
+TEST(CatalogText, TheRailingToolPriceComesFromItsProxysTextTriple) {
+    resetReportOnceForTesting();
+    test::TempDir dir;
+    const auto broken = test::writePackage(dir / "A" / "Res" / "Text" / "Build.package",
+                                           {{{kStringTableType, 1, 139, 0}, {0xFD, 0xFF}}});
+    test::StringTableBuilder table;
+    for (const char* text : {"9", "Other", "", "0", "Railing", "Stairs railing"}) table.add(text, uiLanguageCode());
+    // Language 1's entry 3: the price where the UI language's reads 0.
+    for (const char* text : {"-", "-", "-", "70"}) table.add(text, 1);
+    const auto good = test::writePackage(dir / "B" / "Res" / "Text" / "Build.package",
+                                         {{{kStringTableType, 1, 139, 0}, table.build()}});
+    dir.write("B/Res/Catalog/Scripts/userToolProxies.txt",
+              "userToolProxy 0x12345678\n  catalogtextindex 0\n"
+              "USERTOOLPROXY 2c7bf690 # the railing\n  guid x\n  catalogTextIndex 1\n  catalogtextindex 0\n");
+    testing::internal::CaptureStderr();
+    const ResourceIndex index(std::vector<std::filesystem::path>{broken, good}, nullptr);
+    ASSERT_TRUE(loadBuildText(index, 139));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("build text"), std::string::npos);
+    EXPECT_FALSE(loadBuildText(index, 140));
+    // The first folder in the index's order gives the root, but holds no script: its price
+    // is 0. With the second folder alone it is 70.
+    EXPECT_EQ(catalogRoot(index), dir / "A" / "Res");
+    EXPECT_EQ(readRailingToolPrice(index), 0);
+    const ResourceIndex game(std::vector<std::filesystem::path>{good}, nullptr);
+    EXPECT_EQ(readRailingToolPrice(game), 70);
+    const std::optional<StringTable> text = loadBuildText(game, 139);
+    EXPECT_EQ(catalogTextPrice(*text, 0), 9);
+    EXPECT_EQ(catalogTextPrice(*text, 5), 0) << "past the table";
+    vm::Services services;
+    placement::installVmServices(services);
+    EXPECT_EQ(services.buildCatalogWallCost(game), 70);
+    resetReportOnceForTesting();
 }
 
 TEST(CatalogProperties, UnsignedValuesReadAsStrtoul) {

@@ -129,7 +129,7 @@ TEST_F(OffLot, CreatedGroupsWaitParkedWithTheirInitsRunAndTheirPrices) {
     EXPECT_THROW(placement::createOffLot(vm, kLotGroup, 0x99), vm::VMError);
 }
 
-TEST_F(OffLot, LiftingEndsTheGroupAndWhatItHoldsAfterTheirContents) {
+TEST_F(OffLot, LiftingEndsTheGroupAndWhatItHoldsAfterTheirContentsAndRemovesThem) {
     const int16_t lead = placement::createOffLot(vm, kLotGroup, kTableMaster);
     vm::Object& lamp = at(kLamp, 2.5f, 2.5f);
     putIn(lamp, *vm.objectById(lead));
@@ -140,17 +140,19 @@ TEST_F(OffLot, LiftingEndsTheGroupAndWhatItHoldsAfterTheirContents) {
     tavi.personData().useLinks.push_back({lamp.id, 1, 0, vm.mainThread(tavi.id)->serial});
     vm.lotValues.counted = false;
 
-    placement::liftObject(vm, lead);
-    // The lamp inside the lead first, then the lead, then the other part.
     std::vector<int16_t> parts;
     for (const vm::Object* object : vm.objectTable) {
         if (object && object->data[vm::data::MultiTileLead] == lead && object->id != lead) parts.push_back(object->id);
     }
     ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(vm.globals[20], (lamp.id * 10 + lead) * 10 + parts[0]);
+    const int16_t lampId = lamp.id;
+    placement::liftObject(vm, lead);
+    // The lamp inside the lead first, then the lead, then the other part; then all of them
+    // leave the VM.
+    EXPECT_EQ(vm.globals[20], (lampId * 10 + lead) * 10 + parts[0]);
     EXPECT_EQ(vm.globals[21], 3);
-    for (int16_t id : {lamp.id, lead, parts[0]}) {
-        EXPECT_TRUE(vm.objectById(id));
+    for (int16_t id : {lampId, lead, parts[0]}) {
+        EXPECT_FALSE(vm.objectById(id));
         EXPECT_FALSE(vm.mainThread(id));
     }
     EXPECT_TRUE(vm.mainThread(tavi.id));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modes/placement_rules.h"
 #include "modes/vm_services.h"
 #include "tests/support/test_lot.h"
 #include "vm/vm.h"
@@ -128,16 +129,17 @@ TEST_F(Placement, PutInSlotTakesTheContainersPlace) {
     EXPECT_EQ(vm.objectInContainerSlot(table.id, 1), cup.id);
 }
 
-TEST_F(Placement, TheStandInTestAcceptsEveryPartInsideTheWalkMap) {
-    EXPECT_EQ(testPlacement(vm, 999, {1, 1, 1}, 0, false, {}).code, 14);
-    EXPECT_EQ(testPlacement(vm, cup.id, {1, 1, 1}, 0, false, {}).reason, "no lot");
+// Each part's tile is the lead's plus its sub-index turned with the facing, on the level of
+// its level offset; a precise position moves every part alike.
+TEST_F(Placement, PartsTurnWithTheFacingAndFollowThePrecisePosition) {
     vm.walkMap.emplace(6, 6, 1, 2);
     vm::Object& left = vm.createObject(kLotGroup, kSofaLeft);
     vm::Object& right = vm.createObject(kLotGroup, kSofaRight);
     right.data[vm::data::MultiTileLead] = left.id;
+    for (vm::Object* part : {&left, &right}) part->data[4] = 1;
 
     vm::PlacementResult placed = testPlacement(vm, left.id, {2, 3, 1}, 10, false, vm::ObjectPosition{2.25f, 3.75f, 1});
-    EXPECT_TRUE(placed.ok);
+    EXPECT_TRUE(placed.ok) << placed.reason;
     EXPECT_EQ(placed.facing, 2);
     ASSERT_EQ(placed.parts.size(), 2u);
     // Facing 2 turns the right part's offset (1, 0) into (0, -1); it stands a level up.
@@ -146,27 +148,14 @@ TEST_F(Placement, TheStandInTestAcceptsEveryPartInsideTheWalkMap) {
     EXPECT_EQ(placed.parts[1].level, 2);
     EXPECT_EQ(placed.parts[1].explicitPosition, (vm::ObjectPosition{2.25f, 2.75f, 2, -1000.0f, 0}));
     EXPECT_FALSE(placed.parts[1].hasExplicitPosition);
-
-    const struct {
-        vm::TilePos tile;
-        int facing;
-        int code;
-        const char* reason;
-    } refusals[] = {
-        {{2, 0, 1}, 2, 2, "out of the lot"},  // the right part at y -1
-        {{5, 3, 1}, 0, 2, "out of the lot"},
-        {{2, 3, 2}, 0, 3, "level out of the lot"},
-    };
-    for (const auto& r : refusals) {
-        const vm::PlacementResult result = testPlacement(vm, left.id, r.tile, r.facing, false, {});
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.code, r.code);
-        EXPECT_EQ(result.reason, r.reason);
-    }
+    // At facing 2 from (2, 0) the right part would stand at y -1.
+    EXPECT_EQ(testPlacement(vm, left.id, {2, 0, 1}, 2, false, {}).reason, "out of the lot");
+    EXPECT_EQ(testPlacement(vm, left.id, {2, 3, 2}, 0, false, {}).reason, "level out of the lot");
 }
 
 TEST_F(Placement, ApplyingMovesEveryPartAndRunsItsPlacedFunction) {
     vm.walkMap.emplace(6, 6, 1, 1);
+    table.data[4] = cup.data[4] = 1;
     vm.walkMap->setRoom({4, 1, 1}, 3);
     vm::PlacementResult result = testPlacement(vm, table.id, {4, 1, 1}, 6, false, {});
     ASSERT_TRUE(result.ok);

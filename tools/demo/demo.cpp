@@ -53,6 +53,7 @@
 #include "tests/support/person_block_builder.h"
 #include "tests/support/saved_state_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/string_table_builder.h"
 #include "tests/support/dialog_fixtures.h"
 #include "tests/support/live_ui_package.h"
 #include "tests/support/ui_package.h"
@@ -80,6 +81,9 @@ constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
 constexpr uint16_t kEffectNames = 0x8F;  // STR# of a group's effect names
 constexpr uint16_t kSoundNames = 0x4132;  // STR# of a group's sound names
 constexpr uint16_t kExportedObjdInstance = 1;  // where a character export puts the definition
+constexpr uint32_t kThumbnailType = 0xAC2950C1;  // the catalog's thumbnails
+constexpr uint32_t kBuildTextGroup = 0x7F0DE0B1;
+constexpr uint8_t kPortuguese = 35;  // the UI language of "Brazilian Portuguese"
 
 // Object trees: Init 0x1000, Main 0x1001, the interactions from 0x1010.
 constexpr uint16_t kInitTree = 0x1000;
@@ -309,22 +313,84 @@ BhavAssembler askTree() {
     return tree;
 }
 
+// What the catalog lists of an object and how it may be placed: its price, its room and
+// function bits (the buy catalog) or build type (the build catalog), its texts in
+// Portuguese, its object type, and the placement words its Init gives it (object data 42,
+// the placement flags, and 13, the wall words; every one stands on the floor).
+struct CatalogSpec {
+    uint16_t price = 0;
+    uint16_t rooms = 0;
+    uint16_t functions = 0;
+    uint16_t buildType = 0;
+    const char* catalogName = "";
+    const char* description = "";
+    uint16_t objectType = 4;
+    int16_t placementFlags = 0x3;  // on floors and on terrain
+    int16_t wallWords = 0;
+    // How much wall it cuts out (OBJf function 48), 0 for none.
+    int16_t wallCut = 0;
+};
+
+constexpr uint16_t kCatalogStrings = 0x80;  // CTSS of an object's catalog texts
+constexpr uint16_t kWallCutTree = 0x1002;
+constexpr int kHeightsData = 4, kWallWordsData = 13, kPlacementData = 42;
+
+// The object's Init: its placement words.
+BhavAssembler placementInit(const CatalogSpec& spec) {
+    BhavAssembler tree("init");
+    tree.expression(Operand::objectData(kHeightsData), test::op::Assign, Operand::literal(1))
+        .expression(Operand::objectData(kWallWordsData), test::op::Assign, Operand::literal(spec.wallWords))
+        .expression(Operand::objectData(kPlacementData), test::op::Assign, Operand::literal(spec.placementFlags),
+                    Target::returnTrue(), Target::returnTrue());
+    return tree;
+}
+
 std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
-                                        const std::string& model, std::optional<uint16_t> interactions) {
+                                        const std::string& model, std::optional<uint16_t> interactions,
+                                        const CatalogSpec& spec) {
     test::ObjdBuilder objd;
-    objd.name(name).wordCount(80).guid(guid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
+    objd.name(name)
+        .wordCount(100)
+        .guid(guid)
+        .word(objd_word::Type, spec.objectType)
+        .word(objd_word::ModelName, 0)
+        .word(16, spec.price)
+        .word(37, spec.rooms)
+        .word(38, spec.functions)
+        .word(39, kCatalogStrings)
+        .word(67, spec.buildType);
     if (interactions) objd.word(objd_word::InteractionTable, *interactions);
     Objf functions;
     functions.name = name;
     functions.entries = {{0, kInitTree}, {0, kMainTree}};
-    return {
+    std::vector<PackageResource> out = {
         {{type::OBJD, group, kObjdInstance, 0}, objd.build()},
-        {{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)},
         {{type::STR, group, kModelNames, 0}, writeStringTable({model})},
-        {{type::BHAV, group, kInitTree, 0}, emptyInit().build()},
+        {{type::CTSS, group, kCatalogStrings, 0},
+         test::StringTableBuilder().add(spec.catalogName, kPortuguese).add(spec.description, kPortuguese).build()},
+        {{type::BHAV, group, kInitTree, 0}, placementInit(spec).build()},
         {{type::BHAV, group, kMainTree, 0}, idleTree("main").build()},
     };
+    if (spec.wallCut != 0) {
+        functions.entries.resize(49);
+        functions.entries[48] = {0, kWallCutTree};
+        BhavAssembler cut("wall cut");
+        cut.expression(Operand::temp(0), test::op::Assign, Operand::literal(spec.wallCut), Target::returnTrue(),
+                       Target::returnTrue());
+        out.push_back({{type::BHAV, group, kWallCutTree, 0}, cut.build()});
+    }
+    out.push_back({{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)});
+    return out;
 }
+
+constexpr CatalogSpec kFridgeEntry{kFridgePrice, 0x1, 0x4, 0, "Geladeira Demo", "Sempre cheia: a fome passa num instante."};
+constexpr CatalogSpec kChairEntry{kChairPrice, 0x21, 0x1, 0, "Cadeira Demo", "Uma cadeira de madeira para sentar um pouco.",
+                                  4, 0x3, 0x100};
+constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur Demo", "Uma luz de p\xC3\xA9, cara e elegante."};
+// The door and the window cut their wall out (answer 2: one wall piece each); no check of
+// the tile they stand on, which their wall's line crosses.
+constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 0x1, "Porta Demo", "Uma porta de madeira.", 11, 0x403, 0, 2};
+constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 0x2, "Janela Demo", "Uma janela de vidro.", 12, 0x403, 0, 2};
 
 // A box on the floor, centred on the object's tile: 24 corners so that each face has its
 // own normal and texture square.
@@ -369,8 +435,20 @@ PackageResource animation(const std::string& name, float lengthMs) {
     return {test::namedKey(type::ANIM, animationResourceName(name)), writeAnimation(clip)};
 }
 
+const CatalogSpec* catalogSpecOf(uint32_t guid) {
+    switch (guid) {
+        case kFridgeGuid: return &kFridgeEntry;
+        case kChairGuid: return &kChairEntry;
+        case kLampGuid: return &kLampEntry;
+        case kDoorGuid: return &kDoorEntry;
+        case kWindowGuid: return &kWindowEntry;
+        default: return nullptr;
+    }
+}
+
 std::vector<PackageResource> objectPackage() {
-    std::vector<PackageResource> out = objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", kFridgeModel, 0x80);
+    std::vector<PackageResource> out =
+        objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", kFridgeModel, 0x80, kFridgeEntry);
     Ttab table;
     table.name = "Fridge - Demo";
     table.version = 78;
@@ -392,7 +470,7 @@ std::vector<PackageResource> objectPackage() {
                    writeStringTable({"a2o-fridge-eat", "a2o-fridge-inspect"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
     out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
-    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, 0x80)) {
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, 0x80, kChairEntry)) {
         out.push_back(std::move(r));
     }
     Ttab chairTable;
@@ -409,11 +487,12 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::STR, kChairGroup, kAdultAnimations, 0}, writeStringTable({kChairYesAnimation, kChairNoAnimation})});
     out.push_back({{type::STR, kChairGroup, kDialogStrings, 0},
                    writeStringTable({kAskText, kAskYesLabel, kAskNoLabel, kAskTitleText})});
-    for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt))
+    for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt, kDoorEntry))
         out.push_back(std::move(r));
-    for (PackageResource& r : objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt))
+    for (PackageResource& r :
+         objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt, kWindowEntry))
         out.push_back(std::move(r));
-    for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt))
+    for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt, kLampEntry))
         out.push_back(std::move(r));
     for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}))
         out.push_back(std::move(r));
@@ -476,6 +555,12 @@ ObjectSavedState savedObject(const Placed& p) {
     ObjectSavedState s = test::plainObjectState(p.id, p.person ? 2 : 0, p.x, p.y, kStateVersion);
     if (p.person) s.motives[kHungerMotive] = -20;  // a little hungry
     if (p.id == kLampId) s.attributes = {0, 0, 1};  // switched on
+    // The placement words its Init gave it.
+    if (const CatalogSpec* spec = catalogSpecOf(p.guid)) {
+        s.objectData[kHeightsData] = 1;
+        s.objectData[kWallWordsData] = static_cast<uint16_t>(spec->wallWords);
+        s.objectData[kPlacementData] = static_cast<uint16_t>(spec->placementFlags);
+    }
     return s;
 }
 
@@ -490,9 +575,9 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     state.globals.assign(simulatorGlobalsCount(kSimulatorVersion), 0);
     state.globals[0] = static_cast<uint16_t>(std::stoi(kStartHour));
     state.globals[9] = static_cast<uint16_t>(kFamilyId);
-    state.globals[13] = 20000 % 10000;
-    state.globals[14] = 20000 / 10000;
-    state.householdFunds = 20000;
+    state.globals[13] = kFamilyFunds % 10000;
+    state.globals[14] = kFamilyFunds / 10000;
+    state.householdFunds = kFamilyFunds;
     for (uint32_t i = 0; i < 6; ++i) {
         SimulatorRecord record{i == 0 ? 1u : 0u, {}};
         record.words.assign(record.kind == 1 ? 8 : 7, 0);
@@ -569,7 +654,7 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     hood::FamilyRecord family;
     family.lotId = kLotId;
     family.familyNumber = kFamilyId;
-    family.funds = 20000;
+    family.funds = kFamilyFunds;
     family.word6 = 1;
     for (uint32_t user = 1; user <= size.tavis; ++user) family.members.push_back(kTaviGuid + user - 1);
 
@@ -607,6 +692,19 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
         writeCharacter(data, folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
     }
 }
+
+// The build tools' texts, three to a tool (price, name, description): the floor tool, then
+// the wall tool, whose proxy in userToolProxies.txt names its index.
+std::vector<uint8_t> buildText() {
+    return writeStringTable({"10", "Piso", "Um piso liso.", std::to_string(kWallPrice), "Parede", "Uma parede lisa."});
+}
+
+constexpr std::string_view kUserToolProxies =
+    "# The build tools' proxies\n"
+    "userToolProxy 0x2C7BF691\n"
+    "  catalogTextIndex 0\n"
+    "userToolProxy 0x2C7BF690\n"
+    "  catalogTextIndex 1\n";
 
 constexpr std::string_view kCameras =
     "# The demo's cameras\n"
@@ -701,10 +799,26 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
     test::writePackage(data / "Effects" / "effects.package",
                        {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
-    // The fridge's balloon thumbnail, under the hash of its group and model name.
-    test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package",
-                       {{{type::IMG, 0, nameInstanceHighId(std::to_string(kFridgeGroup) + kFridgeModel), 0},
-                         encodePng(test::solidImage(32, 32, {230, 230, 235, 255}))}});
+    // The catalog's thumbnails (the fridge's is its balloon too), under the hash of each
+    // group and model name.
+    const struct {
+        uint32_t group;
+        const char* model;
+        std::array<uint8_t, 4> colour;
+    } thumbnails[] = {{kFridgeGroup, kFridgeModel, {230, 230, 235, 255}},
+                      {kChairGroup, kChairModel, {150, 100, 60, 255}},
+                      {kLampGroup, kLampModel, {250, 220, 120, 255}},
+                      {kDoorGroup, "door_demo", {120, 80, 50, 255}},
+                      {kWindowGroup, "window_demo", {170, 210, 240, 255}}};
+    std::vector<PackageResource> images;
+    for (const auto& t : thumbnails) {
+        images.push_back({{kThumbnailType, 0, nameInstanceHighId(std::to_string(t.group) + t.model), 0},
+                          encodePng(test::solidImage(32, 32, t.colour))});
+    }
+    test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package", images);
+    // The build text: the wall tool's price, which the doors and windows' walls cost.
+    test::writePackage(data / "Text" / "Build.package", {{{type::STR, kBuildTextGroup, 139, 0}, buildText()}});
+    writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
     writeNeighborhood(data, size, house);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());

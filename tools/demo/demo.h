@@ -21,7 +21,11 @@
 // images.
 // Objects/DemoDestination.package holds the destination a floor click makes, whose "Go
 // Here" walks the Tavi there, and the head marker "plumbob" (tools/demo/destination.h);
-// Catalog/DemoFences.package the models of its fence.
+// Catalog/DemoFences.package the models of its fence. The fridge, the chair and the lamp
+// are the buy catalog, the door and the window the build catalog, each with its price,
+// Portuguese texts and a thumbnail in UserData/Thumbnails/ObjectThumbnails.package; "Text/
+// Build.package" and "Catalog/Scripts/userToolProxies.txt" price the wall tool, whose wall
+// the door and the window cut out.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +48,16 @@ inline constexpr uint32_t kDoorGuid = 0x0DE00003;
 inline constexpr uint32_t kWindowGuid = 0x0DE00004;
 inline constexpr uint32_t kLampGuid = 0x0DE00005;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
+
+// What the catalogs ask for each (the lamp more than the family's 20000), and the wall
+// price of the build text's wall tool, which the door and the window each cut out once.
+inline constexpr int32_t kFamilyFunds = 20000;
+inline constexpr uint16_t kFridgePrice = 950;
+inline constexpr uint16_t kChairPrice = 150;
+inline constexpr uint16_t kLampPrice = 24000;
+inline constexpr uint16_t kDoorPrice = 300;
+inline constexpr uint16_t kWindowPrice = 200;
+inline constexpr int32_t kWallPrice = 70;
 
 // The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
 inline constexpr const char* kFridgeModel = "fridge_demo";

@@ -30,11 +30,15 @@ constexpr uint16_t kGoToRelativePosition = 27, kRemoveObjectInstance = 18;
 constexpr uint8_t kOnTheObject = 0xFE;  // location and direction -2: onto the object's own point
 constexpr const char* kMarkerMaterial = "plumbob_green";
 constexpr int kFlagsData = 8, kNoObstacleFlag = 5;  // object data 8, bit 0x10
+constexpr int kHeightsData = 4, kPlacementData = 42;
 
-// A destination is no obstacle: Tavis walk onto it.
+// A destination is no obstacle: Tavis walk onto it. It stands on floors and terrain, as
+// the placement rules read its words.
 BhavAssembler initTree() {
     BhavAssembler tree("init");
-    tree.expression(Operand::objectData(kFlagsData), test::op::SetFlag, Operand::literal(kNoObstacleFlag),
+    tree.expression(Operand::objectData(kHeightsData), test::op::Assign, Operand::literal(1))
+        .expression(Operand::objectData(kPlacementData), test::op::Assign, Operand::literal(0x3))
+        .expression(Operand::objectData(kFlagsData), test::op::SetFlag, Operand::literal(kNoObstacleFlag),
                     Target::returnTrue(), Target::returnTrue());
     return tree;
 }

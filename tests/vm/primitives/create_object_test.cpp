@@ -18,8 +18,10 @@ constexpr int kInitCounter = 20;  // the global the lamp's Init counts up
 
 TestLot createLot() {
     TestLot lot = lotWithMain(BhavAssembler("Main").instruction(2, {}, Target::returnTrue(), Target::returnTrue()));
+    // The lamp stands on the floor (object data 4, bit 0), as the placement rules ask.
     lot.tree(kLotGroup, kLampInit,
              BhavAssembler("Lamp Init")
+                 .expression(Operand::objectData(4), op::Assign, Operand::literal(1))
                  .expression(Operand::global(kInitCounter), op::Add, Operand::literal(1), Target::returnTrue(),
                              Target::returnTrue()));
     lot.tree(kLotGroup, kLampMain,
@@ -69,8 +71,10 @@ struct CreateObject : ::testing::Test {
         return rig.call(kCreate, create(guid, mode, flags, local, slot, byte10));
     }
     Object& made() { return *vm.objectById(rig.frame().stackObject); }
+    // The placement rules, with the Inits run that give what is made its placement words.
     void withPlacement() {
         vm.walkMap.emplace(8, 8, 1, 1);
+        vm.inLotSimulation = true;
         placement::installVmServices(vm.services);
     }
 };
@@ -268,7 +272,9 @@ TEST_F(CreateObject, TheLogNamesTheCreatorAndThePlace) {
     EXPECT_NE(log.find("t0 1 in \"Main\" #0 creates \"object 144\"\n  placed at (3.500, 2.500, 1) facing 0\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("  \"Sofa\" does not fit: at (7, 2, 1): out of the lot\n"), std::string::npos) << log;
+    // Made at the creator's own place, where the creator itself is in the way.
+    EXPECT_NE(log.find("  \"Sofa\" does not fit: at (7, 2, 1): \"object 128\" is in the way\n"), std::string::npos)
+        << log;
 }
 
 }  // namespace
