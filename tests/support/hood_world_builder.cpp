@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "files/neighborhood_loader.h"
 #include "modes/hood_world/decor_catalog.h"
+#include "res/dbpf_package.h"
 #include "res/byte_writer.h"
 #include "res/resource_writers.h"
 #include "tests/support/generated_lot.h"
@@ -170,7 +172,7 @@ PackageResource decorationResource(const DecorationSpec& spec, uint32_t instance
     return {{hood::kDecorationType, 0x7F000000, instance, 0}, writePropertySetXml(set)};
 }
 
-std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY) {
+std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth) {
     Lot lot = plainLot(tilesX, tilesY, 1);
     lot.floorQuarters.assign(lot.floorQuarters.size(), 0);
     std::vector<PackageResource> out = lotPackageResources(lot);
@@ -184,6 +186,12 @@ std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tile
     state.simulatorVersion = kSimulatorVersion;
     state.globals.assign(simulatorGlobalsCount(kSimulatorVersion), 0);
     state.globals[0] = 8;  // the hour a new lot starts at
+    state.globals[21] = worth.priceApplies ? 0 : 1;
+    state.globals[22] = worth.built ? 1 : 0;
+    state.lotValue = worth.lotValue;
+    state.furnishingsValue = worth.furnishingsValue;
+    state.fixturesValue = worth.fixturesValue;
+    state.extraValue = worth.extraValue;
     for (uint32_t i = 0; i < 6; ++i) {
         SimulatorRecord record{i == 0 ? 1u : 0u, {}};
         record.words.assign(record.kind == 1 ? 8 : 7, 0);
@@ -201,6 +209,26 @@ std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tile
     add(saved::kSimulatorType, 1, state.simulatorStateBytes());
     add(saved::kSaveTypeTableType, 0x80, state.saveTypeTableBytes());
     return out;
+}
+
+LoadedWorld::LoadedWorld(const std::filesystem::path& folder, const std::map<uint32_t, hood::DecorFlags>& flags)
+    : hood(hood::loadNeighborhoodPackage(folder, false)) {
+    DbpfPackage package(hood.packagePath);
+    bool terrainRead = false, occupantsRead = false;
+    for (const DbpfEntry& entry : package.entries()) {
+        if (entry.type == hood::kTerrainType && !terrainRead) {
+            terrain = hood::readTerrain(package.read(entry));
+            terrainRead = true;
+        }
+        if (entry.type == hood::kOccupantsType && !occupantsRead) {
+            occupants = hood::readOccupants(package.read(entry));
+            occupantsRead = true;
+        }
+    }
+    context.neighborhood = &hood;
+    context.terrain = &terrain;
+    context.occupants = &occupants;
+    hood::setDecorFlags(context, flags);
 }
 
 }  // namespace qvt::test

@@ -4,15 +4,21 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "files/neighborhood.h"
 #include "modes/hood_world/occupants.h"
+#include "modes/hood_world/site_rules.h"
 #include "modes/hood_world/terrain.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt::test {
+
+using hood::Neighborhood;
 
 // A version-4 terrain of cells x cells at one height, the water level below it, its
 // paint all `paint`.
@@ -60,8 +66,29 @@ struct DecorationSpec {
 };
 PackageResource decorationResource(const DecorationSpec& spec, uint32_t instance);
 
+// The worth and the two flags a lot's saved simulator state carries.
+struct LotWorth {
+    uint32_t lotValue = 0, furnishingsValue = 0, fixturesValue = 0, extraValue = 0;
+    bool built = false;          // global 22 set
+    bool priceApplies = true;    // global 21 clear
+};
+
 // A lot template's package: a flat lot of tiles x tiles of bare ground, and a saved state
 // without objects (a module, groups, the simulator state and an empty save-type table).
-std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY);
+std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth = {});
+
+// A neighborhood folder as the neighborhood mode opens it: the neighborhood, its terrain
+// and occupants (empty when the package has none), and a context over them with the
+// decorations' flags given. Not copied: the context points into it.
+struct LoadedWorld {
+    Neighborhood hood;
+    hood::Terrain terrain;
+    hood::Occupants occupants;
+    hood::SiteContext context;
+
+    explicit LoadedWorld(const std::filesystem::path& folder, const std::map<uint32_t, hood::DecorFlags>& flags = {});
+    LoadedWorld(const LoadedWorld&) = delete;
+    LoadedWorld& operator=(const LoadedWorld&) = delete;
+};
 
 }  // namespace qvt::test
