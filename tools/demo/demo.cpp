@@ -1,6 +1,7 @@
 #include "tools/demo/demo.h"
 
 #include "tools/demo/destination.h"
+#include "tools/demo/hood_world.h"
 
 #include <array>
 #include <cmath>
@@ -492,6 +493,7 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     state.globals[9] = static_cast<uint16_t>(kFamilyId);
     state.globals[13] = 20000 % 10000;
     state.globals[14] = 20000 / 10000;
+    state.globals[22] = 1;  // a built lot: it may go to the Lots & Houses bin
     state.householdFunds = 20000;
     for (uint32_t i = 0; i < 6; ++i) {
         SimulatorRecord record{i == 0 ? 1u : 0u, {}};
@@ -581,9 +583,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     lot.name = "Casa Demo";
     lot.description = "a lot with a fridge, a chair and a small house";
     lot.heights.assign((side + 1) * (side + 1), 0);
-    lot.x = 10;
-    lot.y = 10;
     lot.lotId = kLotId;
+    placeDemoLot(lot);
     lot.texture = "lottexture-test-01";
 
     std::vector<PackageResource> lotResources = houseResources(house, placed);
@@ -601,11 +602,13 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
         tavi.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kFamilyId);
         builder.tavi(tavi);
     }
+    for (test::PackageResource& r : neighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
         writeCharacter(data, folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
     }
+    placeEmptyDemoLot(data, folder);
 }
 
 constexpr std::string_view kCameras =
@@ -705,6 +708,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package",
                        {{{type::IMG, 0, nameInstanceHighId(std::to_string(kFridgeGroup) + kFridgeModel), 0},
                          encodePng(test::solidImage(32, 32, {230, 230, 235, 255}))}});
+    writeNeighborhoodWorldFiles(data);
     writeNeighborhood(data, size, house);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());

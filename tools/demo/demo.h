@@ -21,7 +21,9 @@
 // images.
 // Objects/DemoDestination.package holds the destination a floor click makes, whose "Go
 // Here" walks the Tavi there, and the head marker "plumbob" (tools/demo/destination.h);
-// Catalog/DemoFences.package the models of its fence.
+// Catalog/DemoFences.package the models of its fence. N001's world around its lots (its
+// terrain, roads, a tree and a rock, its camera), the neighborhood texts of DVData/Sys and
+// the lot templates are tools/demo/hood_world.h's; lot 2 stands empty beside the road.
 #pragma once
 
 #include <cstdint>
