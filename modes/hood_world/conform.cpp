@@ -90,9 +90,10 @@ void easeRoadRuns(const SiteContext& context, const TileRect& rect, ConformPlan&
             }
         }
 
-        // One point per cross line of vertices along the run.
+        // One point per cross line of vertices along the run, as far as the grid goes.
+        run = vertexRange(run, terrain);
         const int32_t n = alongX ? run.x1 - run.x0 : run.y1 - run.y0;
-        if (n < 0) continue;
+        if (n < 0 || run.y1 < run.y0 || run.x1 < run.x0) continue;
         std::vector<float> value(static_cast<size_t>(n) + 1), low(value.size()), high(value.size());
         const auto lineAt = [&](int32_t j) {
             return alongX ? TileRect{run.x0 + j, run.y0, run.x0 + j, run.y1} : TileRect{run.x0, run.y0 + j, run.x1, run.y0 + j};

@@ -20,9 +20,9 @@ inline bool overlaps(const TileRect& a, const TileRect& b) {
 }
 TileRect intersection(const TileRect& a, const TileRect& b);
 
-// Tile numbers made of file floats stay within +-2^30, so sums and differences of a few of
+// Tile numbers made of file floats stay within +-2^28, so sums and differences of a few of
 // them never overflow; NaN counts as 0.
-inline constexpr int32_t kTileLimit = 1 << 30;
+inline constexpr int32_t kTileLimit = 1 << 28;
 int32_t saturatingTile(double value);
 
 // The tiles an occupant stands in, from its float bounds in world units: a tile it reaches

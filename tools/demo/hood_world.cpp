@@ -100,6 +100,9 @@ void writeText(const fs::path& path, std::string_view text) {
 
 }  // namespace
 
+std::string_view neighborhoodTerrainText() { return kNeighborhoodTerrainIni; }
+std::string_view neighborhoodText() { return kNeighborhoodIni; }
+
 std::map<uint32_t, hood::DecorFlags> demoDecorFlags() {
     return {{kTreeGuid, {true, true}}, {kRockGuid, {false, false}}};
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "files/lot_info.h"
@@ -33,6 +34,10 @@ inline constexpr uint32_t kRockGuid = 0x0DE00402;
 inline constexpr float kTreeX = 145, kTreeY = 95;
 inline constexpr float kRockX = 35, kRockY = 55;
 inline constexpr uint32_t kEmptyLotId = 2;
+
+// The texts of DVData/Sys/NeighborhoodTerrain.ini and Neighborhood.ini.
+std::string_view neighborhoodTerrainText();
+std::string_view neighborhoodText();
 
 // The decorations' two flags, as the catalog's property sets give them.
 std::map<uint32_t, hood::DecorFlags> demoDecorFlags();
