@@ -141,6 +141,7 @@ std::string bringFamilyBack(const Neighborhood& hood, const BinLot& bin, uint32_
     }
     FamilyRecord record = readFami(fami->second);
     record.lotId = newLotId;
+    if (record.familyNumber == bin.familyId) record.familyNumber = id;  // the record's own copy of its id
     Replacements added{{{kFamiType, id}, record.serialize()}};
     std::string name;
     for (const uint32_t type : {type::STR, kCollectionType}) {

@@ -80,6 +80,8 @@ TEST(LotBin, AFamilyWhoseIdIsTakenComesBackRenumbered) {
     const Neighborhood back = loadNeighborhoodPackage(f.folder, false);
     ASSERT_NE(back.family(3), nullptr);
     EXPECT_EQ(back.family(3)->record.lotId, 1u);
+    EXPECT_EQ(back.family(3)->record.familyNumber, 3u);
+    EXPECT_EQ(back.family(1)->record.members, std::vector<uint32_t>{0x999});
     EXPECT_EQ(back.family(3)->memberIds, (std::vector<int16_t>{1, 2}));
     EXPECT_EQ(back.taviDescription(1)->person.personData[kPersonFamilyId], 3);
 
