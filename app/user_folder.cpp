@@ -1,15 +1,16 @@
 #include "app/user_folder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/file_access.h"
+#include "platform/file_lock.h"
 #include "platform/file_write.h"
 #include "platform/user_dirs.h"
 #include "res/number_text.h"
@@ -21,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBlanks = " \t\r\n";
+constexpr std::string_view kCopyEnding = ".copying";
+// Long enough for another program's copy of a large neighborhood.
+constexpr std::chrono::seconds kCopyLockWait{120};
 
 std::string_view trim(std::string_view text) {
     const size_t first = text.find_first_not_of(kBlanks);
@@ -29,16 +33,27 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// Options.txt is read only when it is a regular file of at most this size; anything else
+// (a link to a device, a FIFO, a huge file) gives the defaults.
+constexpr uint64_t kOptionsFileLimit = 1 << 20;
+
 std::string readOptionsFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const SmallFile file = readSmallFile(path, kOptionsFileLimit);
+    if (file.status == ReadStatus::missing) return {};
+    if (!file.ok()) {
+        std::fprintf(stderr, "quolvet: %s: %s; the default options are used\n", path.c_str(), file.reason().c_str());
+        return {};
+    }
+    return std::string(file.bytes.begin(), file.bytes.end());
 }
 
-// The elements of an absolute, lexically normal path, without the empty last element of a
-// trailing separator.
+// The elements of an absolute path with its links resolved as far as it exists and the
+// rest lexically normal, without the empty last element of a trailing separator.
 std::vector<fs::path> normalElements(const fs::path& path) {
-    const fs::path normal = fs::absolute(path).lexically_normal();
+    const fs::path absolute = fs::absolute(path);
+    std::error_code error;
+    fs::path normal = fs::weakly_canonical(absolute, error);
+    if (error) normal = absolute.lexically_normal();
     std::vector<fs::path> elements(normal.begin(), normal.end());
     while (!elements.empty() && elements.back().empty()) elements.pop_back();
     return elements;
@@ -98,9 +113,11 @@ bool isInsideFolder(const fs::path& inner, const fs::path& outer) {
 
 UserFolder::UserFolder(fs::path gameRoot, fs::path userRoot)
     : gameRoot_(std::move(gameRoot)), userRoot_(std::move(userRoot)) {
-    // Refused before anything is created: nothing is ever written under the game's folder.
-    if (isInsideFolder(userRoot_, gameRoot_)) {
-        throw std::runtime_error("the user folder " + userRoot_.string() + " is inside the game's data");
+    // Refused before anything is created: nothing is ever written under the game's folder,
+    // also not through a "Neighborhoods" that links into it.
+    for (const fs::path& folder : {userRoot_, neighborhoodsFolder()}) {
+        if (isInsideFolder(folder, gameRoot_))
+            throw std::runtime_error("the user folder " + folder.string() + " is inside the game's data");
     }
     fs::create_directories(neighborhoodsFolder());
     options_ = parseOptionsText(readOptionsFile(optionsFile()));
@@ -196,6 +213,15 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     if (!hasNeighborhoodPackage(source)) {
         throw std::runtime_error("no neighborhood \"" + name + "\" in " + gameNeighborhoodsFolder().string());
     }
+    // Another program started at the same time copies the same neighborhood: one copies,
+    // the other then finds the copy made.
+    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
+    if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
+    if (hasNeighborhoodPackage(target)) return target;
+    // What copies killed half way left; only this lock's holder copies, so none is live.
+    for (const fs::path& left : leftoverTemporaries(target, kCopyEnding)) {
+        if (fs::is_directory(fs::symlink_status(left))) fs::remove_all(left);
+    }
     // A copy that lost its package may still hold the user's saved lots and characters:
     // it is moved aside, never deleted.
     if (entryExists(target)) {
@@ -218,14 +244,14 @@ void keepModes(const fs::path& path, fs::perms modes) {
     fs::permissions(path, fs::status(path).permissions() & modes, fs::perm_options::replace);
 }
 
-// Copies the tree at `from` into the new folder `to`; `shown` is where the copy ends up, for
-// the error.
+// Copies the tree at `from` into the empty folder `to`, just made by this copy; `shown` is
+// where the copy ends up, for the error.
 void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown) {
-    fs::create_directory(to);
     keepModes(to, static_cast<fs::perms>(0755));
     for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
         const fs::path name = entry.path().filename();
         if (entry.is_directory()) {
+            fs::create_directory(to / name);
             copyTree(entry.path(), to / name, shown / name);
         } else if (entry.is_regular_file()) {
             try {
@@ -245,13 +271,12 @@ void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown) {
 
 void copyFolderReplacing(const fs::path& source, const fs::path& target) {
     fs::create_directories(target.parent_path());
-    const fs::path temporary = target.parent_path() / (target.filename().string() + ".copying");
-    std::error_code ignored;
-    fs::remove_all(temporary, ignored);
+    const fs::path temporary = createTemporaryFolder(target, kCopyEnding);
     try {
         copyTree(source, temporary, target);
         fs::rename(temporary, target);
     } catch (...) {
+        std::error_code ignored;
         fs::remove_all(temporary, ignored);
         throw;
     }

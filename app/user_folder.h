@@ -28,10 +28,12 @@ std::string formatOptionsText(const std::map<std::string, std::string>& options)
 
 class UserFolder {
 public:
-    // Refuses a user root inside the game root (std::runtime_error "the user folder <root>
-    // is inside the game's data"), creates "Neighborhoods" under the user root
-    // (filesystem_error "create_directories"), then reads "Options.txt" (a missing or
-    // unreadable one gives an empty store).
+    // Refuses a user root, or a "Neighborhoods" under it, inside the game root
+    // (std::runtime_error "the user folder <folder> is inside the game's data"), creates
+    // "Neighborhoods" under the user root (filesystem_error "create_directories"), then
+    // reads "Options.txt": a missing one gives an empty store; one that is no regular file,
+    // is larger than 1 MiB or cannot be read gives it too, with one warning on standard
+    // error ("quolvet: <file>: <reason>; the default options are used").
     UserFolder(std::filesystem::path gameRoot, std::filesystem::path userRoot);
 
     const std::filesystem::path& gameRoot() const { return gameRoot_; }
@@ -65,10 +67,14 @@ public:
     bool hasUserNeighborhood(const std::string& name) const;
     // The user's copy when there is one, else the game's folder (which may not exist).
     std::filesystem::path neighborhoodFolder(const std::string& name) const;
-    // The user's copy, made from the game's neighborhood first when there is none. A user
-    // folder of that name without its package is kept aside as "<name>.old" (or .old2…).
-    // Throws std::runtime_error "bad neighborhood name \"<name>\"", "no neighborhood
-    // \"<name>\" in <folder>", and the filesystem errors of the copy.
+    // The user's copy, made from the game's neighborhood first when there is none. The check
+    // and the copy hold the lock "<name>.lock" beside it, so that of two programs started at
+    // once one copies and the other uses that copy; under it the folders of copies killed
+    // half way ("<name>.<16 hex digits>.copying") are removed. A user folder of that name
+    // without its package is kept aside as "<name>.old" (or .old2…). Throws
+    // std::runtime_error "bad neighborhood name \"<name>\"", "no neighborhood \"<name>\" in
+    // <folder>", "neighborhood <name> is being copied by another process" (after two
+    // minutes), "cannot lock <file>", and the errors of the copy.
     std::filesystem::path ensureUserNeighborhood(const std::string& name) const;
 
 private:
@@ -80,15 +86,17 @@ private:
 // The text a set(float) stores: six significant digits, general form, classic locale.
 std::string optionNumberText(float value);
 // Whether the user root lies inside the game root (or is it), compared element by element
-// after both are made absolute and lexically normal.
+// after both are made absolute, their links resolved as far as they exist, and lexically
+// normal.
 bool isInsideFolder(const std::filesystem::path& inner, const std::filesystem::path& outer);
 // True when folder holds the regular file "<its own name>_Neighborhood.package".
 bool hasNeighborhoodPackage(const std::filesystem::path& folder);
-// Copies source to target through "<target>.copying" beside it, so that target only ever
-// exists complete; a leftover ".copying" of an earlier copy is removed first, and so is
-// this copy's when it fails. The copy's folders are 0755 and its files 0644 under the
-// umask, whatever the source's modes. A file that cannot be copied throws
-// std::filesystem::filesystem_error "copy" with its path and the path it was to have in target.
+// Copies source to target through a new folder of this copy's own beside it,
+// "<target>.<16 hex digits>.copying", so that target only ever exists complete; a failed
+// copy removes its own folder and nothing else. The copy's folders are 0755 and its files
+// 0644 under the umask, whatever the source's modes. A file that cannot be copied throws
+// std::filesystem::filesystem_error "copy" with its path and the path it was to have in
+// target; the folder that cannot be made std::system_error "cannot create <folder>".
 void copyFolderReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace qvt

@@ -82,7 +82,7 @@ struct PickWorld {
             menu->addPickTargetAt(static_cast<int16_t>(firstId + i), {0, 0, 0, 0}, {1, 1, 1, 0}, place, built);
             for (size_t k = 0; k + 2 < built->positions.size(); k += 3) {
                 std::array<simd_float3, 3> t;
-                for (size_t c = 0; c < 3; ++c) t[c] = Mat4::transformPoint(place, pick::xyz(built->positions[k + c]));
+                for (size_t c = 0; c < 3; ++c) t[c] = m4::point(place, pick::xyz(built->positions[k + c]));
                 triangles.push_back(t);
             }
         }

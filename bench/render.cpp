@@ -17,9 +17,9 @@
 
 #include "bench/figures.h"
 #include "render/effect_particles.h"
-#include "render/matrix4.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
+#include "scene/matrix.h"
 #include "tests/render/probe_support.h"
 #include "tests/support/offscreen_renderer.h"
 

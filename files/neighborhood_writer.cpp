@@ -1,6 +1,7 @@
 #include "files/neighborhood_writer.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,7 +49,8 @@ public:
     Writer(const NeighborhoodState& state, const Neighborhood& hood, DbpfPackage& package)
         : state_(state), hood_(hood), package_(package) {}
 
-    NeighborhoodWriteSummary run(const fs::path& target) {
+    // `store` writes the assembled package to where it goes.
+    NeighborhoodWriteSummary run(const std::function<void(const DbpfWriter&)>& store) {
         familyFundsAndLots();
         vacatedLots();
         savedLot();
@@ -68,7 +70,7 @@ public:
             ++summary_.wantRecords;
         }
         boughtClothing();
-        assemble(target);
+        store(assemble());
         return std::move(summary_);
     }
 
@@ -396,7 +398,7 @@ private:
         }
     }
 
-    void assemble(const fs::path& target) {
+    DbpfWriter assemble() {
         DbpfWriter writer;
         for (const DbpfEntry& entry : package_.entries()) {
             if (entry.type == type::DIR) continue;
@@ -420,7 +422,7 @@ private:
         for (auto& [id, body] : wantBodies_)
             writer.add({kWantRecordType, kAddedGroup, static_cast<uint32_t>(static_cast<int32_t>(id)), 0}, std::move(body), true);
         package_.closeFile();
-        writer.writeTo(target);
+        return writer;
     }
 
     const NeighborhoodState& state_;
@@ -461,7 +463,13 @@ NeighborhoodWriteSummary writeNeighborhood(const NeighborhoodState& state, const
         throw std::runtime_error("refusing to write a neighborhood over its source package");
     // The writer reads or copies every resource of the source.
     DbpfPackage package(source, wholeDiskFiles());
-    return Writer(state, hood, package).run(target);
+    return Writer(state, hood, package).run([&](const DbpfWriter& writer) { writer.writeTo(target); });
+}
+
+NeighborhoodWriteSummary writeNeighborhood(const NeighborhoodState& state, const Neighborhood& hood,
+                                           const fs::path& source, TemporaryFile& target) {
+    DbpfPackage package(source, wholeDiskFiles());
+    return Writer(state, hood, package).run([&](const DbpfWriter& writer) { writer.writeTo(target); });
 }
 
 }  // namespace qvt::hood

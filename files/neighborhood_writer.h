@@ -14,6 +14,10 @@
 #include "files/neighborhood.h"
 #include "files/neighborhood_state.h"
 
+namespace qvt {
+class TemporaryFile;
+}
+
 namespace qvt::hood {
 
 inline constexpr uint32_t kWantRecordType = 0xCD95548E;
@@ -36,6 +40,10 @@ struct NeighborhoodWriteSummary {
 // ties reader's and the writer's errors; target is written last, in one piece.
 NeighborhoodWriteSummary writeNeighborhood(const NeighborhoodState& state, const Neighborhood& hood,
                                            const std::filesystem::path& source, const std::filesystem::path& target);
+// The same into a save's temporary, written through the file it made (so never the source);
+// the temporary's write errors in place of the path's.
+NeighborhoodWriteSummary writeNeighborhood(const NeighborhoodState& state, const Neighborhood& hood,
+                                           const std::filesystem::path& source, TemporaryFile& target);
 
 // For each VM value, the stored value when its low 16 bits equal it, else the VM value
 // sign-extended; then, when the VM holds 32 values or more, the stored values beyond.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,6 +93,66 @@ const std::shared_ptr<const FileOpener>& diskFiles() {
 const std::shared_ptr<const FileOpener>& wholeDiskFiles() {
     static const std::shared_ptr<const FileOpener> whole = std::make_shared<WholeDiskFiles>();
     return whole;
+}
+
+std::string SmallFile::reason() const {
+    switch (status) {
+    case ReadStatus::ok: return "read";
+    case ReadStatus::notRegularFile: return "not a regular file";
+    case ReadStatus::tooLarge: return "larger than " + std::to_string(limit) + " bytes";
+    case ReadStatus::missing:
+    case ReadStatus::readFailed: break;
+    }
+    return std::generic_category().message(error);
+}
+
+SmallFile readSmallFile(const std::filesystem::path& path, uint64_t limit) {
+    SmallFile out;
+    out.limit = limit;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        out.error = errno;
+        // ENXIO: a device that is not there, or a socket.
+        out.status = errno == ENOENT ? ReadStatus::missing
+                     : errno == ENXIO ? ReadStatus::notRegularFile
+                                      : ReadStatus::readFailed;
+        return out;
+    }
+    struct stat st {};
+    const bool statFailed = ::fstat(fd, &st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+        out.error = statFailed ? errno : 0;
+        out.status = statFailed ? ReadStatus::readFailed : ReadStatus::notRegularFile;
+        ::close(fd);
+        return out;
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        out.status = ReadStatus::tooLarge;
+        ::close(fd);
+        return out;
+    }
+    out.bytes.resize(static_cast<size_t>(st.st_size));
+    uint64_t have = 0;
+    for (;;) {
+        // One byte past the limit tells a file that grew since fstat.
+        if (have == out.bytes.size()) {
+            if (have > limit) break;
+            out.bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit + 1, std::max<uint64_t>(have * 2, 4096))));
+        }
+        const ssize_t got = ::read(fd, out.bytes.data() + have, out.bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            out.error = errno;
+            out.status = ReadStatus::readFailed;
+            break;
+        }
+        if (got == 0) break;
+        have += static_cast<uint64_t>(got);
+    }
+    ::close(fd);
+    if (out.status == ReadStatus::ok && have > limit) out.status = ReadStatus::tooLarge;
+    out.bytes.resize(out.status == ReadStatus::ok ? static_cast<size_t>(have) : 0);
+    return out;
 }
 
 void MemoryFiles::put(const std::filesystem::path& path, std::vector<uint8_t> bytes) {

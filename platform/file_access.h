@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qvt {
@@ -32,6 +33,30 @@ public:
 
 // The real file system: POSIX pread in chunks of at most 1 MiB.
 const std::shared_ptr<const FileOpener>& diskFiles();
+
+enum class ReadStatus {
+    ok,
+    missing,         // nothing of that name
+    notRegularFile,  // a FIFO, a device, a folder or the like
+    tooLarge,        // more bytes than the caller takes
+    readFailed,      // the open or a read failed otherwise
+};
+
+struct SmallFile {
+    ReadStatus status = ReadStatus::ok;
+    int error = 0;  // errno of the failing call
+    std::vector<uint8_t> bytes;
+    uint64_t limit = 0;
+
+    bool ok() const { return status == ReadStatus::ok; }
+    // "not a regular file", "larger than <limit> bytes", or the system's text.
+    std::string reason() const;
+};
+
+// A whole small file, read only when it is a regular file of at most `limit` bytes. Opened
+// without blocking, so a FIFO or a device answers at once; the bytes are counted as they
+// are read, not taken from the file's size, so a file that grows is cut off too.
+SmallFile readSmallFile(const std::filesystem::path& path, uint64_t limit);
 
 // An in-memory file system. Open files keep the bytes they were opened with.
 class MemoryFiles : public FileOpener {

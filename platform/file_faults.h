@@ -2,10 +2,12 @@
 // behalf of a save is counted, and the n-th one after arming either fails (as if the call
 // had returned EIO), ends the process on the spot (_exit, no clean-up), as a crash or a
 // power cut would, or stops it (SIGSTOP) until it is continued, as a slow disk would hold a
-// save half done. Unarmed, each operation costs one relaxed atomic load.
+// save half done; or, just before it, something else runs, as another program meddling
+// with the folder would. Unarmed, each operation costs one relaxed atomic load.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace qvt::file_faults {
 
@@ -16,6 +18,8 @@ inline constexpr int kKilledStatus = 86;
 
 // Counting restarts at 0; operation n (from 1) gets the fault. n = 0 only counts.
 void arm(uint64_t n, Fault fault);
+// Operation n runs `meddle` first (on the thread of the operation), then goes on as usual.
+void arm(uint64_t n, std::function<void()> meddle);
 void disarm();
 // Operations counted since the last arm.
 uint64_t operations();

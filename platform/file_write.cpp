@@ -1,5 +1,6 @@
 #include "platform/file_write.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -113,6 +114,30 @@ WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const ui
 
 // --- TemporaryFile ----------------------------------------------------------------------
 
+namespace {
+
+// The one failure of a temporary that the system has no errno for.
+class TemporaryCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "temporary file"; }
+    std::string message(int) const override { return "not the file written for the save"; }
+};
+
+std::error_code replacedTemporary() {
+    static const TemporaryCategory category;
+    return {1, category};
+}
+
+bool isTemporaryName(std::string_view name, std::string_view stem, std::string_view ending) {
+    constexpr size_t kDigits = 16;
+    if (name.size() != stem.size() + 1 + kDigits + ending.size()) return false;
+    if (!name.starts_with(stem) || name[stem.size()] != '.' || !name.ends_with(ending)) return false;
+    const std::string_view digits = name.substr(stem.size() + 1, kDigits);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
 TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_view ending) : target_(target) {
     // A name taken by something else (a leftover of a killed save, or anything planted) is
     // passed by: another suffix is drawn.
@@ -126,13 +151,13 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_vi
             if (errno == EEXIST && attempt + 1 < kAttempts) continue;
             throwErrno(errno, "cannot create " + path_.string());
         }
-        struct stat st {};
-        const bool statFailed = ::fstat(fd, &st) != 0;
-        const int error = errno;
-        ::close(fd);
+        fd_ = fd;
         owned_ = true;
-        if (statFailed) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
             ::unlink(path_.c_str());
+            closeFile();
             owned_ = false;
             throwErrno(error, "cannot create " + path_.string());
         }
@@ -145,9 +170,11 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_vi
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : target_(std::move(other.target_)),
       path_(std::move(other.path_)),
+      fd_(other.fd_),
       device_(other.device_),
       inode_(other.inode_),
       owned_(other.owned_) {
+    other.fd_ = -1;
     other.owned_ = false;
 }
 
@@ -156,56 +183,107 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         remove();
         target_ = std::move(other.target_);
         path_ = std::move(other.path_);
+        fd_ = other.fd_;
         device_ = other.device_;
         inode_ = other.inode_;
         owned_ = other.owned_;
+        other.fd_ = -1;
         other.owned_ = false;
     }
     return *this;
 }
 
+void TemporaryFile::closeFile() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 void TemporaryFile::write(std::span<const uint8_t> bytes) {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throwErrno(errno, "cannot write " + path_.string());
+    if (fd_ < 0) throwErrno(EBADF, "cannot write " + path_.string());
+    if (::ftruncate(fd_, 0) != 0) throwErrno(errno, "cannot write " + path_.string());
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    off_t offset = 0;
+    while (left > 0) {
+        const ssize_t n = file_faults::injectFault() ? -1 : ::pwrite(fd_, p, left, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throwErrno(n < 0 ? errno : EIO, "cannot write " + path_.string());
+        p += n;
+        offset += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (syncFailed(fd_)) throwErrno(errno, "cannot write " + path_.string());
+}
+
+bool TemporaryFile::nameHoldsFile() const {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_dev) != device_ ||
-        static_cast<uint64_t>(st.st_ino) != inode_) {
-        const int error = errno;
-        ::close(fd);
-        throw std::system_error(error != 0 ? error : ESTALE, std::generic_category(),
-                                "cannot write " + path_.string() + ": no longer the file made for the save");
-    }
-    if (::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throwErrno(error, "cannot write " + path_.string());
-    }
-    const WriteResult written = writeAndClose(fd, bytes);
-    if (!written.ok()) throwErrno(written.error, "cannot write " + path_.string());
+    return ::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == device_ &&
+           static_cast<uint64_t>(st.st_ino) == inode_;
 }
 
 void TemporaryFile::replaceTarget() {
-    try {
-        replaceFileAtomically(path_, target_);
-    } catch (const std::filesystem::filesystem_error& error) {
-        // Only a folder sync can fail once the temporary has become the target.
-        struct stat st {};
-        if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
-            owned_ = false;
-            throw std::system_error(error.code(), "cannot sync folder " + folderOf(target_).string());
-        }
-        throw std::system_error(error.code(), "cannot replace " + target_.string());
+    if (fd_ < 0 || !owned_) throwErrno(EBADF, "cannot replace " + target_.string());
+    // The bytes reach the disk before the name does.
+    if (syncFailed(fd_)) throwErrno(errno, "cannot write " + path_.string());
+    if (file_faults::injectFault()) throwErrno(errno, "cannot replace " + target_.string());
+    // Whatever was put at the name since (a hard link to a file elsewhere, a FIFO, a link)
+    // is not moved over the target. The file is still open here, so its inode cannot have
+    // been freed and handed to a file put there.
+    if (!nameHoldsFile()) {
+        throw std::system_error(replacedTemporary(), "cannot replace " + target_.string() + " by " + path_.string());
     }
+    if (::rename(path_.c_str(), target_.c_str()) != 0) throwErrno(errno, "cannot replace " + target_.string());
     owned_ = false;
+    // Synced above: nothing is left for the close to report.
+    closeFile();
+
+    const std::filesystem::path folder = folderOf(target_);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throwErrno(errno, "cannot sync folder " + folder.string());
+    const bool failed = syncFailed(dir);
+    const int error = errno;
+    ::close(dir);
+    if (failed) throwErrno(error, "cannot sync folder " + folder.string());
 }
 
 void TemporaryFile::remove() noexcept {
-    if (!owned_) return;
+    // Checked while the file is open, for the same reason as before a rename.
+    if (owned_ && nameHoldsFile()) ::unlink(path_.c_str());
     owned_ = false;
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_) return;
-    ::unlink(path_.c_str());
+    closeFile();
+}
+
+std::vector<std::filesystem::path> leftoverTemporaries(const std::filesystem::path& target, std::string_view ending) {
+    std::vector<std::filesystem::path> out;
+    const std::string stem = target.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator it(folderOf(target), error);
+    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+        if (isTemporaryName(it->path().filename().string(), stem, ending)) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+size_t removeLeftoverTemporaries(const std::filesystem::path& target, std::string_view ending) {
+    size_t removed = 0;
+    for (const std::filesystem::path& path : leftoverTemporaries(target, ending)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+std::filesystem::path createTemporaryFolder(const std::filesystem::path& target, std::string_view ending) {
+    constexpr int kAttempts = 16;
+    for (int attempt = 0;; ++attempt) {
+        std::filesystem::path path = target;
+        path += "." + uniqueSuffix();
+        path += std::string(ending);
+        if (::mkdir(path.c_str(), 0755) == 0) return path;
+        if (errno == EEXIST && attempt + 1 < kAttempts) continue;
+        throwErrno(errno, "cannot create " + path.string());
+    }
 }
 
 // --- Replacing and copying ---------------------------------------------------------------
@@ -262,10 +340,14 @@ std::vector<uint8_t> readForCopy(const std::filesystem::path& from, const std::f
 
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     const std::vector<uint8_t> bytes = readForCopy(from, to);
-    const WriteResult written = writeFileBytes(to, bytes);
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::filesystem::filesystem_error("copy_file", from, to, lastError());
+    const WriteResult written = writeAndClose(fd, bytes);
     if (!written.ok())
         throw std::filesystem::filesystem_error("copy_file", from, to, {written.error, std::generic_category()});
 }
+
+void copyFile(const std::filesystem::path& from, TemporaryFile& to) { to.write(readForCopy(from, to.target())); }
 
 void copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
     replaceFileAtomically(to, readForCopy(from, to));

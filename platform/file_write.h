@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvt {
 
@@ -34,9 +35,11 @@ struct WriteResult {
 WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // A file of this process's own for a target's next contents: made new beside the target as
-// "<target's name>.<unique>" + ending, with O_EXCL and never through a link, mode 0644
-// under the umask, so nothing that stands in the folder is ever written or moved in its
-// place. Until it has replaced its target, dropping it removes the file, and only that file.
+// "<target's name>.<16 hex digits>" + ending, with O_EXCL and never through a link, mode 0644
+// under the umask, and written only through the descriptor that made it, never by its
+// name: whatever is put at that name meanwhile (a hard link, a FIFO, a link) is neither
+// written nor moved over the target. Until it has replaced its target, dropping it removes
+// the file, and only that file.
 class TemporaryFile {
 public:
     // std::system_error "cannot create <temporary>" with the system's reason.
@@ -50,23 +53,45 @@ public:
     const std::filesystem::path& path() const { return path_; }
     const std::filesystem::path& target() const { return target_; }
 
-    // Writes all the bytes and syncs them; std::system_error "cannot write <temporary>"
-    // with the reason.
+    // Writes all the bytes in place of what was written before, and syncs them;
+    // std::system_error "cannot write <temporary>" with the reason.
     void write(std::span<const uint8_t> bytes);
-    // Moves the file over its target and syncs the folder. std::system_error "cannot replace
-    // <target>" with the reason, the temporary kept for remove(); or "cannot sync folder
-    // <folder>" when only the folder sync failed, the target replaced.
+    // Moves the file over its target and syncs the folder, once the name is seen to still
+    // hold the file written (its device and inode). std::system_error, the temporary kept
+    // for remove(): "cannot write <temporary>" when its last sync fails;
+    // "cannot replace <target> by <temporary>: not the file written for the save" when
+    // something else stands at its name; "cannot replace <target>" with the rename's own
+    // reason. "cannot sync folder <folder>" when only the folder sync failed, the target
+    // replaced.
     void replaceTarget();
-    // Removes the file when it is still the one made here and has not replaced its target.
+    // Closes the file and removes it when its name still holds it and it has not replaced
+    // its target.
     void remove() noexcept;
 
 private:
+    void closeFile() noexcept;
+    bool nameHoldsFile() const;
+
     std::filesystem::path target_;
     std::filesystem::path path_;
+    int fd_ = -1;
     uint64_t device_ = 0;
     uint64_t inode_ = 0;
-    bool owned_ = false;  // the file at path_ is ours to remove
+    bool owned_ = false;  // the file made at path_ is ours to remove
 };
+
+// What writes killed before their end left beside target: the entries named "<target's
+// name>.<16 hex digits>" + ending, of any type, in name order.
+std::vector<std::filesystem::path> leftoverTemporaries(const std::filesystem::path& target,
+                                                       std::string_view ending = ".saving");
+// Removes the regular files among them (a link, a FIFO or a folder of that name stays);
+// how many went. Only for a caller that holds the lock of every write to target.
+size_t removeLeftoverTemporaries(const std::filesystem::path& target, std::string_view ending = ".saving");
+
+// A new, empty folder of this process's own beside target, "<target's name>.<16 hex
+// digits>" + ending, mode 0755 under the umask; a name taken by anything else is passed
+// by. std::system_error "cannot create <folder>" with the reason.
+std::filesystem::path createTemporaryFolder(const std::filesystem::path& target, std::string_view ending);
 
 // Writes the bytes to a TemporaryFile beside target and moves it over target. On any
 // failure std::system_error is thrown with a message naming the file and the system's
@@ -81,10 +106,13 @@ void replaceFileAtomically(const std::filesystem::path& target, std::span<const 
 // as they were; "fsync" (the folder) when only the folder sync failed, the move made.
 void replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Writes a copy of the regular file `from` to `to` (created or truncated, then synced; a
-// link at `to` is not followed); std::filesystem::filesystem_error "copy_file" with both
-// paths and the reason.
+// Writes a copy of the regular file `from` to the new file `to`, synced; anything that
+// stands at `to` (a file, a link, a FIFO) is left alone and refused ("File exists").
+// std::filesystem::filesystem_error "copy_file" with both paths and the reason.
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// A copy of the regular file `from` into the temporary: "copy_file" when `from` cannot be
+// read, else the errors of TemporaryFile::write.
+void copyFile(const std::filesystem::path& from, TemporaryFile& to);
 
 // The copy as a save: through a TemporaryFile that replaces `to` (a link there is replaced,
 // not written through). std::filesystem::filesystem_error "copy_file" when `from` cannot be

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/matrix4.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 

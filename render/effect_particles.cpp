@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/matrix4.h"
 #include "res/text_config.h"
 #include "res/warn_once.h"
+#include "scene/matrix.h"
 #include "scene/render_material.h"
 
 namespace qvt {

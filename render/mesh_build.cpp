@@ -9,6 +9,18 @@
 namespace qvt {
 namespace {
 
+// After the opaque (0), alpha-tested (1) and blended (2) meshes of a layer.
+constexpr int kWaterDrawClass = 3;
+
+uint32_t waterFlag(int kind) {
+    switch (kind) {
+        case 4: return mesh_flag::animatedWater;
+        case 5: return mesh_flag::terrainWater;
+        case 6: return mesh_flag::poolWater;
+        default: return 0;
+    }
+}
+
 void widen(MeshBox& box, const simd_float3& p) {
     box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
     box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
@@ -88,12 +100,19 @@ std::vector<MeshBuild> buildMeshes(const ObjectModel& model) {
             mesh.colour = {m.diffuse.x * tint, m.diffuse.y * tint, m.diffuse.z * tint, alpha};
             mesh.flags = (m.alphaTest ? mesh_flag::alphaTest : 0) | (m.lotSurface ? mesh_flag::lotSurface : 0) |
                          (m.lighting ? mesh_flag::lighting : 0) | (m.kind == 3 ? mesh_flag::vertexAlpha : 0) |
-                         (m.hairPart ? mesh_flag::hair : 0) | (m.kind == 4 ? mesh_flag::animatedWater : 0);
+                         (m.hairPart ? mesh_flag::hair : 0) | waterFlag(m.kind);
             mesh.alphaRef = m.alphaRef;
             mesh.blended = m.blendMode != 0;
             mesh.blendType = m.blendMode;
             mesh.depthWrite = m.depthWrite;
             mesh.drawOrder = m.drawOrder;
+            if (mesh.flags & mesh_flag::water) {
+                // Water shows what lies under it by its alpha, so it blends, and after
+                // everything else of its layer: a pool's deeper layers are drawn first.
+                mesh.blended = true;
+                if (mesh.blendType == 0) mesh.blendType = 1;
+                mesh.drawOrder = m.drawOrder - (m.drawOrder & 7) + kWaterDrawClass;
+            }
             mesh.alphaOrder = m.alphaOrder;
             mesh.noCull = m.cullMode == 2;
             const bool shiny = m.specularPower > 1 && m.specular.x + m.specular.y + m.specular.z > 0.3f;

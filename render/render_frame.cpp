@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "render/matrix4.h"
 #include "render/renderer_impl.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace {

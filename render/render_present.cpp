@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "media/movie_playback.h"
-#include "render/matrix4.h"
 #include "render/renderer_impl.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace {

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "render/matrix4.h"
 #include "render/renderer_impl.h"
 #include "res/resource_index.h"
 #include "res/resource_key.h"
+#include "scene/matrix.h"
 #include "scene/part_textures.h"
 #include "scene/render_material.h"
 #include "scene/texture.h"

@@ -175,4 +175,6 @@ void DbpfWriter::writeTo(const std::filesystem::path& path) const {
     if (!result.ok()) throw DbpfError("cannot create " + path.string() + ": " + result.reason());
 }
 
+void DbpfWriter::writeTo(TemporaryFile& temporary) const { temporary.write(serialize()); }
+
 }  // namespace qvt

@@ -15,6 +15,8 @@
 
 namespace qvt {
 
+class TemporaryFile;
+
 class DbpfWriter {
 public:
     struct Entry {
@@ -40,6 +42,9 @@ public:
     // "cannot create <path>: <reason>" or "<path>: write failed: <reason>" (a failed write,
     // sync or close), the reason the system's ("No space left on device").
     void writeTo(const std::filesystem::path& path) const;
+    // Writes the package into a save's temporary, through the file it made (never by its
+    // name); std::system_error "cannot write <temporary>" with the reason.
+    void writeTo(TemporaryFile& temporary) const;
 
 private:
     std::vector<Entry> entries_;

@@ -6,7 +6,7 @@ namespace qvt {
 
 void writePackageReplacing(const DbpfWriter& writer, const std::filesystem::path& target, std::string_view ending) {
     TemporaryFile temporary(target, ending);
-    writer.writeTo(temporary.path());
+    writer.writeTo(temporary);
     temporary.replaceTarget();
 }
 

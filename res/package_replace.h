@@ -11,8 +11,8 @@ namespace qvt {
 
 // Writes the package to a temporary of its own beside target, named after target and
 // ending in `ending` (TemporaryFile), and moves it over target. On any failure the
-// temporary is removed and the error (DbpfError of the write, std::system_error of the
-// temporary and the move) passes on.
+// temporary is removed and the error (DbpfError of the package's size, std::system_error of
+// the temporary, its write and the move) passes on.
 void writePackageReplacing(const DbpfWriter& writer, const std::filesystem::path& target, std::string_view ending);
 
 }  // namespace qvt

@@ -10,19 +10,17 @@
 
 #include "res/byte_reader.h"
 #include "res/warn_once.h"
+#include "scene/matrix.h"
 #include "scene/part_filters.h"
 #include "scene/rcol.h"
 
 namespace qvt::morv {
 namespace {
 
-simd_float3 operator+(simd_float3 a, simd_float3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-simd_float3 operator-(simd_float3 a, simd_float3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-simd_float3 operator*(simd_float3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-simd_float3 cross(simd_float3 a, simd_float3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using m4::cross;
+using m4::operator+;
+using m4::operator-;
+using m4::operator*;
 
 simd_float3 normalized(simd_float3 v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

@@ -1,5 +1,8 @@
 #include "scene/matrix.h"
 
+#include <cmath>
+#include <utility>
+
 namespace qvt {
 
 simd_float4x4 placementMatrix(const Quat& q, const simd_float3& t) {
@@ -14,74 +17,33 @@ simd_float4x4 placementMatrix(const Quat& q, const simd_float3& t) {
     return m;
 }
 
-simd_float4x4 Mat4::inverse(const simd_float4x4& matrix) {
-    // Row-major copy: a[r][c] is column c's component r.
-    float a[16];
+bool Mat4::invert(const simd_float4x4& m, simd_float4x4& out) {
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? m4::at(m, r, c) : (c - 4 == r ? 1.0 : 0.0);
     for (int c = 0; c < 4; ++c) {
-        const simd_float4& col = matrix.columns[c];
-        a[0 * 4 + c] = col.x;
-        a[1 * 4 + c] = col.y;
-        a[2 * 4 + c] = col.z;
-        a[3 * 4 + c] = col.w;
+        int best = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[best][c])) best = r;
+        // Not a number fails here too.
+        if (!(std::fabs(a[best][c]) > 1e-12)) return false;
+        std::swap(a[c], a[best]);
+        const double p = a[c][c];
+        for (double& value : a[c]) value /= p;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c) continue;
+            const double f = a[r][c];
+            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+        }
     }
-    float inv[16];
-    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
-             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
-             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
-             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
-              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
-             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
-             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
-             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
-              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
-             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
-             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
-              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
-              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
-             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
-             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
-              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-    const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
-    simd_float4x4 result;
-    const float scale = det != 0 ? 1.0f / det : 0.0f;
-    for (int c = 0; c < 4; ++c)
-        result.columns[c] = {inv[0 * 4 + c] * scale, inv[1 * 4 + c] * scale, inv[2 * 4 + c] * scale,
-                             inv[3 * 4 + c] * scale};
-    return result;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m4::at(out, r, c) = static_cast<float>(a[r][c + 4]);
+    return true;
 }
 
-simd_float4 Mat4::multiply(const simd_float4x4& m, const simd_float4& v) {
-    const simd_float4* c = m.columns;
-    return {c[0].x * v.x + c[1].x * v.y + c[2].x * v.z + c[3].x * v.w,
-            c[0].y * v.x + c[1].y * v.y + c[2].y * v.z + c[3].y * v.w,
-            c[0].z * v.x + c[1].z * v.y + c[2].z * v.z + c[3].z * v.w,
-            c[0].w * v.x + c[1].w * v.y + c[2].w * v.z + c[3].w * v.w};
-}
-
-simd_float3 Mat4::transformPoint(const simd_float4x4& m, const simd_float3& p) {
-    const simd_float4 r = multiply(m, {p.x, p.y, p.z, 1});
-    return {r.x, r.y, r.z};
-}
-
-simd_float3 Mat4::transformDirection(const simd_float4x4& m, const simd_float3& d) {
-    const simd_float4 r = multiply(m, {d.x, d.y, d.z, 0});
-    return {r.x, r.y, r.z};
+simd_float4x4 Mat4::inverse(const simd_float4x4& m) {
+    simd_float4x4 out;
+    return invert(m, out) ? out : m;
 }
 
 }  // namespace qvt

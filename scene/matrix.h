@@ -1,5 +1,8 @@
-// 4 by 4 placement matrices of the float vector types.
+// 4 by 4 matrices of the float vector types, column-major like the matrices the renderer is
+// handed, and the vectors' small arithmetic: the one copy every layer above the formats uses.
 #pragma once
+
+#include <cmath>
 
 #include "scene/vector_types.h"
 #include "scene/xform.h"
@@ -10,12 +13,67 @@ namespace qvt {
 simd_float4x4 placementMatrix(const Quat& rotation, const simd_float3& translation);
 
 struct Mat4 {
-    // The general inverse by cofactors; the zero matrix for a singular one.
+    // Gauss-Jordan elimination with partial pivoting, in double precision; false, with out
+    // untouched, for a singular matrix.
+    static bool invert(const simd_float4x4& m, simd_float4x4& out);
+    // The inverse; a singular matrix comes back unchanged.
     static simd_float4x4 inverse(const simd_float4x4& m);
-    static simd_float4 multiply(const simd_float4x4& m, const simd_float4& v);
-    // The point (w 1) and the direction (w 0) through the matrix.
-    static simd_float3 transformPoint(const simd_float4x4& m, const simd_float3& p);
-    static simd_float3 transformDirection(const simd_float4x4& m, const simd_float3& d);
 };
 
+namespace m4 {
+
+inline float& at(simd_float4x4& m, int row, int column) { return (&m.columns[column].x)[row]; }
+inline float at(const simd_float4x4& m, int row, int column) { return (&m.columns[column].x)[row]; }
+
+inline simd_float4 apply(const simd_float4x4& m, const simd_float4& v) {
+    const simd_float4* c = m.columns;
+    return {c[0].x * v.x + c[1].x * v.y + c[2].x * v.z + c[3].x * v.w,
+            c[0].y * v.x + c[1].y * v.y + c[2].y * v.z + c[3].y * v.w,
+            c[0].z * v.x + c[1].z * v.y + c[2].z * v.z + c[3].z * v.w,
+            c[0].w * v.x + c[1].w * v.y + c[2].w * v.z + c[3].w * v.w};
+}
+
+// a × b: b's transformation first.
+inline simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
+    simd_float4x4 m;
+    for (int c = 0; c < 4; ++c) m.columns[c] = apply(a, b.columns[c]);
+    return m;
+}
+
+// The point (w 1) and the direction (w 0) through the matrix.
+inline simd_float3 point(const simd_float4x4& m, const simd_float3& p) {
+    const simd_float4 r = apply(m, {p.x, p.y, p.z, 1});
+    return {r.x, r.y, r.z};
+}
+
+inline simd_float3 vector(const simd_float4x4& m, const simd_float3& v) {
+    const simd_float4 r = apply(m, {v.x, v.y, v.z, 0});
+    return {r.x, r.y, r.z};
+}
+
+inline float dot(const simd_float3& a, const simd_float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline simd_float3 cross(const simd_float3& a, const simd_float3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float length(const simd_float3& v) { return std::sqrt(dot(v, v)); }
+inline simd_float3 scale(const simd_float3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
+inline simd_float3 add(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline simd_float3 sub(const simd_float3& a, const simd_float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+// Component by component (colours).
+inline simd_float3 times(const simd_float3& a, const simd_float3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+// The unit vector; the fallback for one without a length (zero, or not a number).
+inline simd_float3 normalise(const simd_float3& v, const simd_float3& fallback = {}) {
+    const float l = length(v);
+    if (!(l > 0)) return fallback;
+    return {v.x / l, v.y / l, v.z / l};
+}
+inline simd_float3 xyz(const simd_float4& v) { return {v.x, v.y, v.z}; }
+
+// The same arithmetic as operators, for formulas that read better so (`using namespace m4`).
+inline simd_float3 operator+(const simd_float3& a, const simd_float3& b) { return add(a, b); }
+inline simd_float3 operator-(const simd_float3& a, const simd_float3& b) { return sub(a, b); }
+inline simd_float3 operator*(const simd_float3& v, float k) { return scale(v, k); }
+inline simd_float3 operator*(float k, const simd_float3& v) { return scale(v, k); }
+
+}  // namespace m4
 }  // namespace qvt

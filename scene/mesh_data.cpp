@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "scene/matrix.h"
+
 namespace qvt {
 namespace {
 
@@ -54,11 +56,7 @@ uint32_t MeshData::addLitVertex(const simd_float3& position, const simd_float3& 
 void MeshData::addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
 
 simd_float3 triangleNormal(const simd_float3& a, const simd_float3& b, const simd_float3& c) {
-    const simd_float3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
-    const simd_float3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (!(length > 0)) return {};
-    return {n.x / length, n.y / length, n.z / length};
+    return m4::normalise(m4::cross(m4::sub(b, a), m4::sub(c, a)));
 }
 
 }  // namespace qvt

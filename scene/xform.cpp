@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "scene/matrix.h"
+
 namespace qvt {
 namespace {
 
-simd_float3 cross(const simd_float3& a, const simd_float3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using m4::cross;
 
 float dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 

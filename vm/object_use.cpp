@@ -88,6 +88,14 @@ void VM::releaseAllUses(int16_t personId, bool notify) {
     if (PersonRecord* person = personOf(*this, personId)) person->needsUpdate = 1;
 }
 
+void VM::releasePendingUses() {
+    checkContainment();
+    // The set is settled: an id left in it would take the links of whatever takes the id next.
+    const std::vector<int16_t> pending = routing.pendingUses.ids();
+    routing.pendingUses.clear();
+    for (const int16_t id : pending) forgetUsesOf(id);
+}
+
 bool isUsingObject(const Object& person, int16_t objectId) {
     if (!person.person) return false;
     const std::vector<ObjectUseLink>& links = person.person->useLinks;

@@ -75,10 +75,13 @@ void VM::sweepObjects() {
 }
 
 void VM::forgetUsesOf(int16_t id) {
+    Object* used = objectById(id);
     for (size_t i = 0; i < objectTable.size(); ++i) {
         Object* person = objectTable[i];
         if (!person || !person->person || person->id == id) continue;
-        std::erase_if(person->person->useLinks, [id](const ObjectUseLink& link) { return link.object == id; });
+        const size_t dropped =
+            std::erase_if(person->person->useLinks, [id](const ObjectUseLink& link) { return link.object == id; });
+        if (used) used->data[data::InUseCount] = static_cast<int16_t>(used->data[data::InUseCount] - dropped);
     }
 }
 

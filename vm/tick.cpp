@@ -127,7 +127,7 @@ void VM::tick() {
 
     updateAnimations();
     sweepObjects();
-    releasePendingUses();
+    removeDestinationObjects();
     syncContainedPositions();
     refreshRoomChanges();
     ++clock.completedTicks;

@@ -200,8 +200,8 @@ public:
     void markDestination(Object& object);
     // Clears a destination's hold and sweeps.
     void settleObject(int16_t id);
-    // Drops every other person's links to the object: once its id is reused, releasing
-    // them would lower the new object's in-use count.
+    // Drops every other person's links to the object and lowers its in-use count by
+    // each: once its id is reused, releasing them would lower the new object's count.
     void forgetUsesOf(int16_t id);
     // The consistency check; a no-op unless QVT_CHECK_CONTAINED is set.
     void checkContainment();
@@ -501,6 +501,8 @@ public:
     // The routing unit's pre-run service: the object timers for now.
     void routingUpdate();
     void sweepObjects();
+    // The containment check, then the uses of every object in routing's pending set are
+    // released and the set is emptied.
     void releasePendingUses();
     void removeDestinationObjects();
     void compactRecordList(Object& person, bool daily);

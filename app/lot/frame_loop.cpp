@@ -90,6 +90,9 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
     const bool shift = (event.modifiers & platform::kModShift) != 0;
     const bool alt = (event.modifiers & platform::kModAlt) != 0;
     const bool liveLoaded = liveUi && liveUi->loaded();
+    // An open dialog, the scene's own or the VM's, takes the live UI's commands from the
+    // keys as it takes the clicks on their buttons.
+    const bool liveCommands = liveLoaded && !(pieMenu && pieMenu->findOpenDialog());
 
     // An open VM dialog with a text field takes the typing.
     if ((event.kind == Kind::text || event.kind == Kind::keyDown) && pieMenu && pieMenu->findOpenDialog() &&
@@ -132,10 +135,10 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                 case 27: case 86: camera->zoomBy(-1); break;  // X, keypad minus
                 case 29: case 87: camera->zoomBy(1); break;   // Z, keypad plus
                 case 19:                                      // P
-                    if (liveLoaded) liveUi->togglePause();
+                    if (liveCommands) liveUi->togglePause();
                     break;
                 case 30: case 31: case 32:  // 1, 2, 3
-                    if (liveLoaded) liveUi->setSpeed(event.scancode - 30 + 2);
+                    if (liveCommands) liveUi->setSpeed(event.scancode - 30 + 2);
                     break;
                 case 40: case 88:  // Return, keypad Enter
                     if (pieMenu && follow && vm)
@@ -146,7 +149,7 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                     escapeAction(pieMenu, liveUi, hasNeighborhood, *dialogs, *running);
                     break;
                 case 44:
-                    spaceAction(*picker);
+                    if (liveCommands) spaceAction(*picker);
                     break;
                 case 74:  // Home
                 case 77:  // End

@@ -18,6 +18,7 @@
 #include "media/audio/lot_sound.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
+#include "scene/matrix.h"
 #include "ui/live/live_ui.h"
 #include "vm/vm.h"
 
@@ -25,24 +26,6 @@ namespace qvt {
 namespace {
 
 constexpr double kStep = 1.0 / 30.0;
-
-simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
-    simd_float4x4 m;
-    for (int c = 0; c < 4; ++c) {
-        const simd_float4& col = b.columns[c];
-        const float v[4] = {col.x, col.y, col.z, col.w};
-        simd_float4 out{};
-        for (int k = 0; k < 4; ++k) {
-            const simd_float4& ak = a.columns[k];
-            out.x += ak.x * v[k];
-            out.y += ak.y * v[k];
-            out.z += ak.z * v[k];
-            out.w += ak.w * v[k];
-        }
-        m.columns[c] = out;
-    }
-    return m;
-}
 
 // The Tavis who came and went since the last look, a newcomer's footsteps with it.
 void handleArrivals(LotTavis& tavis, const vm::VM& vm, LotSound* sound, double time) {
@@ -55,7 +38,7 @@ void handleArrivals(LotTavis& tavis, const vm::VM& vm, LotSound* sound, double t
 }  // namespace
 
 simd_float4x4 lotViewProjection(const LotCamera& camera) {
-    return multiply(camera.projection(1.7777778f), camera.viewMatrix());
+    return m4::multiply(camera.projection(1.7777778f), camera.viewMatrix());
 }
 
 void LotFrameStepper::hideAndMarkTavis() {

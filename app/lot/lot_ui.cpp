@@ -78,13 +78,10 @@ bool LotUiComposer::composeLotUi() {
 
 simd_float3 LotPicker::screenRay(simd_float2 point) const {
     const float x = point.x * 2 / kUiWidth - 1, y = 1 - point.y * 2 / kUiHeight;
-    const simd_float4 p = Mat4::multiply(Mat4::inverse(lotViewProjection(*camera)), {x, y, 0.5f, 1});
+    const simd_float4 p = m4::apply(Mat4::inverse(lotViewProjection(*camera)), {x, y, 0.5f, 1});
     const simd_float4 eye = camera->eyePosition();
     const float w = p.w != 0 ? p.w : 1;
-    simd_float3 d{p.x / w - eye.x, p.y / w - eye.y, p.z / w - eye.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length > 0) d = {d.x / length, d.y / length, d.z / length};
-    return d;
+    return m4::normalise({p.x / w - eye.x, p.y / w - eye.y, p.z / w - eye.z});
 }
 
 std::pair<vm::Object*, bool> LotPicker::topPlacedObject(int16_t id) const {
@@ -127,7 +124,7 @@ std::pair<simd_float4, simd_float4> taviPickBox(const TaviBody& body, const Obje
         }
         to.mesh.positions.resize(from.mesh.positions.size());
         for (size_t v = 0; v < from.mesh.positions.size(); ++v) {
-            const simd_float3 p = Mat4::transformPoint(at, from.mesh.positions[v]);
+            const simd_float3 p = m4::point(at, from.mesh.positions[v]);
             to.mesh.positions[v] = p;
             if (!any) {
                 low = high = p;

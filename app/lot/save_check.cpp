@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/file_write.h"
@@ -25,6 +26,21 @@ std::map<int16_t, std::pair<float, float>> savedTaviPositions(const fs::path& lo
     for (const ObjectSavedState& object : readLotObjectStates(package).objects)
         if (object.isPerson) positions[object.id] = {object.x, object.y};
     return positions;
+}
+
+// The save check's own folders hold nothing but its copies: a link at one of their names
+// (to a folder of the user's, say) is removed, never followed, and a real folder made in its
+// place; anything else that is not a folder is refused.
+void makeOwnFolder(const fs::path& folder) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (error && error != std::errc::no_such_file_or_directory) throw fs::filesystem_error("status", folder, error);
+    if (fs::is_symlink(status)) {
+        fs::remove(folder);
+    } else if (fs::exists(status) && !fs::is_directory(status)) {
+        throw std::runtime_error(folder.string() + ": not a folder");
+    }
+    fs::create_directory(folder);
 }
 
 }  // namespace
@@ -65,7 +81,11 @@ SaveCheck runSaveCheck(const fs::path& lotFile, const fs::path& folder,
     try {
         const fs::path hoodName = lotFile.parent_path().parent_path().filename();
         const fs::path lots = folder / "save-test" / hoodName / "Lots";
-        fs::create_directories(lots);
+        fs::create_directories(folder);
+        for (const fs::path& own : {folder / "save-test", lots.parent_path(), lots}) makeOwnFolder(own);
+        // The save writes characters only into a real Characters folder of the copy.
+        if (const fs::path characters = lots.parent_path() / "Characters"; fs::is_symlink(fs::symlink_status(characters)))
+            fs::remove(characters);
         // Copied as a save is written: whatever stands at a copy's name is replaced, never
         // written through, and a copy is never left half written.
         const fs::path lotCopy = lots / lotFile.filename();

@@ -1,7 +1,10 @@
 // The save check of the check dump: the lot and its neighborhood package are copied into
 // "save-test/<neighborhood>/Lots" under a folder, the game is saved over the copy, and the
 // line says what the save wrote and whether the originals stayed as they were. A failed
-// copy or save, or a changed original, fails the run.
+// copy or save, or a changed original, fails the run. The folders under "save-test" are
+// the check's own: a link at one of their names is replaced by a real folder (a link at
+// "Characters" is removed), and anything else that is not a folder there fails the check
+// with "<folder>: not a folder".
 #pragma once
 
 #include <cstdint>

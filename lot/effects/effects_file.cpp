@@ -767,8 +767,8 @@ std::vector<uint8_t> writeEffects(const EffectLibrary& library, uint16_t effectV
     std::vector<std::pair<std::string, uint32_t>> names(library.names.begin(), library.names.end());
     std::sort(names.begin(), names.end());
     for (const auto& [name, index] : names) {
-        if (name == "end") continue;  // it would end the index
-        w.string(name);
+        // Spelled "end" it would end the index; the reader folds "END" back to the same name.
+        w.string(name == "end" ? "END" : name);
         w.u32(index);
     }
     w.string("end");

@@ -42,7 +42,7 @@ simd_float3 lowered(simd_float3 p, float by) { return {p.x, p.y, p.z - by}; }
 
 // A quad v0..v3 with its normal from the winding (0, 2, 1), (2, 0, 3).
 void appendQuad(MeshData& mesh, const simd_float3 (&v)[4]) {
-    const simd_float3 n = normalized(cross(v[2] - v[0], v[1] - v[0]), {0, 0, 1});
+    const simd_float3 n = normalise(cross(v[2] - v[0], v[1] - v[0]), {0, 0, 1});
     const auto base = static_cast<uint32_t>(mesh.positions.size());
     const simd_float2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int k = 0; k < 4; ++k) appendVertex(mesh, v[k], n, uv[k]);
@@ -126,7 +126,7 @@ void emitRoofPiece(const RoofPiece& piece, MeshData& tops, MeshData& upperBands,
                 std::swap(uv[0], uv[1]);
                 std::swap(uv[2], uv[3]);
             }
-            const simd_float3 normal = normalized(cross(c[2] - c[0], c[1] - c[0]), {0, 0, 1});
+            const simd_float3 normal = normalise(cross(c[2] - c[0], c[1] - c[0]), {0, 0, 1});
             const simd_float3 below{-normal.x, -normal.y, -normal.z};
             const simd_float2 underUv[5] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0.5f, 0.5f}};
             const auto top = static_cast<uint32_t>(tops.positions.size());

@@ -318,7 +318,7 @@ void buildLotScene(ObjectModel& model, const Lot& lot, const ResourceIndex& reso
     buildWallMeshes(lot, catalog, roofs, options, roofsDrawn, *wallMasks, layout, meshes, model.warnings,
                     cache ? &cache->loweredWalls : nullptr, resources, cache, model.masks, maskIndices);
 
-    lot.buildWaterMeshes(catalog.waterParameters, meshes);
+    buildShadedWaterMeshes(lot, catalog.waterParameters, layout, meshes);
     model.materials["water:terrain"] = builtIn("TerrainWater", {{"stdMatEnvCubeMode", "reflection"},
                                                                 {"stdMatEnvCubeCoef", "1,1,1"},
                                                                 {"stdMatEnvCubeTextureName", "reflectionoutdoorwater-envcube"},
@@ -407,9 +407,10 @@ void buildLotScene(ObjectModel& model, const Lot& lot, const ResourceIndex& reso
         }
         if (definition) model.materials.emplace(m, std::move(*definition));
     }
-    // Floors and walls take their light from the light map.
+    // Floors, walls and the water's surfaces take their light from the light map.
     for (const MeshPart& part : model.parts)
-        if (part.partName.starts_with("floor:") || part.partName.starts_with("wall:"))
+        if (part.partName.starts_with("floor:") || part.partName.starts_with("wall:") ||
+            part.partName == kTerrainWaterMesh || part.partName == kPoolWaterMesh)
             if (const auto found = model.materials.find(part.materialName); found != model.materials.end())
                 found->second.setProperty("qvLotSurface", "true");
 

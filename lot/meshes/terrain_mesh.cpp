@@ -6,6 +6,7 @@
 #include "lot/house/lot.h"
 #include "lot/house/wall_geometry.h"
 #include "render/lightmap/light_map_layout.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace {
@@ -25,9 +26,7 @@ MeshData groundVertices(const Lot& lot, const LotLightMapLayout& layout) {
     mesh.uvs2.reserve(count);
     for (int64_t i = 0; i <= int64_t{lot.width}; ++i) {
         for (int64_t j = 0; j <= int64_t{lot.height}; ++j) {
-            simd_float3 n{-(h(i + 1, j) - h(i - 1, j)), -(h(i, j + 1) - h(i, j - 1)), 2};
-            const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-            if (length > 0) n = {n.x / length, n.y / length, n.z / length};
+            const simd_float3 n = m4::normalise({-(h(i + 1, j) - h(i - 1, j)), -(h(i, j + 1) - h(i, j - 1)), 2});
             const auto x = static_cast<float>(i), y = static_cast<float>(j);
             mesh.addLitVertex({x, y, h(i, j)}, n, x, y, layout.texel(0, x, y));
         }

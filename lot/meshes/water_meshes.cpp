@@ -7,6 +7,7 @@
 #include "lot/house/lot.h"
 #include "lot/house/wall_geometry.h"
 #include "lot/meshes/lot_mesh_map.h"
+#include "render/lightmap/light_map_layout.h"
 
 namespace qvt {
 namespace {
@@ -48,7 +49,20 @@ struct PoolArea {
     }
 };
 
-void addPool(const Lot& lot, const LotPool& pool, LotMeshMap& meshes) {
+// The water's alpha byte by the curve, white below it.
+int32_t colourAtDepth(const WaterRenderParameters& parameters, float depth) {
+    const float alpha = std::min(std::max(alphaAtDepth(parameters, depth), 0.0f), 255.0f);
+    const auto byte = static_cast<uint32_t>(std::isfinite(alpha) ? std::trunc(alpha + 0.5f) : 0.0f);
+    return static_cast<int32_t>(byte << 24 | 0x00FFFFFFu);
+}
+
+// Given to the builders for the surfaces as the lot shader draws them.
+struct SurfaceShading {
+    const WaterRenderParameters& parameters;
+    const LotLightMapLayout& layout;
+};
+
+void addPool(const Lot& lot, const LotPool& pool, LotMeshMap& meshes, const SurfaceShading* shading) {
     const PoolArea area{lot, pool, saturatingRound(pool.x), saturatingRound(pool.y)};
     // Only the tiles of the lot are visited, however large the stored rectangle.
     const int64_t iBegin = std::max<int64_t>(area.x0, 0), iEnd = std::min<int64_t>(area.x0 + pool.sizeX, lot.width);
@@ -66,7 +80,16 @@ void addPool(const Lot& lot, const LotPool& pool, LotMeshMap& meshes) {
                         const float z = lot.heightAt(pool.level, x, y) - pool.depth - kLayerStep * static_cast<float>(layer);
                         simd_float2 uv{x, y};
                         if (layer > 0) uv = area.inside(2 * i + k, 2 * l + m) ? simd_float2{0.5f, 0.5f} : simd_float2{};
-                        mesh.addVertex({x, y, z}, {0, 0, 1}, uv.x, uv.y);
+                        if (layer > 0 || !shading) {
+                            mesh.addVertex({x, y, z}, {0, 0, 1}, uv.x, uv.y);
+                            continue;
+                        }
+                        // Lit as its own level's floor would be; as clear as the water
+                        // over the pool's floor is deep.
+                        mesh.uvs2.resize(mesh.positions.size());
+                        mesh.ints.resize(mesh.positions.size(), -1);
+                        mesh.addLitVertex({x, y, z}, {0, 0, 1}, uv.x, uv.y, shading->layout.texel(pool.level, x, y));
+                        mesh.ints.push_back(colourAtDepth(shading->parameters, z - lot.heightAt(pool.level - 1, x, y)));
                     }
                 }
                 const auto g = [&](uint32_t k, uint32_t m) { return first + k * 3 + m; };
@@ -122,15 +145,17 @@ float alphaAtDepth(const WaterRenderParameters& parameters, float depth) {
     return curve.back().second;
 }
 
-void Lot::buildWaterMeshes(const WaterRenderParameters& parameters, std::map<std::string, MeshData>& meshes) const {
-    if (waterLevels.size() == (uint64_t{width} + 1) * (uint64_t{height} + 1)) {
+namespace {
+
+void buildWater(const Lot& lot, const WaterRenderParameters& parameters, LotMeshMap& meshes, const SurfaceShading* shading) {
+    if (lot.waterLevels.size() == (uint64_t{lot.width} + 1) * (uint64_t{lot.height} + 1)) {
         MeshData* water = nullptr;
-        for (uint32_t x = 0; x < width; ++x) {
-            for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < lot.width; ++x) {
+            for (uint32_t y = 0; y < lot.height; ++y) {
                 const auto cx = static_cast<int32_t>(x), cy = static_cast<int32_t>(y);
                 const std::array<std::array<int32_t, 2>, 4> corners{{{cx, cy}, {cx + 1, cy}, {cx + 1, cy + 1}, {cx, cy + 1}}};
                 bool wet = false;
-                for (const auto& [a, b] : corners) wet = wet || elevation(0, a, b) < waterLevel(a, b);
+                for (const auto& [a, b] : corners) wet = wet || lot.elevation(0, a, b) < lot.waterLevel(a, b);
                 if (!wet) continue;
                 if (!water) water = &meshes[kTerrainWaterMesh];
                 uint32_t index[4] = {};
@@ -138,18 +163,34 @@ void Lot::buildWaterMeshes(const WaterRenderParameters& parameters, std::map<std
                     const auto [a, b] = corners[static_cast<size_t>(k)];
                     const auto fa = static_cast<float>(a), fb = static_cast<float>(b);
                     water->ints.resize(water->positions.size(), -1);
-                    index[k] = water->addVertex({fa, fb, waterLevel(a, b)}, {0, 0, 1}, fa * 0.25f, fb * 0.25f);
-                    const float alpha = std::min(std::max(alphaAtDepth(parameters, waterDepthAt(*this, a, b)), 0.0f), 255.0f);
-                    const auto byte = static_cast<uint32_t>(std::isfinite(alpha) ? std::trunc(alpha + 0.5f) : 0.0f);
-                    water->ints.push_back(static_cast<int32_t>(byte << 24 | 0x00FFFFFFu));
+                    const simd_float3 point{fa, fb, lot.waterLevel(a, b)};
+                    if (shading) {
+                        water->uvs2.resize(water->positions.size());
+                        index[k] = water->addLitVertex(point, {0, 0, 1}, fa * 0.25f, fb * 0.25f, shading->layout.texel(0, fa, fb));
+                    } else {
+                        index[k] = water->addVertex(point, {0, 0, 1}, fa * 0.25f, fb * 0.25f);
+                    }
+                    water->ints.push_back(colourAtDepth(parameters, waterDepthAt(lot, a, b)));
                 }
                 water->addTriangle(index[0], index[1], index[2]);
                 water->addTriangle(index[0], index[2], index[3]);
             }
         }
     }
-    for (const LotPool& pool : pools)
-        if (usablePool(pool)) addPool(*this, pool, meshes);
+    for (const LotPool& pool : lot.pools)
+        if (usablePool(pool)) addPool(lot, pool, meshes, shading);
+}
+
+}  // namespace
+
+void Lot::buildWaterMeshes(const WaterRenderParameters& parameters, std::map<std::string, MeshData>& meshes) const {
+    buildWater(*this, parameters, meshes, nullptr);
+}
+
+void buildShadedWaterMeshes(const Lot& lot, const WaterRenderParameters& parameters, const LotLightMapLayout& layout,
+                            LotMeshMap& meshes) {
+    const SurfaceShading shading{parameters, layout};
+    buildWater(lot, parameters, meshes, &shading);
 }
 
 std::array<std::vector<uint8_t>, 3> waterDepthPaintMasks(const Lot& lot, const WaterRenderParameters& p,

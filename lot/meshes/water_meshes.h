@@ -1,17 +1,20 @@
 // Water on a lot: the depth of the outdoor water, its alpha by depth, and the three paint
 // layers the depth gives the ground (shallow seabed, deep seabed, beach). The meshes
-// themselves are Lot::buildWaterMeshes (lot/house/lot.h), defined here.
+// themselves are Lot::buildWaterMeshes (lot/house/lot.h), defined here, and the same
+// meshes as the lot scene draws them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "lot/meshes/lot_mesh_map.h"
 #include "scene/water_parameters.h"
 
 namespace qvt {
 
 struct Lot;
+struct LotLightMapLayout;
 
 inline constexpr const char* kTerrainWaterMesh = "water:terrain";
 inline constexpr const char* kPoolWaterMesh = "water:pool";
@@ -22,6 +25,14 @@ float waterDepthAt(const Lot& lot, int32_t x, int32_t y);
 // The curve's alpha at the depth: the first point's at or below its depth, the last's
 // beyond it, linear between; 255 for an empty curve.
 float alphaAtDepth(const WaterRenderParameters& parameters, float depth);
+
+// Lot::buildWaterMeshes with the surfaces lit and made clear as the lot shader draws them:
+// the outdoor water and the pool surfaces take the light map's texels (the ground's, the
+// pool's level's), and a pool surface's vertex colours carry the curve's alpha at the
+// water's depth over the pool's floor, as the outdoor water's do. The deeper pool layers
+// stay as they are.
+void buildShadedWaterMeshes(const Lot& lot, const WaterRenderParameters& parameters, const LotLightMapLayout& layout,
+                            LotMeshMap& meshes);
 
 // One byte a paint-grid point (gridWidth × gridHeight, row by row, cellSize tiles apart), in
 // this order: shallow seabed, deep seabed, beach. The rule: a point's depth is the water

@@ -37,6 +37,14 @@ bool isStateBody(uint32_t type) {
 
 void LotObjects::writeLotPackage(DbpfPackage& source, const fs::path& target) const {
     if (sameFile(source.path(), target)) throw FormatError("refusing to write a lot over its source package");
+    lotPackage(source).writeTo(target);
+}
+
+void LotObjects::writeLotPackage(DbpfPackage& source, TemporaryFile& target) const {
+    lotPackage(source).writeTo(target);
+}
+
+DbpfWriter LotObjects::lotPackage(DbpfPackage& source) const {
     const auto hasModule = [&] {
         for (const DbpfEntry& entry : source.entries())
             if (entry.type == kObjectModuleType && entry.instance == 1) return true;
@@ -88,7 +96,7 @@ void LotObjects::writeLotPackage(DbpfPackage& source, const fs::path& target) co
     for (const auto& [key, resource] : pending)
         writer.add({resource->type, resource->group, resource->instance, 0}, resource->bytes, true);
     source.closeFile();
-    writer.writeTo(target);
+    return writer;
 }
 
 std::vector<uint8_t> lotUiStateBytes(const LotUiState& state, std::string_view name) {

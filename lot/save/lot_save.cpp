@@ -171,9 +171,9 @@ void saveNeighborhood(SaveResult& result, vm::VM& vm, const fs::path& hoodPath, 
 
 }  // namespace
 
-fs::path PendingReplacements::add(const fs::path& target) {
-    temporaries_.emplace_back(target);
-    return temporaries_.back().path();
+TemporaryFile& PendingReplacements::add(const fs::path& target) {
+    removeLeftoverTemporaries(target);
+    return temporaries_.emplace_back(target);
 }
 
 void PendingReplacements::commit() {

@@ -1,14 +1,16 @@
 // Saving a played lot back into its neighborhood: the lot package, the character packages
 // made or renamed during play and the neighborhood package are each written whole into a
-// temporary of the save's own beside the target ("<target>.<unique>.saving"); only when all
-// are written are they moved over their targets, the characters first (nothing refers to
-// them yet), then the neighborhood, then the lot. A failure before that removes every
-// temporary the save made, and only those, and leaves the targets as they were. One
-// process at a time saves a neighborhood: the save holds a lock on its folder from the
-// capture to the last rename.
+// temporary of the save's own beside the target ("<target>.<16 hex digits>.saving"), through
+// the file it made; only when all are written are they moved over their targets, the
+// characters first (nothing refers to them yet), then the neighborhood, then the lot. A
+// failure before that removes every temporary the save made, and only those, and leaves the
+// targets as they were. One process at a time saves a neighborhood: the save holds a lock on
+// its folder from the capture to the last rename, and under it removes the temporaries that
+// killed saves left beside its targets.
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,15 +33,16 @@ struct SaveResult {
 // Temporaries of one save, each with its target, replaced or removed together.
 class PendingReplacements {
 public:
-    // A new temporary for the target (TemporaryFile), kept in the list: the path to write.
-    std::filesystem::path add(const std::filesystem::path& target);
+    // A new temporary for the target, kept in the list, once the regular files that killed
+    // saves left at the target's temporary names are removed (the caller holds the save lock).
+    TemporaryFile& add(const std::filesystem::path& target);
     // Replaces in order; a failure throws, the temporaries not moved yet kept for abort.
     void commit();
     // Removes the temporaries of the list that have not replaced their targets.
     void abort() noexcept;
 
 private:
-    std::vector<TemporaryFile> temporaries_;
+    std::deque<TemporaryFile> temporaries_;  // stays where add() put it
 };
 
 // How long a save waits for another process's save of the same neighborhood before it

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lot/house/lot.h"
+#include "scene/matrix.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -17,66 +18,14 @@ constexpr float kMaxAspect = 4.0f / 3.0f;
 float radians(float degrees) { return degrees * kPi / 180.0f; }
 float degrees(float radians) { return radians * 180.0f / kPi; }
 
-struct V3 {
-    float x, y, z;
-};
-V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 normalize(V3 v) {
-    const float length = std::sqrt(dot(v, v));
-    return length > 0 ? V3{v.x / length, v.y / length, v.z / length} : v;
-}
-V3 xyz(const simd_float4& v) { return {v.x, v.y, v.z}; }
-
-float& at(simd_float4x4& m, int row, int column) {
-    simd_float4& c = m.columns[column];
-    return row == 0 ? c.x : row == 1 ? c.y : row == 2 ? c.z : c.w;
-}
-float at(const simd_float4x4& m, int row, int column) { return at(const_cast<simd_float4x4&>(m), row, column); }
-
-simd_float4x4 multiply(const simd_float4x4& a, const simd_float4x4& b) {
-    simd_float4x4 m;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += at(a, r, k) * at(b, k, c);
-            at(m, r, c) = sum;
-        }
-    return m;
-}
-
-simd_float4 apply(const simd_float4x4& m, const simd_float4& v) {
-    const float in[4] = {v.x, v.y, v.z, v.w};
-    float out[4] = {};
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) out[r] += at(m, r, k) * in[k];
-    return {out[0], out[1], out[2], out[3]};
-}
-
-// Gauss-Jordan with partial pivoting; false for a singular matrix.
-bool invert(const simd_float4x4& m, simd_float4x4& out) {
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? at(m, r, c) : (c - 4 == r ? 1.0 : 0.0);
-    for (int c = 0; c < 4; ++c) {
-        int best = c;
-        for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[best][c])) best = r;
-        if (!(std::fabs(a[best][c]) > 1e-12)) return false;
-        std::swap(a[c], a[best]);
-        const double p = a[c][c];
-        for (double& value : a[c]) value /= p;
-        for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
-            const double f = a[r][c];
-            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
-        }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) at(out, r, c) = static_cast<float>(a[r][c + 4]);
-    return true;
-}
+using m4::apply;
+using m4::at;
+using m4::cross;
+using m4::dot;
+using m4::multiply;
+using m4::normalise;
+using m4::sub;
+using m4::xyz;
 
 int clampIndex(int index, size_t count) { return std::clamp(index, 0, static_cast<int>(count) - 1); }
 
@@ -200,12 +149,12 @@ simd_float4 LotCamera::eyePosition() const {
 }
 
 simd_float4x4 LotCamera::viewMatrix() const {
-    const V3 eye = xyz(eyePosition());
-    const V3 f = normalize(sub(xyz(pivot()), eye));
-    const V3 s = normalize(cross(f, {0, 0, 1}));
-    const V3 u = cross(s, f);
+    const simd_float3 eye = xyz(eyePosition());
+    const simd_float3 f = normalise(sub(xyz(pivot()), eye));
+    const simd_float3 s = normalise(cross(f, {0, 0, 1}));
+    const simd_float3 u = cross(s, f);
     simd_float4x4 m;
-    const V3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
+    const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
     for (int r = 0; r < 3; ++r) {
         at(m, r, 0) = rows[r].x;
         at(m, r, 1) = rows[r].y;
@@ -382,15 +331,15 @@ void LotCamera::dragPan(float dx, float dy) {
     const simd_float4 clip = apply(m, {target_.x, target_.y, target_.z, 1});
     if (!(clip.w > 0)) return;
     simd_float4x4 inverse;
-    if (!invert(m, inverse)) return;
+    if (!Mat4::invert(m, inverse)) return;
     const simd_float4 shifted{(clip.x / clip.w + 2 * dx / viewportWidth) * clip.w,
                               (clip.y / clip.w - 2 * dy / viewportHeight) * clip.w, clip.z, clip.w};
     const simd_float4 world = apply(inverse, shifted);
     if (!(world.w != 0)) return;
-    const V3 d{world.x / world.w - target_.x, world.y / world.w - target_.y, world.z / world.w - target_.z};
-    const V3 f = normalize(sub(xyz(pivot()), xyz(eyePosition())));
-    const V3 r = normalize(cross(f, {0, 0, 1}));
-    const V3 u = cross(r, f);
+    const simd_float3 d{world.x / world.w - target_.x, world.y / world.w - target_.y, world.z / world.w - target_.z};
+    const simd_float3 f = normalise(sub(xyz(pivot()), xyz(eyePosition())));
+    const simd_float3 r = normalise(cross(f, {0, 0, 1}));
+    const simd_float3 u = cross(r, f);
     const float a = dot(d, u), b = dot(d, r), h = heading_.current;
     dragVelocity_ = {-a * std::cos(h) - b * std::sin(h), b * std::cos(h) - a * std::sin(h), 0};
 }
@@ -537,7 +486,7 @@ void LotCamera::setBounds(const simd_float2& min, const simd_float2& max) {
 
 void LotCamera::placeEye(const simd_float4& eye, const simd_float4& direction) {
     pendingZoomIndex_ = -1;
-    V3 dir = normalize(xyz(direction));
+    simd_float3 dir = normalise(xyz(direction));
     float pitch = -std::asin(std::clamp(dir.z, -1.0f, 1.0f));
     if (!config_.pitchMin.empty() && !config_.pitchMax.empty())
         pitch = std::clamp(pitch, radians(config_.pitchMin.front()), radians(config_.pitchMax.front()));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lot/view/lot_camera.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace {
@@ -31,10 +32,7 @@ Quat blend(const Quat& a, Quat b, float t) {
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
-simd_float3 unit(const simd_float3& v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0 ? simd_float3{v.x / length, v.y / length, v.z / length} : v;
-}
+using m4::normalise;
 
 float first(const std::vector<float>& table, float fallback) { return table.empty() ? fallback : table.front(); }
 
@@ -105,7 +103,7 @@ simd_float4 MorvCamera::eyeAt(float t) const {
     d = Quat::rotate({std::sin(elevation / 2), 0, 0, std::cos(elevation / 2)}, d);
     d = Quat::rotate({0, 0, std::sin(heading / 2), std::cos(heading / 2)}, d);
     const float z = t >= 1 ? zoom_ : mix(fromZoom_, toZoom_, a);
-    const simd_float3 u = unit(d);
+    const simd_float3 u = normalise(d);
     const simd_float4 eye = mix(fromEye_, toEye_, a);
     return {eye.x + u.x * z, eye.y + u.y * z, eye.z + u.z * z, eye.w};
 }
@@ -163,7 +161,7 @@ MorvPose MorvCamera::pose() const {
     p.eye = eyeAt(progress_);
     const float a = smooth(progress_);
     const Quat q = blend(fromOrientation_, toOrientation_, a);
-    const simd_float3 f = unit(Quat::rotate(q, {0, 1, 0})), u = unit(Quat::rotate(q, {0, 0, 1}));
+    const simd_float3 f = normalise(Quat::rotate(q, {0, 1, 0})), u = normalise(Quat::rotate(q, {0, 0, 1}));
     p.forward = {f.x, f.y, f.z, 0};
     p.up = {u.x, u.y, u.z, 0};
     p.fov = mix(fromFov_, toFov_, a);

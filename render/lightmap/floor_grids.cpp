@@ -5,6 +5,7 @@
 
 #include "render/lightmap/light_grids.h"
 #include "render/lightmap/light_map_numbers.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace {
@@ -31,8 +32,6 @@ void setTarget(LightCellLayer& layer, int d, bool layer1) {
 int targetOf(const LightCellLayer& layer, int d) { return (layer.targetLayerMask & bit(d)) != 0 ? 1 : 0; }
 
 uint16_t roomOf(const LightCellLayer& layer) { return static_cast<uint16_t>(layer.room); }
-
-simd_float3 minus(const simd_float3& a, const simd_float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 float& channel(simd_float3& c, int i) { return i == 0 ? c.x : i == 1 ? c.y : c.z; }
 float channel(const simd_float3& c, int i) { return i == 0 ? c.x : i == 1 ? c.y : c.z; }
@@ -473,12 +472,12 @@ void LevelLightGrid::rasterize(std::vector<uint8_t>& rgbOut, std::vector<uint8_t
                     const LightCellLayer& layer = cellAt(inner[i][0], inner[i][1])->layers[g];
                     drawn |= layer.present != 0;
                     simd_float3 c = layer.present ? layer.colour : layer.outside ? outsideFloorAmbient : insideFloorAmbient;
-                    if (layer.outside) c = minus(c, outsideFloorAmbient);
+                    if (layer.outside) c = m4::sub(c, outsideFloorAmbient);
                     samples[kInnerRow[i]][kInnerColumn[i]] = c;
                 }
                 if (!drawn) continue;
                 const auto taken = [&](const LightCellLayer* layer) {
-                    return layer->outside ? minus(layer->colour, outsideFloorAmbient) : layer->colour;
+                    return layer->outside ? m4::sub(layer->colour, outsideFloorAmbient) : layer->colour;
                 };
                 for (const Ring& r : kRing) {
                     const int cx = inner[r.inner][0], cy = inner[r.inner][1];

@@ -9,14 +9,15 @@
 #include "render/lightmap/sun_shadow.h"
 #include "render/lightmap/wall_runs.h"
 #include "res/text_config.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace lightmap_internal {
 namespace {
 
-simd_float3 operator*(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-simd_float3 operator+(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-float dot(const simd_float3& a, const simd_float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using m4::dot;
+using m4::operator+;
+using m4::operator*;
 
 }  // namespace
 
@@ -99,10 +100,6 @@ float diffParam(const LightingState& state, const char* name, float fallback) {
 
 float luminance(const simd_float3& c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
 
-simd_float3 scaled(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-simd_float3 plus(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-simd_float3 times(const simd_float3& a, const simd_float3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-
 // The sun's share at a point of the height: 1 above the shadow height, fading below it.
 float sunFactor(float shadowHeight, float height, float zone) {
     const float d = shadowHeight - height;
@@ -153,17 +150,16 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
     for (const LightingState::Light& light : state.lights) {
         const std::string name = toLower(light.name);
         if (name != "sun" && name != "sky" && name != "fill1" && name != "fill2") continue;
-        const float length = std::sqrt(light.direction.x * light.direction.x + light.direction.y * light.direction.y +
-                                       light.direction.z * light.direction.z);
+        const float length = m4::length(light.direction);
         if (!(length > 0)) continue;
-        const lightmap_internal::StateLight l{scaled(light.direction, 1 / length), light.color, light.intensity};
+        const lightmap_internal::StateLight l{m4::scale(light.direction, 1 / length), light.color, light.intensity};
         if (name == "sun") {
             bake.sun = l;
             bake.sunIndex = static_cast<int>(bake.lights.size());
         }
         bake.lights.push_back(l);
     }
-    bake.skyAmbient = scaled(state.skyColor, state.skyIntensity);
+    bake.skyAmbient = m4::scale(state.skyColor, state.skyIntensity);
     bake.directScale = config.directLightScale * config.terrainStrength;
     const lightmap_internal::Modifier inside = bake.modifier("insideobjects"), outside = bake.modifier("outsideobjects");
 
@@ -171,8 +167,8 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
     simd_float3 insideAmbient{1, 1, 1};
     if (const auto it = state.diffParams.find("insideambientcolor"); it != state.diffParams.end() && it->second.size() >= 3)
         insideAmbient = {it->second[0], it->second[1], it->second[2]};
-    settings.insideFloorAmbient = scaled(insideAmbient, diffParam(state, "insidefloorambient", 0.001f));
-    settings.insideWallAmbient = scaled(insideAmbient, diffParam(state, "insidewallambient", 0.001f));
+    settings.insideFloorAmbient = m4::scale(insideAmbient, diffParam(state, "insidefloorambient", 0.001f));
+    settings.insideWallAmbient = m4::scale(insideAmbient, diffParam(state, "insidewallambient", 0.001f));
     settings.outsideFloorAmbient = config.outsideFloorAmbient;
     settings.outsideWallAmbient = config.outsideWallAmbient;
     settings.floorThreshold = diffParam(state, "floorthreshold", 0.4f);
@@ -192,7 +188,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
         const uint16_t room = layout.litRoomAt(level, s.x, s.y);
         const lightmap_internal::Modifier& m = room != 0 ? inside : outside;
         const DiffusionLight d =
-            bake.diffusionLight(s, level, scaled({s.r, s.g, s.b}, m[1]), std::max(0.0f, m[3] * s.falloff));
+            bake.diffusionLight(s, level, m4::scale({s.r, s.g, s.b}, m[1]), std::max(0.0f, m[3] * s.falloff));
         if (d.colour.x > 1e-4f || d.colour.y > 1e-4f || d.colour.z > 1e-4f) bake.diffusion.push_back(d);
     }
 
@@ -255,7 +251,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
                         const float grey = luminance(l);
                         l = {grey * t + l.x * (1 - t), grey * t + l.y * (1 - t), grey * t + l.z * (1 - t)};
                     }
-                    c = plus(c, scaled(l, bake.directScale));
+                    c = m4::add(c, m4::scale(l, bake.directScale));
                 }
                 if (uint8_t* p = pixel(k, li * groundHeight + j)) {
                     p[0] = toByte(c.x);
@@ -274,13 +270,13 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
                 for (const LightCellLayer& layer : grid.cellAt(cx, cy)->layers) {
                     if (!layer.present || layer.outside || !layout.hasFloor(grid.level, x, y)) continue;
                     RoomSums& room = bake.rooms[{grid.level, static_cast<uint16_t>(layer.room)}];
-                    const simd_float3 c = scaled(layer.colour, 2);
-                    const simd_float3 tint = plus(scaled(layout.tintAt(grid.level, x, y), config.roomSaturation),
-                                                  {1 - config.roomSaturation, 1 - config.roomSaturation,
-                                                   1 - config.roomSaturation});
-                    room.sums[4] = plus(room.sums[4], scaled(times(c, tint), 0.25f));
+                    const simd_float3 c = m4::scale(layer.colour, 2);
+                    const simd_float3 tint = m4::add(m4::scale(layout.tintAt(grid.level, x, y), config.roomSaturation),
+                                                     {1 - config.roomSaturation, 1 - config.roomSaturation,
+                                                      1 - config.roomSaturation});
+                    room.sums[4] = m4::add(room.sums[4], m4::scale(m4::times(c, tint), 0.25f));
                     room.weights[4] += 1;
-                    room.sums[5] = plus(room.sums[5], scaled(c, config.roomCeilingStrength * 0.25f));
+                    room.sums[5] = m4::add(room.sums[5], m4::scale(c, config.roomCeilingStrength * 0.25f));
                     room.weights[5] += 1;
                 }
             }
@@ -297,7 +293,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
         simd_float3 a{};
         bool facesSun = false;
         if (outdoor) {
-            a = scaled(bake.directionalLight(normal, 1), bake.directScale);
+            a = m4::scale(bake.directionalLight(normal, 1), bake.directScale);
             facesSun = sunShaded && bake.sun->direction.x * normal.x + bake.sun->direction.y * normal.y > 0;
         }
         const std::vector<uint8_t>& image = charts[c];
@@ -319,9 +315,9 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
                             static_cast<uint64_t>(gy) < groundHeight)
                             d = result.sunShadowHeights[static_cast<size_t>(gy) * groundWidth + static_cast<size_t>(gx)] - h;
                         const float s = d <= 0 ? 1.0f : std::max(0.0f, 1 - d * zone);
-                        a = scaled(bake.directionalLight(normal, s), bake.directScale);
+                        a = m4::scale(bake.directionalLight(normal, s), bake.directScale);
                     }
-                    colour = plus(colour, a);
+                    colour = m4::add(colour, a);
                 }
                 if (uint8_t* p = pixel(uint64_t{chart.atlasX} + j, uint64_t{chart.atlasY} + i)) {
                     p[0] = toByte(colour.x);
@@ -333,12 +329,12 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
         if (!outdoor && chart.texelWidth > 0 && chart.texelHeight > 0) {
             const simd_float3 tint = chart.lightSet < layout.lightSetTints.size() ? layout.lightSetTints[chart.lightSet]
                                                                                   : simd_float3{1, 1, 1};
-            const simd_float3 weighted = plus(scaled(tint, config.roomSaturation),
-                                              {1 - config.roomSaturation, 1 - config.roomSaturation,
-                                               1 - config.roomSaturation});
+            const simd_float3 weighted = m4::add(m4::scale(tint, config.roomSaturation),
+                                                 {1 - config.roomSaturation, 1 - config.roomSaturation,
+                                                  1 - config.roomSaturation});
             const simd_float3 light = c < chartLight.size() ? chartLight[c] : simd_float3{};
             lightmap_internal::accumulateWallLight(bake.rooms[{chart.level, chart.room}], chart.normalX, chart.normalY,
-                                                   scaled(times(light, weighted), 0.5f));
+                                                   m4::scale(m4::times(light, weighted), 0.5f));
         }
     }
 
@@ -351,7 +347,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
                          sums.weights[3]);
         LightMapRoom& room = result.rooms[key];
         for (size_t f = 0; f < 6; ++f)
-            room.faces[f] = sums.weights[f] > 0 ? scaled(sums.sums[f], 1 / sums.weights[f]) : simd_float3{};
+            room.faces[f] = sums.weights[f] > 0 ? m4::scale(sums.sums[f], 1 / sums.weights[f]) : simd_float3{};
     }
 
     if (!state.unlitRoomColors.empty()) {
@@ -361,12 +357,12 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
             std::map<lightmap_internal::RoomKey, float> dark;
             for (auto& [key, room] : result.rooms) {
                 simd_float3 sum{};
-                for (const simd_float3& f : room.faces) sum = plus(sum, f);
+                for (const simd_float3& f : room.faces) sum = m4::add(sum, f);
                 const float a = std::max({std::fabs(sum.x), std::fabs(sum.y), std::fabs(sum.z)}) / 6;
                 if (!(a < unlit.threshold)) continue;
                 const float darkness = 1 - a / unlit.threshold;
                 dark[key] = darkness;
-                for (size_t f = 0; f < 5; ++f) room.faces[f] = plus(room.faces[f], scaled(u, darkness));
+                for (size_t f = 0; f < 5; ++f) room.faces[f] = m4::add(room.faces[f], m4::scale(u, darkness));
             }
             // Bytes of the colour added to the texel's, saturating.
             const auto add = [](uint8_t* p, const simd_float3& v) {
@@ -386,7 +382,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
                             const auto it = dark.find({level, room});
                             if (it == dark.end()) continue;
                             if (uint8_t* p = pixel(k, li * groundHeight + j))
-                                add(p, scaled(u, it->second * config.directLightScale));
+                                add(p, m4::scale(u, it->second * config.directLightScale));
                         }
                     }
                 }
@@ -394,7 +390,7 @@ LotLightMap computeLotLightMap(const LotLightMapLayout& layout, const LightingSt
                     if (layout.isOutsideRoom(chart.level, chart.room)) continue;
                     const auto it = dark.find({chart.level, chart.room});
                     if (it == dark.end()) continue;
-                    const simd_float3 v = scaled(u, it->second * config.unlitWallScale);
+                    const simd_float3 v = m4::scale(u, it->second * config.unlitWallScale);
                     for (uint32_t i = 0; i < chart.texelHeight; ++i)
                         for (uint32_t j = 0; j < chart.texelWidth; ++j)
                             if (uint8_t* p = pixel(uint64_t{chart.atlasX} + j, uint64_t{chart.atlasY} + i)) add(p, v);

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "scene/matrix.h"
+
 namespace qvt {
 namespace {
-
-simd_float3 scaled(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // The luminance the VM reads of a texel, or none when it lies outside the map's image.
 std::optional<float> texelLight(const LotLightMap& map, const simd_float2& texel) {
@@ -28,7 +28,7 @@ LotLamp lightingApplyHelper(int16_t objectId, const ModelLight& light, const Xfo
     const simd_float3 turned = Quat::rotate(placement.rotation, light.position);
     lamp.position = {turned.x + placement.translation.x, turned.y + placement.translation.y,
                      turned.z + placement.translation.z};
-    lamp.color = scaled(light.color, light.intensity);
+    lamp.color = m4::scale(light.color, light.intensity);
     lamp.falloff = light.falloff;
     lamp.spot = light.spot;
     lamp.cone = light.cone;
@@ -36,7 +36,7 @@ LotLamp lightingApplyHelper(int16_t objectId, const ModelLight& light, const Xfo
     lamp.direction = Quat::rotate(placement.rotation, light.direction);
     lamp.level = std::clamp(level, 0, 100);
     lamp.floor = floor;
-    lamp.diffusionColor = scaled(light.diffusionColor, light.diffusionIntensity);
+    lamp.diffusionColor = m4::scale(light.diffusionColor, light.diffusionIntensity);
     lamp.diffusionFalloff = light.diffusionFalloff;
     lamp.floorIntensityScale = light.floorIntensityScale;
     lamp.wallIntensityScale = light.wallIntensityScale;

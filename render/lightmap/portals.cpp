@@ -10,15 +10,16 @@
 
 #include "render/lightmap/light_map_bake.h"
 #include "render/lightmap/light_map_numbers.h"
+#include "scene/matrix.h"
 
 namespace qvt::lightmap_internal {
 namespace {
 
 using lightmap_numbers::floorToInt;
 
-simd_float3 operator*(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-simd_float3 operator*(const simd_float3& a, const simd_float3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-simd_float3 operator+(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+using m4::operator+;
+using m4::operator*;
+simd_float3 operator*(const simd_float3& a, const simd_float3& b) { return m4::times(a, b); }
 bool visible(const simd_float3& c) { return c.x > 1e-4f || c.y > 1e-4f || c.z > 1e-4f; }
 
 // The lit room at the centre of the half-tile cell that holds the point, clamped to the lot.

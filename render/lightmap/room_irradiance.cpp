@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/matrix.h"
+
 namespace qvt {
 namespace {
 
 constexpr simd_float3 kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-simd_float3 add(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-simd_float3 scale(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+using m4::add;
+using m4::scale;
 float largestAbs(const simd_float3& a) { return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}); }
 
 }  // namespace

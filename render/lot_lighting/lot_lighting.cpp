@@ -19,6 +19,7 @@
 #include "render/renderer.h"
 #include "res/text_config.h"
 #include "res/warn_once.h"
+#include "scene/matrix.h"
 #include "vm/object.h"
 #include "vm/vm.h"
 
@@ -31,10 +32,7 @@ constexpr size_t kMaxSets = 256;
 
 using Modifier = std::array<float, 4>;
 
-simd_float3 scaled(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-simd_float3 plus(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-float lengthOf(const simd_float3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-float lengthOf(const simd_float4& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+float lengthOf(const simd_float4& a) { return m4::length(m4::xyz(a)); }
 simd_float4 point(const simd_float3& a) { return {a.x, a.y, a.z, 0}; }
 
 Modifier modifierOf(const LightingState& state, const char* name) {
@@ -99,14 +97,14 @@ simd_float3 outdoorLight(const LightingState& state, float sunWeight) {
     for (const LightingState::Light& light : state.lights) {
         const std::string name = toLower(light.name);
         if (name != "sun" && name != "sky" && name != "fill1" && name != "fill2") continue;
-        const float length = lengthOf(light.direction);
+        const float length = m4::length(light.direction);
         if (!(length > 0)) continue;
         float w = std::max(0.0f, light.direction.z / length) * light.intensity;
         if (name == "sun") w *= sunWeight;
-        sum = plus(sum, scaled(light.color, w));
+        sum = m4::add(sum, m4::scale(light.color, w));
         weights += w;
     }
-    const simd_float3 v = plus(scaled(scaled(state.skyColor, state.skyIntensity), 1 - weights), sum);
+    const simd_float3 v = m4::add(m4::scale(m4::scale(state.skyColor, state.skyIntensity), 1 - weights), sum);
     return {std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f), std::clamp(v.z, 0.0f, 1.0f)};
 }
 
@@ -114,8 +112,8 @@ std::pair<simd_float3, simd_float3> outdoorShadow(const LightingState& state, fl
     simd_float3 direction{0, 0, -1};
     for (const LightingState::Light& light : state.lights) {
         if (toLower(light.name) != "sun") continue;
-        const float length = lengthOf(light.direction);
-        if (length > 1e-4f && light.direction.z > 0) direction = scaled(light.direction, -1 / length);
+        const float length = m4::length(light.direction);
+        if (length > 1e-4f && light.direction.z > 0) direction = m4::scale(light.direction, -1 / length);
     }
     simd_float3 colour{1, 1, 1};
     if (zone > 1e-6f) {
@@ -285,7 +283,8 @@ LightingState LotLighting::currentLightingState() const {
     if (a == 1) return *cur;
     const float d = 1 - a;
     LightingState blended = *cur;
-    blended.skyColor = plus(scaled(prev->skyColor, d * prev->skyIntensity), scaled(cur->skyColor, a * cur->skyIntensity));
+    blended.skyColor =
+        m4::add(m4::scale(prev->skyColor, d * prev->skyIntensity), m4::scale(cur->skyColor, a * cur->skyIntensity));
     blended.skyIntensity = 1;
 
     std::vector<std::string> names;
@@ -304,13 +303,13 @@ LightingState LotLighting::currentLightingState() const {
         const LightingState::Light* v = find(*cur, name);
         LightingState::Light light;
         light.name = v ? v->name : u->name;
-        light.color = plus(u ? scaled(u->color, d * u->intensity) : simd_float3{},
-                           v ? scaled(v->color, a * v->intensity) : simd_float3{});
-        light.direction = plus(scaled((u ? u : v)->direction, d), scaled((v ? v : u)->direction, a));
+        light.color = m4::add(u ? m4::scale(u->color, d * u->intensity) : simd_float3{},
+                              v ? m4::scale(v->color, a * v->intensity) : simd_float3{});
+        light.direction = m4::add(m4::scale((u ? u : v)->direction, d), m4::scale((v ? v : u)->direction, a));
         light.intensity = 1;
         blended.lights.push_back(light);
     }
-    blended.environmentColor = plus(scaled(prev->environmentColor, d), scaled(cur->environmentColor, a));
+    blended.environmentColor = m4::add(m4::scale(prev->environmentColor, d), m4::scale(cur->environmentColor, a));
     if (prev->projectiveShadowStrength >= 0 && cur->projectiveShadowStrength >= 0)
         blended.projectiveShadowStrength = d * prev->projectiveShadowStrength + a * cur->projectiveShadowStrength;
     for (auto& [name, values] : blended.modifiers) {
@@ -373,7 +372,8 @@ int LotLighting::roomLightSet(Frame& frame, int32_t level, uint16_t room) {
             const auto it = map->rooms.find({level - 1, room});
             if (it == map->rooms.end()) return;
             known = true;
-            for (size_t f = 0; f < 6; ++f) irradiance.faces[f] = plus(irradiance.faces[f], scaled(it->second.faces[f], weight));
+            for (size_t f = 0; f < 6; ++f)
+                irradiance.faces[f] = m4::add(irradiance.faces[f], m4::scale(it->second.faces[f], weight));
         };
         add(currentMap_, mapBlend_);
         add(previousMap_, 1 - mapBlend_);
@@ -503,7 +503,7 @@ void LotLighting::update(double now) {
         const Modifier& m = out ? outside : inside;
         LampLight light;
         light.position = point(lamp.position);
-        light.color = point(scaled(lamp.color, static_cast<float>(lamp.level) / 100 * m[0]));
+        light.color = point(m4::scale(lamp.color, static_cast<float>(lamp.level) / 100 * m[0]));
         light.parameters = {lamp.falloff * m[2], 0, 1.0f, 0};
         if (lamp.spot) {
             light.direction = point(lamp.direction);
@@ -545,9 +545,9 @@ void LotLighting::update(double now) {
         for (LightSet& set : frame.sets) set.lampLights = outdoor->second;
     frame.transitionZone = lookupNumber("", "hmSunLightTransitionZone", 1.0f);
     for (const LightingState::Light& light : frame.state.lights) {
-        const float length = lengthOf(light.direction);
+        const float length = m4::length(light.direction);
         if (toLower(light.name) != "sun" || !(length > 0)) continue;
-        const simd_float3 d = scaled(light.direction, 1 / length);
+        const simd_float3 d = m4::scale(light.direction, 1 / length);
         for (int k = 0; k < 2; ++k) {
             if (frame.sunIndex[k] != -1) continue;
             const std::vector<DirectionalLight>& lights = frame.sets[static_cast<size_t>(k)].directionalLights;

@@ -12,6 +12,9 @@
 //   darkens what lies below its caster towards the shadow colour;
 // - the chosen mirror shows the reflection at its own screen position; the reflection pass
 //   drops what lies behind the mirror's plane;
+// - water (animated, outdoor and pool surfaces) is tinted, as clear as the vertex colour's
+//   alpha says (the depth's), shows more of the sky the flatter it is seen, and glints
+//   where the directional lights meet its ripples;
 // - below the lot's lowest elevation things darken over the range at 208 (pool floors);
 // - emissive light is added last; the shadow pass writes the caster's flat colour.
 
@@ -20,6 +23,9 @@ const int kAlphaTest = 1 << 1;
 const int kGridMask = 1 << 3;
 const int kVertexAlpha = 1 << 14;
 const int kLotSurface = 1 << 16;
+const int kAnimatedWater = 1 << 19;
+const int kTerrainWater = 1 << 20;
+const int kPoolWater = 1 << 21;
 const int kExplicitMask = 1 << 27;
 const int kChosenMirror = 1 << 28;
 const int kShadowPass = 1 << 29;
@@ -65,6 +71,18 @@ layout(location = 5) in vec3 modelPosition;
 layout(location = 0) out vec4 outColour;
 
 bool has(int bit) { return (block.flags & bit) != 0; }
+
+const vec3 kOutdoorWaterTint = vec3(0.14, 0.40, 0.52);
+const vec3 kPoolWaterTint = vec3(0.32, 0.68, 0.86);
+const vec3 kWaterSky = vec3(0.78, 0.87, 0.95);
+
+// Still ripples: the surface's normal leant a little by a few crossing waves of the
+// world's position, so the light does not glint off one flat plane.
+vec3 rippledNormal(vec3 n, vec2 p) {
+    vec2 lean = vec2(0.05 * sin(p.x * 5.3 + p.y * 2.1) + 0.03 * sin(p.y * 7.7 - p.x * 1.3),
+                     0.05 * cos(p.y * 4.7 - p.x * 1.9) + 0.03 * cos(p.x * 8.3 + p.y * 3.1));
+    return normalize(n + vec3(lean, 0.0));
+}
 
 vec3 lampLight(int r, vec3 n, vec3 p) {
     vec3 position = lights[r].xyz;
@@ -141,8 +159,25 @@ void main() {
         return;
     }
 
+    bool water = has(kAnimatedWater) || has(kTerrainWater) || has(kPoolWater);
+    vec3 waterNormal = vec3(0.0, 0.0, 1.0);
+    vec3 toEye = normalize(block.eye.xyz - worldPosition);
+    if (water) {
+        // The vertex colour's alpha is the water's, from its depth; white without one.
+        if (tag != 0xFFFFFFFFu) base.a *= float(tag >> 24) / 255.0;
+        base.rgb *= has(kPoolWater) ? kPoolWaterTint : kOutdoorWaterTint;
+        bool front = gl_FrontFacing != (block.frame.w > 0.5);
+        vec3 n = normalize(front ? worldNormal : -worldNormal);
+        // The sky from the calm surface, the glints from its ripples.
+        float sky = mix(0.08, 1.0, pow(1.0 - clamp(abs(dot(n, toEye)), 0.0, 1.0), 3.0));
+        waterNormal = rippledNormal(n, worldPosition.xy);
+        base.rgb = mix(base.rgb, kWaterSky, sky);
+        base.a = mix(base.a, 1.0, sky);
+    }
+
     vec3 light = vec3(1.0);
     vec3 highlight = vec3(0.0);
+    vec3 glint = vec3(0.0);
     if (has(kLighting)) {
         if (has(kLotSurface)) {
             light = mix(texture(lightMap0, uv2).rgb, texture(lightMap1, uv2).rgb, block.lightMapBlend.x);
@@ -151,7 +186,6 @@ void main() {
             // winding round, so there the back faces are the ones seen from the front.
             bool front = gl_FrontFacing != (block.frame.w > 0.5);
             vec3 n = normalize(front ? worldNormal : -worldNormal);
-            vec3 v = normalize(block.eye.xyz - worldPosition);
             light = block.lightHeader.rgb;
             int used = int(block.lightHeader.w);
             for (int i = 0; i < used && i < 16; ++i) {
@@ -161,7 +195,7 @@ void main() {
                     vec3 c = lights[r + 1].rgb;
                     light += c * max(dot(n, l), 0.0);
                     if (block.specular.w > 0.0) {
-                        vec3 h = normalize(l + v);
+                        vec3 h = normalize(l + toEye);
                         highlight += c * lights[r + 1].w * pow(max(dot(n, h), 0.0), max(block.specular.w, 1.0));
                     }
                 } else {
@@ -169,9 +203,20 @@ void main() {
                 }
             }
         }
-        light *= shadowFactor(worldPosition);
+        if (water) {
+            int used = int(block.lightHeader.w);
+            for (int i = 0; i < used && i < 16; ++i) {
+                int r = i * 5;
+                if (lights[r].w >= 0.5) continue;
+                vec3 h = normalize(lights[r].xyz + toEye);
+                glint += lights[r + 1].rgb * (0.6 * pow(max(dot(waterNormal, h), 0.0), 90.0));
+            }
+        }
+        vec3 shade = shadowFactor(worldPosition);
+        light *= shade;
+        glint *= shade;
     }
-    vec3 rgb = base.rgb * light + block.specular.rgb * highlight + block.emissive.rgb;
+    vec3 rgb = base.rgb * light + block.specular.rgb * highlight + glint + block.emissive.rgb;
     if (worldPosition.z < block.lotBottom)
         rgb *= mix(1.0, 0.5, clamp((block.lotBottom - worldPosition.z) / max(block.bottomRange, 1e-3), 0.0, 1.0));
     outColour = vec4(rgb, base.a);

@@ -363,5 +363,52 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     EXPECT_FALSE(exit.next);
 }
 
+// While the scene's question is open it takes every click and the live UI's keys: the speed
+// and pause buttons, clicked with either button, and the speed, pause and next-Tavi keys
+// leave the lot as it was.
+TEST(LotPlay, TheScenesQuestionTakesTheLiveUisClicksAndKeys) {
+    PlayRun run;
+    Script script;
+    int speed = -1, afterwards = -1;
+    int16_t selected = 0, selectedAfterwards = 0;
+    script.wait(3);
+    script.then([&](LotFrameLoop&) {
+        pressKey(41);
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_TRUE(loop.vm->dialogs.open.count(kSceneDialogKey));
+        speed = loop.vm->globals[vm::global::GameSpeed];
+        selected = loop.liveUi->selectedTavi();
+        int buttons = 0;
+        for (const LiveUi::HitArea& area : loop.liveUi->hitAreas()) {
+            if (area.kind != 3 && area.kind != 4) continue;  // speed and pause
+            const simd_float2 centre{(area.rect.x0 + area.rect.x1) / 2, (area.rect.y0 + area.rect.y1) / 2};
+            click(centre);
+            click(centre, platform::kButtonRight);
+            ++buttons;
+        }
+        EXPECT_EQ(buttons, 4);
+        for (const int key : {30, 31, 32, 19, 44}) pressKey(key);  // 1, 2, 3, P, Space
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        afterwards = loop.vm->globals[vm::global::GameSpeed];
+        selectedAfterwards = loop.liveUi->selectedTavi();
+        *loop.running = false;
+        return true;
+    });
+    SceneExit exit;
+    const std::string out = run.play(script, exit);
+    const size_t asked = out.find("quolvet: dialog \"Save?\" open\n");
+    ASSERT_NE(asked, std::string::npos) << out;
+    for (const char* line : {"quolvet: live UI: speed", "quolvet: live UI: paused", "quolvet: select Tavi"})
+        EXPECT_EQ(out.find(line, asked), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(afterwards, speed);
+    EXPECT_EQ(selectedAfterwards, selected);
+}
+
 }  // namespace
 }  // namespace qvt

@@ -4,14 +4,22 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/game_settings.h"
 #include "platform/environment.h"
 #include "platform/file_faults.h"
 #include "platform/file_write.h"
 #include "res/warn_once.h"
+#include "tests/support/child_process.h"
 #include "tests/support/error_text.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace qvt {
@@ -120,6 +128,39 @@ TEST(UserFolder, AFailedWriteKeepsTheOldFile) {
     EXPECT_NE(err.find("quolvet: options ("), std::string::npos) << err;
 }
 
+// Options.txt is read only when it is a regular file of at most 1 MiB: a link to a device,
+// a FIFO, a folder or a larger file gives the defaults and one warning. Each runs in a
+// child that an alarm ends, so that a read that blocks fails the test instead of holding it.
+TEST(UserFolder, AnOptionsFileThatIsNoSmallRegularFileGivesTheDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+        std::string reason;
+    } const cases[] = {
+        {"link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "not a regular file"},
+        {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
+        {"folder", [](const fs::path& at) { fs::create_directory(at); }, "not a regular file"},
+        {"larger than 1 MiB", [](const fs::path& at) { std::ofstream(at) << "a = 1\n" << std::string(1 << 20, '#'); },
+         "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        fs::create_directories(f.user);
+        c.put(f.user / "Options.txt");
+        const fs::path said = f.dir / "stderr.txt";
+        EXPECT_EQ(test::runInChild([&] {
+                      ::alarm(20);
+                      const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                      if (err < 0 || ::dup2(err, 2) < 0) throw std::runtime_error("stderr");
+                      if (!f.open().options().empty()) throw std::runtime_error("options read");
+                  }),
+                  0);
+        EXPECT_EQ(readText(said),
+                  "quolvet: " + (f.user / "Options.txt").string() + ": " + c.reason + "; the default options are used\n");
+    }
+}
+
 TEST(UserFolder, AUserRootInsideTheGameRootIsRefusedBeforeAnythingIsCreated) {
     Folders f;
     fs::create_directories(f.game);
@@ -143,6 +184,24 @@ TEST(UserFolder, AUserRootInsideTheGameRootIsRefusedBeforeAnythingIsCreated) {
                   "the user folder " + c.user.string() + " is inside the game's data");
         EXPECT_FALSE(fs::exists(c.user / "Neighborhoods")) << c.user;
     }
+    // Links are followed: a user root that links into the game's folder is inside it, and so
+    // is one whose Neighborhoods does, or one inside a link to the game's folder.
+    fs::create_directories(f.game / "DVData/Res/UserData/Neighborhoods");
+    fs::create_directory_symlink(f.game / "DVData", f.dir / "into-game");
+    fs::create_directory_symlink(f.game, f.dir / "game-link");
+    fs::create_directories(f.dir / "linked-hoods");
+    fs::create_directory_symlink(f.game / "DVData/Res/UserData/Neighborhoods", f.dir / "linked-hoods/Neighborhoods");
+    EXPECT_TRUE(isInsideFolder(f.dir / "into-game/user", f.game));
+    EXPECT_TRUE(isInsideFolder(f.game / "user", f.dir / "game-link"));
+    const std::pair<fs::path, fs::path> refused[] = {{f.dir / "into-game", f.dir / "into-game"},
+                                                     {f.dir / "linked-hoods", f.dir / "linked-hoods/Neighborhoods"}};
+    for (const auto& [root, named] : refused) {
+        const fs::path user = root;
+        EXPECT_EQ(test::errorText<std::runtime_error>([&] { UserFolder(f.game, user); }),
+                  "the user folder " + named.string() + " is inside the game's data");
+    }
+    EXPECT_TRUE(fs::is_empty(f.game / "DVData/Res/UserData/Neighborhoods"));
+
     // Relative roots count from the current folder.
     const fs::path previous = fs::current_path();
     fs::current_path(f.game);
@@ -168,13 +227,16 @@ TEST(UserFolder, ANeighborhoodIsCopiedOnceThroughATemporary) {
     const UserFolder folder = f.open();
     const fs::path target = f.user / "Neighborhoods/N001";
     EXPECT_EQ(folder.neighborhoodFolder("N001"), f.game / "DVData/Res/UserData/Neighborhoods/N001");
-    f.dir.write("user/Neighborhoods/N001.copying/stale.txt", "left by a broken copy");
+    // A killed copy's folder goes; one of the user's that only looks like a copy's stays.
+    f.dir.write("user/Neighborhoods/N001.0123456789abcdef.copying/Lots/x", "left by a killed copy");
+    f.dir.write("user/Neighborhoods/N001.copying/mine.txt", "the user's");
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(folder.ensureUserNeighborhood("N001"), target);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "quolvet: copied neighborhood N001 to " + target.string() + "\n");
     EXPECT_EQ(readText(target / "Lots/N001_Lot1.package"), "lot");
-    EXPECT_FALSE(fs::exists(f.user / "Neighborhoods/N001.copying"));
+    EXPECT_TRUE(leftoverTemporaries(target, ".copying").empty());
+    EXPECT_EQ(readText(f.user / "Neighborhoods/N001.copying/mine.txt"), "the user's");
     EXPECT_TRUE(folder.hasUserNeighborhood("N001"));
     EXPECT_EQ(folder.neighborhoodFolder("N001"), target);
 
@@ -183,6 +245,66 @@ TEST(UserFolder, ANeighborhoodIsCopiedOnceThroughATemporary) {
     EXPECT_EQ(folder.ensureUserNeighborhood("N001"), target);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(fs::exists(target / "Lots/N001_Lot2.package"));
+}
+
+// Two programs started at once on a fresh user folder: one copies the neighborhood, the
+// other waits for it and uses that copy; both start, and the copy is whole. Repeated, for a
+// race to show.
+TEST(UserFolder, TwoProgramsStartedAtOnceShareOneCopy) {
+    Folders f;
+    f.gameNeighborhood("N001");
+    for (int i = 0; i < 40; ++i) {
+        f.dir.write("Dovemere/DVData/Res/UserData/Neighborhoods/N001/Characters/N001_User" + std::to_string(i) +
+                        ".package",
+                    std::string(4096, 'c'));
+    }
+    const test::FolderSnapshot game = test::snapshotFolder(f.game / "DVData/Res/UserData/Neighborhoods/N001");
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        const fs::path user = f.dir / ("user" + std::to_string(trial));
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> programs;
+        for (int program = 0; program < 2; ++program) {
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(gate[1]);
+                const fs::path out = f.dir / ("out" + std::to_string(program) + ".txt");
+                const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(2);
+                char byte = 0;
+                (void)!::read(gate[0], &byte, 1);
+                int code = 0;
+                try {
+                    UserFolder(f.game, user).ensureUserNeighborhood("N001");
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "program %d: %s\n", program, error.what());
+                    code = 1;
+                }
+                std::fflush(nullptr);
+                ::_exit(code);
+            }
+            programs.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (const pid_t pid : programs) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        int copied = 0;
+        for (int program = 0; program < 2; ++program)
+            copied += readText(f.dir / ("out" + std::to_string(program) + ".txt")).starts_with("quolvet: copied") ? 1 : 0;
+        EXPECT_EQ(copied, 1);
+        EXPECT_TRUE(test::snapshotFolder(user / "Neighborhoods/N001") == game);
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(user / "Neighborhoods"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"N001", "N001.lock"}));
+    }
 }
 
 // The mode bits, as a number so that a failure shows them.
@@ -248,7 +370,7 @@ TEST(UserFolder, ACopyThatFailsHalfWayLeavesNothingBehind) {
     file_faults::disarm();
     EXPECT_NE(error.find("copy: "), std::string::npos) << error;
     EXPECT_NE(error.find((f.game / "DVData/Res/UserData/Neighborhoods/N001").string()), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(f.user / "Neighborhoods/N001.copying"));
+    EXPECT_TRUE(leftoverTemporaries(f.user / "Neighborhoods/N001", ".copying").empty());
     EXPECT_FALSE(fs::exists(f.user / "Neighborhoods/N001"));
 
     testing::internal::CaptureStdout();

@@ -119,6 +119,15 @@ TEST_F(FaultSeam, CopyFileCopiesAndNamesBothPaths) {
     dir.write("a", "bytes");
     copyFile(dir / "a", dir / "b");
     EXPECT_EQ(fileText(dir / "b"), "bytes");
+    // The copy is a new file: nothing that stands at its name is written, through a link
+    // or a hard link either.
+    const fs::path secret = dir.write("secret", "secret");
+    fs::create_symlink(secret, dir / "link");
+    fs::create_hard_link(secret, dir / "hard");
+    for (const char* name : {"b", "link", "hard"}) {
+        EXPECT_THROW(copyFile(dir / "a", dir / name), fs::filesystem_error) << name;
+    }
+    EXPECT_EQ(fileText(secret), "secret");
     try {
         copyFile(dir / "missing", dir / "c");
         ADD_FAILURE() << "no error";

@@ -14,6 +14,7 @@
 #include "media/image.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
+#include "scene/matrix.h"
 #include "scene/object_model.h"
 
 namespace qvt::test {
@@ -71,17 +72,9 @@ inline RenderCamera orthoCamera(float x0, float y0, float size) {
 // depth from 0.5 to `farDepth`.
 inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspect, float fov = 0.9f,
                                  float farDepth = 50) {
-    const auto sub = [](simd_float3 a, simd_float3 b) { return simd_float3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    const auto cross = [](simd_float3 a, simd_float3 b) {
-        return simd_float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    const auto dot = [](simd_float3 a, simd_float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    const auto unit = [&](simd_float3 v) {
-        const float l = std::sqrt(dot(v, v));
-        return simd_float3{v.x / l, v.y / l, v.z / l};
-    };
-    const simd_float3 f = unit(sub(target, eye));
-    const simd_float3 s = unit(cross(f, {0, 0, 1}));
+    using m4::cross, m4::dot, m4::normalise, m4::sub;
+    const simd_float3 f = normalise(sub(target, eye));
+    const simd_float3 s = normalise(cross(f, {0, 0, 1}));
     const simd_float3 u = cross(s, f);
     RenderCamera c;
     const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
@@ -95,20 +88,7 @@ inline RenderCamera lookAtCamera(simd_float3 eye, simd_float3 target, float aspe
     return c;
 }
 
-inline simd_float4x4 viewProjectionOf(const RenderCamera& c) {
-    simd_float4x4 m;
-    for (int col = 0; col < 4; ++col) {
-        const simd_float4& v = c.view.columns[col];
-        const float in[4] = {v.x, v.y, v.z, v.w};
-        simd_float4 out{};
-        for (int k = 0; k < 4; ++k) {
-            const simd_float4& p = c.projection.columns[k];
-            out.x += p.x * in[k], out.y += p.y * in[k], out.z += p.z * in[k], out.w += p.w * in[k];
-        }
-        m.columns[col] = out;
-    }
-    return m;
-}
+inline simd_float4x4 viewProjectionOf(const RenderCamera& c) { return m4::multiply(c.projection, c.view); }
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;

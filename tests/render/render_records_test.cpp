@@ -7,11 +7,11 @@
 #include "render/censor_views.h"
 #include "render/effect_particles.h"
 #include "render/light_sets.h"
-#include "render/matrix4.h"
 #include "render/mesh_build.h"
 #include "render/scene_draw.h"
 #include "render/shadow_table.h"
 #include "res/warn_once.h"
+#include "scene/matrix.h"
 #include "tests/render/probe_support.h"
 
 namespace qvt {
@@ -365,6 +365,30 @@ TEST(MeshBuild, MaterialValuesFlagsAndDefaults) {
 
     const MeshBox box = drawnBounds(model);
     EXPECT_EQ(box.max, (simd_float3{1, 1, 0}));
+}
+
+TEST(MeshBuild, WaterBlendsAfterTheRestOfItsLayerWithItsKindsFlag) {
+    struct Case {
+        const char* type;
+        std::vector<std::pair<std::string, std::string>> keys;
+        uint32_t flag;
+        int blendType, drawOrder;
+    } const cases[] = {
+        {"AnimatedWaterMaterial", {}, mesh_flag::animatedWater, 1, 3},
+        {"TerrainWater", {{"stdMatLayer", "1"}}, mesh_flag::terrainWater, 1, 11},
+        {"PoolWaterSurface", {{"stdMatAlphaBlendMode", "additive"}, {"stdMatLayer", "-1"}}, mesh_flag::poolWater, 2, -5},
+        {"StandardMaterial", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::vector<MeshBuild> meshes =
+            buildMeshes(test::modelOf({test::quadPart(0, 0, 1, 1, 0, "m")}, {{"m", test::material(c.type, c.keys)}}));
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_EQ(meshes[0].flags & mesh_flag::water, c.flag);
+        EXPECT_EQ(meshes[0].blended, c.blendType != 0);
+        EXPECT_EQ(meshes[0].blendType, c.blendType);
+        EXPECT_EQ(meshes[0].drawOrder, c.drawOrder);
+    }
 }
 
 }  // namespace

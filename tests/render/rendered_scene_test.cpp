@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "lot/effects/effect_system.h"
-#include "render/matrix4.h"
 #include "render/renderer.h"
+#include "scene/matrix.h"
 #include "tests/render/probe_support.h"
 #include "tests/support/effect_builders.h"
 #include "tests/support/image_compare.h"

@@ -222,6 +222,45 @@ TEST(RendererProbe, APartsOwnBaseTextureTakesItsLayersOverItInOrder) {
     EXPECT_EQ(pixel(image, 6, 16), (Rgba{200, 150, 100, 255})) << "without layers the skin alone";
 }
 
+// Water over a red floor, seen from straight above: outdoor water at the alpha of a
+// shallow and of a deep corner, deep water in half the light, and a pool's surface whose
+// deeper layer comes after it among the parts.
+TEST(RendererProbe, WaterIsTintedShowsWhatLiesUnderItByItsAlphaAndTakesTheLightMap) {
+    auto r = test::offscreenRenderer();
+    const auto water = [](float x0, float y0, uint8_t alpha, float lightU, std::string material) {
+        ObjectModel::Part p = test::quadPart(x0, y0, x0 + 0.5f, y0 + 0.5f, 0, std::move(material));
+        p.mesh.ints.assign(4, static_cast<int32_t>(uint32_t{alpha} << 24 | 0x00FFFFFFu));
+        p.mesh.uvs2.assign(4, {lightU, 0.5f});
+        return p;
+    };
+    const std::vector<ObjectModel::Part> parts{
+        test::quadPart(0, 0, 1, 1, -1, "floor"),      water(0, 0, 64, 0.25f, "outdoor"),
+        water(0.5f, 0, 255, 0.25f, "outdoor"),        water(0.5f, 0.5f, 255, 0.75f, "outdoor"),
+        water(0, 0.5f, 255, 0.25f, "pool"),           test::quadPart(0, 0.5f, 0.5f, 1, -0.5f, "layer")};
+    const std::vector<std::pair<std::string, std::string>> lit{{"qvLotSurface", "true"}};
+    r->addInstance(r->addModel(test::modelOf(parts, {{"floor", test::flat("1,0,0")},
+                                                      {"outdoor", test::material("TerrainWater", lit)},
+                                                      {"pool", test::material("PoolWaterSurface", lit)},
+                                                      {"layer", test::flat("1,0,1", {{"stdMatAlphaBlendMode", "blend"}})}}),
+                               test::emptyIndex(), false),
+                   {});
+    r->setLightSets({LightSet{}});
+    r->setLightMap({2, 1, {255, 255, 255, 255, 128, 128, 128, 255}});
+    r->setCameraPosition({0.5f, 0.5f, 10, 1});
+    const RgbaImage image = render(*r);
+    const Rgba shallow = pixel(image, 8, 24), deep = pixel(image, 24, 24), dim = pixel(image, 24, 8), pool = pixel(image, 8, 8);
+
+    EXPECT_GT(deep.b, deep.g) << test::text(deep);
+    EXPECT_GT(deep.g, deep.r) << test::text(deep);
+    EXPECT_LT(deep.r, 60) << "deep water hides the floor: " << test::text(deep);
+    EXPECT_GT(shallow.r, 150) << "shallow water shows it: " << test::text(shallow);
+    EXPECT_GT(shallow.b, 0) << test::text(shallow);
+    EXPECT_TRUE(test::near(dim, {deep.r / 2, deep.g / 2, deep.b / 2, dim.a}, 3))
+        << "half the light map: " << test::text(dim) << " for " << test::text(deep);
+    EXPECT_GT(pool.b, deep.b) << "a pool is lighter: " << test::text(pool);
+    EXPECT_LT(pool.r, 120) << "its surface over its layer: " << test::text(pool);
+}
+
 TEST(RendererProbe, ACensorBoxMakesAMosaicOfAtMostEightByEightBlocks) {
     auto r = test::offscreenRenderer();
     RgbaImage checker{64, 64, {}};

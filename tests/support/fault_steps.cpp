@@ -27,7 +27,7 @@ bool runSave(const std::function<bool(const fs::path&)>& save, const fs::path& f
 }  // namespace
 
 void expectEveryFaultLeavesFilesOldOrNew(const fs::path& fixture, const fs::path& work,
-                                         const std::function<bool(const fs::path&)>& save) {
+                                         const std::function<bool(const fs::path&)>& save, bool cleansUpAfterKills) {
     const std::string name = fixture.filename().string();
     const FolderSnapshot before = snapshotFolder(fixture);
     const fs::path clean = work / "clean" / name;
@@ -61,6 +61,12 @@ void expectEveryFaultLeavesFilesOldOrNew(const fs::path& fixture, const fs::path
             EXPECT_TRUE(torn.empty()) << torn.front();
             if (fault == file_faults::Fault::kill) {
                 EXPECT_TRUE(runSave(save, folder)) << "a save after the kill";
+                if (cleansUpAfterKills) {
+                    // Only the temporaries: a save over a finished one need not give its bytes.
+                    const FolderSnapshot now = snapshotFolder(folder);
+                    const std::vector<std::string> left = tornFiles(now, now, now, false);
+                    EXPECT_TRUE(left.empty()) << "after the save over the kill: " << left.front();
+                }
             }
             fs::remove_all(folder.parent_path());
         }

@@ -23,7 +23,9 @@ FolderSnapshot snapshotFolder(const fs::path& root) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[fs::relative(entry.path(), root)] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // A link is named as it stands, not by where it leads.
+        const fs::path name = (fs::relative(entry.path().parent_path(), root) / entry.path().filename()).lexically_normal();
+        files[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     return files;
 }

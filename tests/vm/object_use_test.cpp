@@ -99,6 +99,31 @@ TEST_F(ObjectUse, RemovingAPersonRestoresCounts) {
     EXPECT_EQ(chair->data[data::InUseCount], 0);
 }
 
+// Routing's pending set: the links others hold on its objects are dropped, with their
+// counts, once a tick; the set is then empty, so a later use of the id stays.
+TEST_F(ObjectUse, PendingUsesAreReleasedOnceATickAndThenSettled) {
+    Thread t = threadWithFrames(2);
+    vm().noteObjectUse(t, chair->id, 0);
+    vm().routing.pendingUses.insert(chair->id);
+    vm().releasePendingUsesOnce();
+    EXPECT_FALSE(isUsingObject(*person, chair->id));
+    EXPECT_EQ(chair->data[data::InUseCount], 0);
+    EXPECT_TRUE(vm().routing.pendingUses.empty());
+
+    vm().noteObjectUse(t, chair->id, 0);
+    vm().routing.pendingUses.insert(chair->id);
+    vm().releasePendingUsesOnce();  // the same tick: not again
+    EXPECT_TRUE(isUsingObject(*person, chair->id));
+    vm().tick();
+    vm().releasePendingUsesOnce();
+    EXPECT_FALSE(isUsingObject(*person, chair->id));
+    vm().noteObjectUse(t, chair->id, 0);
+    vm().releasePendingUses();
+    EXPECT_TRUE(isUsingObject(*person, chair->id));
+    vm().popFramesTo(t, 1);
+    EXPECT_EQ(chair->data[data::InUseCount], 0);
+}
+
 TEST_F(ObjectUse, GroupUseCountSaturates) {
     Object& part = vm().createObject(kLotGroup, kObjectType);
     part.data[data::MultiTileLead] = chair->id;

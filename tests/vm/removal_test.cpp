@@ -139,6 +139,18 @@ TEST_F(Removal, ADestinationGoesOnceNoQueueNamesItAndItIsNotHeld) {
     EXPECT_EQ(vm().createObjectAt(0, 3.5f, 3.5f, 1), 0);
 }
 
+// The route follower's release of pending uses mid-tick is no destination sweep: that
+// runs after the threads, in the tick.
+TEST_F(Removal, ADestinationIsSweptAfterTheTicksThreadsNotWithThePendingUses) {
+    vm().walkMap.emplace(8, 8, 1, 1);
+    const int16_t spot = vm().createObjectAt(0, 3.5f, 3.5f, 1);
+    ASSERT_NE(spot, 0);
+    vm().releasePendingUsesOnce();
+    EXPECT_NE(vm().objectById(spot), nullptr);
+    vm().tick();
+    EXPECT_EQ(vm().objectById(spot), nullptr);
+}
+
 TEST_F(Removal, ADestinationMovesOffAnObstacleToAFreeCellNearby) {
     vm().walkMap.emplace(8, 8, 1, 1);
     Object& block = make();

@@ -74,10 +74,7 @@ MeshData diamond() {
     MeshData mesh;
     mesh.name = "plumbob";
     const auto face = [&](simd_float3 a, simd_float3 b, simd_float3 c) {
-        const simd_float3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
-        simd_float3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        n = {n.x / length, n.y / length, n.z / length};
+        const simd_float3 n = triangleNormal(a, b, c);
         for (const simd_float3& p : {a, b, c}) {
             mesh.indices.push_back(static_cast<uint32_t>(mesh.positions.size()));
             mesh.positions.push_back(p);

@@ -1,26 +1,21 @@
-// The small vector arithmetic of picking.
+// The small vector arithmetic of picking: the scene's, and the ray's test of a triangle.
 #pragma once
 
 #include <cmath>
 
+#include "scene/matrix.h"
 #include "scene/vector_types.h"
 
 namespace qvt::pick {
 
-inline simd_float3 sub(const simd_float3& a, const simd_float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline simd_float3 add(const simd_float3& a, const simd_float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline simd_float3 scale(const simd_float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(const simd_float3& a, const simd_float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline simd_float3 cross(const simd_float3& a, const simd_float3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float length(const simd_float3& a) { return std::sqrt(dot(a, a)); }
-// The zero vector stays zero.
-inline simd_float3 normalise(const simd_float3& a) {
-    const float l = length(a);
-    return l > 0 ? scale(a, 1.0f / l) : simd_float3{};
-}
-inline simd_float3 xyz(const simd_float4& a) { return {a.x, a.y, a.z}; }
+using m4::add;
+using m4::cross;
+using m4::dot;
+using m4::length;
+using m4::normalise;  // the zero vector stays zero
+using m4::scale;
+using m4::sub;
+using m4::xyz;
 inline float component(const simd_float3& a, int axis) { return axis == 0 ? a.x : axis == 1 ? a.y : a.z; }
 
 // The ray parameter of a triangle hit by Möller and Trumbore, with the barycentric u and v.

@@ -54,7 +54,7 @@ void transformedBox(const simd_float4x4& matrix, const simd_float4& lo, const si
     outMax = {-kHuge, -kHuge, -kHuge, 0};
     for (int k = 0; k < 8; ++k) {
         const simd_float3 corner{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
-        const simd_float3 p = Mat4::transformPoint(matrix, corner);
+        const simd_float3 p = m4::point(matrix, corner);
         outMin = {std::min(outMin.x, p.x), std::min(outMin.y, p.y), std::min(outMin.z, p.z), 0};
         outMax = {std::max(outMax.x, p.x), std::max(outMax.y, p.y), std::max(outMax.z, p.z), 0};
     }
@@ -154,8 +154,8 @@ void PickTargets::test(PickTarget& target, const simd_float3& origin, const simd
             if (*entry < search.bound - 1e-4f) hit = *entry;
         } else {
             const simd_float4x4 inverse = Mat4::inverse(target.transform);
-            const simd_float3 o = Mat4::transformPoint(inverse, origin);
-            const simd_float3 d = Mat4::transformDirection(inverse, direction);
+            const simd_float3 o = m4::point(inverse, origin);
+            const simd_float3 d = m4::vector(inverse, direction);
             const std::optional<float> meshHit = rayHitsPickMesh(*target.mesh, o, d);
             if (std::getenv("QVT_DEBUG_PICK")) {
                 const simd_float3 at = pick::add(o, pick::scale(d, *entry));

@@ -34,6 +34,9 @@
 
 namespace qvt {
 
+class DbpfWriter;
+class TemporaryFile;
+
 namespace saved {
 inline constexpr uint32_t kObjectModuleType = 0x4F626A4D;  // "ObjM"
 inline constexpr uint32_t kSimulatorType = 0x53494D49;     // "SIMI"
@@ -170,8 +173,14 @@ struct LotObjects {
     // errors "exists" and "equivalent", and the package reader's and writer's errors. The
     // source's file is closed before the target is written.
     void writeLotPackage(DbpfPackage& source, const std::filesystem::path& target) const;
+    // The same into a save's temporary, written through the file it made; the temporary's
+    // write errors in place of the path's.
+    void writeLotPackage(DbpfPackage& source, TemporaryFile& target) const;
 
     friend bool operator==(const LotObjects&, const LotObjects&) = default;
+
+private:
+    DbpfWriter lotPackage(DbpfPackage& source) const;
 };
 
 // The state a lot save writes, with what its capture counted and met.

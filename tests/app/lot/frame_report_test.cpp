@@ -8,7 +8,9 @@
 #include "app/lot/save_check.h"
 #include "lot/view/lot_camera.h"
 #include "platform/environment.h"
+#include "platform/file_write.h"
 #include "tests/support/error_text.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,6 +104,55 @@ TEST(SaveCheck, SavesACopyBesideItsNeighborhoodAndSeesAnOriginalChange) {
     EXPECT_TRUE(touched.originalChanged);
     EXPECT_FALSE(touched.hoodOriginalChanged);
     EXPECT_EQ(touched.exitCode(), 1);
+}
+
+// A link planted at a folder of the save check's copy (to the user's own neighborhood, say)
+// is replaced by a real folder, so the save over the copy never reaches the user's files;
+// anything else in the way of a folder fails the check.
+TEST(SaveCheck, ItsFoldersAreItsOwn) {
+    test::TempDir dir;
+    const fs::path lot = test::writePackage(dir / "game/N001/Lots/N001_Lot1.package", {});
+    test::writePackage(dir / "game/N001/N001_Neighborhood.package", {});
+    const fs::path user = dir / "user/N001";
+    dir.write("user/N001/Lots/N001_Lot1.package", "the user's lot");
+    dir.write("user/N001/N001_Neighborhood.package", "the user's neighborhood");
+    dir.write("user/N001/Characters/N001_User00001.package", "the user's Tavi");
+    const test::FolderSnapshot users = test::snapshotFolder(dir / "user");
+    // What a save writes: the lot, the neighborhood and a character when there is a folder.
+    const auto save = [](const fs::path& copy) {
+        const std::string text = "saved";
+        const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        copyFileAtomically(copy, copy);
+        const fs::path hood = copy.parent_path().parent_path();
+        replaceFileAtomically(hood / "N001_Neighborhood.package", bytes);
+        if (fs::is_directory(hood / "Characters")) replaceFileAtomically(hood / "Characters/N001_User00001.package", bytes);
+        return LotSaveResult{true, "", {"saved"}};
+    };
+
+    const fs::path out = dir / "out";
+    const std::pair<fs::path, fs::path> links[] = {
+        {out / "save-test", dir / "user"},
+        {out / "save-test/N001", user},
+        {out / "save-test/N001/Lots", user / "Lots"},
+        {out / "save-test/N001/Characters", user / "Characters"},
+    };
+    for (const auto& [link, to] : links) {
+        SCOPED_TRACE(link);
+        fs::remove_all(out);
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(to, link);
+        const SaveCheck check = runSaveCheck(lot, out, save);
+        EXPECT_EQ(check.exitCode(), 0) << check.text();
+        EXPECT_TRUE(test::snapshotFolder(dir / "user") == users);
+        EXPECT_NE(fs::symlink_status(link).type(), fs::file_type::symlink);
+        EXPECT_EQ(fs::symlink_status(out / "save-test/N001/Lots/N001_Lot1.package").type(), fs::file_type::regular);
+    }
+
+    fs::remove_all(out);
+    dir.write("out/save-test/N001", "a file in the way");
+    const SaveCheck refused = runSaveCheck(lot, out, save);
+    EXPECT_EQ(refused.text(), "save failed: " + (out / "save-test/N001").string() + ": not a folder");
+    EXPECT_EQ(refused.exitCode(), 1);
 }
 
 TEST(LotRun, VmOnlyWhenTheSwitchBeginsWithOne) {

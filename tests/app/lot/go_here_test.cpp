@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "scene/matrix.h"
 #include "tests/support/generated_lot.h"
 #include "tests/vm/vm_fixture.h"
 #include "vm/records/walk_map.h"
@@ -12,9 +13,7 @@ namespace qvt {
 namespace {
 
 simd_float3 towards(simd_float3 from, simd_float3 to) {
-    const simd_float3 d{to.x - from.x, to.y - from.y, to.z - from.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return {d.x / length, d.y / length, d.z / length};
+    return m4::normalise(m4::sub(to, from));
 }
 
 // An 8 by 8 lot of two storeys: the ground floored everywhere, the upper storey over the

@@ -365,6 +365,8 @@ TEST(EffectsFile, CountsBeyondTheBytesFailBeforeTheyAreReserved) {
     sequence.sequences.emplace_back();
     EffectLibrary effect;
     effect.effects.emplace_back();
+    EffectLibrary meta;
+    meta.metaParticles.emplace_back();
     const struct {
         EffectLibrary lib;
         size_t at;
@@ -373,6 +375,8 @@ TEST(EffectsFile, CountsBeyondTheBytesFailBeforeTheyAreReserved) {
     } cases[] = {
         {{}, 2, 100000, "read past end at offset 6"},
         {particle, 261, 0xFFFFFFFF, "read past end at offset 265 (block 0 at 6)"},
+        {particle, 269, 256, "read past end at offset 273 (block 0 at 6)"},  // colliders, within their limit
+        {meta, 365, 4096, "read past end at offset 369 (block 0 at 10)"},    // path points, likewise
         {sequence, 28, 0xFFFFFFFF, "read past end at offset 32 (block 0 at 26)"},
         {effect, 86, 0xFFFFFFFF, "read past end at offset 90 (block 0 at 60)"},
         {{}, 30, 0xFFFFFFFF, "read past end at offset 34"},
@@ -444,6 +448,31 @@ TEST(EffectsFile, NamesIgnoreTheCaseOfAToZAndTheLaterPairWins) {
     lib.effects.resize(5);
     lib.names = {{"fire", 5}};
     EXPECT_EQ(readEffects(writeEffects(lib, 3)).findEffect("Fire"), std::nullopt);
+}
+
+// The index ends at a name spelled exactly "end", so the writer must spell an effect of
+// that name otherwise; any spelling of it finds the effect after a round trip.
+TEST(EffectsFile, AnEffectNamedEndComesBackThroughTheWriter) {
+    EffectLibrary lib;
+    lib.effects.resize(4);
+    lib.names = {{"en", 3}, {"end", 2}, {"endless", 1}};
+    const EffectLibrary read = readEffects(writeEffects(lib, 3));
+    EXPECT_EQ(read, lib);
+    for (const char* spelling : {"end", "END", "End"}) EXPECT_EQ(read.findEffect(spelling), 2u) << spelling;
+
+    for (const char* spelling : {"END", "End"}) {
+        EffectLibrary bare;
+        bare.effects.resize(2);
+        std::vector<uint8_t> bytes = writeEffects(bare, 3);
+        bytes.resize(bytes.size() - 11);  // the "end" pair
+        appendString(bytes, spelling);
+        appendU32(bytes, 1);
+        appendString(bytes, "end");
+        appendU32(bytes, 0);
+        const EffectLibrary first = readEffects(bytes);
+        EXPECT_EQ(first.findEffect("end"), 1u) << spelling;
+        EXPECT_EQ(readEffects(writeEffects(first, 3)), first) << spelling;
+    }
 }
 
 TEST(EffectsFile, AChildEffectTakesTheIndexOfItsName) {

@@ -8,6 +8,7 @@
 
 #include "lot/house/roof_mesh.h"
 #include "lot/house/roof_surface.h"
+#include "scene/matrix.h"
 #include "tests/support/house_edit_lot.h"
 
 namespace qvt {
@@ -15,11 +16,9 @@ namespace {
 
 using test::roofOver;
 
-simd_float3 minus(simd_float3 a, simd_float3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-simd_float3 cross(simd_float3 a, simd_float3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dot(simd_float3 a, simd_float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using m4::cross;
+using m4::dot;
+using m4::sub;
 
 // Every channel as long as the positions, every index in range, every triangle wound
 // counter-clockwise seen from the side its normals point to.
@@ -33,7 +32,8 @@ void expectSoundLayer(const MeshData& mesh, const char* name) {
     for (size_t t = 0; t < mesh.indices.size(); t += 3) {
         const uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
         ASSERT_LT(std::max({a, b, c}), mesh.positions.size());
-        const simd_float3 winding = cross(minus(mesh.positions[b], mesh.positions[a]), minus(mesh.positions[c], mesh.positions[a]));
+        const simd_float3 winding =
+            cross(sub(mesh.positions[b], mesh.positions[a]), sub(mesh.positions[c], mesh.positions[a]));
         if (dot(winding, winding) < 1e-10f) continue;
         const simd_float3 n = mesh.normals[a];
         EXPECT_GT(dot(winding, {n.x + mesh.normals[b].x + mesh.normals[c].x, n.y + mesh.normals[b].y + mesh.normals[c].y,

@@ -101,9 +101,17 @@ TEST(LotSceneEndToEnd, TheHouseBecomesItsPartsMaterialsAndMasks) {
         EXPECT_EQ(p.maskIndex, expected[i].mask);
         EXPECT_EQ(p.mesh.positions.size(), expected[i].vertices);
         EXPECT_EQ(p.mesh.indices.size(), 3 * expected[i].triangles);
-        const bool lit = !p.partName.starts_with("water:") && !p.partName.starts_with("walltop:");
+        // The water's surfaces take the light map; the pool's deeper layers and the wall tops
+        // are unlit.
+        const bool lit = !p.partName.starts_with("water:poollayer") && !p.partName.starts_with("walltop:");
         EXPECT_EQ(p.mesh.uvs2.size(), lit ? p.mesh.positions.size() : 0);
     }
+    // The pool's water stands 2.85 over its floor: 200 on the curve of Terrain.ini, which
+    // stops at a depth of 1.
+    const MeshPart& pool = h.model.parts[5];
+    EXPECT_EQ(pool.mesh.ints, std::vector<int32_t>(36, static_cast<int32_t>(0xC8FFFFFFu)));
+    EXPECT_EQ(h.model.materials.at("water:pool").property("qvLotSurface"), "true");
+    EXPECT_EQ(h.model.materials.at("water:terrain").property("qvLotSurface"), "true");
 
     std::vector<std::string> materials;
     for (const auto& [name, m] : h.model.materials) materials.push_back(name + " " + m.type);
@@ -186,9 +194,15 @@ TEST(LotSceneEndToEnd, TheModelDrawsAsExpected) {
     for (const test::RegionMismatch& m : test::regionMismatches(image, *expected, 20, 15))
         ADD_FAILURE() << "region (" << m.x << ", " << m.y << ") channel " << m.channel << ", " << m.far
                       << " pixels far off; see " << actual;
-    // The roof's red, the wall's cream and the ground's green where they stand.
+    // The roof's red, the wall's cream and the ground's green where they stand; the pool and
+    // the pond in the colours of water, not the white of a surface without a texture.
     EXPECT_GT(test::pixel(image, 160, 45).r, 2 * test::pixel(image, 160, 45).b);
     EXPECT_GT(test::pixel(image, 160, 190).g, test::pixel(image, 160, 190).r);
+    const test::Rgba pool = test::pixel(image, 233, 131), pond = test::pixel(image, 73, 126);
+    EXPECT_GT(pool.b, pool.r + 80) << test::text(pool);
+    EXPECT_GT(pool.b, pool.g) << test::text(pool);
+    EXPECT_GE(pond.b, pond.g) << test::text(pond);
+    EXPECT_LT(pond.r, 150) << test::text(pond);
 }
 
 }  // namespace

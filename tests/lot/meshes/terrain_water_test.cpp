@@ -160,6 +160,47 @@ TEST(WaterMeshes, APoolReachingPastTheLotStopsAtItsEdgeHoweverLarge) {
     EXPECT_EQ(meshes.at("water:pool").positions.size(), 9u * (2 + 25));
 }
 
+// As the lot scene draws them: the same geometry, the surfaces with their own level's
+// light-map texels, the pool's surface as clear as its depth over the pool's floor.
+TEST(WaterMeshes, ShadedSurfacesTakeTheirLevelsTexelsAndThePoolTheAlphaOfItsDepth) {
+    PoolLot p;
+    p.lot.pools = {{1, 1, 3, 1, 1, 1, 0.1f, 0, 0}};
+    p.lot.waterLevels.assign(36, 3.5f);  // half a unit over the ground
+    WaterRenderParameters parameters;
+    parameters.alphaVsDepth = {{0, 0}, {2, 200}};
+    LotMeshMap plain;
+    p.lot.buildWaterMeshes(parameters, plain);
+    const LotLightMapLayout layout = layoutOf(p.lot);
+    LotMeshMap shaded;
+    buildShadedWaterMeshes(p.lot, parameters, layout, shaded);
+
+    ASSERT_EQ(shaded.size(), plain.size());
+    for (const auto& [name, mesh] : shaded) {
+        SCOPED_TRACE(name);
+        const MeshData& unshaded = plain.at(name);
+        EXPECT_EQ(mesh.positions, unshaded.positions);
+        EXPECT_EQ(mesh.indices, unshaded.indices);
+        EXPECT_TRUE(unshaded.uvs2.empty());
+        if (name.starts_with(kPoolLayerMesh)) {
+            EXPECT_TRUE(mesh.uvs2.empty());
+            EXPECT_TRUE(mesh.ints.empty());
+            continue;
+        }
+        const bool pool = name == kPoolWaterMesh;
+        ASSERT_EQ(mesh.uvs2.size(), mesh.positions.size());
+        for (size_t v = 0; v < mesh.positions.size(); ++v)
+            EXPECT_EQ(mesh.uvs2[v], layout.texel(pool ? 1 : 0, mesh.positions[v].x, mesh.positions[v].y)) << v;
+        // 2.9 over the pool's floor is past the curve's last point; the outdoor water's 0.5
+        // is a quarter of the way up.
+        const auto colour = static_cast<int32_t>(pool ? 0xC8FFFFFFu : 0x32FFFFFFu);
+        EXPECT_EQ(mesh.ints, std::vector<int32_t>(mesh.positions.size(), colour));
+        if (!pool) {
+            EXPECT_EQ(mesh.ints, unshaded.ints);
+        }
+    }
+    EXPECT_TRUE(plain.at(kPoolWaterMesh).ints.empty());
+}
+
 TEST(WaterMeshes, DepthPaintsTheSeabedAndTheBeach) {
     Lot lot = test::editLot(4, 1, 1);
     // Ground 0 at x <= 2, falling to -1 at x = 4; water at -0.1.

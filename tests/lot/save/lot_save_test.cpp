@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -215,6 +216,89 @@ TEST_F(LotSave, WhatStandsAtTheOldTemporaryNamesIsLeftAlone) {
     planted();
 }
 
+// Something put at a temporary's name while the save runs (by another program watching the
+// folder), before any write, sync or rename of the save: a hard link to a file elsewhere,
+// a FIFO, a link, another file or nothing. It is never written through nor moved over a
+// target: each target stays a regular file of its own with its old or its new bytes, and a
+// save that cannot finish says so. The next save goes through.
+TEST_F(LotSave, WhatIsPutAtATemporarysNameIsNeitherWrittenNorMovedIn) {
+    const fs::path fixture = writeHood(dir_.path() / "fixture");
+    // The Tavi's file as the neighborhood holds it and as play left it, for the save to copy.
+    const fs::path played = putCharacter("N001_User00007.package", 0x7001);
+    fs::create_directories(fixture / "Characters");
+    fs::copy_file(played, fixture / "Characters" / "N001_User00007.package");
+    test::writePackage(played, test::characterResources([] {
+                           test::CharacterSpec spec;
+                           spec.guid = 0x7001;
+                           spec.firstName = "Ana";
+                           spec.lastName = "Souza";
+                           return spec;
+                       }()));
+    const fs::path secret = dir_.path() / "elsewhere" / "secret";
+    fs::create_directories(secret.parent_path());
+    { std::ofstream(secret) << "secret"; }
+    const test::FolderSnapshot before = test::snapshotFolder(fixture);
+    const fs::path clean = dir_.path() / "clean" / "N001";
+    test::copyFolder(fixture, clean);
+    file_faults::arm(0, file_faults::Fault::fail);
+    ASSERT_TRUE(save(clean).ok);
+    const uint64_t steps = file_faults::operations();
+    file_faults::disarm();
+    const test::FolderSnapshot after = test::snapshotFolder(clean);
+    const std::vector<fs::path> targets = {"Lots/N001_Lot1.package", "N001_Neighborhood.package",
+                                           "Characters/N001_User00007.package"};
+
+    struct Plant {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+    } const plants[] = {
+        {"hard link to a file elsewhere", [&](const fs::path& at) { fs::create_hard_link(secret, at); }},
+        {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"link to a file elsewhere", [&](const fs::path& at) { fs::create_symlink(secret, at); }},
+        {"another file", [](const fs::path& at) { std::ofstream(at) << "planted"; }},
+        {"nothing", [](const fs::path&) {}},
+    };
+    for (const Plant& plant : plants) {
+        for (uint64_t n = 1; n <= steps; ++n) {
+            SCOPED_TRACE(std::string(plant.name) + " before operation " + std::to_string(n));
+            const fs::path folder = dir_.path() / "planted" / "N001";
+            test::copyFolder(fixture, folder);
+            file_faults::arm(n, [&] {
+                for (const fs::path temporary : savingFiles(folder)) {
+                    if (!fs::is_regular_file(fs::symlink_status(temporary))) continue;
+                    fs::remove(temporary);
+                    plant.put(temporary);
+                }
+            });
+            const SaveResult result = save(folder);
+            file_faults::disarm();
+
+            std::ifstream in(secret);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret");
+            const test::FolderSnapshot now = test::snapshotFolder(folder);
+            for (const fs::path& target : targets) {
+                EXPECT_EQ(fs::symlink_status(folder / target).type(), fs::file_type::regular) << target;
+                EXPECT_FALSE(fs::equivalent(folder / target, secret)) << target;
+                if (result.ok) {
+                    EXPECT_TRUE(now.at(target) == after.at(target)) << target;
+                }
+            }
+            const std::vector<std::string> torn = test::tornFiles(before, after, now, true);
+            EXPECT_TRUE(torn.empty()) << torn.front();
+            if (!result.ok) {
+                EXPECT_TRUE(result.error.starts_with("cannot replace " + folder.string())) << result.error;
+                EXPECT_TRUE(result.error.ends_with(".saving: not the file written for the save")) << result.error;
+            }
+
+            const SaveResult again = save(folder);
+            EXPECT_TRUE(again.ok) << again.error;
+            for (const fs::path left : savingFiles(folder))
+                EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(left))) << left << " left after the next save";
+            fs::remove_all(folder.parent_path());
+        }
+    }
+}
+
 // Two processes saving one neighborhood at once take turns: both saves succeed, and the
 // lot and the neighborhood come whole from one of them, with no temporary left.
 TEST_F(LotSave, TwoProcessesSavingAtOnceTakeTurns) {
@@ -374,8 +458,9 @@ TEST_F(LotSave, AFailedSaveNamesTheFileAndTheReason) {
 }
 
 TEST_F(LotSave, EveryFaultLeavesEachFileOldOrNew) {
-    test::expectEveryFaultLeavesFilesOldOrNew(writeHood(dir_.path() / "fixture"), dir_.path(),
-                                              [this](const fs::path& folder) { return save(folder).ok; });
+    test::expectEveryFaultLeavesFilesOldOrNew(
+        writeHood(dir_.path() / "fixture"), dir_.path(), [this](const fs::path& folder) { return save(folder).ok; },
+        true);
 }
 
 }  // namespace

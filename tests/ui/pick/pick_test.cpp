@@ -257,7 +257,7 @@ TEST(PickBvh, LeavesHoldAtMostEightTrianglesAndRaysFindTheNearest) {
 
 TEST(Mat4, InverseUndoesAPlacement) {
     const simd_float4x4 m = placementMatrix({0, 0, 0.7071068f, 0.7071068f}, {1, 2, 3});
-    const simd_float3 p = Mat4::transformPoint(Mat4::inverse(m), Mat4::transformPoint(m, {0.5f, -2, 4}));
+    const simd_float3 p = m4::point(Mat4::inverse(m), m4::point(m, {0.5f, -2, 4}));
     EXPECT_NEAR(p.x, 0.5f, 1e-5f);
     EXPECT_NEAR(p.y, -2, 1e-5f);
     EXPECT_NEAR(p.z, 4, 1e-5f);

@@ -1,0 +1,554 @@
+#include "app/lot/lot_assembly.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "app/lot/go_here.h"
+#include "app/lot/lot_callbacks.h"
+#include "app/lot/lot_run.h"
+#include "app/lot/scene_effects.h"
+#include "app/lot/ui_script_image.h"
+#include "app/lot/vm_queue.h"
+#include "files/character_temp_dir.h"
+#include "lot/house/read_lot.h"
+#include "lot/meshes/lot_scene_build.h"
+#include "lot/meshes/wall_masks.h"
+#include "lot/save/character_writers.h"
+#include "render/headless/headless_lot_lighting.h"
+#include "res/byte_reader.h"
+#include "res/string_table.h"
+#include "scene/body_parts.h"
+#include "ui/dialog/dialog_window.h"
+#include "vm/state/lot_load.h"
+#include "vm/state/saved_state.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kListedTavis = 12;
+constexpr int kVmOnlyFrames = 30;
+constexpr double kVmOnlyFrameSeconds = 0.042;
+constexpr int kWarmUpFrames = 30;
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+void progress(const LotAssembly& s, float done) {
+    if (s.program.loadProgress) s.program.loadProgress(done);
+}
+
+}  // namespace
+
+void stepFixedFrames(LotFrameStepper& stepper, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        stepper.clock->fixedTime += kFrameSeconds;
+        stepper.stepAndDrawLot();
+    }
+}
+
+void openLot(LotAssembly& s) {
+    const fs::path& lotPath = s.program.lotPath;
+    ResourceIndex& index = *s.program.index;
+    DbpfPackage& package = s.package.emplace(lotPath);
+    s.lot = readingFile(lotPath.string(), [&package] { return readLot(package); });
+    for (const LotObject& object : s.lot.objects)
+        if (object.isPerson) s.lotPersons.push_back(object);
+    s.blocksAsRead.objects = s.lot.objects;
+    // The doors and windows cut their holes from their blocks as read: the saved objects'
+    // blocks are about to be dropped.
+    s.sceneCache.wallMaskItems = collectWallMaskItems(s.lot, index);
+    s.sceneCache.valid = true;
+    s.lot.reconcileObjects(lotPath, &index);
+    s.catalog = readBuildCatalog(index, s.program.dataFolder);
+    std::printf("quolvet: lot %ux%u, building the house\n", s.lot.width, s.lot.height);
+    std::fflush(stdout);
+}
+
+void runVmOnlyLot(LotAssembly& s) {
+    ResourceIndex& index = *s.program.index;
+    Lot asRead = s.lot;
+    asRead.objects = std::move(s.blocksAsRead.objects);
+    std::fprintf(stderr, "quolvet: VM only, starting Loomtalk\n");
+    std::fflush(stderr);
+    LotSimulation simulation(index, s.lot, *s.package, s.program.lotPath, false);
+    std::printf("quolvet: %s\n", simulation.status.c_str());
+    // Without a renderer the VM's light level comes from a light map of its own.
+    std::unique_ptr<vm::HeadlessLotLighting> lighting;
+    if (readLotLightingScripts(s.program.dataFolder)) {
+        try {
+            lighting = std::make_unique<vm::HeadlessLotLighting>(index, simulation.vm(), asRead, s.program.lotPath,
+                                                                 s.program.dataFolder);
+            lighting->sunShadows = s.program.lightMapShadows;
+            lighting->install();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: headless lighting: %s: the lot is unlit\n", error.what());
+        }
+    }
+
+    int tavis = 0;
+    for (const auto& [id, object] : simulation.vm().objects) {
+        if (!object->isPerson() || !std::isfinite(object->x) || !std::isfinite(object->y)) continue;
+        if (tavis++ < kListedTavis) {
+            const std::string name = object->name();
+            std::fprintf(stderr, "quolvet: vm tavi %d '%s' at %.2f %.2f\n", id, name.empty() ? "?" : name.c_str(),
+                         object->x, object->y);
+        }
+    }
+    std::fprintf(stderr, "quolvet: tavis in world %d\n", tavis);
+
+    for (int k = 0; k < kVmOnlyFrames; ++k) simulation.advance(k * kVmOnlyFrameSeconds);
+    std::printf("quolvet: ticks %llu\n", static_cast<unsigned long long>(simulation.vm().clock.tickCount));
+}
+
+void openRenderer(LotAssembly& s) {
+    Renderer& renderer =
+        s.renderer.emplace(s.program.executableFolder / "shaders", kWidth, kHeight, s.program.window);
+    s.program.window->setTitle("quolvet - " + s.program.lotPath.stem().string());
+    std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
+}
+
+void setUpCamera(LotAssembly& s) {
+    LotCamera& camera = s.camera.emplace(liveCameraPreset(s.program.dataFolder));
+    camera.viewportWidth = kWidth;
+    camera.viewportHeight = kHeight;
+    camera.jumpToGoal();
+    LotCameraFollow& follow = s.follow.emplace(camera, s.lot);
+    s.viewState.reset(s.lot);
+    const int level = s.viewState.visibleLevel(follow.viewLevel());
+    const simd_float4 eye = camera.eyePosition();
+    s.viewOptions = s.viewState.viewOptions({camera.target().x - eye.x, camera.target().y - eye.y}, level);
+}
+
+void buildHouse(LotAssembly& s) {
+    Renderer& renderer = *s.renderer;
+    ObjectModel house;
+    buildLotScene(house, s.lot, *s.program.index, s.catalog, s.viewOptions, &s.sceneModels, &s.sceneCache);
+    for (const std::string& warning : house.warnings) std::fprintf(stderr, "quolvet: %s\n", warning.c_str());
+    std::printf("quolvet: house has %zu parts, uploading\n", house.parts.size());
+    progress(s, 0.2f);
+    renderer.setLotBottom(s.lot.bottomElevation());
+    try {
+        s.houseModel = renderer.addModel(house, *s.program.index, false);
+        renderer.addInstance(s.houseModel, {});
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quolvet: house: %s\n", error.what());
+    }
+}
+
+void placeFences(LotAssembly& s) {
+    LotLevels& levels =
+        s.levels.emplace(s.lot, *s.program.index, s.catalog, *s.renderer, s.houseModel, s.sceneCache, s.sceneModels);
+    levels.markBuilt(s.viewOptions);
+    std::printf("quolvet: %zu fence pieces\n", levels.placeFences(s.viewOptions.level));
+}
+
+void lightForDay(LotAssembly& s) {
+    s.lightingScripts = readLotLightingScripts(s.program.dataFolder);
+    if (s.lightingScripts)
+        lightLotForDay(*s.renderer, s.sceneModels, s.lightingScripts->states, s.program.lightMapShadows);
+    progress(s, 0.3f);
+}
+
+void placeObjects(LotAssembly& s) {
+    s.placement = placeLotObjects(s.blocksAsRead, *s.program.index, *s.renderer, s.objdNames);
+    std::fprintf(stderr, "quolvet: placed %zu objects, starting Loomtalk\n", s.placement.placed);
+}
+
+void bootSimulation(LotAssembly& s) {
+    ResourceIndex& index = *s.program.index;
+    vm::installBabyCharacterWriter(index, vm::lotAndCharacterDirs(s.program.lotPath), characterTempDir(), nullptr);
+    LotSimulation& simulation = s.simulation.emplace(index, s.lot, *s.package, s.program.lotPath, false);
+    std::printf("quolvet: %s\n", simulation.status.c_str());
+    progress(s, 0.5f);
+    s.vm = &simulation.vm();
+}
+
+void spawnTavis(LotAssembly& s) {
+    ResourceIndex& index = *s.program.index;
+    LotSimulation& simulation = *s.simulation;
+    LotTavis& tavis = s.tavis.emplace(index, *s.renderer, loadBodyParts(index),
+                                      s.program.lotPath.parent_path().parent_path() / "Characters", characterTempDir());
+    tavis.floorHeight = simulation.floorHeightFunction();
+
+    // The persons the lot's saved state has in the world, from the character files named
+    // by their lot records, then the first day's arrivals at their tiles; the file of each.
+    DbpfPackage& package = *s.package;
+    std::set<int16_t> present;
+    for (const ObjectSavedState& state : readLotObjectStates(package).objects)
+        if (state.x >= 0) present.insert(state.id);
+    const fs::path characters = package.path().parent_path().parent_path() / "Characters";
+    for (const LotObject& object : s.lotPersons) {
+        const auto id = static_cast<int16_t>(object.instance);
+        if (present.count(id) == 0) continue;
+        const std::string stem = object.name.substr(0, object.name.find(" - "));
+        const simd_float3 ahead = Quat::rotate(object.rotation, {1, 0, 0});
+        if (tavis.placeTaviActor(id, object.name, characters / (stem + ".package"), object.position,
+                                 std::atan2(ahead.y, ahead.x), 0))
+            s.characterFiles[id] = characters / (stem + ".package");
+    }
+    const vm::VM& vm = simulation.vm();
+    for (const FirstDayArrival& arrival : simulation.firstDayArrivals) {
+        const vm::Object* object = vm.objectById(arrival.id);
+        if (!object || tavis.actors().count(arrival.id) != 0) continue;
+        const float z = simulation.floorHeight(object->level, object->x, object->y);
+        if (tavis.placeTaviActor(arrival.id, object->name(), arrival.characterFile, {object->x, object->y, z}, 0, 0))
+            s.characterFiles[arrival.id] = arrival.characterFile;
+    }
+    if (tavis.drawn() == 0) std::printf("quolvet: no Tavis on the lot\n");
+}
+
+void buildObjectView(LotAssembly& s) {
+    LotSimulation& simulation = *s.simulation;
+    LotTavis& tavis = *s.tavis;
+    VmObjectView& objectView = s.objectView.emplace(*s.renderer, *s.program.index, simulation);
+    const int following = adoptLotObjects(objectView, s.placement);
+    // The Tavis follow their VM persons from now on, each drawn where the view places it.
+    const auto bind = [&simulation, &objectView](int16_t id, TaviActor& actor, const Character& character,
+                                                 const std::string& idle) {
+        simulation.attach(actor, id, character, idle);
+        objectView.setActor(id, &actor);
+    };
+    tavis.forEachJoined(bind);
+    tavis.onJoined = bind;
+    std::printf("quolvet: object view %zu placed, %d follow the VM\n", s.placement.views.size(), following);
+    simulation.stayInWorld.placementOverride = [&objectView](int16_t id, double time) {
+        return objectView.seatTransform(id, time);
+    };
+    simulation.objectBoneXform = [&objectView](int16_t id, uint32_t hash) { return objectView.objectFrame(id, hash); };
+    objectView.setWallSegments(unitWallSegments(s.lot));
+    objectView.acceptPlacement = [&s](int16_t id, const Xform& at) { return s.levels->placeVmObjectAt(*s.vm, id, at); };
+    objectView.viewOptions = [&s] {
+        const simd_float4 at = s.camera->target(), from = s.camera->eyePosition();
+        return s.viewState.viewOptions({at.x - from.x, at.y - from.y}, s.viewState.visibleLevel(s.follow->viewLevel()));
+    };
+}
+
+void installVmCallbacks(LotAssembly& s) {
+    ResourceIndex& index = *s.program.index;
+    LotSimulation& simulation = *s.simulation;
+    LotTavis& tavis = *s.tavis;
+    VmObjectView& objectView = *s.objectView;
+    LotDoors& doors = s.doors;
+    for (const auto& [id, record] : s.placement.views)
+        if (lotObjectModelKey(record.modelName, record.properties).find("Door") != std::string::npos) doors.addDoor(id);
+    for (const LotObject& object : s.blocksAsRead.objects)
+        if (!object.isPerson && object.name.starts_with("Door")) doors.addDoor(static_cast<int16_t>(object.instance));
+    doors.placementOf = [&objectView](int16_t id) { return objectView.placement(id); };
+
+    // What the VM changes of the drawn Tavis and objects: outfits and ages build a Tavi's
+    // body again, and an object that animates (a door that swings) is drawn as an animator
+    // of its own from then on.
+    TaviChanges& taviChanges = s.taviChanges.emplace(index, tavis, characterTempDir());
+    simulation.onOutfitChange = [&taviChanges, &simulation](int16_t id, TaviActor&, unsigned category) {
+        taviChanges.changeOutfit(id, category, simulation.simTime);
+    };
+    simulation.onAgeChange = [&taviChanges, &simulation](int16_t id, TaviActor&, unsigned age) {
+        taviChanges.ageTavi(id, age, simulation.simTime);
+    };
+    ObjectAnimators& animators = s.animators.emplace(index, *s.renderer);
+    animators.source = [&objectView](int16_t id) -> std::optional<AnimatedObjectSource> {
+        const VmObjectView::Drawn* drawn = objectView.drawn(id);
+        if (!drawn || drawn->model.empty() || drawn->body) return std::nullopt;
+        AnimatedObjectSource source;
+        source.model = drawn->model;
+        source.materials = objectView.materialsOf(id);
+        source.pose = drawn->pose;
+        if (const std::optional<Xform> at = objectView.placement(id)) {
+            source.position = at->translation;
+            source.rotation = at->rotation;
+        }
+        return source;
+    };
+    animators.redirect = [&objectView](int16_t id, TaviActor* animator) { objectView.setBody(id, animator); };
+    simulation.onObjectAnimation = [&animators](int16_t id, const std::string& name, double time) {
+        animators.startAnimation(id, name, time);
+    };
+    simulation.onObjectAnimationStart = [&animators](int16_t id, const std::string& name, bool events, unsigned key,
+                                                     bool loop, double time) {
+        animators.startAnimation(id, name, events, key, loop, time);
+    };
+    simulation.onObjectAnimationStop = [&animators](int16_t id, unsigned key, double time) {
+        animators.stopAnimation(id, key, time);
+    };
+    objectView.onBodyMaterials = [&animators](int16_t id) { animators.rebuildBody(id); };
+    // What a Tavi reaches for that is not a Tavi is drawn by its animator, when it has one.
+    simulation.actorOf = [&animators, &tavis](int16_t id) -> const TaviActor* {
+        if (const TaviActor* animator = animators.animator(id)) return animator;
+        const auto found = tavis.actors().find(id);
+        return found == tavis.actors().end() ? nullptr : found->second.get();
+    };
+    doors.playAnimation = [&animators](int16_t id, const std::string& name, double time) {
+        animators.startAnimation(id, name, time);
+    };
+    progress(s, 0.7f);
+}
+
+void startLighting(LotAssembly& s) {
+    if (!s.lightingScripts) return;
+    LotTavis& tavis = *s.tavis;
+    s.lighting = startLotLighting(*s.renderer, *s.program.index, *s.simulation, *s.objectView,
+                                  std::move(*s.lightingScripts), s.sceneModels);
+    LotLighting& lighting = *s.lighting;
+    lighting.switches = {s.program.lightMapShadows, s.program.actorShadows};
+    for (const auto& [id, actor] : tavis.actors()) lighting.setActor(id, actor.get());
+    // A Tavi who joins later is lit as well.
+    tavis.onJoined = [&lighting, joined = tavis.onJoined](int16_t id, TaviActor& actor, const Character& character,
+                                                         const std::string& idle) {
+        joined(id, actor, character, idle);
+        lighting.setActor(id, &actor);
+    };
+    s.levels->lightingModels = [&lighting](const LotSceneModels& models) { lighting.setLightMapLayout(models); };
+}
+
+void installVmTexts(LotAssembly& s) {
+    // The VM's texts come from the UI's tables while the scene lasts; a Tavi who joins the
+    // household is moved in.
+    s.uiStrings.emplace(*s.program.index, s.program.dataFolder, localeName());
+    TaviMoveIn& moveIn = s.moveIn;
+    moveIn.index = s.program.index;
+    moveIn.characterFile = [&s](int16_t id) { return s.tavis->characterFile(id); };
+    s.vm->services.moveInTavi = [&moveIn](vm::VM& machine, int16_t id) { moveIn.moveInTavi(machine, id); };
+}
+
+void startSound(LotAssembly& s) {
+    SoundSystem& soundSystem =
+        s.soundSystem.emplace(s.program.dataFolder, SoundSystem::Options{.muted = false, .startOutput = s.program.audioOutput});
+    if (s.program.applyVolumes) s.program.applyVolumes(soundSystem);
+    LotSound& sound = s.sound.emplace(soundSystem, *s.program.index, s.lot, "");
+    for (const auto& [id, actor] : s.tavis->actors()) sound.addActor(actor.get(), id, "");
+    std::printf("quolvet: audio device %s\n", soundSystem.hasOutput() ? "on" : "off");
+}
+
+void showLogoMovie(LotAssembly& s) {
+    if (s.program.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
+}
+
+void buildLiveUi(LotAssembly& s) {
+    ResourceIndex& index = *s.program.index;
+    vm::VM& vm = *s.vm;
+    const fs::path& dataFolder = s.program.dataFolder;
+    const UiResources& uiResources = s.uiResources.emplace(index, dataFolder, localeName());
+    const FontLibrary& uiFonts = s.uiFonts.emplace(dataFolder / "UI" / "Fonts");
+    LiveUi& liveUi = s.liveUi.emplace(vm, uiResources, uiFonts, dataFolder);
+    PieMenu& pieMenu = s.pieMenu.emplace(vm, dataFolder / "UI" / "Fonts");
+    // The VM's dialogs are drawn from the UI package's scripts and images.
+    pieMenu.setDialogResources(index, dataFolder);
+    s.composer = LotUiComposer{&liveUi, &pieMenu, &*s.renderer, &*s.tavis, &vm};
+    installLotUi(liveUi, pieMenu,
+                 {&vm, &*s.camera, &*s.follow, &*s.soundSystem, &uiResources, &index, &s.placement, &*s.tavis,
+                  &s.characterFiles, s.simulation->floorHeightFunction(), &*s.objectView});
+    // The view's options of each frame: the view state's for the camera and the level in
+    // view, the cutaway anchored on the selected Tavi's room.
+    s.levels->viewOptions = [&s] {
+        const simd_float4 at = s.camera->target(), from = s.camera->eyePosition();
+        LotViewOptions options =
+            s.viewState.viewOptions({at.x - from.x, at.y - from.y}, s.viewState.visibleLevel(s.follow->viewLevel()));
+        options.hasEyePosition = true;
+        options.eyePosition = {from.x, from.y, from.z};
+        if (options.wallMode == 1 && options.level != INT_MAX)
+            options.cutawayAnchor = s.levels->objectScreenAnchor(*s.vm, s.liveUi->selectedTavi(), options, at);
+        return options;
+    };
+    // The live UI's floor buttons step the level in view.
+    liveUi.onFloorStep = [&s](int step) {
+        const auto shown = [&s](int level) { return s.viewState.visibleLevel(level); };
+        LotCameraFollow& follow = *s.follow;
+        follow.setViewLevel(steppedViewLevel(follow.viewLevel(), step, shown, follow.firstLevel(), follow.topLevel()));
+    };
+    // Picks stop at the floor under the pointer, and only what the view shows is picked.
+    pieMenu.boxFilter = [&s](simd_float3 min, simd_float3 max) {
+        return isShownByView(s.lot, s.levels->viewOptions(), {(min.x + max.x) / 2, (min.y + max.y) / 2, min.z});
+    };
+    // The walkable floor under a ray, from the level in view down.
+    const auto goHereSearch = [&s] {
+        GoHereSearch search;
+        search.walkMap = s.vm->walkMap ? &*s.vm->walkMap : nullptr;
+        search.lot = &s.lot;
+        search.floorHeight = s.simulation->floorHeightFunction();
+        search.visibleLevel = s.levels->viewOptions().level;
+        search.shownLevel = [&s](int level) { return s.viewState.visibleLevel(level); };
+        return search;
+    };
+    pieMenu.pickHook = [goHereSearch](simd_float3 origin, simd_float3 direction) -> std::optional<float> {
+        const GoHereTarget floor = goHereTarget(goHereSearch(), origin, direction, false);
+        return floor.found ? std::optional<float>(floor.t) : std::nullopt;
+    };
+    // A Tavi who leaves takes its binding, sounds, light and pick box along.
+    LotTavis& tavis = *s.tavis;
+    tavis.staleActors = [&s] { return s.simulation->staleActors(); };
+    tavis.onLeave = [&s](int16_t id) {
+        s.simulation->detach(id);
+        s.objectView->removeActor(id);
+        s.sound->removeActor(id);
+        if (s.lighting) s.lighting->setActor(id, nullptr);
+        s.pieMenu->setPickBox(id, {}, {}, nullptr);
+    };
+    // The pie menu shows the portrait of whoever the live UI selects.
+    liveUi.onSelectTavi = [&liveUi, &pieMenu, select = liveUi.onSelectTavi](int16_t id) {
+        if (select) select(id);
+        if (const RgbaImage* portrait = liveUi.portrait(id)) pieMenu.roundPortrait(*portrait);
+    };
+    LotPicker& picker = s.picker;
+    picker = LotPicker{&pieMenu, &liveUi, &*s.camera, &vm, &tavis};
+    picker.levels = &*s.levels;
+    picker.objectView = &*s.objectView;
+    picker.index = &index;
+    picker.goHereSearch = goHereSearch;
+}
+
+void bindLiveUiHooks(LotAssembly& s) {
+    vm::VM& vm = *s.vm;
+    LiveUi& liveUi = *s.liveUi;
+    // Saving and leaving: the live UI's game menu and the Escape key ask first.
+    s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), nullptr};
+    LotSaveBinder& saveBinder = s.saveBinder;
+    s.running = true;
+    SaveDialogs& dialogs =
+        s.dialogs.emplace(vm, uiTextLookup(*s.program.index, s.program.dataFolder, localeName()),
+                          [&saveBinder] { return saveBinder.saveGame(); });
+    dialogs.running = &s.running;
+    s.picker.pendingDialog = [&dialogs] { dialogs.processPendingDialog(); };
+    dialogs.toNeighborhood = s.program.toNeighborhood;
+    if (!s.program.neighborhood.empty())
+        liveUi.onNeighborhood = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
+    liveUi.onQuit = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::quit); };
+    liveUi.onSave = [&saveBinder] { saveBinder.saveGame(); };
+    liveUi.onMode = [&liveUi](int mode) { switchLotMode(liveUi, mode); };
+    s.moveIn.portrait = [&liveUi](int16_t id, const fs::path& file) {
+        if (std::optional<RgbaImage> image = loadTaviPortrait(file)) liveUi.setPortrait(id, std::move(*image));
+    };
+}
+
+void composeFirstUi(LotAssembly& s) {
+    LotUiComposer& composer = s.composer;
+    if (composer.composeLotUi()) {
+        std::printf("quolvet: live UI %zu windows, %zu drawn\n", composer.windows, composer.drawn);
+    } else {
+        std::fprintf(stderr, "quolvet: live UI scripts missing\n");
+        // Without a live UI, the first large image a UI script shows stands for it.
+        int32_t uiX = 16, uiY = 16, uiWidth = 128, uiHeight = 128;
+        if (const RgbaImage* uiImage = findUiScriptImage(*s.uiResources, *s.program.index, uiX, uiY, uiWidth, uiHeight)) {
+            s.renderer->setOverlayImage(*uiImage, static_cast<int>(1.25f * static_cast<float>(uiX)),
+                                        static_cast<int>(1.25f * static_cast<float>(uiY)),
+                                        std::max(64, static_cast<int>(1.25f * static_cast<float>(uiWidth))),
+                                        std::max(64, static_cast<int>(1.25f * static_cast<float>(uiHeight))));
+            std::printf("quolvet: UI image %ux%u\n", static_cast<unsigned>(uiImage->width),
+                        static_cast<unsigned>(uiImage->height));
+        } else {
+            std::fprintf(stderr, "quolvet: no UI image found\n");
+        }
+    }
+    progress(s, 0.85f);
+}
+
+void startEffects(LotAssembly& s) {
+    try {
+        LotEffects& effects = s.effects.emplace(*s.renderer, *s.program.index, s.program.dataFolder);
+        effects.setLot(&s.simulation->lot());
+        effects.setIconSource([&s](const vm::ActiveEffect& active) {
+            return activeEffectImage(active, [&s](int16_t id) { return s.tavis->characterFile(id); });
+        });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quolvet: effects: %s\n", error.what());
+    }
+    const std::vector<std::string>& args = s.program.args;
+    for (size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] != "--effect") continue;
+        const EffectSwitch request = parseEffectSwitch(args[i + 1]);
+        if (s.effects && s.effects->requestEffect(request.name, request.objectId, request.offset, request.slot)) {
+            if (s.effectName.empty()) s.effectName = request.name;
+        } else {
+            std::fprintf(stderr, "quolvet: --effect: no effect named %s\n", request.name.c_str());
+        }
+    }
+}
+
+void startProbedEffect(LotAssembly& s) {
+    const LotTavis& tavis = *s.tavis;
+    if (!s.effects || !s.effectName.empty() || tavis.actors().empty() || !s.program.neighborhood.empty()) return;
+    const TaviBody& first = tavis.actors().begin()->second->body;
+    const fx::Float3 above{first.x, first.y, first.z + 1.2f};
+    const EffectProbe probe = probeEffects(s.effects->library(), above);
+    if (probe.name.empty()) {
+        std::printf("quolvet: effects loaded, no particles from the first names\n");
+    } else {
+        std::printf("quolvet: effect %s, %zu particles\n", probe.name.c_str(), probe.particles);
+        s.effects->requestEffect(probe.name, 0, above, -1);
+        s.effectName = probe.name;
+    }
+}
+
+void placeCamera(LotAssembly& s) {
+    // The camera looks at the first Tavi drawn, or at the lot's centre when none is.
+    const LotTavis& tavis = *s.tavis;
+    float centreX = static_cast<float>(s.lot.width) / 2, centreY = static_cast<float>(s.lot.height) / 2;
+    if (!tavis.actors().empty()) {
+        const TaviBody& first = tavis.actors().begin()->second->body;
+        centreX = first.x;
+        centreY = first.y;
+    }
+    placeLotCamera(*s.camera, {centreX, centreY, s.simulation->floorHeight(1, centreX, centreY), 1}, s.program.option);
+    progress(s, 0.95f);
+}
+
+void queueFromSwitches(LotAssembly& s) {
+    if (const auto value = s.program.option("--vm-queue"))
+        std::fputs(queueFromSwitch(*s.vm, *value, s.program.option("--tavi-id").value_or("")).c_str(), stdout);
+}
+
+void placeHeadMarker(LotAssembly& s) {
+    s.headMarker.emplace(*s.program.index, *s.renderer);
+    s.headMarker->load();
+}
+
+void buildFrameBinders(LotAssembly& s) {
+    // Play runs on the steady clock; in headless runs the clock stands still but for the
+    // frames, so that they do not depend on the machine's speed.
+    // The clock starts now, not when the record was made.
+    s.clock = LotClock{};
+    LotClock& clock = s.clock;
+    clock.fixedTime = s.program.interactive ? -1 : 0;
+    // A dialog's caret blinks on the lot clock, so that headless frames repeat.
+    s.pieMenu->dialogWindow().clock = [&clock] { return lotClockSeconds(clock); };
+    LotFrameStepper& stepper = s.stepper;
+    stepper.clock = &clock;
+    stepper.vm = s.vm;
+    stepper.advance = [&s](double t) { return s.simulation->advance(t); };
+    stepper.camera = &*s.camera;
+    stepper.edgeScrolling = s.program.edgeScrolling;
+    stepper.follow = &*s.follow;
+    stepper.doors = &s.doors;
+    stepper.objectView = &*s.objectView;
+    stepper.renderer = &*s.renderer;
+    stepper.effects = s.effects ? &*s.effects : nullptr;
+    stepper.sound = &*s.sound;
+    stepper.sceneModels = &s.sceneModels;
+    stepper.tavis = &*s.tavis;
+    stepper.lighting = s.lighting.get();
+    stepper.liveUi = &*s.liveUi;
+    stepper.levels = &*s.levels;
+    stepper.headMarker = &*s.headMarker;
+    stepper.animators = &*s.animators;
+    stepper.lowestLevel = s.lot.firstLevel;
+    stepper.highestLevel = s.lot.firstLevel + std::max(s.lot.levelCount, 1) - 1;
+    stepper.updatePickTargets = [&s] { s.picker.updatePickTargets(); };
+    s.waiter = LotTickWaiter{s.vm, stepper.advance, &clock, s.lighting.get(), &*s.liveUi, &*s.tavis, &*s.sound};
+}
+
+void warmUp(LotAssembly& s) {
+    if (s.program.interactive) {
+        for (int i = 0; i < kWarmUpFrames; ++i) s.stepper.stepAndDrawLot();
+    } else {
+        stepFixedFrames(s.stepper, kWarmUpFrames);
+    }
+    s.camera->jumpToGoal();
+    if (s.program.loadFinished) s.program.loadFinished();
+}
+
+}  // namespace qvt
