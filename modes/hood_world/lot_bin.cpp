@@ -50,14 +50,6 @@ uint32_t nextBinNumber(const fs::path& binFolder) {
     return largest + 1;
 }
 
-void copyOrThrow(const fs::path& from, const fs::path& to) {
-    try {
-        copyFile(from, to);
-    } catch (const fs::filesystem_error& error) {
-        throw fs::filesystem_error("copy_file", from, to, error.code());
-    }
-}
-
 }  // namespace
 
 EditResult moveLotToBin(const fs::path& folder, uint32_t lotId, const fs::path& binFolder, const fs::path& gameFolder) {
@@ -79,7 +71,7 @@ EditResult moveLotToBin(const fs::path& folder, uint32_t lotId, const fs::path& 
         if (error) throw fs::filesystem_error("create_directories", binFolder, error);
         const fs::path binPackage = binPackagePath(binFolder, number);
         TemporaryFile staged(binPackage, ".saving");
-        copyOrThrow(lot->packagePath, staged.path());
+        copyFile(lot->packagePath, staged);
 
         Replacements binAdded{{{kLotDescriptionType, 0}, lotDescriptionBytes(lot->info)}};
         Replacements hoodReplaced;
@@ -197,7 +189,7 @@ EditResult placeLotFromBin(const fs::path& folder, const SiteContext& context, c
         if (error) throw fs::filesystem_error("create_directories", lotPath.parent_path(), error);
         {
             TemporaryFile staged(lotPath, ".saving");
-            copyOrThrow(bin.packagePath, staged.path());
+            copyFile(bin.packagePath, staged);
             Removals family;
             for (const uint32_t type : kFamilyTypes) family.insert({type, bin.familyId});
             family.insert({kThumbnailType, bin.familyId});

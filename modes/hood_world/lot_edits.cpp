@@ -54,7 +54,7 @@ void writeFromTemplate(const fs::path& templatePath, const fs::path& lotPath, co
             placed.packagePath.clear();
             state.lotValue = static_cast<uint32_t>(std::clamp<int64_t>(appraiseLot(placed).price, 0, UINT32_MAX));
         }
-        state.writeLotPackage(source, staged.path());
+        state.writeLotPackage(source, staged);
     }
     writePackageReplacing(rewrittenPackage(staged.path(), {{{kLotDescriptionType, 0}, lotDescriptionBytes(info)}}, {}),
                           lotPath, ".saving");
