@@ -34,6 +34,4 @@ TileRect occupantTiles(float minX, float minY, float maxX, float maxY) {
     return {lowTile(minX), lowTile(minY), highTile(maxX), highTile(maxY)};
 }
 
-float finiteOr0(float value) { return std::isnan(value) ? 0.0f : value; }
-
 }  // namespace qvt::hood

@@ -29,7 +29,4 @@ int32_t saturatingTile(double value);
 // less than 0.07 of a tile into is not among them.
 TileRect occupantTiles(float minX, float minY, float maxX, float maxY);
 
-// A float bound of the file in world units; NaN as 0.
-float finiteOr0(float value);
-
 }  // namespace qvt::hood
