@@ -6,6 +6,7 @@
 #include "app/cursors.h"
 #include "app/scenes.h"
 #include "media/movie_playback.h"
+#include "modes/hood_world/hood_edits.h"
 #include "modes/vm_services.h"
 #include "platform/crash_report.h"
 #include "platform/environment.h"
@@ -126,6 +127,7 @@ int runMain(int argc, char** argv) {
     platform::installCrashReport();
     // Every VM copies the services record when it is built: it is filled first.
     placement::installVmServices(vm::defaultServices());
+    hood::installVmServices(vm::defaultServices());
     const std::vector<std::string> argvList(argv, argv + argc);
     App app;
     try {

@@ -6,7 +6,7 @@
 
 #include "files/neighborhood_loader.h"
 #include "modes/hood_folder.h"
-#include "modes/lot_edits.h"
+#include "modes/hood_world/lot_edits.h"
 
 namespace qvt {
 namespace {

@@ -65,8 +65,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     const auto first = filesUnder(a.path());
     // With the UI's font folder (the face and its styles), the cursors, the lighting scripts,
     // the catalog's thumbnails, the build text and the tools' proxies, the destination's and
-    // the fences' packages and the second Tavi's character.
-    EXPECT_EQ(first.size(), 26u + kCursorCount);
+    // the fences' packages and the second Tavi's character; the neighborhood world's two Sys
+    // texts, its decorations, its three lot templates and lot 2's package.
+    EXPECT_EQ(first.size(), 33u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

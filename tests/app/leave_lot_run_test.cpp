@@ -191,7 +191,7 @@ protected:
     void expectNoTemporary() const {
         std::vector<std::string> temporaries;
         for (const auto& entry : fs::directory_iterator(lot.parent_path()))
-            if (entry.path().filename() != lot.filename()) temporaries.push_back(entry.path().filename().string());
+            if (entry.path().extension() != ".package") temporaries.push_back(entry.path().filename().string());
         EXPECT_TRUE(temporaries.empty()) << temporaries.front();
     }
 };

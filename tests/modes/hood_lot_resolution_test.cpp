@@ -4,6 +4,7 @@
 
 #include "modes/hood_folder.h"
 #include "tests/support/error_text.h"
+#include "tests/support/hood_world_builder.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,10 +38,30 @@ TEST(HoodLotResolution, TheLotsPackageOrTheRefusalToMakeOne) {
     const fs::path folder = builder.write(d.neighborhoods);
     EXPECT_EQ(resolveHoodLot(d.res, "N001", 1), folder / "Lots/N001_Lot1.package");
     EXPECT_EQ(resolveHoodLot(d.res, folder.string(), 1), folder / "Lots/N001_Lot1.package");
+    // The game's own copy is never written: a lot there without a package stays without.
     EXPECT_EQ(test::errorText<std::runtime_error>([&] { resolveHoodLot(d.res, "N001", 2); }),
-              "--hood-lot: lot 2 has no lot file: lot templates are not built");
+              "--hood-lot: lot 2 has no lot file: refusing to write into the game's data (" +
+                  (folder / "N001_Neighborhood.package").string() + ")");
     EXPECT_EQ(test::errorText<std::runtime_error>([&] { resolveHoodLot(d.res, "N001", 7); }),
               "--hood-lot: neighborhood N001 has no lot 7");
+}
+
+TEST(HoodLotResolution, AUserLotWithoutAPackageGetsOneFromItsTemplate) {
+    Data d;
+    test::NeighborhoodBuilder builder("N001");
+    builder.lot(test::sampleLotInfo(2)).lotFile("N001_Lot2.package.gone");
+    const fs::path folder = builder.write(d.dir / "user/Neighborhoods");
+    EXPECT_EQ(test::errorText<std::runtime_error>([&] { resolveHoodLot(d.res, folder.string(), 2); }),
+              "--hood-lot: lot 2 has no lot file: no lot template for lot 2 (2x3, front 2) in " +
+                  (d.res / "LotTemplates").string());
+    // Its corner heights are not flat: the template of its own size, as it stands.
+    test::writePackage(d.res / "LotTemplates/CommunityLotTemplate20x30.package", test::lotTemplateResources(20, 30));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(resolveHoodLot(d.res, folder.string(), 2), folder / "Lots/N001_Lot2.package");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "quolvet: lot 2: its road strip faces no road; CommunityLotTemplate20x30.package unturned\n"
+              "quolvet: lot 2 file N001_Lot2.package from CommunityLotTemplate20x30.package\n");
+    EXPECT_EQ(resolveHoodLot(d.res, folder.string(), 2), folder / "Lots/N001_Lot2.package");
 }
 
 }  // namespace

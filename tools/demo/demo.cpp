@@ -1,6 +1,7 @@
 #include "tools/demo/demo.h"
 
 #include "tools/demo/destination.h"
+#include "tools/demo/hood_world.h"
 
 #include <array>
 #include <cmath>
@@ -577,6 +578,7 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     state.globals[9] = static_cast<uint16_t>(kFamilyId);
     state.globals[13] = kFamilyFunds % 10000;
     state.globals[14] = kFamilyFunds / 10000;
+    state.globals[22] = 1;  // a built lot: it may go to the Lots & Houses bin
     state.householdFunds = kFamilyFunds;
     for (uint32_t i = 0; i < 6; ++i) {
         SimulatorRecord record{i == 0 ? 1u : 0u, {}};
@@ -666,9 +668,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     lot.name = "Casa Demo";
     lot.description = "a lot with a fridge, a chair and a small house";
     lot.heights.assign((side + 1) * (side + 1), 0);
-    lot.x = 10;
-    lot.y = 10;
     lot.lotId = kLotId;
+    placeDemoLot(lot);
     lot.texture = "lottexture-test-01";
 
     std::vector<PackageResource> lotResources = houseResources(house, placed);
@@ -686,11 +687,13 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
         tavi.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kFamilyId);
         builder.tavi(tavi);
     }
+    for (test::PackageResource& r : neighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
         writeCharacter(data, folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
     }
+    placeEmptyDemoLot(data, folder);
 }
 
 // The build tools' texts, three to a tool (price, name, description): the floor tool, then
@@ -819,6 +822,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     // The build text: the wall tool's price, which the doors and windows' walls cost.
     test::writePackage(data / "Text" / "Build.package", {{{type::STR, kBuildTextGroup, 139, 0}, buildText()}});
     writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
+    writeNeighborhoodWorldFiles(data);
     writeNeighborhood(data, size, house);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());

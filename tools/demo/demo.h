@@ -25,7 +25,9 @@
 // are the buy catalog, the door and the window the build catalog, each with its price,
 // Portuguese texts and a thumbnail in UserData/Thumbnails/ObjectThumbnails.package; "Text/
 // Build.package" and "Catalog/Scripts/userToolProxies.txt" price the wall tool, whose wall
-// the door and the window cut out.
+// the door and the window cut out. N001's world around its lots (its terrain, roads, a
+// tree and a rock, its camera), the neighborhood texts of DVData/Sys and the lot templates
+// are tools/demo/hood_world.h's; lot 2 stands empty beside the road.
 #pragma once
 
 #include <cstdint>

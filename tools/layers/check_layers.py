@@ -35,6 +35,7 @@ LAYERS = [
     "lot/save",
     "lot/sim",
     "render/headless",  # the VM's light level without a renderer: over the VM and the scene build
+    "modes/hood_world", # the neighborhood's terrain, occupants and lot edits, below the modes that use them
     "modes",
     "lot/view",
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM

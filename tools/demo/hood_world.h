@@ -1,0 +1,55 @@
+// The demo's neighborhood world: N001's terrain ("Temperate", 16 by 16 cells at 5.25, a
+// hill in the north-west and a pond under the water in the south-east), its occupants (a
+// road row along y = 7 from x = 0 to 15 with a junction at x = 7 and a road north from
+// it, a tree and a rock) and its saved camera; "DVData/Sys/NeighborhoodTerrain.ini" (grass
+// in two variants, cliff 16, beach 17, the Temperate paint map, the tunables) and
+// "Neighborhood.ini"; the decorations' property sets in Catalog/DemoNeighborhood.package
+// (the tree, "flora", allowed in lots and removed when one is placed; the rock, "stone");
+// and the lot templates of DVData/Res/LotTemplates, flat lots with an empty saved state.
+// Lot 1 stands north of the road row at (2, 7), 3 by 3 cells with its road row, facing 3;
+// lot 2 is placed empty at (9, 7) as the neighborhood mode places one, its package made
+// from LotTemplate40x30.package.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "files/lot_info.h"
+#include "modes/hood_world/decor_catalog.h"
+#include "tests/support/package_builder.h"
+
+namespace qvt::demo {
+
+inline constexpr float kGroundHeight = 5.25f;  // on the neighborhood's 0.1875 grid
+inline constexpr float kWaterLevel = 3.0f;
+inline constexpr float kRoadHeight = 5.65f;  // 0.4 above the ground, as roads stand
+inline constexpr int32_t kRoadRow = 7;
+inline constexpr uint32_t kTreeGuid = 0x0DE00401;
+inline constexpr uint32_t kRockGuid = 0x0DE00402;
+// The tree at (145, 95), where a new lot east of lot 2 would stand; the rock at (35, 55),
+// south of the road row opposite lot 1.
+inline constexpr float kTreeX = 145, kTreeY = 95;
+inline constexpr float kRockX = 35, kRockY = 55;
+inline constexpr uint32_t kEmptyLotId = 2;
+
+// The texts of DVData/Sys/NeighborhoodTerrain.ini and Neighborhood.ini.
+std::string_view neighborhoodTerrainText();
+std::string_view neighborhoodText();
+
+// The decorations' two flags, as the catalog's property sets give them.
+std::map<uint32_t, hood::DecorFlags> demoDecorFlags();
+
+// N001's terrain, occupants and saved camera, for its package.
+std::vector<test::PackageResource> neighborhoodWorldResources();
+// Lot 1's record in the neighborhood's cells: position, size, facing and road edge.
+void placeDemoLot(hood::LotInfo& lot);
+// The Sys texts, the decorations' package and the lot templates under the data folder.
+void writeNeighborhoodWorldFiles(const std::filesystem::path& data);
+// Lot 2, placed empty beside the road with its package from its template. Throws
+// std::runtime_error when the edit fails.
+void placeEmptyDemoLot(const std::filesystem::path& data, const std::filesystem::path& neighborhoodFolder);
+
+}  // namespace qvt::demo
