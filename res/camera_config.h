@@ -3,7 +3,9 @@
 // N" / "endif" blocks, "include" / "sinclude" of further files and ignored "version" lines.
 // Reading throws std::runtime_error ("cannot open <path>", "config: ...", "camera config:
 // ..."), std::filesystem::filesystem_error from the existence test of an include, and the
-// standard stof errors for a malformed number.
+// standard stof errors for a malformed number. An error that arises in a line of a file
+// (the one loaded, or any file included) is prefixed "<file>: line <n>: ", naming the
+// innermost file; a stof error keeps its standard kind, the others are std::runtime_error.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +51,13 @@ inline constexpr int kMaxIncludeDepth = 16;
 // that shares the output list and knows the chain of files open above it.
 class CameraConfigParser {
 public:
+    // `file`: the file the text comes from, named in the errors of its lines; empty for
+    // text that is no file's.
     CameraConfigParser(std::vector<CameraConfig>& output, std::filesystem::path folder,
-                       std::vector<std::filesystem::path> openFiles = {}, int depth = 0);
+                       std::vector<std::filesystem::path> openFiles = {}, int depth = 0,
+                       std::filesystem::path file = {});
 
+    // Every line of the text; an error of a line is placed at the file and line (above).
     void parseLines(std::string_view text);
     void parseLine(std::string_view line);
 
@@ -65,6 +71,7 @@ private:
     std::filesystem::path folder_;
     std::vector<std::filesystem::path> openFiles_;  // weakly canonical, outermost first
     int depth_ = 0;
+    std::filesystem::path file_;
 };
 
 std::vector<CameraConfig> loadCameraConfig(const std::filesystem::path& path);
