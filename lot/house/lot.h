@@ -223,6 +223,9 @@ struct LotObject {
 inline constexpr uint64_t kMaxLotTiles = uint64_t{1} << 18;
 inline constexpr uint64_t kMaxLotAtlasTiles = 16384 / 8;
 bool lotSizeFits(uint64_t width, uint64_t height, uint64_t levelCount);
+// The first level lies within +-kMaxLotFirstLevel, so that a level of the lot, and the
+// difference of two, is far inside int's range.
+inline constexpr int32_t kMaxLotFirstLevel = 1 << 20;
 
 struct Lot {
     uint32_t width = 0;   // tiles along x

@@ -170,6 +170,8 @@ private:
                               " tiles on " + std::to_string(d.d2) + (d.d2 == 1 ? " level" : " levels") +
                               " is too large");
         }
+        if (lot_.firstLevel < -kMaxLotFirstLevel || lot_.firstLevel > kMaxLotFirstLevel)
+            throw FormatError("first level " + std::to_string(lot_.firstLevel) + " out of range");
         readValues<float>(r, d.cells(), d.d2, &lot_.elevations);
         lot_.width = d.d0 - 1;
         lot_.height = d.d1 - 1;

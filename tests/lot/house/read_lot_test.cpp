@@ -95,6 +95,12 @@ TEST(ReadLot, FaultsThatEndTheRead) {
          "elevation array 1x4"},
         {"no levels", [](auto& r) { replace(r, kArray3Type, kElevationArray, test::array3Block(60001, 60001, 0, std::vector<uint8_t>())); },
          "elevation array 60001x60001x0"},
+        {"first level", [](auto& r) {
+             for (WallGraph g : test::houseFixture().lot.wallGraphs) {
+                 g.header[WallGraph::kFirstLevel] = -(1 << 20) - 1;
+                 replace(r, kWallGraphType, g.instance, test::wallGraphBlock(g));
+             }
+         }, "first level -1048577 out of range"},
         {"elevations cut", [](auto& r) { fault(r, kArray3Type, kElevationArray, BlockFault::Cut); },
          "read past end at offset 93"},
         {"floor id", [](auto& r) { fault(r, kArray3Type, kFloorArray, BlockFault::WrongId); },
