@@ -137,10 +137,15 @@ void CameraConfigParser::include(const std::vector<ConfigToken>& tokens, bool re
     if (depth_ + 1 > kMaxIncludeDepth) {
         throw std::runtime_error("camera config: includes nested deeper than 16 at " + path.string());
     }
+    if (++*includes_ > kMaxIncludes) {
+        throw std::runtime_error("camera config: more than " + std::to_string(kMaxIncludes) + " includes at " +
+                                 path.string());
+    }
     const std::string text = readTextFile(path);
     std::vector<std::filesystem::path> chain = openFiles_;
     chain.push_back(canonical);
     CameraConfigParser nested(*output_, path.parent_path(), std::move(chain), depth_ + 1, path);
+    nested.includes_ = includes_;
     nested.parseLines(text);
 }
 

@@ -213,6 +213,28 @@ TEST(CameraConfigDirectives, IncludeLoopsFail) {
                   (dir.path() / "./a.txt").string());
 }
 
+// Files that include the next many times would be read to the power of their depth.
+TEST(CameraConfigDirectives, OneLoadReadsAtMostSoManyIncludes) {
+    test::TempDir dir("qvt-camera");
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "include a.txt\n";
+    const fs::path main = dir.write("cameras.txt", many);
+    std::string more;
+    for (int i = 0; i < 40; ++i) more += "include b.txt\n";
+    const fs::path a = dir.write("a.txt", more);
+    dir.write("b.txt", "camera B\n");
+    const std::string error = test::errorText([&] { loadCameraConfig(main); });
+    EXPECT_TRUE(error.starts_with(a.string() + ": line ")) << error;
+    EXPECT_TRUE(error.ends_with(": camera config: more than 1024 includes at " + (dir.path() / "b.txt").string())) << error;
+
+    // As many as that are read.
+    dir.write("a.txt", "include b.txt\n");
+    many.clear();
+    for (size_t i = 0; i < kMaxIncludes / 2; ++i) many += "include a.txt\n";
+    dir.write("cameras.txt", many);
+    EXPECT_EQ(loadCameraConfig(main).size(), kMaxIncludes / 2);
+}
+
 TEST(CameraConfigDirectives, IncludesNestAtMostSixteenDeep) {
     test::TempDir dir("qvt-camera");
     // f0 includes f1 ... f15 includes f16: sixteen levels below f0.
