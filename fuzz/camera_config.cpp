@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string_view> files;
     size_t start = 0;
     while (files.size() < kCameraFileCount) {
-        const size_t end = files.size() + 1 == kCameraFileCount ? input.size() : std::min(input.find('\0', start), input.size());
+        const size_t end =
+            files.size() + 1 == kCameraFileCount ? input.size() : std::min(input.find('\0', start), input.size());
         files.push_back(input.substr(start, end - start));
         if (end >= input.size()) break;
         start = end + 1;
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const fs::path path = folder() / kCameraFileNames[i];
         std::error_code ignored;
         fs::remove(path, ignored);
-        if (i < files.size()) std::ofstream(path, std::ios::binary).write(files[i].data(), std::streamsize(files[i].size()));
+        if (i < files.size())
+            std::ofstream(path, std::ios::binary).write(files[i].data(), std::streamsize(files[i].size()));
     }
     try {
         const std::vector<qvt::CameraConfig> presets = qvt::loadCameraConfig(folder() / kCameraFileNames[0]);

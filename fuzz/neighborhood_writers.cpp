@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(source / "Characters");
     fs::create_directories(source / "Lots");
     const fs::path package = source / "N001_Neighborhood.package";
-    std::ofstream(package, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(package, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     guarded([&] {
         const qvt::hood::Neighborhood hood = qvt::hood::loadNeighborhoodPackage(source, true);

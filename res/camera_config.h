@@ -2,7 +2,8 @@
 // after it set its values), with the directive layer those files use: "if maxVersion() >=
 // N" / "endif" blocks, "include" / "sinclude" of further files and ignored "version" lines.
 // Reading throws std::runtime_error ("cannot open <path>", "config: ...", "camera config:
-// ...", among them "camera config: more than 1024 includes at <path>"), std::filesystem::filesystem_error from the existence test of an include, and the
+// ...", among them "camera config: more than 1024 includes at <path>"),
+// std::filesystem::filesystem_error from the existence test of an include, and the
 // standard stof errors for a malformed number. An error that arises in a line of a file
 // (the one loaded, or any file included) is prefixed "<file>: line <n>: ", naming the
 // innermost file; a stof error keeps its standard kind, the others are std::runtime_error.

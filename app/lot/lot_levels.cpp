@@ -217,7 +217,8 @@ bool LotLevels::placeVmObjectAt(const vm::VM& vm, int16_t id, const Xform& place
     if (!object || !isWallHung(object->name())) return true;
     // A wall-hung object sits on the tile edge nearest its point, facing along its
     // rotation, on a wall of its level.
-    const int level = options.level == INT_MAX ? std::max(vm::houseLevelOf(object->level), lot_.firstLevel) : options.level;
+    const int level =
+        options.level == INT_MAX ? std::max(vm::houseLevelOf(object->level), lot_.firstLevel) : options.level;
     const auto ex = static_cast<int32_t>(std::lround(at.x)), ey = static_cast<int32_t>(std::lround(at.y));
     const auto tx = static_cast<int32_t>(std::floor(at.x)), ty = static_cast<int32_t>(std::floor(at.y));
     const bool onWall = std::fabs(at.x - static_cast<float>(ex)) <= std::fabs(at.y - static_cast<float>(ey))
