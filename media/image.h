@@ -38,7 +38,8 @@ std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, std::string
 std::vector<uint8_t> encodePng(const RgbaImage& image);
 
 // Encodes the image and replaces path atomically. Any failure throws FormatError
-// "cannot write " + path and leaves the file at path as it was.
+// "cannot write " + path + ": " + the reason (the system's, or the encoder's) and leaves
+// the file at path as it was.
 void writePngFile(const std::filesystem::path& path, const RgbaImage& image);
 
 }  // namespace qvt

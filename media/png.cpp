@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "media/image.h"
 #include "media/image_decoders.h"
@@ -76,10 +78,18 @@ std::vector<uint8_t> encodePng(const RgbaImage& image) {
 }
 
 void writePngFile(const std::filesystem::path& path, const RgbaImage& image) {
+    const std::vector<uint8_t> bytes = [&] {
+        try {
+            return encodePng(image);
+        } catch (const FormatError& e) {
+            throw FormatError("cannot write " + path.string() + ": " + e.what());
+        }
+    }();
     try {
-        replaceFileAtomically(path, encodePng(image));
-    } catch (const std::exception&) {
-        throw FormatError("cannot write " + path.string());
+        replaceFileAtomically(path, bytes);
+    } catch (const std::system_error& e) {
+        // The system's reason alone: the temporary's name would only hide the target's.
+        throw FormatError("cannot write " + path.string() + ": " + e.code().message());
     }
 }
 

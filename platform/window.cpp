@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,12 @@ uint64_t startedSessions = 0;
 uint64_t currentSession = 0;
 
 bool initVideo() {
+    // Mesa's software rasteriser (llvmpipe, which headless runs draw with) lets the main
+    // thread free a fence while the rasteriser thread that signalled it may still be
+    // unlocking it: a write into freed memory that once in thousands of runs broke the heap
+    // under load. Without rasteriser threads it draws the same frames on the calling thread,
+    // and nothing races. A value of the user's stands.
+    setenv("LP_NUM_THREADS", "0", 0);
     const bool wasOn = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     if (!wasOn) currentSession = ++startedSessions;

@@ -10,7 +10,9 @@ struct SDL_Window;
 
 namespace qvt::platform {
 
-// Starts or stops SDL's video subsystem; false on failure, with lastError().
+// Starts or stops SDL's video subsystem; false on failure, with lastError(). A start first
+// sets LP_NUM_THREADS to 0 unless it is set, so that Mesa's software rasteriser draws
+// without its rasteriser threads.
 bool initVideo();
 void quitVideo();
 // Counts the starts of video; 0 while it is off. What SDL made in one session (cursors)

@@ -219,7 +219,10 @@ gpu::Buffer* RendererImpl::createBuffer(const void* bytes, size_t length) {
 gpu::Texture* RendererImpl::createTexture(const RgbaImage& image) {
     if (image.empty()) return white;
     gpu::Texture* texture = device->createTexture(image.width, image.height, gpu::TextureFormat::rgba8);
-    if (!texture) throw std::runtime_error("GPU texture");
+    if (!texture) {
+        throw std::runtime_error("GPU texture of " + std::to_string(image.width) + " by " +
+                                 std::to_string(image.height) + ": " + device->lastError());
+    }
     device->uploadTexture(*texture, image.pixels.data());
     return texture;
 }

@@ -59,7 +59,8 @@ public:
     const std::string& driverName() const;
 
     // Models and instances. Indices never change; setters ignore indices outside the lists.
-    // Upload failures throw std::runtime_error "GPU buffer", "GPU texture" or "GPU upload".
+    // Upload failures throw std::runtime_error "GPU buffer", "GPU texture of <w> by <h>: <the
+    // device's reason>" or "GPU upload".
     int addModel(const ObjectModel& model, const ResourceIndex& index, bool dynamic);
     void replaceModel(int model, const ObjectModel& replacement, const ResourceIndex& index);
     // New positions and normals for the dynamic meshes of a model of the same parts.

@@ -4,10 +4,38 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace qvt {
 namespace {
+
+// An error already placed at the file and line where it arose: the files that include that
+// file pass it on unchanged, so the message names the innermost file.
+struct PlacedError {};
+template <typename Error>
+struct Placed : Error, PlacedError {
+    explicit Placed(const std::string& message) : Error(message) {}
+};
+
+// Rethrows the error being handled as "<file>: line <n>: <its message>", of the same
+// standard kind where it is a conversion error of stof.
+[[noreturn]] void rethrowPlaced(const std::filesystem::path& file, size_t line) {
+    const std::string where = file.string() + ": line " + std::to_string(line) + ": ";
+    try {
+        throw;
+    } catch (const PlacedError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::invalid_argument& e) {
+        throw Placed<std::invalid_argument>(where + e.what());
+    } catch (const std::out_of_range& e) {
+        throw Placed<std::out_of_range>(where + e.what());
+    } catch (const std::exception& e) {
+        throw Placed<std::runtime_error>(where + e.what());
+    }
+}
 
 // "if maxVersion() >= N" holds for N up to 3; any other form of condition is false.
 bool conditionHolds(std::string_view line) {
@@ -33,14 +61,24 @@ float CameraConfig::param(std::string_view key, float fallback) const {
 }
 
 CameraConfigParser::CameraConfigParser(std::vector<CameraConfig>& output, std::filesystem::path folder,
-                                       std::vector<std::filesystem::path> openFiles, int depth)
-    : output_(&output), folder_(std::move(folder)), openFiles_(std::move(openFiles)), depth_(depth) {}
+                                       std::vector<std::filesystem::path> openFiles, int depth,
+                                       std::filesystem::path file)
+    : output_(&output),
+      folder_(std::move(folder)),
+      openFiles_(std::move(openFiles)),
+      depth_(depth),
+      file_(std::move(file)) {}
 
 void CameraConfigParser::parseLines(std::string_view text) {
     size_t start = 0;
-    while (true) {
+    for (size_t line = 1;; ++line) {
         const size_t end = text.find('\n', start);
-        parseLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        try {
+            parseLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        } catch (...) {
+            if (file_.empty()) throw;
+            rethrowPlaced(file_, line);
+        }
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -99,17 +137,22 @@ void CameraConfigParser::include(const std::vector<ConfigToken>& tokens, bool re
     if (depth_ + 1 > kMaxIncludeDepth) {
         throw std::runtime_error("camera config: includes nested deeper than 16 at " + path.string());
     }
+    if (++*includes_ > kMaxIncludes) {
+        throw std::runtime_error("camera config: more than " + std::to_string(kMaxIncludes) + " includes at " +
+                                 path.string());
+    }
     const std::string text = readTextFile(path);
     std::vector<std::filesystem::path> chain = openFiles_;
     chain.push_back(canonical);
-    CameraConfigParser nested(*output_, path.parent_path(), std::move(chain), depth_ + 1);
+    CameraConfigParser nested(*output_, path.parent_path(), std::move(chain), depth_ + 1, path);
+    nested.includes_ = includes_;
     nested.parseLines(text);
 }
 
 std::vector<CameraConfig> loadCameraConfig(const std::filesystem::path& path) {
     const std::string text = readTextFile(path);
     std::vector<CameraConfig> list;
-    CameraConfigParser parser(list, path.parent_path(), {canonicalOf(path)});
+    CameraConfigParser parser(list, path.parent_path(), {canonicalOf(path)}, 0, path);
     parser.parseLines(text);
     return list;
 }

@@ -188,7 +188,7 @@ std::optional<simd_float3> LotLevels::objectScreenAnchor(const vm::VM& vm, int16
                                                          const LotViewOptions& options, simd_float4 target) {
     if (const vm::Object* tavi = vm.objectById(selected);
         tavi && tavi->isPerson() && tavi->x >= 0 && tavi->y >= 0 && options.level != INT_MAX &&
-        tavi->level == options.level + 1) {
+        vm::levelDifference(tavi->level, options.level) == 1) {
         const Anchor here{vm::tileCoordinate(tavi->x), vm::tileCoordinate(tavi->y), options.level,
                           lot_.roomAt(options.level, tavi->x, tavi->y)};
         const bool moved = !anchorTile_ || anchorTile_->level != here.level ||
@@ -217,7 +217,8 @@ bool LotLevels::placeVmObjectAt(const vm::VM& vm, int16_t id, const Xform& place
     if (!object || !isWallHung(object->name())) return true;
     // A wall-hung object sits on the tile edge nearest its point, facing along its
     // rotation, on a wall of its level.
-    const int level = options.level == INT_MAX ? std::max(object->level - 1, lot_.firstLevel) : options.level;
+    const int level =
+        options.level == INT_MAX ? std::max(vm::houseLevelOf(object->level), lot_.firstLevel) : options.level;
     const auto ex = static_cast<int32_t>(std::lround(at.x)), ey = static_cast<int32_t>(std::lround(at.y));
     const auto tx = static_cast<int32_t>(std::floor(at.x)), ty = static_cast<int32_t>(std::floor(at.y));
     const bool onWall = std::fabs(at.x - static_cast<float>(ex)) <= std::fabs(at.y - static_cast<float>(ey))

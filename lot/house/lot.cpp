@@ -1,6 +1,7 @@
 #include "lot/house/lot.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,15 @@ float clampToGrid(float v, uint32_t bound) {
 }
 
 }  // namespace
+
+bool lotSizeFits(uint64_t width, uint64_t height, uint64_t levelCount) {
+    if (levelCount == 0) return width <= kMaxLotAtlasTiles;
+    const uint64_t longer = std::max(width, height);
+    if (longer > kMaxLotTiles) return false;
+    const uint64_t square = std::bit_ceil(longer);
+    return square * square <= kMaxLotTiles / levelCount && width <= kMaxLotAtlasTiles &&
+           height * levelCount <= kMaxLotAtlasTiles;
+}
 
 int64_t Lot::tileEntry(int32_t level, int64_t x, int64_t y) const {
     const int64_t l = static_cast<int64_t>(level) - firstLevel;

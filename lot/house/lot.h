@@ -214,6 +214,19 @@ struct LotObject {
     friend bool operator==(const LotObject&, const LotObject&) = default;
 };
 
+// The largest lot the program builds for, checked when a lot is read, before anything is
+// built: the path planner keeps 64 cells a tile in a square grid of the longer side
+// (rounded up to a power of two) on every level, and these squares over all levels hold at
+// most kMaxLotTiles tiles (so the walk map's tiles do too); the light-map atlas, 8 texels
+// a tile with the levels stacked along y, fits a texture of 16384 texels a side, the least
+// any OpenGL 4.5 device takes.
+inline constexpr uint64_t kMaxLotTiles = uint64_t{1} << 18;
+inline constexpr uint64_t kMaxLotAtlasTiles = 16384 / 8;
+bool lotSizeFits(uint64_t width, uint64_t height, uint64_t levelCount);
+// The first level lies within +-kMaxLotFirstLevel, so that a level of the lot, and the
+// difference of two, is far inside int's range.
+inline constexpr int32_t kMaxLotFirstLevel = 1 << 20;
+
 struct Lot {
     uint32_t width = 0;   // tiles along x
     uint32_t height = 0;  // tiles along y

@@ -164,6 +164,14 @@ private:
         // the package holds: any size could be claimed for the grids and meshes built from it.
         if (d.d2 == 0)
             throw FormatError("elevation array " + std::to_string(d.d0) + "x" + std::to_string(d.d1) + "x0");
+        // Refused before its heights are read: every grid, mesh and map is sized from these.
+        if (!lotSizeFits(d.d0 - 1, d.d1 - 1, d.d2)) {
+            throw FormatError("lot of " + std::to_string(d.d0 - 1) + " by " + std::to_string(d.d1 - 1) +
+                              " tiles on " + std::to_string(d.d2) + (d.d2 == 1 ? " level" : " levels") +
+                              " is too large");
+        }
+        if (lot_.firstLevel < -kMaxLotFirstLevel || lot_.firstLevel > kMaxLotFirstLevel)
+            throw FormatError("first level " + std::to_string(lot_.firstLevel) + " out of range");
         readValues<float>(r, d.cells(), d.d2, &lot_.elevations);
         lot_.width = d.d0 - 1;
         lot_.height = d.d1 - 1;

@@ -27,11 +27,14 @@
 // y, level); a c2DArray d0, d1 and its elements with d0 fastest.
 //
 // Throws FormatError: "no elevation array (3ARY 0x01): not a lot package?", "elevation
-// array <d0>x<d1>" (d0 or d1 below 2), "elevation array <d0>x<d1>x0" (no level), and for a malformed 3ARY, cStringMap, cWallLayer, terrain paint or
-// paint mask block "block id <found>, expected <type>", "block name \"<found>\", expected
-// \"<name>\"" or the ByteReader's messages. A wall graph, the fence posts, the roofs, the
-// pools, the water levels and each object record fail alone, with a warning; so do arrays
-// of other sizes than the elevations'. DbpfError of a damaged entry passes through.
+// array <d0>x<d1>" (d0 or d1 below 2), "elevation array <d0>x<d1>x0" (no level), "lot of
+// <w> by <h> tiles on <n> levels is too large" (past lotSizeFits, before the heights are
+// read), "first level <n> out of range" (a wall graph's, past kMaxLotFirstLevel), and for
+// a malformed 3ARY, cStringMap, cWallLayer, terrain paint or paint mask block "block id
+// <found>, expected <type>", "block name \"<found>\", expected \"<name>\"" or the
+// ByteReader's messages. A wall graph, the fence posts, the roofs, the pools, the
+// water levels and each object record fail alone, with a warning; so do arrays of other
+// sizes than the elevations'. DbpfError of a damaged entry passes through.
 #pragma once
 
 #include <cstdint>

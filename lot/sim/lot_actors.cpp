@@ -49,8 +49,8 @@ float yawOf(const Quat& q) {
 
 bool inPool(const Lot& lot, int level, float x, float y) {
     for (const LotPool& pool : lot.pools)
-        if (pool.level == level - 1 && x >= pool.x && x < pool.x + static_cast<float>(pool.sizeX) && y >= pool.y &&
-            y < pool.y + static_cast<float>(pool.sizeY))
+        if (pool.level == vm::levelDifference(level, 1) && x >= pool.x && x < pool.x + static_cast<float>(pool.sizeX) &&
+            y >= pool.y && y < pool.y + static_cast<float>(pool.sizeY))
             return true;
     return false;
 }

@@ -235,8 +235,9 @@ float LotSimulation::floorHeight(int level, float x, float y) const {
             return lot_.heightAt(pool.level, cx, cy) - pool.depth;
         }
     }
-    const int top = lot_.firstLevel + std::max(lot_.levelCount, 1) - 1;
-    return lot_.heightAt(std::clamp(level - 1, lot_.firstLevel, top), cx, cy);
+    const int64_t top = int64_t{lot_.firstLevel} + std::max(lot_.levelCount, 1) - 1;
+    return lot_.heightAt(static_cast<int32_t>(std::clamp<int64_t>(vm::levelDifference(level, 1), lot_.firstLevel, top)),
+                         cx, cy);
 }
 
 std::function<float(int, float, float)> LotSimulation::floorHeightFunction() const {

@@ -794,7 +794,8 @@ void VmObjectView::markTiles(const std::set<std::array<int32_t, 3>>& tiles) {
     if (tiles.empty()) return;
     for (const auto& [id, object] : vm().objects) {
         if (object->isPerson() || !inWorld(*object)) continue;
-        const std::array<int32_t, 3> tile{object->level - 1, vm::tileCoordinate(object->x), vm::tileCoordinate(object->y)};
+        const std::array<int32_t, 3> tile{vm::houseLevelOf(object->level), vm::tileCoordinate(object->x),
+                                          vm::tileCoordinate(object->y)};
         if (tiles.count(tile) == 0) continue;
         if (Drawn* found = entry(drawnIdFor(id))) found->shadowsDirty = true;
     }
@@ -841,7 +842,7 @@ void VmObjectView::updateGuobs(int16_t id, Drawn& d, const std::optional<Xform>&
     d.shadowsDirty = false;
 
     const int mode = wallMode_ < 0 ? 1 : wallMode_;
-    const int levelIndex = object ? object->level - 1 : 0;
+    const int levelIndex = object ? vm::houseLevelOf(object->level) : 0;
     const bool below = viewLevel_ == INT_MAX || viewLevel_ >= levelIndex;
     const int facing = object ? object->data[vm::data::Facing] : 0;
 

@@ -128,7 +128,7 @@ bool LotSound::hasActor(int16_t objectId) const {
 SoundPoint LotSound::objectPosition(vm::VM* vm, int16_t id) const {
     if (vm) {
         if (const vm::Object* object = vm->objectById(id); object && object->x >= 0 && object->y >= 0)
-            return {object->x, object->y, static_cast<float>(object->level - 1) * 3.0f};
+            return {object->x, object->y, static_cast<float>(vm::levelDifference(object->level, 1)) * 3.0f};
     }
     for (const SoundActor& a : actors_)
         if (a.objectId == id && a.actor) return {a.actor->body.x, a.actor->body.y, a.actor->body.z};

@@ -440,7 +440,7 @@ void Device::cycleBuffer(Buffer& buffer, const void* data, size_t size) {
 
 Texture* Device::createTexture(int width, int height, TextureFormat format) {
     if (width <= 0 || height <= 0 || width > state_->maxTextureSize || height > state_->maxTextureSize) {
-        lastError_ = "texture size";
+        lastError_ = "texture size (at most " + std::to_string(state_->maxTextureSize) + " a side)";
         return nullptr;
     }
     GLuint object = 0;

@@ -160,7 +160,7 @@ void HeadlessLotLighting::update() {
         for (const ModelLight& light : lights)
             lampLights_.push_back(lightingApplyHelper(id, light, *placement,
                                                       lampLightLevel(vm_, *object, light, forcedLampLevel_),
-                                                      object->level - 1, windowOrDoor, portal, door));
+                                                      houseLevelOf(object->level), windowOrDoor, portal, door));
     }
 
     std::string signature;

@@ -170,7 +170,7 @@ void LotLighting::setLightMapLayout(LotLightMapLayout layout) {
 void LotLighting::installLightQuery() { simulation_.vm().services.lightQuery = LightQuery{this}; }
 
 uint16_t LotLighting::roomAt(int32_t level, float x, float y) const {
-    if (layout_) return layout_->litRoomAt(level - 1, x, y);
+    if (layout_) return layout_->litRoomAt(vm::houseLevelOf(level), x, y);
     const vm::VM& vm = simulation_.vm();
     if (vm.walkMap) return vm.walkMap->roomAt(vm::tileAt(std::floor(x), std::floor(y), level));
     return 0;
@@ -459,7 +459,7 @@ void LotLighting::collectLamps(int16_t id) {
     if (!layout_ || cache.lampsPlacement != placement) {
         cache.lamps.clear();
         for (const ModelLight& light : lights) {
-            LotLamp lamp = lightingApplyHelper(id, light, *placement, 0, object->level - 1, cache.windowOrDoor,
+            LotLamp lamp = lightingApplyHelper(id, light, *placement, 0, vm::houseLevelOf(object->level), cache.windowOrDoor,
                                                cache.portal, cache.door);
             lamp.room = roomAt(object->level, lamp.position.x, lamp.position.y);
             cache.lamps.push_back(std::move(lamp));
@@ -504,7 +504,7 @@ int LotLighting::roomLightSet(Frame& frame, int32_t level, uint16_t room) {
         bool known = false;
         const auto add = [&](const std::shared_ptr<const LotLightMap>& map, float weight) {
             if (!map) return;
-            const auto it = map->rooms.find({level - 1, room});
+            const auto it = map->rooms.find({vm::houseLevelOf(level), room});
             if (it == map->rooms.end()) return;
             known = true;
             for (size_t f = 0; f < 6; ++f)

@@ -1,6 +1,7 @@
 // The program itself, run as a child process with a home of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "app/app.h"
 #include "lot/house/read_lot.h"
 #include "platform/process.h"
+#include "tests/app/app_runs.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
@@ -253,15 +255,23 @@ TEST(Startup, AReadErrorThatReachesTheTopNamesItsFile) {
     struct Case {
         std::function<void(std::vector<test::PackageResource>&)> mutate;
         std::string message;
+        bool beforeTheHouse = false;  // refused before the house is built
     };
     const Case cases[] = {
         {[&](auto& r) {
              std::vector<uint8_t>& floor = bytesOf(r, house::kArray3Type, house::kFloorArray);
              floor = test::withFault(floor, test::BlockFault::WrongId);
          },
-         "block id 0x2A51171C, expected 0x2A51171B"},
+         "block id 0x2A51171C, expected 0x2A51171B", true},
         {[&](auto& r) { test::storeU32(bytesOf(r, saved::kSaveTypeTableType, 0x80), 64, 0); },
          "save type table without its \"objt\" tag"},
+        {[&](auto& r) {
+             // The dimensions of a lot of 1024 by 1024 tiles before the demo's own heights.
+             std::vector<uint8_t>& elevations = bytesOf(r, house::kArray3Type, house::kElevationArray);
+             test::storeU32(elevations, 81, 1025);
+             test::storeU32(elevations, 85, 1025);
+         },
+         "lot of 1024 by 1024 tiles on 2 levels is too large", true},
     };
     for (const Case& c : cases) {
         std::vector<test::PackageResource> resources = original;
@@ -271,6 +281,37 @@ TEST(Startup, AReadErrorThatReachesTheTopNamesItsFile) {
                                          (program.dir / "frame.png").string(), "--user-dir", program.user.string()});
         EXPECT_EQ(result.exitCode, 1) << c.message;
         EXPECT_EQ(lastLine(result.err), "quolvet: " + lotPath.string() + ": " + c.message);
+        if (c.beforeTheHouse) {
+            EXPECT_EQ(result.out.find("building the house"), std::string::npos) << result.out;
+        }
+    }
+}
+
+// A damaged camera file ends the run with the file, the line and the reason.
+TEST(Startup, ADamagedCameraFileEndsTheRunNamingIt) {
+    const DemoProgram program;
+    const fs::path cameras = demo::dataFolder(program.demo) / "UserData/Cameras/cameras.txt";
+    const std::string good = test::readText(cameras);
+    struct Case {
+        std::string replace, with, reason;
+    };
+    const Case cases[] = {
+        {"smoothing", "smoothing 4 1e309\nsmoothing", "stof argument out of range"},
+        {"orientation", "orientation 0 (4\norientation", "config: unterminated '('"},
+    };
+    for (const Case& c : cases) {
+        const size_t at = good.find(c.replace);
+        ASSERT_NE(at, std::string::npos) << c.replace;
+        std::string text = good;
+        text.replace(at, c.replace.size(), c.with);
+        std::ofstream(cameras, std::ios::binary | std::ios::trunc) << text;
+        const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n')) + 1;
+        const auto result = program.run({demo::dataFolder(program.demo).string(), demo::lotPackage(program.demo).string(),
+                                         "--screenshot", (program.dir / "frame.png").string(), "--user-dir",
+                                         program.user.string(), "--no-audio"});
+        EXPECT_EQ(result.exitCode, 1) << c.reason;
+        EXPECT_EQ(lastLine(result.err),
+                  "quolvet: " + cameras.string() + ": line " + std::to_string(line) + ": " + c.reason);
     }
 }
 

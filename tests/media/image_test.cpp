@@ -4,13 +4,18 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "media/jpeg.h"
+#include "platform/file_faults.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_builders.h"
 #include "tests/support/package_builder.h"
@@ -328,15 +333,40 @@ TEST(WritePngFile, WritesTheImageOrLeavesTheTargetAlone) {
     EXPECT_EQ(decodeImage(fileBytes(target)), image);
     EXPECT_FALSE(std::filesystem::exists(dir / "shot.png.saving"));
 
-    // A failed encoding leaves the earlier file as it was.
+    // A failed encoding leaves the earlier file as it was, and says why.
     const std::vector<uint8_t> before = fileBytes(target);
-    EXPECT_EQ(test::errorText<FormatError>([&] { writePngFile(target, RgbaImage{1, 1, {}}); }), "cannot write " + target.string());
+    EXPECT_EQ(test::errorText<FormatError>([&] { writePngFile(target, RgbaImage{1, 1, {}}); }),
+              "cannot write " + target.string() + ": PNG: cannot encode an image of 1x1 with 0 bytes");
     EXPECT_EQ(fileBytes(target), before);
+}
 
+// A file that cannot be written is named with the system's reason.
+TEST(WritePngFile, AFailedWriteNamesTheFileAndTheSystemsReason) {
+    const test::TempDir dir;
+    const RgbaImage image = test::patternImage(4, 3);
     // A folder that cannot exist: its parent is a file.
     const std::filesystem::path unwritable = dir.write("plain", "x") / "shot.png";
-    EXPECT_EQ(test::errorText<FormatError>([&] { writePngFile(unwritable, image); }), "cannot write " + unwritable.string());
+    EXPECT_EQ(test::errorText<FormatError>([&] { writePngFile(unwritable, image); }),
+              "cannot write " + unwritable.string() + ": " + std::generic_category().message(ENOTDIR));
     EXPECT_FALSE(std::filesystem::exists(unwritable));
+
+    // A disk that fails the first write.
+    const std::filesystem::path target = dir / "frame.png";
+    file_faults::arm(1, file_faults::Fault::fail);
+    const std::string failed = test::errorText<FormatError>([&] { writePngFile(target, image); });
+    file_faults::disarm();
+    EXPECT_EQ(failed, "cannot write " + target.string() + ": " + std::generic_category().message(EIO));
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    // A read-only folder (which binds only a user that is not root).
+    if (geteuid() != 0) {
+        const std::filesystem::path locked = dir / "locked";
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_EQ(test::errorText<FormatError>([&] { writePngFile(locked / "frame.png", image); }),
+                  "cannot write " + (locked / "frame.png").string() + ": " + std::generic_category().message(EACCES));
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    }
 }
 
 TEST(DecodeJpeg, ThrowsJpegError) {

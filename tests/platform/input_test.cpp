@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/cursor.h"
@@ -14,6 +15,28 @@ namespace {
 using Kind = InputEvent::Kind;
 
 constexpr int kScancodeLeftCtrl = 224;
+
+// Mesa's software rasteriser frees its threads' fences racily: video starts it without
+// them, unless the user asked for threads.
+TEST(VideoStart, TheSoftwareRasteriserDrawsWithoutThreadsUnlessAsked) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string kept = before ? before : "";
+    unsetenv("LP_NUM_THREADS");
+    ASSERT_TRUE(initVideo()) << lastError();
+    quitVideo();
+    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
+    setenv("LP_NUM_THREADS", "3", 1);
+    ASSERT_TRUE(initVideo()) << lastError();
+    quitVideo();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3");
+    if (before) {
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    } else {
+        unsetenv("LP_NUM_THREADS");
+    }
+}
 
 class Video : public ::testing::Test {
 protected:

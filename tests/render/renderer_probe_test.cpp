@@ -414,5 +414,18 @@ TEST(RendererProbe, AMissingShaderThrowsItsPathAndAnEmptySizeRendersNothing) {
     EXPECT_TRUE(r->renderToImage(0, 16, {}, kClear).pixels.empty());
 }
 
+// A texture larger than the device takes is refused with the size asked for.
+TEST(RendererProbe, ATextureTooLargeNamesItsSize) {
+    auto r = test::offscreenRenderer();
+    const RgbaImage wide{100000, 1, std::vector<uint8_t>(400000, 255)};
+    try {
+        r->setLightMap(wide);
+        ADD_FAILURE() << "a light map of 100000 by 1 was taken";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("GPU texture of 100000 by 1: texture size (at most "))
+            << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace qvt

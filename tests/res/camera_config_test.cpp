@@ -74,9 +74,35 @@ TEST(CameraConfig, MalformedNumberEndsTheLoad) {
     test::TempDir dir("qvt-camera");
     const std::filesystem::path file = dir.path() / "cameras.txt";
     std::ofstream(file) << "camera A\nslope abc\n";
-    EXPECT_EQ(test::errorText<std::invalid_argument>([&] { loadCameraConfig(file); }), "invalid stof argument");
+    EXPECT_EQ(test::errorText<std::invalid_argument>([&] { loadCameraConfig(file); }),
+              file.string() + ": line 2: invalid stof argument");
     EXPECT_EQ(test::errorText<std::out_of_range>([] { parseCameraConfig("camera A\nwheel 1e40\n", "."); }),
               "stof argument out of range");
+}
+
+// A damaged file ends the load with its own name, the line and the reason, also when it is
+// reached through an include.
+TEST(CameraConfig, ErrorsNameTheFileAndLineWithTheReason) {
+    struct Case {
+        const char* text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"camera Live Live\nzoom 1 (12 24 48)\nsmoothing 4 1e309\n", "line 3: stof argument out of range"},
+        {"camera Live Live\nfov (40)\norientation 0 (4", "line 3: config: unterminated '('"},
+        {"camera Live Live\n\nsetparam key \"1", "line 3: config: unterminated string"},
+        {"camera Live Live\nwheel x\n", "line 2: invalid stof argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::TempDir dir("qvt-camera");
+        const fs::path file = dir.write("cameras.txt", c.text);
+        EXPECT_EQ(test::errorText([&] { loadCameraConfig(file); }), file.string() + ": " + c.reason);
+        const fs::path outer = dir.write("outer.txt", "camera A\nsinclude cameras.txt\n");
+        EXPECT_EQ(test::errorText([&] { loadCameraConfig(outer); }), file.string() + ": " + c.reason);
+        EXPECT_EQ(test::errorText([&] { parseCameraConfig("include cameras.txt", dir.path()); }),
+                  (dir.path() / "cameras.txt").string() + ": " + c.reason);
+    }
 }
 
 // Values read from text never reach an integer conversion that overflows: NaN is 0, then
@@ -177,13 +203,36 @@ TEST(CameraConfigDirectives, AFileMayBeIncludedAgainAfterItEnded) {
 TEST(CameraConfigDirectives, IncludeLoopsFail) {
     test::TempDir dir("qvt-camera");
     const fs::path self = dir.write("self.txt", "camera A\ninclude self.txt\n");
-    EXPECT_EQ(test::errorText([&] { loadCameraConfig(self); }), "camera config: include loop at " + self.string());
+    EXPECT_EQ(test::errorText([&] { loadCameraConfig(self); }),
+              self.string() + ": line 2: camera config: include loop at " + self.string());
 
     dir.write("a.txt", "include b.txt\n");
-    const fs::path b = dir.write("b.txt", "include ./a.txt\n");
+    dir.write("b.txt", "include ./a.txt\n");
     EXPECT_EQ(test::errorText([&] { parseCameraConfig("include a.txt", dir.path()); }),
-              "camera config: include loop at " + (dir.path() / "./a.txt").string());
-    (void)b;
+              (dir.path() / "b.txt").string() + ": line 1: camera config: include loop at " +
+                  (dir.path() / "./a.txt").string());
+}
+
+// Files that include the next many times would be read to the power of their depth.
+TEST(CameraConfigDirectives, OneLoadReadsAtMostSoManyIncludes) {
+    test::TempDir dir("qvt-camera");
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "include a.txt\n";
+    const fs::path main = dir.write("cameras.txt", many);
+    std::string more;
+    for (int i = 0; i < 40; ++i) more += "include b.txt\n";
+    const fs::path a = dir.write("a.txt", more);
+    dir.write("b.txt", "camera B\n");
+    const std::string error = test::errorText([&] { loadCameraConfig(main); });
+    EXPECT_TRUE(error.starts_with(a.string() + ": line ")) << error;
+    EXPECT_TRUE(error.ends_with(": camera config: more than 1024 includes at " + (dir.path() / "b.txt").string())) << error;
+
+    // As many as that are read.
+    dir.write("a.txt", "include b.txt\n");
+    many.clear();
+    for (size_t i = 0; i < kMaxIncludes / 2; ++i) many += "include a.txt\n";
+    dir.write("cameras.txt", many);
+    EXPECT_EQ(loadCameraConfig(main).size(), kMaxIncludes / 2);
 }
 
 TEST(CameraConfigDirectives, IncludesNestAtMostSixteenDeep) {
@@ -200,7 +249,8 @@ TEST(CameraConfigDirectives, IncludesNestAtMostSixteenDeep) {
     dir.write("f16.txt", "include f17.txt\n");
     dir.write("f17.txt", "camera TooDeep\n");
     EXPECT_EQ(test::errorText([&] { loadCameraConfig(dir.path() / "f0.txt"); }),
-              "camera config: includes nested deeper than 16 at " + (dir.path() / "f17.txt").string());
+              (dir.path() / "f16.txt").string() + ": line 1: camera config: includes nested deeper than 16 at " +
+                  (dir.path() / "f17.txt").string());
 }
 
 }  // namespace

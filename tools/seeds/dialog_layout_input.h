@@ -169,7 +169,8 @@ inline DialogLayoutInput readDialogLayoutInput(const uint8_t* data, size_t size)
 
 inline std::vector<uint8_t> writeDialogLayoutInput(const DialogLayoutInput& input) {
     DialogWriter out;
-    out.u8(input.head);
+    // The reader takes the kind from the head, so the record's goes there.
+    out.u8(static_cast<uint8_t>((input.head & 0xF0) | (input.dialog.kind & 0x0F)));
     out.u16(static_cast<uint16_t>(input.script.size()));
     out.out.insert(out.out.end(), input.script.begin(), input.script.end());
     vm::Dialog copy = input.dialog;

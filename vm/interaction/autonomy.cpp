@@ -585,7 +585,7 @@ float attenuationOf(const TtabEntry& entry) {
 }
 
 float autonomyDistance(const Object& a, const Object& b) {
-    return std::hypot(a.x - b.x, a.y - b.y) + 10.0f * static_cast<float>(std::abs(a.level - b.level));
+    return std::hypot(a.x - b.x, a.y - b.y) + 10.0f * static_cast<float>(std::abs(levelDifference(a.level, b.level)));
 }
 
 void VM::noteAutonomyResult(Thread& thread, bool result) {

@@ -28,7 +28,7 @@ Exit getDistanceTo(Context& context) {
     const Object& target = context.stackObject();
     const float dx = target.x - me.x;
     const float dy = target.y - me.y;
-    const float dz = static_cast<float>(target.level - me.level) * 10.0f;
+    const float dz = static_cast<float>(levelDifference(target.level, me.level)) * 10.0f;
     float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (context.operandByte(6) & 0x2) d *= 100.0f;
     const uint16_t temp = context.operandU16(0);

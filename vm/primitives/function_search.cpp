@@ -176,7 +176,7 @@ Exit findBestObjectForFunction(Context& context) {
 
         const float dx = candidate->x - g.x;
         const float dy = candidate->y - g.y;
-        const float dz = 10.0f * static_cast<float>(candidate->level - g.level);
+        const float dz = 10.0f * static_cast<float>(levelDifference(candidate->level, g.level));
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         const float score = static_cast<float>(searcher->data[kSearcherRating]) / (d / 5.0f + 1.0f);
         if (!(score > best)) continue;

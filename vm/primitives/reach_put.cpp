@@ -92,7 +92,8 @@ ReachPoint reachPointAt(VM& vm, const Object& object, int depth) {
     if (container && container != &object && depth < kContainerDepth) {
         return slotPoint(vm, *container, object.data[data::ContainerSlot], reachPointAt(vm, *container, depth + 1));
     }
-    const float z = object.altitude > -1000.0f ? object.altitude : static_cast<float>(object.level - 1) * 3.0f;
+    const float z =
+        object.altitude > -1000.0f ? object.altitude : static_cast<float>(levelDifference(object.level, 1)) * 3.0f;
     return {object.x, object.y, z};
 }
 
@@ -186,7 +187,7 @@ Exit startReach(Context& context, Object& person) {
             reach.drop = vm.walkMap && vm.tileCanStand(front, ignored) ? front : own;
             const double a = (90.0 - 45.0 * (((person.data[data::Facing] % 8) + 8) % 8)) * std::numbers::pi / 180.0;
             point = {static_cast<float>(person.x - 0.7 * std::sin(a)), static_cast<float>(person.y + 0.7 * std::cos(a)),
-                     static_cast<float>(person.level - 1) * 3.0f};
+                     static_cast<float>(levelDifference(person.level, 1)) * 3.0f};
         }
     }
 

@@ -27,6 +27,11 @@ inline constexpr int32_t kTileCoordinateLimit = 1 << 30;
 int32_t tileCoordinate(float v);
 inline TilePos tileAt(float x, float y, int32_t level) { return {tileCoordinate(x), tileCoordinate(y), level}; }
 
+// The difference of two levels, exact for any two: a level may come from a damaged save.
+constexpr int64_t levelDifference(int32_t a, int32_t b) { return int64_t{a} - b; }
+// The house model's level of a walk-map level, one below; int's least stays itself.
+constexpr int32_t houseLevelOf(int32_t level) { return level == INT32_MIN ? level : level - 1; }
+
 // The tile step of direction d, taken modulo 8: 0 (-1,0), 1 (-1,1), 2 (0,1), 3 (1,1),
 // 4 (1,0), 5 (1,-1), 6 (0,-1), 7 (-1,-1).
 std::pair<int, int> dirOffset(int direction);
@@ -101,10 +106,14 @@ public:
     const std::vector<uint8_t>& lockedTiles() const { return lockedTiles_; }
 
     // --- Queries ------------------------------------------------------------------------
+    // Whether the level is one of the map's.
+    bool levelInRange(int level) const {
+        const int64_t index = levelDifference(level, baseLevel_);
+        return index >= 0 && index < levelCount_;
+    }
     bool contains(TilePos tile) const {
         return tile.x >= 0 && static_cast<uint32_t>(tile.x) < width_ && tile.y >= 0 &&
-               static_cast<uint32_t>(tile.y) < height_ && tile.level >= baseLevel_ &&
-               tile.level < baseLevel_ + levelCount_;
+               static_cast<uint32_t>(tile.y) < height_ && levelInRange(tile.level);
     }
     // No range check.
     size_t cellIndex(TilePos tile) const {
@@ -153,7 +162,6 @@ public:
     bool setCostRects(std::vector<CostRect> rects);
 
 private:
-    bool levelInRange(int level) const { return level >= baseLevel_ && level < baseLevel_ + levelCount_; }
     uint8_t edgeX(int level, int line, int y) const;  // edge along y at x = line
     uint8_t edgeY(int level, int x, int line) const;  // edge along x at y = line
     static int nearestSide(TilePos tile, float px, float py);

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "vm/records/walk_map.h"
+
 namespace qvt::vm {
 
 class WalkMap;
@@ -159,7 +161,10 @@ public:
     int32_t cellsY() const { return cellsY_; }
     int baseLevel() const { return baseLevel_; }
     int levelCount() const { return levelCount_; }
-    bool hasLevel(int level) const { return level >= baseLevel_ && level - baseLevel_ < levelCount_; }
+    bool hasLevel(int level) const {
+        const int64_t index = levelDifference(level, baseLevel_);
+        return index >= 0 && index < levelCount_;
+    }
     const std::vector<PlannerPortal>& portals() const { return portals_; }
     const std::vector<uint8_t>& baseBlocked(int levelIndex) const { return baseBlocked_[size_t(levelIndex)]; }
     const std::vector<float>& baseCost(int levelIndex) const { return baseCost_[size_t(levelIndex)]; }

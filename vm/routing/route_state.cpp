@@ -5,6 +5,7 @@
 
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
+#include "res/warn_once.h"
 #include "vm/routing/route_codec.h"
 #include "vm/saved_float.h"
 #include "vm/vm.h"
@@ -173,6 +174,16 @@ bool decodeRouteState(VM& vm, Object& object, std::span<const uint8_t> bytes) {
             if (walker.slotOverride || walker.pendingUse) vm.routing.pendingUses.insert(object.id);
         }
         if (damaged != 0) reportNonFiniteSavedFloat(object.id, object.isPerson(), "route state");
+        // A step on none of the lot's levels would take the walker there.
+        if (applies && route && vm.walkMap) {
+            for (const RouteStep& step : route->steps) {
+                if (vm.walkMap->levelInRange(step.level)) continue;
+                reportOnce(object.isPerson() ? "person data" : "object data", std::to_string(object.id),
+                           "route state: level " + std::to_string(step.level) +
+                               " is not one of the lot's levels; the route is dropped");
+                return false;
+            }
+        }
         if (!applies) return false;
         for (size_t i = 0; i < saved.size(); ++i) {
             Frame& frame = thread->frames[i];

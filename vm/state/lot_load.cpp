@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "res/dbpf_package.h"
+#include "res/warn_once.h"
 #include "vm/code_library.h"
 #include "vm/primitives/check_trees.h"
 #include "vm/primitives/motives.h"
@@ -59,10 +60,16 @@ struct Created {
     const LotObject* block = nullptr;
 };
 
+// Whether the VM level (the house's level + 1) is one of the lot's.
+bool isLotLevel(const Lot& lot, int32_t level) {
+    const int64_t index = levelDifference(level, 1) - lot.firstLevel;
+    return index >= 0 && index < lot.levelCount;
+}
+
 // The object of one saved record, created under its id, or the reason it was not.
-void createSavedObject(VM& vm, const ObjectSavedState& state, const LotObject* block, const LotObjects& saved,
-                       const fs::path& charactersFolder, const std::function<fs::path(uint32_t)>& characterFile,
-                       LotLoadEntry& entry) {
+void createSavedObject(VM& vm, const Lot& lot, const ObjectSavedState& state, const LotObject* block,
+                       const LotObjects& saved, const fs::path& charactersFolder,
+                       const std::function<fs::path(uint32_t)>& characterFile, LotLoadEntry& entry) {
     if (state.id < 1) throw VMError("object id " + std::to_string(state.id) + " out of range");
     const std::string blockName = block ? blockObjectName(block->name) : std::string();
     const uint32_t guid = saved.saveTypeOf(state.id);
@@ -105,6 +112,16 @@ void createSavedObject(VM& vm, const ObjectSavedState& state, const LotObject* b
     object.x = savedFloat(state.x, state.id, state.isPerson, "x");
     object.y = savedFloat(state.y, state.id, state.isPerson, "y");
     object.level = state.level;
+    // A level that is none of the lot's places nothing: the object goes off the lot, at the
+    // level an object made there has. One out of the world already loses nothing.
+    if (!isLotLevel(lot, state.level)) {
+        if (object.x >= 0 && object.y >= 0) {
+            reportOnce(state.isPerson ? "person data" : "object data", std::to_string(state.id),
+                       "level " + std::to_string(state.level) + " is not one of the lot's levels; taken off the lot");
+            object.x = object.y = -1.0f;
+        }
+        object.level = 0;
+    }
     object.altitude = -1000.0f;
     std::memcpy(&object.position5, &state.height, sizeof object.position5);
     object.substituteGuid = guid;
@@ -136,7 +153,7 @@ void addStaircases(VM& vm, const Lot& lot, const std::vector<Created>& created) 
     }
     WalkMap& map = *vm.walkMap;
     for (const auto& [lead, pads] : groups) {
-        if (!pads.lower || !pads.upper || pads.upper->level != pads.lower->level + 1) continue;
+        if (!pads.lower || !pads.upper || levelDifference(pads.upper->level, pads.lower->level) != 1) continue;
         const TilePos bottom = tileOf(*pads.lower);
         const TilePos top = tileOf(*pads.upper);
         if (!map.contains(bottom) || !map.contains(top)) continue;
@@ -318,7 +335,7 @@ LotLoadResult loadLotIntoVm(VM& vm, const Lot& lot, const LotObjects& saved, con
         const auto found = blocks.find(static_cast<uint16_t>(state.id));
         const LotObject* block = found != blocks.end() ? found->second : nullptr;
         try {
-            createSavedObject(vm, state, block, saved, charactersFolder, characterFile, entry);
+            createSavedObject(vm, lot, state, block, saved, charactersFolder, characterFile, entry);
             entry.created = true;
             ++result.created;
             created.push_back({vm.objectById(state.id), block});

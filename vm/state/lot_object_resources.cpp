@@ -330,9 +330,10 @@ Transform28 placementFor(const Lot& lot, const ObjectSavedState& state, const Ob
         if (both && hasWorldPosition(*old) && old->level == state.level) {
             t.translation[2] = oldPlacement->translation[2] - old->height + state.height;
         } else {
-            const int32_t level = state.level - 1;
-            const bool onLot = level >= lot.firstLevel && level < lot.firstLevel + lot.levelCount;
-            t.translation[2] = (onLot ? lot.heightAt(level, state.x, state.y) : static_cast<float>(level) * 3.0f) +
+            const int64_t level = vm::levelDifference(state.level, 1);
+            const bool onLot = level >= lot.firstLevel && level < int64_t{lot.firstLevel} + lot.levelCount;
+            t.translation[2] = (onLot ? lot.heightAt(static_cast<int32_t>(level), state.x, state.y)
+                                      : static_cast<float>(level) * 3.0f) +
                                state.height;
         }
     }

@@ -95,6 +95,12 @@ TEST(ReadLot, FaultsThatEndTheRead) {
          "elevation array 1x4"},
         {"no levels", [](auto& r) { replace(r, kArray3Type, kElevationArray, test::array3Block(60001, 60001, 0, std::vector<uint8_t>())); },
          "elevation array 60001x60001x0"},
+        {"first level", [](auto& r) {
+             for (WallGraph g : test::houseFixture().lot.wallGraphs) {
+                 g.header[WallGraph::kFirstLevel] = -(1 << 20) - 1;
+                 replace(r, kWallGraphType, g.instance, test::wallGraphBlock(g));
+             }
+         }, "first level -1048577 out of range"},
         {"elevations cut", [](auto& r) { fault(r, kArray3Type, kElevationArray, BlockFault::Cut); },
          "read past end at offset 93"},
         {"floor id", [](auto& r) { fault(r, kArray3Type, kFloorArray, BlockFault::WrongId); },
@@ -119,6 +125,35 @@ TEST(ReadLot, FaultsThatEndTheRead) {
         std::vector<PackageResource> resources = test::houseFixture().resources;
         c.mutate(resources);
         EXPECT_EQ(test::errorText<FormatError>([&] { readResources(resources); }), c.message) << c.what;
+    }
+}
+
+// A lot larger than the planner's grids or the light-map atlas hold is refused from its
+// elevation array's dimensions alone, before its heights are read: the blocks here hold
+// none, so a size that passes fails on the first height instead.
+TEST(ReadLot, OversizedLotsAreRefusedBeforeTheirHeightsAreRead) {
+    const std::string fits = "read past end at offset 93";
+    struct Case {
+        uint32_t d0, d1, d2;
+        std::string message;
+    };
+    const Case cases[] = {
+        {513, 513, 1, fits},
+        {514, 513, 1, "lot of 513 by 512 tiles on 1 level is too large"},
+        {1025, 1025, 1, "lot of 1024 by 1024 tiles on 1 level is too large"},
+        {2049, 2, 1, "lot of 2048 by 1 tiles on 1 level is too large"},
+        {65, 33, 64, fits},
+        {65, 33, 65, "lot of 64 by 32 tiles on 65 levels is too large"},
+        {257, 257, 4, fits},
+        {257, 257, 5, "lot of 256 by 256 tiles on 5 levels is too large"},
+        {2, 2, 2048, fits},
+        {2, 2, 2049, "lot of 1 by 1 tiles on 2049 levels is too large"},
+    };
+    for (const Case& c : cases) {
+        std::vector<PackageResource> resources = test::houseFixture().resources;
+        replace(resources, kArray3Type, kElevationArray, test::array3Block(c.d0, c.d1, c.d2, {}));
+        EXPECT_EQ(test::errorText<FormatError>([&] { readResources(resources); }), c.message)
+            << c.d0 << "x" << c.d1 << "x" << c.d2;
     }
 }
 
@@ -324,7 +359,7 @@ TEST(ReadLot, CountsFromTheFileAreCheckedBeforeAnythingIsReserved) {
     EXPECT_EQ(test::errorText<FormatError>([&] {
                   readResources({test::houseResource(kArray3Type, kElevationArray, elevations)});
               }),
-              "read past end at offset 93");
+              "lot of 4294967294 by 4294967294 tiles on 4294967295 levels is too large");
 
     std::vector<uint8_t> graph = test::wallGraphBlock(WallGraph{});
     test::storeU32(graph, 115, 0xFFFFFFFF);  // the vertex count

@@ -93,6 +93,29 @@ Tta advertising(uint16_t number, const char* text, std::vector<std::vector<TtabM
     return t;
 }
 
+// Levels count ten tiles each, exactly for any two levels: a save may hold any int.
+TEST(AutonomyDistance, LevelsApartCountTenTilesForAnyTwo) {
+    struct Case {
+        int32_t a, b;
+        float expected;
+    };
+    const Case cases[] = {
+        {1, 1, 5.0f},
+        {1, 3, 25.0f},
+        {1, -2147483647, 5.0f + 10.0f * 2147483648.0f},
+        {INT32_MAX, INT32_MIN, 5.0f + 10.0f * 4294967295.0f},
+        {INT32_MIN, INT32_MAX, 5.0f + 10.0f * 4294967295.0f},
+    };
+    for (const Case& c : cases) {
+        Object a, b;
+        a.x = 3;
+        b.y = 4;
+        a.level = c.a;
+        b.level = c.b;
+        EXPECT_FLOAT_EQ(autonomyDistance(a, b), c.expected) << c.a << " " << c.b;
+    }
+}
+
 TEST(FindBestInteraction, ScoresAdvertisementsByMotiveDistanceAndAttenuation) {
     AutonomyLot a;
     // Both advertise hunger (motive 5): 100 at distance 3, attenuated by 0.1; 50 at distance 4

@@ -21,17 +21,21 @@ TEST(GetDistanceTo, TruncatesLimitsAndCountsLevelsAsTenTiles) {
         int levels;
         bool hundredths;
         int16_t expected;
+        int myLevel = 0;
     };
     const Case cases[] = {
         {2.99f, 0, 0, false, 2},    {2.999f, 0, 0, true, 299},
         {3, 4, 0, false, 5},        {0, 0, 1, true, 1000},
         {400, 0, 0, true, 32767},   {1e30f, 0, 0, false, 32767},
         {kInf, 0, 0, false, 32767}, {std::nanf(""), 0, 0, false, 32767},
+        // Levels of a damaged save: any two are far apart, none wraps around.
+        {0, 0, INT32_MAX, false, 32767, INT32_MIN}, {0, 0, INT32_MIN, false, 32767, 1},
     };
     for (const Case& c : cases) {
         PrimitiveRig rig;
         Object& me = rig.object();
         Object& target = rig.object();
+        me.level = c.myLevel;
         target.x = c.dx;
         target.y = c.dy;
         target.level = c.levels;

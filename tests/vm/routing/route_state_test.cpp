@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 
 #include "res/byte_writer.h"
@@ -267,6 +268,33 @@ TEST(RouteState, NumbersThatAreNotFiniteAreTakenAsZero) {
     for (int tick = 0; tick < 1000 && w.l.vm->objectById(w.tavi); ++tick) {
         test::walkOneTick(w);
         w.l.vm->tick();
+    }
+}
+
+// A route with a step on none of the lot's levels would take its walker there: it is not
+// restored, and the object is reported once.
+TEST(RouteState, ARouteOffTheLotsLevelsIsDropped) {
+    for (const int32_t level : {INT32_MIN, 0, 3, INT32_MAX}) {
+        SCOPED_TRACE(level);
+        resetReportOnceForTesting();
+        test::WalkingTavi saved = test::walkingTavi(3);
+        Object& walker = *saved.l.vm->objectById(saved.tavi);
+        ASSERT_TRUE(walker.route);
+        walker.route->steps.back().level = level;
+        const std::optional<std::vector<uint8_t>> blob = encodeRouteState(*saved.l.vm, walker);
+        ASSERT_TRUE(blob);
+
+        test::WalkingTavi w = test::walkingTavi(3);
+        Object& tavi = *w.l.vm->objectById(w.tavi);
+        tavi.route.reset();
+        tavi.routeActive = false;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(decodeRouteState(*w.l.vm, tavi, *blob));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(tavi.route);
+        EXPECT_NE(log.find("route state: level " + std::to_string(level) + " is not one of the lot's levels"),
+                  std::string::npos)
+            << log;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "vm/state/lot_load.h"
 
+#include <climits>
 #include <cstring>
 
 #include "res/object_definition.h"
+#include "res/warn_once.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vm/vm_fixture.h"
@@ -225,6 +227,46 @@ TEST_F(LotLoad, TavisComeFromTheirCharacterFilesOrTheirGuid) {
     reopen();
     const LotLoadResult bare = load(saved, lot);
     EXPECT_EQ(bare.entries[0].error, "no character directory for Bob - Smith - 2");
+}
+
+// A saved level that is none of the lot's places nothing: the object is taken off the lot
+// and reported once; one out of the world already only loses its level.
+TEST_F(LotLoad, ASavedLevelThatIsNoneOfTheLotsTakesTheObjectOffTheLot) {
+    struct Case {
+        int32_t level;
+        float x;
+        bool offTheLot;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1, 1.5f, false, false},
+        {2, 1.5f, false, false},
+        {3, 1.5f, true, true},
+        {0, 1.5f, true, true},
+        {-2147483647, 1.5f, true, true},
+        {INT32_MIN, 1.5f, true, true},
+        {INT32_MAX, 1.5f, true, true},
+        {0, -1.0f, true, false},
+        {INT32_MAX, -1.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        reopen();
+        LotObjects saved;
+        add(saved, 3, kChairGuid, c.x, 2.5f, c.level);
+        add(saved, 4, kTownieGuid, 1.5f, 1.5f, 1, true);
+        resetReportOnceForTesting();
+        ::testing::internal::CaptureStderr();
+        load(saved);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const Object& object = *vm().objectById(3);
+        EXPECT_EQ(object.x < 0 || object.y < 0, c.offTheLot);
+        EXPECT_EQ(object.level, c.offTheLot ? 0 : c.level);
+        EXPECT_EQ(err.find("level " + std::to_string(c.level) + " is not one of the lot's levels; taken off the lot") !=
+                      std::string::npos,
+                  c.reported)
+            << err;
+    }
 }
 
 TEST(CharacterFileOfBlock, OnlyASingleFileNameInTheFolder) {

@@ -1,0 +1,80 @@
+// The character export over game data of which the first byte picks one resource to replace
+// with the rest of the input (a face's or a part's CRES, SHPE, GMND, GMDC, TXMT, property
+// set or key list), the face fitted with its face data; or, with a first byte past them, the
+// rest as a character package, grown into its next life stage, renamed and read for its
+// thumbnails. The files go to a folder of the process's own. Only the errors the readers
+// and writers document may escape: FormatError, DbpfError and QfsError.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "res/byte_reader.h"
+#include "res/dbpf_package.h"
+#include "res/qfs.h"
+#include "scene/character_export.h"
+#include "scene/character_rename.h"
+#include "scene/life_stage_change.h"
+#include "scene/thumbnail_cache.h"
+#include "tests/support/face_fixtures.h"
+#include "tools/seeds/character_export_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& folder() {
+    static const fs::path path = [] {
+        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-character-export-" + std::to_string(getpid()));
+        fs::create_directories(made);
+        return made;
+    }();
+    return path;
+}
+
+void exportOver(const std::vector<qvt::test::PackageResource>& game) {
+    qvt::test::FaceGame faces(game);
+    qvt::morv::exportTavi(faces.index(), faces.catalog, faces.builder, qvt::seeds::characterExportTavi(),
+                          "N001_User00001", folder() / "exported.package", true);
+}
+
+void useCharacterFile(const std::vector<qvt::test::PackageResource>& game, const uint8_t* data, size_t size) {
+    const fs::path path = folder() / "N001_User00002.package";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                   static_cast<std::streamsize>(size));
+    {
+        qvt::morv::ThumbnailCache thumbnails(path);
+        for (const uint32_t id : {1u, 2u, 3u, 0xFFFFFFFFu}) (void)thumbnails.image(id);
+    }
+    qvt::morv::renameCharacterFile(path, "Bia", "Souza");
+    qvt::test::FaceGame faces(game);
+    for (const uint32_t age : {0x10u, 0x20u}) {
+        qvt::morv::growCharacterFile(faces.index(), faces.catalog, faces.builder, path, age,
+                                     folder() / "grown.package", static_cast<uint32_t>(size));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    static const std::vector<qvt::test::PackageResource> game = qvt::seeds::characterExportGame();
+    const size_t replaced = qvt::seeds::characterExportResourceOf(data[0], game.size());
+    try {
+        if (replaced < game.size()) {
+            std::vector<qvt::test::PackageResource> changed = game;
+            changed[replaced].bytes.assign(data + 1, data + size);
+            exportOver(changed);
+        } else {
+            useCharacterFile(game, data + 1, size - 1);
+        }
+    } catch (const qvt::FormatError&) {
+    } catch (const qvt::DbpfError&) {
+    } catch (const qvt::QfsError&) {
+    }
+    return 0;
+}
