@@ -65,8 +65,10 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     const auto first = filesUnder(a.path());
     // With the UI's font folder (the face and its styles), the cursors, the lighting scripts,
     // the balloon thumbnails, the destination's and the fences' packages and the second
-    // Tavi's character.
-    EXPECT_EQ(first.size(), 24u + kCursorCount);
+    // Tavi's character; the front end's: the neighborhoods' pictures, N002, the Tutorial
+    // neighborhood with its lot and two characters, the episodes, their texts, the
+    // pie-menu scene and its rig.
+    EXPECT_EQ(first.size(), 36u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -418,8 +420,9 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     demo::writeDemoGame(dir.path());
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
-    // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult, elder).
-    EXPECT_EQ(parts.size(), 7u);
+    // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult,
+    // elder), in N001 and in Tutorial.
+    EXPECT_EQ(parts.size(), 11u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);
