@@ -340,16 +340,25 @@ void writeTutorialFiles(const fs::path& dataFolder) {
 }
 
 RgbaImage neighborhoodPicture(const std::string& name) {
-    uint32_t hash = 0;
-    for (const char c : name) hash = hash * 31 + static_cast<uint8_t>(c);
+    uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    // Blocks of grass and water between roads, their sizes and colours from the name.
+    const int block = 14 + static_cast<int>(hash % 9);
+    const uint8_t grass[3] = {static_cast<uint8_t>(40 + (hash >> 8) % 60), static_cast<uint8_t>(120 + (hash >> 12) % 90),
+                              static_cast<uint8_t>(30 + (hash >> 16) % 50)};
     RgbaImage image = solidImage(160, 120, {0, 0, 0, 255});
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x) {
             uint8_t* p = &image.pixels[(static_cast<size_t>(y) * 160 + static_cast<size_t>(x)) * 4];
-            const bool road = (x / 8) % 5 == 2 || (y / 8) % 4 == 1;
-            p[0] = road ? 120 : static_cast<uint8_t>(40 + hash % 80);
-            p[1] = road ? 120 : static_cast<uint8_t>(120 + (hash / 7) % 100);
-            p[2] = road ? 125 : static_cast<uint8_t>(40 + (hash / 13) % 60);
+            const bool road = x % block < 3 || y % (block + 4) < 3;
+            const bool water = (x - 110) * (x - 110) + (y - 40) * (y - 40) < static_cast<int>(200 + (hash >> 20) % 600);
+            if (road) {
+                p[0] = 120, p[1] = 120, p[2] = 125;
+            } else if (water) {
+                p[0] = 50, p[1] = 110, p[2] = 200;
+            } else {
+                p[0] = grass[0], p[1] = grass[1], p[2] = grass[2];
+            }
         }
     return image;
 }
