@@ -234,8 +234,9 @@ TEST(OptionsPanel, AScreenSizeRowChoosesTheSizeAndItsRate) {
     Panel p(settings);
     p.panel.togglePage(3);
     // Three rows show of six; the desktop's size, row 1, is among them.
+    p.panel.screen(1280, 720);
     int rows = 0;
-    for (const OptionsHit& h : (p.panel.screen(1280, 720), p.panel.hits())) rows += h.kind == Kind::row;
+    for (const OptionsHit& h : p.panel.hits()) rows += h.kind == Kind::row;
     EXPECT_EQ(rows, 3);
     EXPECT_TRUE(p.hit(Kind::row, 1));
     EXPECT_EQ(captured([&] { p.click(Kind::row, 2); }), "quolvet: options: screen size 1152 x 864\n");
