@@ -29,6 +29,7 @@ struct App {
     std::unique_ptr<UserFolder> userFolder;
     GameSettings settings;
     std::unique_ptr<platform::Window> window;
+    bool introPlayed = false;  // the main menu's intro movies, once a run
 
     // The value after the switch (see findOption).
     std::optional<std::string> option(std::string_view name) const;

@@ -8,8 +8,6 @@
 namespace qvt {
 namespace {
 
-constexpr const char* kChannelNames[kAudioChannels] = {"voice", "sfx", "music", "ambience"};
-
 // Truncation toward zero of a finite float, clamped first so that the conversion is
 // defined: 2147483520 is the largest float below 2^31.
 int truncatedLevel(float value) { return static_cast<int>(std::clamp(value, -2147483520.0f, 2147483520.0f)); }
@@ -17,8 +15,6 @@ int truncatedLevel(float value) { return static_cast<int>(std::clamp(value, -214
 std::string channel(const char* prefix, int i) { return std::string(prefix) + audioChannelName(i); }
 
 }  // namespace
-
-const char* audioChannelName(int index) { return kChannelNames[std::clamp(index, 0, kAudioChannels - 1)]; }
 
 GameSettings readGameSettings(const UserFolder& folder) {
     GameSettings settings;

@@ -102,6 +102,12 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     program.actorShadows = graphicsSwitches().actorShadows;
     program.edgeScrolling = &app.settings.edgeScrolling;
     program.applyVolumes = [&app](SoundSystem& system) { applyVolumes(system, app.settings); };
+    program.settings = app.settings;
+    program.applySettings = [&app](const GameSettings& settings) {
+        app.settings = settings;
+        if (app.userFolder) app.settings.saveTo(*app.userFolder);
+        app.settings.applyGraphics();
+    };
     program.toNeighborhood = [&exit, &scene] {
         Scene next;
         next.kind = Scene::hoodScene;
@@ -134,6 +140,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     showLogoMovie(s);
     buildLiveUi(s);
     bindLiveUiHooks(s);
+    openOptionsPanel(s);
     composeFirstUi(s);
     startEffects(s);
     startProbedEffect(s);

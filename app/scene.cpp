@@ -13,14 +13,14 @@
 namespace qvt {
 namespace {
 
-constexpr std::array<std::string_view, 32> kValueSwitches = {
+constexpr std::array<std::string_view, 33> kValueSwitches = {
     "--hood",          "--hood-lot",       "--hood-hover",         "--hood-select",      "--lot",
     "--ui",            "--pivot",          "--zoom",               "--orientation",      "--pie",
     "--pie-select",    "--mode",           "--menu-return",        "--menu-select",      "--ui-show",
     "--hood-panel",    "--hood-family",    "--hood-tool",          "--hood-lot-click",   "--hood-options-window",
     "--hood-package",  "--hood-friends",   "--hood-story",         "--hood-decor-sort",  "--hood-decor-pick",
     "--hood-decor-place", "--hood-place",  "--hood-place-at",      "--hood-place-click", "--hood-drag",
-    "--morv-hood",     "--morv-return"};
+    "--morv-hood",     "--morv-return",    "--menu-learn"};
 constexpr std::array<std::string_view, 3> kAloneSwitches = {"--vm", "--menu", "--morv"};
 // The switches read outside the scene choice and the scripted steps: start-up's and the
 // lot scene's. A switch a new reader takes belongs here, or it is reported as unknown.

@@ -1,5 +1,5 @@
-// The main-menu, neighborhood and character-creation scenes are not built yet: each says
-// so and ends the run with exit code 1.
+// The neighborhood and character-creation scenes are not built yet: each says so and ends
+// the run with exit code 1.
 #include <cstdio>
 
 #include "app/scenes.h"
@@ -15,8 +15,6 @@ SceneExit notBuilt(const char* name) {
 }
 
 }  // namespace
-
-SceneExit runMenu(App&, const Scene&) { return notBuilt("main menu"); }
 
 SceneExit runHood(App&, const Scene&) { return notBuilt("neighborhood"); }
 

@@ -59,9 +59,7 @@ std::vector<fs::path> normalElements(const fs::path& path) {
     return elements;
 }
 
-bool validNeighborhoodName(const std::string& name) {
-    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
-}
+bool validNeighborhoodName(const std::string& name) { return isPlainFolderName(name); }
 
 bool entryExists(const fs::path& path) {
     std::error_code error;
@@ -234,6 +232,22 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     std::printf("quolvet: copied neighborhood %s to %s\n", name.c_str(), target.c_str());
     std::fflush(stdout);
     return target;
+}
+
+fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
+    if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
+    const fs::path target = neighborhoodsFolder() / name;
+    const fs::path source = gameNeighborhoodsFolder() / name;
+    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
+    if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
+    // A link there is removed itself, never what it leads to.
+    fs::remove_all(target);
+    copyFolderReplacing(source, target);
+    return target;
+}
+
+bool isPlainFolderName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
 }
 
 namespace {

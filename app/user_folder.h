@@ -76,6 +76,10 @@ public:
     // <folder>", "neighborhood <name> is being copied by another process" (after two
     // minutes), "cannot lock <file>", and the errors of the copy.
     std::filesystem::path ensureUserNeighborhood(const std::string& name) const;
+    // The user's copy made afresh from the game's, under the same lock: what the user's
+    // copy held is removed first. Throws "bad neighborhood name \"<name>\"" for a name that
+    // is not one plain folder name (nothing is removed), the lock's and the copy's errors.
+    std::filesystem::path replaceUserNeighborhood(const std::string& name) const;
 
 private:
     std::filesystem::path gameRoot_;
@@ -83,6 +87,8 @@ private:
     std::map<std::string, std::string> options_;
 };
 
+// Not empty, no separator, neither "." nor "..": the name of one folder.
+bool isPlainFolderName(const std::string& name);
 // The text a set(float) stores: six significant digits, general form, classic locale.
 std::string optionNumberText(float value);
 // Whether the user root lies inside the game root (or is it), compared element by element

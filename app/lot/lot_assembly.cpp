@@ -420,8 +420,39 @@ void bindLiveUiHooks(LotAssembly& s) {
     liveUi.onQuit = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::quit); };
     liveUi.onSave = [&saveBinder] { saveBinder.saveGame(); };
     liveUi.onMode = [&liveUi](int mode) { switchLotMode(liveUi, mode); };
+    // The wall buttons choose what the view shows of the walls.
+    liveUi.onWallMode = [&s](int mode) { s.viewState.wallMode = std::clamp(mode, 0, 3); };
     s.moveIn.portrait = [&liveUi](int16_t id, const fs::path& file) {
         if (std::optional<RgbaImage> image = loadTaviPortrait(file)) liveUi.setPortrait(id, std::move(*image));
+    };
+}
+
+void openOptionsPanel(LotAssembly& s) {
+    OptionsPanel& panel = s.optionsPanel.emplace(*s.program.index, s.program.dataFolder, s.program.settings);
+    panel.requestedWidth = kWidth;
+    panel.requestedHeight = kHeight;
+    panel.onChange = [&s](const GameSettings& settings) {
+        if (s.program.applySettings) s.program.applySettings(settings);
+        if (s.program.applyVolumes && s.soundSystem) s.program.applyVolumes(*s.soundSystem);
+        if (const auto quality = settings.options.find("LightingQuality"); quality != settings.options.end() && s.levels)
+            s.levels->setQuality(quality->second);
+    };
+    panel.playUiSound = [&s](const std::string& name) {
+        if (s.soundSystem) s.soundSystem->playUiSound(name);
+    };
+    s.composer.optionsPanel = &panel;
+    s.picker.optionsPanel = &panel;
+    if (!s.liveUi) return;
+    LiveUi& liveUi = *s.liveUi;
+    liveUi.onOptionsPage = [&panel](int page) { panel.togglePage(page); };
+    // The panel's clicks come before the live UI's: refreshed, laid out for the UI's size,
+    // then asked.
+    s.picker.uiPointClick = [&panel](simd_float2 point) {
+        if (!panel.isOpen()) return false;
+        panel.rebuild = true;
+        panel.requestedWidth = kWidth;
+        panel.requestedHeight = kHeight;
+        return panel.apply(point.x, point.y) != 0 || panel.hitButton(point.x, point.y);
     };
 }
 

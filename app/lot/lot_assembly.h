@@ -46,6 +46,8 @@
 #include "render/renderer.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
+#include "ui/front/options_panel.h"
+#include "ui/game_settings.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
 
@@ -71,6 +73,11 @@ struct LotSceneProgram {
     bool actorShadows = true;
     bool* edgeScrolling = nullptr;  // the options', as play changes it
     std::function<void(SoundSystem&)> applyVolumes;
+    // The options as the scene starts, and what takes the options panel's changes (the
+    // program's settings replaced, saved and applied); the scene's sound and lighting
+    // follow them itself.
+    GameSettings settings;
+    std::function<void(const GameSettings&)> applySettings;
     // The loading screen's progress, then its end.
     std::function<void(float)> loadProgress;
     std::function<void()> loadFinished;
@@ -159,6 +166,9 @@ struct LotAssembly {
     bool running = true;
     std::optional<SaveDialogs> dialogs;
 
+    // openOptionsPanel
+    std::optional<OptionsPanel> optionsPanel;
+
     // startEffects, startProbedEffect
     std::optional<LotEffects> effects;
     std::string effectName;  // the first effect started
@@ -208,6 +218,9 @@ void showLogoMovie(LotAssembly& s);
 void buildLiveUi(LotAssembly& s);
 // Saving and leaving from the live UI's game menu, and the live UI's other hooks.
 void bindLiveUiHooks(LotAssembly& s);
+// The options panel over the live UI's game menu: its pages toggled by the menu's page
+// buttons, its changes applied to the program, the sound and the lighting quality.
+void openOptionsPanel(LotAssembly& s);
 // The first composition of the UI, or the image that stands for it without its scripts.
 void composeFirstUi(LotAssembly& s);
 // The lot effects and the effects of "--effect".

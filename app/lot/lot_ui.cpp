@@ -23,6 +23,7 @@
 #include "scene/matrix.h"
 #include "scene/object_model.h"
 #include "ui/pick/pick_mesh_builder.h"
+#include "ui/front/options_panel.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
 #include "vm/code_library.h"
@@ -56,15 +57,32 @@ bool LotUiComposer::composeLotUi() {
         if (renderer) renderer->setOverlayImage(renderUiScreen(menu), 0, 0, kUiWidth, kUiHeight);
         return true;
     }
-    // The pie menu's own changes count too, or an opened menu would never be drawn.
-    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame) return false;
+    // The pie menu's and the options page's own changes count too, or they would never be
+    // drawn.
+    const bool optionsChanged = optionsPanel && optionsPanel->rebuild && optionsPanel->isOpen();
+    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame && !optionsChanged) return false;
     int16_t tavi = pieMenu ? pieMenu->selectedTavi() : 0;
     if (tavi == 0 && tavis && !tavis->actors().empty()) tavi = tavis->actors().begin()->first;
     if (tavi != 0) selectEverywhere(liveUi, pieMenu, vm, tavi);
 
-    UiScreen screen = liveUi->screen(kUiWidth, kUiHeight);
-    windows = screen.windows;
-    drawn = screen.drawn;
+    UiScreen live = liveUi->screen(kUiWidth, kUiHeight);
+    windows = live.windows;
+    drawn = live.drawn;
+    // The options page belongs to the game menu: it closes with it, and lies under it.
+    if (optionsPanel && optionsPanel->isOpen() && !liveUi->optionsOpen()) optionsPanel->closePage();
+    UiScreen screen;
+    if (optionsPanel && optionsPanel->isOpen()) {
+        optionsPanel->requestedWidth = kUiWidth;
+        optionsPanel->requestedHeight = kUiHeight;
+        screen = optionsPanel->screen(kUiWidth, kUiHeight);
+    }
+    screen.width = live.width;
+    screen.height = live.height;
+    screen.windows = live.windows;
+    screen.drawn = live.drawn;
+    screen.items.insert(screen.items.end(), live.items.begin(), live.items.end());
+    screen.images.insert(screen.images.end(), live.images.begin(), live.images.end());
+    screen.textImages += live.textImages;
     if (pieMenu) {
         UiScreen menu = pieMenu->draw(kUiWidth, kUiHeight);
         screen.items.insert(screen.items.end(), menu.items.begin(), menu.items.end());
@@ -262,7 +280,10 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
     if (!right && liveUi &&
         ((liveUi->isOverUi(point) || liveUi->subpanel() != 0) && liveUi->handleClick(point, right)))
         return;
-    if (liveUi && liveUi->handleClick(point, right)) return;
+    if (liveUi && liveUi->handleClick(point, right)) {
+        if (optionsPanel && !liveUi->optionsOpen()) optionsPanel->closePage();
+        return;
+    }
     if (!pieMenu || !camera) return;
     const simd_float4 eye4 = camera->eyePosition();
     const simd_float3 eye{eye4.x, eye4.y, eye4.z};

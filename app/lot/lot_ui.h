@@ -22,6 +22,7 @@ namespace qvt {
 
 class LiveUi;
 class LotCamera;
+class OptionsPanel;
 class LotTavis;
 class PieMenu;
 class Renderer;
@@ -36,13 +37,16 @@ struct LotUiComposer {
     Renderer* renderer = nullptr;
     const LotTavis* tavis = nullptr;
     vm::VM* vm = nullptr;
+    // Its open page lies under the live screen while the live UI's game menu is open; it
+    // closes with the menu. Null: none.
+    OptionsPanel* optionsPanel = nullptr;
     // The live screen's elements built and drawn, at the last composition.
     size_t windows = 0;
     size_t drawn = 0;
     bool dialogShown = false;  // a VM dialog was open at the last composition
 
-    // The live screen and the pie menu drawn into the renderer's overlay; false when
-    // there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
+    // The options page, the live screen and the pie menu drawn into the renderer's
+    // overlay; false when there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
     // once after, the pie menu is drawn even without a live UI.
     bool composeLotUi();
 };
@@ -85,6 +89,8 @@ struct LotPicker {
     std::function<GoHereSearch()> goHereSearch = nullptr;
     // The frame loop's own UI under a left click (the options panel's); null: none.
     std::function<bool(simd_float2)> uiPointClick = nullptr;
+    // Closed when the live UI takes a click and its game menu is then closed; null: none.
+    OptionsPanel* optionsPanel = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.

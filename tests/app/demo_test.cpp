@@ -66,8 +66,10 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // With the UI's font folder (the face and its styles), the cursors, the lighting scripts,
     // the catalog's thumbnails, the build text and the tools' proxies, the destination's and
     // the fences' packages and the second Tavi's character; the neighborhood world's two Sys
-    // texts, its decorations, its three lot templates and lot 2's package.
-    EXPECT_EQ(first.size(), 33u + kCursorCount);
+    // texts, its decorations, its three lot templates and lot 2's package; the front end's:
+    // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
+    // characters, the episodes, their texts, the pie-menu scene and its rig.
+    EXPECT_EQ(first.size(), 45u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -419,8 +421,9 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     demo::writeDemoGame(dir.path());
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
-    // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult, elder).
-    EXPECT_EQ(parts.size(), 7u);
+    // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult,
+    // elder), in N001 and in Tutorial.
+    EXPECT_EQ(parts.size(), 11u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);

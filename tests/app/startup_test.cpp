@@ -92,9 +92,14 @@ TEST(Startup, WithoutDataItPrintsTheUsageAndOpensNoWindow) {
 TEST(Startup, QvtDataFindsTheGameWithoutArguments) {
     const Program program;
     const auto result = program.run({}, {{"QVT_DATA", program.game.string()}});
+    // The game has no UI: the menu, played in the window, has nothing to show.
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "quolvet: scene main menu\nquolvet: 0 of 33 cursors\n");
-    EXPECT_EQ(result.err, "quolvet: the main menu scene is not built\n");
+    EXPECT_EQ(firstLine(result.out), "quolvet: scene main menu");
+    EXPECT_NE(result.out.find("quolvet: indexing " + (program.game / "DVData/Res").string() + "\n"), std::string::npos)
+        << result.out;
+    // The intro is asked for first, once.
+    EXPECT_EQ(firstLine(result.err), "quolvet: movie vantrellogo_audio: movies are not built");
+    EXPECT_NE(result.err.find("quolvet: main menu: scripts missing\n"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::is_directory(program.dir / "home/.local/share/quolvet/Neighborhoods"));
 }
 
@@ -191,10 +196,10 @@ TEST(Startup, ArgumentsThatAreRefusedOrReported) {
         {{"missing/DVData/Res", "--user-dir", "u"}, 2, "", "quolvet: missing/DVData/Res: not a data folder\n" + usage,
          true},
         {{"file.txt", "lot.package"}, 2, "", "quolvet: file.txt: not a data folder\n" + usage, true},
-        {{data, "--menu", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
-         "quolvet: scene main menu\nquolvet: 0 of 33 cursors\n",
+        {{data, "--morv", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
+         "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
          "quolvet: unknown switch --user-dri (ignored)\nquolvet: unknown switch --bogus (ignored)\n"
-         "quolvet: the main menu scene is not built\n",
+         "quolvet: the morv scene is not built\n",
          false},
     };
     for (const Case& c : cases) {

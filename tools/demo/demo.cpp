@@ -44,6 +44,7 @@
 #include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/front_end_package.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
@@ -107,8 +108,8 @@ constexpr const char* kStartHour = "8";
 
 fs::path bodyPartsPackage(const fs::path& data) { return data / "Skins" / "DemoBodyParts.package"; }
 
-std::string characterStem(uint32_t user) {
-    const std::string file = test::characterFileName(kNeighborhood, user);
+std::string characterStem(uint32_t user, const std::string& hood = kNeighborhood) {
+    const std::string file = test::characterFileName(hood, user);
     return file.substr(0, file.rfind('.'));
 }
 
@@ -125,11 +126,11 @@ struct Placed {
 // The lot's objects: the fridge, the chair and the Tavi, the house's door and window, then
 // the size's further chairs in rows from the lot's far corner and its further Tavis along
 // the near edge.
-std::vector<Placed> placedObjects(const DemoSize& size) {
+std::vector<Placed> placedObjects(const DemoSize& size, const std::string& hood) {
     std::vector<Placed> placed = {
         {kFridgeId, "Fridge - Demo_objt", 2.5f, 1.5f, kFridgeGuid, false, false, kFridgeModel},
         {kChairId, "Chair - Demo_objt", 4.5f, 3.5f, kChairGuid, false, false, kChairModel},
-        {kTaviId, "N001_User00001", 5.5f, 5.5f, kTaviGuid, true},
+        {kTaviId, characterStem(1, hood), 5.5f, 5.5f, kTaviGuid, true},
         {kDoorId, "Door - Demo_objt", 7.5f, 6.0f, kDoorGuid, false, true},
         {kWindowId, "Window - Demo_objt", 9.0f, 7.5f, kWindowGuid, false, true},
         {kLampId, "Lamp - Demo_objt", 6.5f, 8.5f, kLampGuid, false, false, kLampModel},
@@ -137,7 +138,7 @@ std::vector<Placed> placedObjects(const DemoSize& size) {
     int16_t id = kLampId;
     for (uint32_t i = 0; i < size.tavis - 1; ++i) {
         const auto x = static_cast<float>(i % size.lotSize) + 0.5f;
-        placed.push_back({++id, characterStem(i + 2), x, 0.5f, kTaviGuid + i + 1, true});
+        placed.push_back({++id, characterStem(i + 2, hood), x, 0.5f, kTaviGuid + i + 1, true});
     }
     for (uint32_t i = 0; i < size.chairs - 1; ++i) {
         const uint32_t x = size.lotSize - 1 - i % size.lotSize, y = size.lotSize - 1 - i / size.lotSize;
@@ -145,6 +146,10 @@ std::vector<Placed> placedObjects(const DemoSize& size) {
                           kChairGuid, false, false, kChairModel});
     }
     return placed;
+}
+
+std::string_view asText(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 void writeFile(const fs::path& path, std::string_view text) {
@@ -531,6 +536,7 @@ std::vector<PackageResource> uiPackage() {
     std::vector<PackageResource> out = {test::uiScriptResource(kUiScriptGroup, kUiScriptInstance, script),
                                         test::uiImageResource(kUiImageGroup, kUiImageInstance, picture)};
     for (PackageResource& r : test::liveUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::frontEndResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     return out;
 }
@@ -620,7 +626,7 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
 // The Tavi's character package as the export writes one (an adult woman of the demo's
 // parts, with an archetype face, a region archetype, a modifier, eyes and brows), with its
 // trees added.
-void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user) {
+void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user, const std::string& hood) {
     const ResourceIndex game(std::vector<fs::path>{bodyPartsPackage(data)}, nullptr);
     const morv::PartCatalog catalog = morv::loadPartCatalog(game);
     morv::FaceBuilder faces(game, catalog);
@@ -634,7 +640,7 @@ void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user) {
     tavi.skinOverlays = {test::kDemoBrowsFamily};
     tavi.outfits[1] = {{1, "afhair_demo"}, {8, "afbody_demo"}};
     morv::chooseDefaultParts(catalog, tavi, 0);
-    morv::exportTavi(game, catalog, faces, tavi, characterStem(user), path, true);
+    morv::exportTavi(game, catalog, faces, tavi, characterStem(user, hood), path, true);
 
     DbpfWriter writer;
     {
@@ -645,10 +651,12 @@ void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user) {
     writePackageReplacing(writer, path, ".saving");
 }
 
-void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::HouseScene& house) {
+// The neighborhood of that name with the family on its lot 1, and its picture.
+void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::HouseScene& house,
+                       const std::string& hood, const std::string& shownName, const std::string& story) {
     const fs::path neighborhoods = data / "UserData" / "Neighborhoods";
     const uint32_t side = size.lotSize;
-    const std::vector<Placed> placed = placedObjects(size);
+    const std::vector<Placed> placed = placedObjects(size, hood);
     hood::NgbhRecord ngbh;
     ngbh.version = hood::kNgbhVersion;
     ngbh.terrainType = "Temperate";
@@ -675,9 +683,9 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     std::vector<PackageResource> lotResources = houseResources(house, placed);
     for (PackageResource& r : savedStateResources(placed)) lotResources.push_back(std::move(r));
 
-    test::NeighborhoodBuilder builder(kNeighborhood);
+    test::NeighborhoodBuilder builder(hood);
     builder.ngbh(ngbh)
-        .displayNames("Demo", "the demo's neighborhood")
+        .displayNames(shownName, story)
         .family(kFamilyId, family, "Lima");
     for (uint32_t user = 1; user <= size.tavis; ++user) {
         hood::PersonBlock tavi;
@@ -691,9 +699,23 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
-        writeCharacter(data, folder / "Characters" / test::characterFileName(kNeighborhood, user), user);
+        writeCharacter(data, folder / "Characters" / test::characterFileName(hood, user), user, hood);
     }
-    placeEmptyDemoLot(data, folder);
+    // Only the demo's own neighborhood has an empty lot beside its road.
+    if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
+    writeFile(folder / (hood + "_Neighborhood.png"), asText(encodePng(test::neighborhoodPicture(hood))));
+}
+
+// A second neighborhood for the main menu's list: no families and no lots, its picture.
+void writeSecondNeighborhood(const fs::path& data) {
+    hood::NgbhRecord ngbh;
+    ngbh.version = hood::kNgbhVersion;
+    ngbh.terrainType = "Temperate";
+    test::NeighborhoodBuilder builder(kSecondNeighborhood);
+    builder.ngbh(ngbh).displayNames("Vila Nova", "a quiet neighborhood, still empty");
+    const fs::path folder = builder.write(data / "UserData" / "Neighborhoods");
+    writeFile(folder / (std::string(kSecondNeighborhood) + "_Neighborhood.png"),
+              asText(encodePng(test::neighborhoodPicture(kSecondNeighborhood))));
 }
 
 // The build tools' texts, three to a tool (price, name, description): the floor tool, then
@@ -782,11 +804,13 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
         std::vector<FontStyle> styles = test::liveUiFontStyles();
         for (FontStyle& style : test::dialogFontStyles()) styles.push_back(std::move(style));
+        for (FontStyle& style : test::frontEndFontStyles()) styles.push_back(std::move(style));
         test::writeFontFolder(data / "UI" / "Fonts", styles);
     }
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
+    parts.push_back(test::adultUiPoseResource());
     test::writePackage(bodyPartsPackage(data), parts);
     // The eating sound, and the live UI's button click: a twentieth of a second of it.
     Pcm click = eatSoundTone();
@@ -823,7 +847,10 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writePackage(data / "Text" / "Build.package", {{{type::STR, kBuildTextGroup, 139, 0}, buildText()}});
     writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
     writeNeighborhoodWorldFiles(data);
-    writeNeighborhood(data, size, house);
+    writeNeighborhood(data, size, house, kNeighborhood, "Demo", "the demo's neighborhood");
+    writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");
+    writeSecondNeighborhood(data);
+    test::writeFrontEndFiles(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
 }

@@ -19,6 +19,12 @@
 // also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
 // animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
 // images.
+// The main menu lists N001 (with its picture) and N002, a neighborhood without lots; the
+// neighborhood "Tutorial" holds the same family on its lot 1, which both episodes of
+// Tutorial/EpisodeDefinitions.txt play (texts in Text/TutorialTexts.package); the UI
+// package holds the menu's and the options panel's scripts (tests/support/front_end_package.h),
+// and Objects/DemoPieMenu.package the pie-menu scene whose two lights light the head shots,
+// in the Tavi's UI pose "a-UIpose-F01".
 // Objects/DemoDestination.package holds the destination a floor click makes, whose "Go
 // Here" walks the Tavi there, and the head marker "plumbob" (tools/demo/destination.h);
 // Catalog/DemoFences.package the models of its fence. The fridge, the chair and the lamp
@@ -40,6 +46,8 @@
 namespace qvt::demo {
 
 inline constexpr const char* kNeighborhood = "N001";
+// The main menu's second neighborhood, without families or lots.
+inline constexpr const char* kSecondNeighborhood = "N002";
 inline constexpr uint32_t kLotId = 1;
 inline constexpr uint32_t kFamilyId = 1;
 inline constexpr uint16_t kTaviNeighborId = 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/lot/lot_run.h"
 #include "app/lot/save_dialogs.h"
@@ -13,7 +14,11 @@
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tools/demo/demo.h"
+#include "ui/front/tutorial_episodes.h"
 #include "ui/dialog/dialog_window.h"
+#include "ui/front/main_menu.h"
+#include "ui/front/options_panel.h"
+#include "ui/live/live_ui.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
 
@@ -22,6 +27,53 @@ namespace qvt::demo {
 namespace {
 
 constexpr float kWidth = 1280, kHeight = 720;
+
+template <typename Rect>
+simd_float2 centreOf(const Rect& r) {
+    return {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+}
+
+// The main menu of the demo as the scene lays it out, with its neighborhoods and episodes.
+struct DemoMenu {
+    ResourceIndex index;
+    MainMenu menu;
+    explicit DemoMenu(const std::filesystem::path& data)
+        : index(data, "English"),
+          menu(index, data,
+               buildMenuEntries({data / "UserData/Neighborhoods" / kNeighborhood,
+                                 data / "UserData/Neighborhoods" / kSecondNeighborhood}),
+               false) {
+        menu.setTutorials(readTutorialEpisodes(data, {}));
+        menu.screen(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    }
+    simd_float2 hit(MenuHitKind kind, int argument = -1) {
+        menu.screen(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+        for (const MenuHit& h : menu.hits())
+            if (h.kind == kind && (argument < 0 || h.argument == argument)) return centreOf(h.rect);
+        throw std::runtime_error("the demo's main menu has no such button");
+    }
+};
+
+// The live UI of the demo's UI package, without a lot.
+struct DemoLiveUi {
+    ResourceIndex index;
+    UiResources resources;
+    FontLibrary fonts;
+    vm::CodeLibrary library;
+    vm::VM vm{library};
+    LiveUi ui;
+    explicit DemoLiveUi(const std::filesystem::path& data)
+        : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts"), ui(vm, resources, fonts, data) {
+        ui.setRequestedSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+        ui.screen(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    }
+    simd_float2 optionsButton() {
+        ui.ensureHitAreas();
+        for (const LiveUi::HitArea& a : ui.hitAreas())
+            if (a.kind == 6 && a.value == 4) return {(a.rect.x0 + a.rect.x1) / 2, (a.rect.y0 + a.rect.y1) / 2};
+        throw std::runtime_error("the demo's live UI has no options button");
+    }
+};
 
 }  // namespace
 
@@ -69,6 +121,59 @@ simd_float2 ScreenPoints::saveButton(int button) const {
     const DialogWindow::Layout layout = window.layout(vm.dialogs.open.at(kSceneDialogKey), kWidth, kHeight);
     const DialogWindow::HitArea& hit = layout.hits.at(static_cast<size_t>(button));
     return {(hit.x0 + hit.x1) / 2, (hit.y0 + hit.y1) / 2};
+}
+
+simd_float2 ScreenPoints::menuEntry(const std::string& name) const {
+    DemoMenu menu(data_);
+    for (size_t i = 0; i < menu.menu.entries().size(); ++i)
+        if (menu.menu.entries()[i].name == name) return centreOf(menu.menu.entryRects()[i]);
+    throw std::runtime_error("the demo's main menu lists no " + name);
+}
+
+simd_float2 ScreenPoints::menuPlay() const {
+    DemoMenu menu(data_);
+    menu.menu.selectNeighborhood(0);
+    return menu.hit(MenuHitKind::playNeighborhood);
+}
+
+simd_float2 ScreenPoints::menuTutorials() const { return DemoMenu(data_).hit(MenuHitKind::openTutorials); }
+
+simd_float2 ScreenPoints::menuQuit() const { return DemoMenu(data_).hit(MenuHitKind::quit); }
+
+simd_float2 ScreenPoints::menuEpisode(int episode) const {
+    DemoMenu menu(data_);
+    menu.menu.selectTutorial(0);
+    return menu.hit(MenuHitKind::selectEpisode, episode);
+}
+
+simd_float2 ScreenPoints::menuEpisodePlay() const {
+    DemoMenu menu(data_);
+    menu.menu.selectTutorial(0);
+    return menu.hit(MenuHitKind::playEpisode);
+}
+
+simd_float2 ScreenPoints::optionsButton() const { return DemoLiveUi(data_).optionsButton(); }
+
+simd_float2 ScreenPoints::optionsPage(int page) const {
+    DemoLiveUi live(data_);
+    const simd_float2 button = live.optionsButton();
+    live.ui.handleClick(button, false);  // says so on stdout
+    live.ui.screen(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    constexpr uint32_t kPages[] = {0xA242, 0xA243, 0xA241, 0xA245, 0xA246};
+    const std::optional<UiRect> r = live.ui.elementBounds(live_script::GameMenu, kPages[(page - 1) % 5]);
+    if (!r) throw std::runtime_error("the demo's game menu has no page button");
+    return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
+}
+
+simd_float2 ScreenPoints::volumeSlider(int channel, float fraction) const {
+    const ResourceIndex index(data_, "English");
+    OptionsPanel panel(index, data_, GameSettings{});
+    panel.togglePage(1);
+    panel.screen(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    for (const OptionsHit& h : panel.hits())
+        if (h.kind == OptionsHitKind::volume && h.argument == channel)
+            return {h.rect[0] + (h.rect[2] - h.rect[0]) * fraction, (h.rect[1] + h.rect[3]) / 2};
+    throw std::runtime_error("the demo's sound page has no such slider");
 }
 
 std::string pointText(simd_float2 point) {

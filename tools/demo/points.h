@@ -34,6 +34,22 @@ public:
     // The centre of a button of the scene's "Save?" question (0 "Yes", 1 "No", 2 "Cancel").
     simd_float2 saveButton(int button) const;
 
+    // The main menu: the centre of a neighborhood's picture, of the details dialog's play
+    // button, of the tutorial and quit buttons, of an episode's row and of the tutorial's
+    // play button.
+    simd_float2 menuEntry(const std::string& name) const;
+    simd_float2 menuPlay() const;
+    simd_float2 menuTutorials() const;
+    simd_float2 menuQuit() const;
+    simd_float2 menuEpisode(int episode) const;
+    simd_float2 menuEpisodePlay() const;
+    // The lot's options: the live UI's options button, the game menu's button of a page
+    // (1 to 5) once it is open, and a point `fraction` of the way along the volume slider
+    // of a channel (0 voice to 3 ambience) on the sound page.
+    simd_float2 optionsButton() const;
+    simd_float2 optionsPage(int page) const;
+    simd_float2 volumeSlider(int channel, float fraction) const;
+
 private:
     std::filesystem::path data_;
     std::optional<std::string> pivot_;

@@ -1,12 +1,14 @@
 // qvt_demo_points ROOT [PIVOT]: where the demo's lot under ROOT puts what a player clicks,
 // as shell assignments of whole pixels ("fridge=640,360"), for the runs that click them
-// (.ci/play-xvfb). PIVOT is the "--pivot" the program is given. Other lines may come
-// before them.
+// (.ci/play-xvfb): the lot's, the main menu's N001 and its play button, and the lot's
+// options button, sound page and voice slider's middle. PIVOT is the "--pivot" the
+// program is given. Other lines may come before them.
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "tools/demo/demo.h"
 #include "tools/demo/points.h"
 
 namespace {
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
         print("floor", floor);
         print("gohere", centre(points.pieMenu({"Go Here"}, floor).items.at(0)));
         print("yes", yes);
+        print("menun001", points.menuEntry(qvt::demo::kNeighborhood));
+        print("menuplay", points.menuPlay());
+        print("options", points.optionsButton());
+        print("soundpage", points.optionsPage(1));
+        print("voice", points.volumeSlider(0, 0.5f));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;
