@@ -38,6 +38,7 @@ LAYERS = [
     "modes/hood_world", # the neighborhood's terrain, occupants and lot edits, below the modes that use them
     "modes",
     "lot/view",
+    "modes/morv",       # character creation: over the lot view's cameras
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
