@@ -457,9 +457,9 @@ void MorvMode::layoutChild(LayoutContext& c) {
     });
     bind(kAccept, [this](simd_float2) { acceptChild(); });
     if (!message_.empty()) {
-        c.fillRect(static_cast<float>(c.x0 + 200), static_cast<float>(c.y0 + 8), static_cast<float>(c.x0 + 820),
-                   static_cast<float>(c.y0 + 30), {0.1f, 0.1f, 0.3f, 0.75f});
-        c.drawText(static_cast<float>(c.x0 + 206), static_cast<float>(c.y0 + 11), 600, message_, {1, 1, 1, 1});
+        const float top = static_cast<float>(std::max(c.y0, 0));
+        c.fillRect(static_cast<float>(c.x0 + 200), top + 8, static_cast<float>(c.x0 + 820), top + 30, {0.1f, 0.1f, 0.3f, 0.75f});
+        c.drawText(static_cast<float>(c.x0 + 206), top + 11, 600, message_, {1, 1, 1, 1});
     }
 }
 

@@ -123,8 +123,6 @@ public:
     std::function<void(uint32_t)> onFamilySaved;
     std::function<void()> onExit;
     std::function<void(const std::string&)> onPlaySound;
-    // Called before each poll of the interactive loop; tests push their events there.
-    std::function<void()> beforePoll;
 
     void update(double t);
     void resize(int width, int height);

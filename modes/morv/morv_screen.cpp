@@ -169,8 +169,10 @@ UiScreen MorvMode::screen(int width, int height) {
     context.bindButton(root.findById(kFamilyNameField), [this](simd_float2) { textFocus_ = 2; });
 
     if (!familyScreen(context) && !message_.empty()) {
-        context.fillRect(200, static_cast<float>(y0 + 8), 820, static_cast<float>(y0 + 30), {0.1f, 0.1f, 0.3f, 0.75f});
-        context.drawText(206, static_cast<float>(y0 + 11), 600, message_, {1, 1, 1, 1});
+        // Kept inside a window shorter than the script, where the script's top is cut off.
+        const float top = static_cast<float>(std::max(y0, 0));
+        context.fillRect(200, top + 8, 820, top + 30, {0.1f, 0.1f, 0.3f, 0.75f});
+        context.drawText(206, top + 11, 600, message_, {1, 1, 1, 1});
     }
     if (editedIndex_ >= 0) stepScreen(context);
     return out;

@@ -70,13 +70,14 @@ UiScriptTree tree(UiScriptElement root) { return UiScriptTree{{std::move(root)}}
 
 UiScriptTree mainScript() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0x4D097B6D, 0, 100, 1024, 620));  // where a drag turns the Tavi
-    c.push_back(flat(0x0C327D9F, 0, 0, 1024, 70, "(60,70,130,230)"));
-    c.push_back(text(0, 380, 20, 660, 50, "Criar um Tavi"));
-    c.push_back(framed(261, 10, 25, 70, 55, "Sair"));
-    c.push_back(framed(0xCCB70001, 800, 25, 880, 55, "Lacos"));
-    c.push_back(framed(290, 920, 25, 1000, 55, "Aceitar"));
-    c.push_back(flat(0x6C6AE0BD, 412, 78, 612, 102, "(240,240,255)", {text(0, 4, 4, 196, 22, "")}));
+    c.push_back(window("VXWinGen", 0x4D097B6D, 0, 160, 1024, 620));  // where a drag turns the Tavi
+    // The top bar lies below the 48 rows a 720-row window leaves out.
+    c.push_back(flat(0x0C327D9F, 0, 48, 1024, 118, "(60,70,130,230)"));
+    c.push_back(text(0, 380, 68, 660, 98, "Criar um Tavi"));
+    c.push_back(framed(261, 10, 73, 70, 103, "Sair"));
+    c.push_back(framed(0xCCB70001, 800, 73, 880, 103, "Lacos"));
+    c.push_back(framed(290, 920, 73, 1000, 103, "Aceitar"));
+    c.push_back(flat(0x6C6AE0BD, 412, 126, 612, 150, "(240,240,255)", {text(0, 4, 4, 196, 22, "")}));
     c.push_back(framed(0x2D486AC2, 960, 300, 1000, 330, "+"));
     c.push_back(framed(0x2D486ACD, 960, 340, 1000, 370, "-"));
     c.push_back(framed(0x2CAFB772, 450, 560, 490, 590, "<"));
@@ -91,11 +92,11 @@ UiScriptTree mainScript() {
     for (uint32_t i = 0; i < 6; ++i)
         panel.push_back(framed(0x8C6B0000 + i, 20, 70 + 40 * static_cast<int>(i), 240, 100 + 40 * static_cast<int>(i),
                                "Passo " + std::to_string(i + 1)));
-    panel.push_back(framed(0x8D24D87A, 20, 520, 80, 548, "Desfazer"));
-    panel.push_back(framed(0x8D24D88D, 90, 520, 150, 548, "Refazer"));
-    c.push_back(window("VXWinGen", 0x8C6B1CA2, 40, 100, 300, 660, {}, std::move(panel), false));
-    c.push_back(framed(0xEC6B2109, 890, 685, 990, 715, "Concluir"));
-    c.push_back(framed(0xED012A1C, 780, 685, 880, 715, "Cancelar"));
+    panel.push_back(framed(0x8D24D87A, 20, 480, 120, 508, "Desfazer"));
+    panel.push_back(framed(0x8D24D88D, 140, 480, 240, 508, "Refazer"));
+    panel.push_back(framed(0xED012A1C, 20, 520, 120, 548, "Cancelar"));
+    panel.push_back(framed(0xEC6B2109, 140, 520, 240, 548, "Concluir"));
+    c.push_back(window("VXWinGen", 0x8C6B1CA2, 40, 120, 300, 680, {}, std::move(panel), false));
     c.push_back(flat(0x6CB7EA1A, 0, 740, 1024, 768, "(60,70,130,230)"));
     return tree(window("VXWinGen", 0xCB980E50, 0, 0, 1024, 768, {}, std::move(c)));
 }

@@ -19,13 +19,15 @@ namespace qvt::test {
 struct MorvPoint {
     float x = 0, y = 0;
 };
-inline constexpr MorvPoint kMorvFirstName{150, 133};
-inline constexpr MorvPoint kMorvFinish{940, 700};
-inline constexpr MorvPoint kMorvAccept{960, 40};
-inline constexpr MorvPoint kMorvTies{840, 40};
-inline constexpr MorvPoint kMorvExit{40, 40};
-inline constexpr MorvPoint kMorvUndo{90, 634};
-inline constexpr MorvPoint kMorvFamilyName{512, 90};
+inline constexpr MorvPoint kMorvFirstName{150, 153};
+inline constexpr MorvPoint kMorvFinish{230, 654};
+inline constexpr MorvPoint kMorvAccept{960, 88};
+inline constexpr MorvPoint kMorvTies{840, 88};
+// The ties window's close button.
+inline constexpr MorvPoint kMorvTiesClose{847, 254};
+inline constexpr MorvPoint kMorvExit{40, 88};
+inline constexpr MorvPoint kMorvUndo{110, 614};
+inline constexpr MorvPoint kMorvFamilyName{512, 138};
 // The family buttons in a family of n members.
 MorvPoint morvFamilyButton(size_t members, int k);
 // The bin window: grid cell j, accept, cancel.
