@@ -9,8 +9,13 @@ namespace qvt {
 namespace {
 
 TEST(Arches, AnArchSpansOneTileEdgeOnce) {
+    {
+        Lot bare = test::editLot(6, 6);  // no graphs before the first wall: the first arch makes its own
+        EXPECT_TRUE(bare.addArch(0, 3, 4, 4, 4));
+        ASSERT_NE(bare.archGraph(), nullptr);
+        EXPECT_TRUE(bare.hasArchAt(0, 3, 4, 4, 4));
+    }
     Lot lot = test::editLot(6, 6);
-    EXPECT_FALSE(lot.addArch(0, 3, 4, 4, 4));  // no graphs before the first wall
     ASSERT_TRUE(lot.addWall(0, 0, 0, 1, 0, 1, 0).ok);
     struct Case {
         int32_t x1, y1, x2, y2;
