@@ -278,7 +278,8 @@ void MorvMode::setStep(int n) {
     if (textFocus_ == 3) textFocus_ = 0;
     if (step_ != previous) {
         if (step_ == 2) step2Tab_ = 0;
-        if (step_ == 3) step3Tab_ = 0;
+        if (step_ == 3) step3Tab_ = firstCosmeticTab();
+        if (step_ == 4) categoryState(categoryIndex_);
     }
     zoomLevel_ = step_ >= 1 && step_ <= 3 ? 2 : 0;
     if (camera_) {
@@ -482,12 +483,5 @@ std::shared_ptr<const RgbaImage> MorvMode::ensurePortrait(Member& member) {
     return member.portrait;
 }
 
-// Stand-in of the editing-step panels: the outfit category index, 0..5.
-void MorvMode::selectCategory(int index) {
-    categoryIndex_ = std::clamp(index, 0, 5);
-    dirty_ = true;
-}
-// Stand-in of the editing-step panels: they add nothing to the screen yet.
-void MorvMode::stepScreen(LayoutContext&) {}
 
 }  // namespace qvt
