@@ -61,6 +61,8 @@ bool LotUiComposer::composeLotUi() {
     // The pie menu's and the options page's own changes count too, or they would never be
     // drawn.
     const bool optionsChanged = optionsPanel && optionsPanel->rebuild && optionsPanel->isOpen();
+    // The footprint follows what buy mode holds every frame, the panel only when it changed.
+    if (buyMode && buyMode->active()) buyMode->updateFootprint();
     const bool buyChanged = buyMode && buyMode->active() && buyMode->panelDirty();
     if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame && !optionsChanged && !buyChanged)
         return false;
@@ -87,9 +89,9 @@ bool LotUiComposer::composeLotUi() {
     screen.images.insert(screen.images.end(), live.images.begin(), live.images.end());
     screen.textImages += live.textImages;
     if (buyMode && buyMode->active()) {
-        buyMode->updateFootprint();
         UiScreen buy;
         buyMode->drawPanel(buy, kUiWidth, kUiHeight);
+        buyMode->panelShown();
         buyWindows = buy.windows;
         buyDrawn = buy.drawn;
         screen.items.insert(screen.items.end(), buy.items.begin(), buy.items.end());

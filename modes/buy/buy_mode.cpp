@@ -117,7 +117,7 @@ void BuyMode::log(const std::string& text) {
     lastMessage_ = text;
     std::printf("quolvet: buy mode: %s\n", text.c_str());
     std::fflush(stdout);
-    dirty_ = true;
+    markDirty();
 }
 
 std::string BuyMode::placeSound(int16_t id) const {
@@ -199,7 +199,7 @@ void BuyMode::enter() {
     level_ = vm_.lot ? std::max(vm_.lot->firstLevel + 1, 1) : 1;
     if (const vm::Object* tavi = vm_.objectById(vm_.globals[vm::global::ActiveTavi]); tavi && tavi->x >= 0 && tavi->y >= 0)
         level_ = tavi->level;
-    dirty_ = true;
+    markDirty();
     log("entered (" + std::to_string(catalog_.entries().size()) + " catalog items, funds " +
         formatBuyMoney(vm_.householdFunds()) + ")");
 }
@@ -251,7 +251,7 @@ bool BuyMode::dropHeld() {
     heldIsNew_ = false;
     heldEntry_ = nullptr;
     lastTest_ = {};
-    dirty_ = true;
+    markDirty();
     return true;
 }
 
@@ -329,7 +329,7 @@ void BuyMode::testAt(int x, int y, int facing, bool snap) {
     }
     lastTest_ = placement::testPlacement(vm_, heldId_, {x, y, level_}, facing_, true, std::nullopt);
     previewMove(lastTest_);
-    dirty_ = true;
+    markDirty();
 }
 
 void BuyMode::previewMove(const vm::PlacementResult& result) {
@@ -446,7 +446,7 @@ bool BuyMode::pressOnLot(simd_float2 point, simd_float3 origin, simd_float3 dire
     if (!active_) return false;
     if (design_->isOpen()) {
         design_->revertPreview();
-        dirty_ = true;
+        markDirty();
     }
     const std::optional<vm::TilePos> tile = groundTile(origin, direction);
     if (heldId_ == 0) {
@@ -589,7 +589,7 @@ bool BuyMode::placeHeld(int x, int y, int facing) {
         const vm::Object* placed = vm_.objectById(id);
         if (entry && placed && placed->definition && placed->definitionWord(94) != 0 && holdNew(*entry))
             testAt(x, y, facing, false);
-        dirty_ = true;
+        markDirty();
         changed();
         return true;
     }
@@ -660,7 +660,7 @@ bool BuyMode::design(int16_t id, std::optional<simd_float2> anchor) {
     if (!lead) lead = vm_.objectById(id);
     const ObjectCatalogEntry* entry = catalogEntryOf(*lead);
     const std::string title = entry ? entry->catalogName : vm_.objectById(id)->name();
-    dirty_ = true;
+    markDirty();
     simd_float2 at{static_cast<float>(screenWidth) / 2, static_cast<float>(screenHeight) / 2};
     if (anchor)
         at = *anchor;
@@ -672,7 +672,7 @@ bool BuyMode::design(int16_t id, std::optional<simd_float2> anchor) {
 void BuyMode::recordDesignChange(const DesignTool::Change& change) {
     undo_.push_back({3, change.objectId, {}, change.cost, change.previous, change.next});
     clearRedo();
-    dirty_ = true;
+    markDirty();
 }
 
 bool BuyMode::undo() {
@@ -762,7 +762,7 @@ void BuyMode::selectTool(int tool) {
     dropHeld();
     design_->revertPreview();
     tool_ = tool;
-    dirty_ = true;
+    markDirty();
 }
 
 }  // namespace qvt

@@ -135,8 +135,10 @@ public:
     const ObjectCatalogEntry* hoveredEntry() const { return hoveredEntry_; }
     const ObjectCatalogEntry* heldEntry() const { return heldEntry_; }
     bool markersFromIcons() const { return fromIcons_; }
-    // Something the panel shows changed since it was last drawn.
-    bool panelDirty() const { return dirty_; }
+    // Something the panel shows changed since the scene last drew it (ensurePanel's own
+    // drawing, for the hit areas alone, leaves this set).
+    bool panelDirty() const { return shownDirty_; }
+    void panelShown() { shownDirty_ = false; }
     const std::vector<int>& markerInstances() const { return markerInstances_; }
 
     // Panel state.
@@ -151,6 +153,10 @@ public:
 
 private:
     void log(const std::string& text);
+    void markDirty() {
+        dirty_ = true;
+        shownDirty_ = true;
+    }
     void changed() {
         if (lotChanged) lotChanged();
     }
@@ -222,6 +228,7 @@ private:
     simd_float2 pointer_{};
     bool hasPointer_ = false;
     bool dirty_ = true;
+    bool shownDirty_ = true;
     int builtWidth_ = 0, builtHeight_ = 0;
 };
 

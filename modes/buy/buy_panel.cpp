@@ -80,9 +80,9 @@ void BuyMode::hoverPanel(simd_float2 point) {
         if (inside(point.x, point.y, slot.x0, slot.y0, slot.x1, slot.y1)) hovered = slot.entry;
     if (hovered != hoveredEntry_) {
         hoveredEntry_ = hovered;
-        dirty_ = true;
+        markDirty();
     }
-    if (heldId_ != 0 && !lastTest_.ok) dirty_ = true;
+    if (heldId_ != 0 && !lastTest_.ok) markDirty();
 }
 
 bool BuyMode::isOverPanel(simd_float2 point) {
@@ -171,7 +171,7 @@ bool BuyMode::handleClick(simd_float2 point) {
     if (!uiReady_ || !active_) return false;
     ensurePanel();
     if (design_->command(point)) {
-        dirty_ = true;
+        markDirty();
         return true;
     }
     if (gateHook && !gateHook(point)) {
@@ -189,7 +189,7 @@ bool BuyMode::handleClick(simd_float2 point) {
                                             : "button";
         std::printf("quolvet: buy panel: %s %d (%zu items)\n", what, area.value, visibleItems().size());
         std::fflush(stdout);
-        dirty_ = true;
+        markDirty();
         return true;
     }
     for (const UiRect& r : panelRects_) {

@@ -39,7 +39,9 @@ protected:
 
 TEST_F(Panel, CategoriesAndSubsortsNarrowTheList) {
     EXPECT_TRUE(buy_->visibleItems().empty()) << "nothing chosen";
+    buy_->panelShown();
     ASSERT_TRUE(click(2, 0)) << "seating";
+    EXPECT_TRUE(buy_->panelDirty()) << "the panel laid out for its hit areas is still to be shown";
     ASSERT_EQ(buy_->visibleItems().size(), 1u);
     EXPECT_EQ(buy_->visibleItems()[0]->guid, demo::kChairGuid);
     // A subsort keeps what has its bit: the demo's chair has none.
