@@ -192,6 +192,7 @@ bool BuyMode::placesObject(int16_t id) const {
 void BuyMode::enter() {
     if (active_) return;
     active_ = true;
+    highestFloor_.clear();  // the house may have changed since
     savedPause_ = vm_.globals[vm::global::Paused];
     vm_.globals[vm::global::Paused] = 1;
     // The house counts its levels from 0, the VM's tiles from 1; the tool works from the
@@ -397,8 +398,12 @@ std::optional<simd_float3> BuyMode::floorHit(simd_float3 o, simd_float3 d) const
     const float flat = std::hypot(d.x, d.y);
     const float reach = std::hypot(o.x, o.y) + diagonal;
     if (flat > 0) tmax = std::min(tmax, reach / flat);
+    // No step above the level's highest corner can meet its floor: the march starts there.
+    int64_t step = 1;
+    const float highest = highestFloor();
+    if (o.z > highest) step = std::max<int64_t>(1, static_cast<int64_t>(std::floor((o.z - highest) / -d.z / 0.05f)));
     std::optional<simd_float3> hit;
-    for (float t = 0.05f; t < tmax; t += 0.05f) {
+    for (float t = 0.05f * static_cast<float>(step); t < tmax; t = 0.05f * static_cast<float>(++step)) {
         if (o.z + d.z * t > simulation_.floorHeight(level_, o.x + d.x * t, o.y + d.y * t)) continue;
         float above = t - 0.05f, below = t;
         for (int i = 0; i < 12; ++i) {
@@ -415,6 +420,19 @@ std::optional<simd_float3> BuyMode::floorHit(simd_float3 o, simd_float3 d) const
         std::fprintf(stderr, "buy: ray eye (%.2f %.2f %.2f) dir (%.3f %.3f %.3f) -> (%.2f %.2f %.2f) level %d\n", o.x, o.y,
                      o.z, d.x, d.y, d.z, hit->x, hit->y, hit->z, level_);
     return hit;
+}
+
+float BuyMode::highestFloor() const {
+    if (const auto cached = highestFloor_.find(level_); cached != highestFloor_.end()) return cached->second;
+    float highest = -INFINITY;
+    if (const Lot* lot = vm_.lot) {
+        const int32_t top = lot->firstLevel + std::max(lot->levelCount, 1) - 1;
+        const int32_t index = std::clamp(level_ - 1, lot->firstLevel, top);
+        for (int32_t x = 0; x <= static_cast<int32_t>(lot->width); ++x)
+            for (int32_t y = 0; y <= static_cast<int32_t>(lot->height); ++y) highest = std::max(highest, lot->elevation(index, x, y));
+    }
+    highestFloor_[level_] = highest;
+    return highest;
 }
 
 std::optional<vm::TilePos> BuyMode::groundTile(simd_float3 origin, simd_float3 direction) const {

@@ -169,6 +169,8 @@ private:
     std::string errorText(const vm::PlacementResult& result) const;
     bool pickable(int16_t id) const;
     std::optional<vm::TilePos> groundTile(simd_float3 origin, simd_float3 direction) const;
+    // The highest corner of the tool's level, kept per level while the mode is active.
+    float highestFloor() const;
     int16_t pickObject(simd_float2 point, simd_float3 origin, simd_float3 direction,
                        const std::optional<vm::TilePos>& tile) const;
     void testAt(int x, int y, int facing, bool snap);
@@ -229,6 +231,7 @@ private:
     bool hasPointer_ = false;
     bool dirty_ = true;
     bool shownDirty_ = true;
+    mutable std::map<int, float> highestFloor_;
     int builtWidth_ = 0, builtHeight_ = 0;
 };
 
