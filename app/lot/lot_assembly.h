@@ -41,6 +41,7 @@
 #include "media/audio/sound_system.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "modes/buy/buy_mode.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
@@ -160,6 +161,7 @@ struct LotAssembly {
     std::optional<PieMenu> pieMenu;
     LotUiComposer composer;
     LotPicker picker;
+    std::optional<BuyMode> buyMode;  // with a loaded live UI
 
     // bindLiveUiHooks
     LotSaveBinder saveBinder;
@@ -214,7 +216,8 @@ void installVmTexts(LotAssembly& s);
 void startSound(LotAssembly& s);
 // The logo movie of a lot of the command line; movies are not built, so it is never found.
 void showLogoMovie(LotAssembly& s);
-// The live UI, the pie menu, their composer and the picker of clicks.
+// The live UI, the pie menu, their composer and the picker of clicks; with the live UI,
+// buy mode.
 void buildLiveUi(LotAssembly& s);
 // Saving and leaving from the live UI's game menu, and the live UI's other hooks.
 void bindLiveUiHooks(LotAssembly& s);
