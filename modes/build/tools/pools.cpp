@@ -72,24 +72,30 @@ int LotBuilder::checkPoolRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
     if (checkAreaLevel(0, xmin, ymin, xmax, ymax, height) != 0) return refuse(129, "the ground cannot be levelled");
     if (isFoundationTile(x0, y0)) return refuse(134, "the drag starts on a foundation or a deck");
 
+    // One walk over the objects, not one a tile: the drag preview asks this every frame.
+    const auto across = static_cast<size_t>(int64_t{ymax} - ymin + 1);
+    std::vector<uint8_t> blocked(static_cast<size_t>(int64_t{xmax} - xmin + 1) * across, 0);
+    for (const auto& [id, object] : vm.objects) {
+        if (!object || object->x < 0 || object->y < 0 || object->data[vm::data::Container] != 0) continue;
+        const vm::TilePos at = vm::tileAt(object->x, object->y, object->level);
+        if (at.level != 1 || at.x < xmin || at.x > xmax || at.y < ymin || at.y > ymax) continue;
+        if (object->isPerson() || (object->data[kPlacementFlagWord] & 0x200) == 0)
+            blocked[static_cast<size_t>(at.x - xmin) * across + static_cast<size_t>(at.y - ymin)] = 1;
+    }
     int32_t counted = 0;
     for (int32_t x = xmin; x <= xmax; ++x)
         for (int32_t y = ymin; y <= ymax; ++y) {
             if (isPoolTile(x, y)) continue;
-            const std::string tile = pointText(x, y);
             if (!isEditable(x, y, 0)) {
                 const bool corner = (x == x0 || x == x1) && (y == y0 || y == y1);
-                return refuse(corner ? 2 : 129, "not editable at " + tile);
+                return refuse(corner ? 2 : 129, "not editable at " + pointText(x, y));
             }
             if (isFoundationTile(x, y)) return refuse(134, "pools only go in the terrain");
             for (int32_t cx = x; cx <= x + 1; ++cx)
                 for (int32_t cy = y; cy <= y + 1; ++cy)
-                    if (lot.waterLevel(cx, cy) > lot.elevation(0, cx, cy)) return refuse(30, "water at " + tile);
-            for (const int16_t id : vm.objectsOnTile({x, y, 1})) {
-                const vm::Object* object = vm.objectById(id);
-                if (object && (object->isPerson() || (object->data[kPlacementFlagWord] & 0x200) == 0))
-                    return refuse(12, "something is in the way at " + tile);
-            }
+                    if (lot.waterLevel(cx, cy) > lot.elevation(0, cx, cy)) return refuse(30, "water at " + pointText(x, y));
+            if (blocked[static_cast<size_t>(x - xmin) * across + static_cast<size_t>(y - ymin)])
+                return refuse(12, "something is in the way at " + pointText(x, y));
             ++counted;
         }
     for (const LotWall& wall : lot.walls)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 namespace qvt {
 namespace {
@@ -15,26 +14,58 @@ struct Entry {
     bool wet = false, done = false;
 };
 
+// The corner-to-entry index of a call: one slot a corner of the largest lot seen on this
+// thread, valid where its stamp is the call's, so that nothing is cleared between calls and
+// every look-up is one read.
+struct EntryIndex {
+    std::vector<uint32_t> stamp, slot;
+    uint32_t generation = 0;
+
+    void begin(size_t corners) {
+        if (stamp.size() < corners) {
+            stamp.resize(corners, 0);
+            slot.resize(corners, 0);
+        }
+        if (++generation == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            generation = 1;
+        }
+    }
+};
+
+thread_local EntryIndex entryIndex;
+
 class Settling {
 public:
-    explicit Settling(Lot& lot) : lot_(lot), stride_(int64_t{lot.width} + 1) {}
+    explicit Settling(Lot& lot) : lot_(lot), stride_(int64_t{lot.width} + 1), index_(entryIndex) {
+        index_.begin(lot.waterLevels.size());
+        const uint64_t corners = (uint64_t{lot.width} + 1) * (uint64_t{lot.height} + 1);
+        if (lot.holdsEveryCorner() && lot.firstLevel <= 0 && int64_t{lot.firstLevel} + lot.levelCount > 0 &&
+            lot.elevations.size() >= corners * static_cast<uint64_t>(lot.levelCount))
+            groundGrid_ = lot.elevations.data() + corners * static_cast<uint64_t>(-int64_t{lot.firstLevel});
+    }
 
-    float ground(int32_t x, int32_t y) const { return lot_.elevation(0, x, y); }
+    // Level 0's corners, read straight from the grid when the lot holds it.
+    float ground(int32_t x, int32_t y) const {
+        return groundGrid_ ? groundGrid_[static_cast<size_t>(int64_t{x} * (int64_t{lot_.height} + 1) + y)]
+                           : lot_.elevation(0, x, y);
+    }
     float& water(int32_t x, int32_t y) { return lot_.waterLevels[static_cast<size_t>(int64_t{y} * stride_ + x)]; }
     bool wetNow(int32_t x, int32_t y) { return ground(x, y) - water(x, y) <= kWetMargin; }
     bool onGrid(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x <= lot_.width && y <= lot_.height; }
 
-    int64_t key(int32_t x, int32_t y) const { return int64_t{y} * stride_ + x; }
+    size_t key(int32_t x, int32_t y) const { return static_cast<size_t>(int64_t{y} * stride_ + x); }
     // The entry of the corner, made with what the lot holds now when it has none.
     size_t entry(int32_t x, int32_t y) {
-        const auto [it, added] = index_.try_emplace(key(x, y), entries_.size());
-        if (added) {
-            const float w = water(x, y);
-            entries_.push_back({x, y, ground(x, y), w, w, false, false});
-        }
-        return it->second;
+        const size_t k = key(x, y);
+        if (index_.stamp[k] == index_.generation) return index_.slot[k];
+        index_.stamp[k] = index_.generation;
+        index_.slot[k] = static_cast<uint32_t>(entries_.size());
+        const float w = water(x, y);
+        entries_.push_back({x, y, ground(x, y), w, w, false, false});
+        return entries_.size() - 1;
     }
-    bool has(int32_t x, int32_t y) const { return index_.count(key(x, y)) != 0; }
+    bool has(int32_t x, int32_t y) const { return index_.stamp[key(x, y)] == index_.generation; }
 
     void setWater(Entry& e, float u) {
         e.settled = u;
@@ -42,7 +73,6 @@ public:
     }
 
     void run(const std::vector<std::pair<int32_t, int32_t>>& corners, bool follow, bool wasWet) {
-        index_.reserve(corners.size() * 4 + 16);
         entries_.reserve(corners.size() * 4 + 16);
         for (const auto& [x, y] : corners) {
             if (!onGrid(x, y)) continue;
@@ -103,7 +133,7 @@ private:
                         e.done = true;
                         body.push_back(n);
                     } else if (!e.wet) {
-                        rim = std::min(rim, ground(e.x, e.y));
+                        rim = std::min(rim, e.ground);
                     }
                 }
             }
@@ -122,7 +152,7 @@ private:
     void shores() {
         for (size_t i = 0; i < entries_.size(); ++i) {
             Entry& e = entries_[i];
-            if (wetNow(e.x, e.y)) continue;
+            if (e.ground - water(e.x, e.y) <= kWetMargin) continue;
             float u = e.ground - 1.0f;
             for (const auto& d : kNeighbours) {
                 const int64_t nx = int64_t{e.x} + d[0], ny = int64_t{e.y} + d[1];
@@ -139,7 +169,8 @@ private:
 
     Lot& lot_;
     int64_t stride_;
-    std::unordered_map<int64_t, size_t> index_;
+    const float* groundGrid_ = nullptr;
+    EntryIndex& index_;
     std::vector<Entry> entries_;
 };
 
