@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lot/house/lot.h"
+#include "modes/build/tools/chimney.h"
 #include "modes/build/tools/markers.h"
 #include "modes/build_mode_catalog.h"
 #include "vm/records/placement_result.h"
@@ -225,6 +226,12 @@ public:
     BuildEditResult digPool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     BuildEditResult erasePool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     BuildEditResult deletePool(int32_t x, int32_t y);
+    // Fireplaces (chimney.cpp, fireplaces.cpp); storeys are VM levels.
+    ChimneyPlan planChimney(int16_t mantle, ChimneyPoint point, int facing) const;
+    float storeyFloorHeight(int32_t storey, float x, float y) const;
+    BuildEditResult placeFireplace(const FireplaceEntry& entry, int16_t mantle, vm::TilePos tile, int facing,
+                                   std::vector<int16_t>* placed = nullptr);
+    BuildEditResult sellFireplace(int16_t id);
 
     // --- Support -----------------------------------------------------------------------
     bool supportBelow(int32_t level, int32_t x, int32_t y, int mask, int16_t ignored) const;
