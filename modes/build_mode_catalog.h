@@ -45,11 +45,22 @@ struct FenceArchEntry {
     friend bool operator==(const FenceArchEntry&, const FenceArchEntry&) = default;
 };
 
+// One line of "fireplaces.txt": the mantle and its chimney pieces by object name.
+struct FireplaceEntry {
+    int32_t id = 0;
+    std::string mantle, chimneyHearth, chimneyTop, chimneyTopFp, chimneyFoundation;
+    std::string name;
+    std::string description;
+    int32_t price = 0;
+    friend bool operator==(const FireplaceEntry&, const FireplaceEntry&) = default;
+};
+
 struct BuildModeCatalog {
     std::vector<BuildCatalogEntry> floors;
     std::vector<BuildCatalogEntry> walls;
     std::vector<FenceCatalogEntry> fences;
     std::vector<FenceArchEntry> fenceArches;
+    std::vector<FireplaceEntry> fireplaces;
     int32_t railingStepPrice = 0;
 
     // The first floor with the GUID, else the first wall; null when neither has it.
