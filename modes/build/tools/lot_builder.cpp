@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "modes/build/tools/stair_flights.h"
 #include "modes/off_lot.h"
 #include "modes/placement.h"
 #include "vm/object.h"
@@ -273,6 +274,7 @@ void LotBuilder::rebuildWalkMap() {
         });
         if (stands) addOnce(ramp);
     }
+    for (const vm::WalkMap::Ramp& ramp : modularStairRamps(vm, lot)) addOnce(ramp);
     for (const vm::WalkMap::Ramp& ramp : vm::padStairRamps(map, lot, inWorld)) addOnce(ramp);
     for (const vm::WalkMap::Ramp& ramp : ramps) map.addRamp(ramp);
     vm::blockDoorTiles(map, inWorld);
