@@ -12,6 +12,7 @@
 
 #include "app/game_settings.h"
 #include "app/user_folder.h"
+#include "lot/view/lot_camera.h"
 #include "platform/window.h"
 #include "res/resource_index.h"
 
@@ -30,6 +31,8 @@ struct App {
     GameSettings settings;
     std::unique_ptr<platform::Window> window;
     bool introPlayed = false;  // the main menu's intro movies, once a run
+    // The neighborhood camera kept by a reload, for the next neighborhood scene once.
+    std::optional<CameraView> savedHoodCamera;
 
     // The value after the switch (see findOption).
     std::optional<std::string> option(std::string_view name) const;

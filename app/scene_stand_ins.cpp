@@ -1,23 +1,16 @@
-// The neighborhood and character-creation scenes are not built yet: each says so and ends
-// the run with exit code 1.
+// The character-creation scene is not built yet: it says so and ends the run with exit
+// code 1.
 #include <cstdio>
 
 #include "app/scenes.h"
 
 namespace qvt {
-namespace {
 
-SceneExit notBuilt(const char* name) {
-    std::fprintf(stderr, "quolvet: the %s scene is not built\n", name);
+SceneExit runMorv(App&, const Scene&) {
+    std::fprintf(stderr, "quolvet: the morv scene is not built\n");
     SceneExit exit;
     exit.exitCode = 1;
     return exit;
 }
-
-}  // namespace
-
-SceneExit runHood(App&, const Scene&) { return notBuilt("neighborhood"); }
-
-SceneExit runMorv(App&, const Scene&) { return notBuilt("morv"); }
 
 }  // namespace qvt
