@@ -37,6 +37,7 @@ LAYERS = [
     "render/headless",  # the VM's light level without a renderer: over the VM and the scene build
     "modes/hood_world", # the neighborhood's terrain, occupants and lot edits, below the modes that use them
     "modes",
+    "modes/build/tools",  # the build tools: over placement, under build mode
     "lot/view",
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
