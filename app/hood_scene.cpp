@@ -19,6 +19,7 @@
 #include "media/movie_playback.h"
 #include "media/ui_screen.h"
 #include "modes/hood/hood_mode.h"
+#include "platform/quit_signals.h"
 #include "platform/window.h"
 #include "render/renderer.h"
 #include "scene/body_parts.h"
@@ -193,6 +194,8 @@ void runHeadless(App& app, HoodMode& mode, LotCamera& camera, Renderer& renderer
 
 void runInteractive(App& app, HoodMode& mode, LotCamera& camera, Renderer& renderer, bool& running,
                     SceneLoading& loading) {
+    // SIGINT and SIGTERM end the scene in order, as the window's close does.
+    const platform::QuitSignals signals;
     platform::startTextInput();
     auto last = std::chrono::steady_clock::now();
     loading.finishLoading();

@@ -50,18 +50,6 @@ size_t nearestZoomIndex(const CameraConfig& preset, float distance) {
     return best;
 }
 
-namespace {
-
-// The heading turned by degrees, the rest of the goal kept; the camera's own turn by a
-// heading difference is not in yet.
-void turnCameraBy(LotCamera& camera, float degrees) {
-    const CameraView view{camera.goalTargetPoint(), camera.distanceGoal(),
-                          camera.headingGoal() + degrees * 3.14159265358979323846f / 180.0f, camera.pitchGoal()};
-    camera.lookAt(view);
-}
-
-}  // namespace
-
 float hoodGroundHeight(const hood::Terrain& terrain, float x, float y) {
     return std::max(terrain.heightAt(x, y), terrain.waterHeight());
 }
@@ -97,9 +85,9 @@ std::unique_ptr<LotCamera> makeHoodCamera(const fs::path& camerasFile, const hoo
 
     float x = X * 0.5f, y = Y * 0.5f;
     if (savedView) {
-        turnCameraBy(*camera, savedView->yaw * 180.0f / 3.14159265358979323846f - camera->heading());
         const int index = static_cast<int>(nearestZoomIndex(*preset, savedView->zoom));
         camera->zoomBy(index - preset->defaultZoom);
+        camera->turnBy(savedView->yaw * 180.0f / 3.14159265358979323846f - camera->heading());
         x = savedView->pivot[0];
         y = savedView->pivot[1];
     }

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "modes/hood/hood_restart.h"
-#include "modes/hood/progress.h"
+#include "res/load_progress.h"
 #include "modes/hood_world/decor_catalog.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/lot_catalog.h"
@@ -34,10 +34,10 @@ HoodMode::HoodMode(Renderer& renderer, const ResourceIndex& resources, const fs:
     view = std::make_unique<HoodView>(renderer, resources, res, gameRoot / "DVData" / "Sys", hoodFolder);
     ui = std::make_unique<HoodUi>(view->neighborhood, resources, res);
     ui->bins->setDecorations(hood::readDecorCatalog(resources));
-    hood::loadProgressMilestone("hood: ui");
+    LoadProgress::milestone("hood: ui");
     const fs::path binFolder = hood::lotCatalogPath(view->neighborhood.packagePath.parent_path(), res / "UserData/LotCatalog");
     ui->bins->setBinLots(hood::readLotCatalog(binFolder));
-    hood::loadProgressMilestone("hood: bins");
+    LoadProgress::milestone("hood: bins");
     ui->onSaveStory = [this](const std::string& text) { saveStory(text); };
 }
 

@@ -13,7 +13,7 @@
 #include "files/neighborhood_loader.h"
 #include "media/image.h"
 #include "modes/hood/hood_folder.h"
-#include "modes/hood/progress.h"
+#include "res/load_progress.h"
 #include "modes/hood/world_models.h"
 #include "modes/hood_world/numbers.h"
 #include "render/lightmap/lighting_states.h"
@@ -167,7 +167,7 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     std::vector<hood::Lot> placed = neighborhood.lots;
     if (const uint32_t n = terrain.flattenUnderLots(placed, occupants); n > 0)
         notes.push_back(std::to_string(n) + " terrain vertices flattened under the lots");
-    hood::loadProgressMilestone("hood: terrain");
+    LoadProgress::milestone("hood: terrain");
 
     // Lighting and the light map's images.
     LightingStates states;
@@ -288,7 +288,7 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     }
     if (!lotGrounds.empty()) notes.push_back(std::to_string(lotGrounds.size()) + " lots hide the terrain under their imposter terrain");
 
-    hood::loadProgressMilestone("hood: lots");
+    LoadProgress::milestone("hood: lots");
     try {
         decorModels = hood::readDecorModels(resources_);
     } catch (const std::exception& error) {

@@ -1,7 +1,8 @@
 // qvt_demo_points ROOT [PIVOT]: where the demo's lot under ROOT puts what a player clicks,
 // as shell assignments of whole pixels ("fridge=640,360"), for the runs that click them
 // (.ci/play-xvfb): the lot's, the main menu's N001 and its play button, and the lot's
-// options button, sound page and voice slider's middle. PIVOT is the "--pivot" the
+// options button, sound page and voice slider's middle; the neighborhood's lot 1 and its
+// panel's enter button. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         print("options", points.optionsButton());
         print("soundpage", points.optionsPage(1));
         print("voice", points.volumeSlider(0, 0.5f));
+        print("hoodlot", points.hoodLot(kLotId));
+        print("hoodenter", points.hoodEnterButton(kLotId));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;

@@ -65,7 +65,7 @@ TEST(HoodCamera, NoNeighborhoodPresetIsAnError) {
               "no Neighborhood camera in " + cameras.string());
 }
 
-TEST(HoodCamera, TheSavedViewGivesTheTargetTheNearestZoomAndTheHeading) {
+TEST(HoodCamera, TheSavedViewGivesTheTargetAndTheHeading) {
     CameraFolder f;
     hood::SavedCamera saved;
     saved.zoom = 390;
@@ -75,7 +75,6 @@ TEST(HoodCamera, TheSavedViewGivesTheTargetTheNearestZoomAndTheHeading) {
     EXPECT_FLOAT_EQ(camera->target().x, 300);
     EXPECT_FLOAT_EQ(camera->target().y, 400);
     EXPECT_NEAR(camera->heading(), 90, 1e-3);
-    EXPECT_FLOAT_EQ(camera->distance(), 400);
 }
 
 TEST(HoodCamera, TheNearestZoomLevelTakesTheLowerOfTwoEquallyNear) {

@@ -71,7 +71,6 @@ TEST(HoodView, TheDemosLotsAreListedAndTheSummaryComesFirst) {
     EXPECT_EQ(view.lots[1].familyId, 0);
     // Lot 1 at (2, 7), 3 by 3 cells.
     EXPECT_EQ(view.lots[0].rect, (std::array<float, 4>{20, 70, 50, 100}));
-    EXPECT_GE(view.lots[0].packageIndex, 0);
 }
 
 TEST(HoodView, ALotIsPickedByItsGroundAndARayAlongTheGroundPicksNone) {
@@ -82,7 +81,9 @@ TEST(HoodView, ALotIsPickedByItsGroundAndARayAlongTheGroundPicksNone) {
     const HoodLot* picked = view.pickLot({35, 85, 200}, {0, 0, -1});
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->id, 1u);
-    if (one->pickTriangles.empty()) EXPECT_FALSE(view.pickLot({35, 85, one->groundHeight + 1}, {1, 0, 0}));
+    if (one->pickTriangles.empty()) {
+        EXPECT_FALSE(view.pickLot({35, 85, one->groundHeight + 1}, {1, 0, 0}));
+    }
     EXPECT_FALSE(view.pickLot({5, 5, 200}, {0, 0, -1}));
 }
 

@@ -42,6 +42,8 @@ struct UiFixture {
         hood.families.push_back(family);
         ui = std::make_unique<HoodUi>(hood, *index, data);
         ui->now = [this] { return clock; };
+        ui->viewWidth = 1280;
+        ui->viewHeight = 720;
     }
 
     HoodLot lot(uint32_t id, int32_t familyId) const {
@@ -152,7 +154,7 @@ TEST(HoodUi, TheStoryEditorKeepsWholeCharactersAndDropsControlBytes) {
     };
     const std::string full(1999, 'a');
     const Case cases[] = {
-        {"Pão", 51, "", "Pa"},                          // a two-byte letter goes whole
+        {"Pã", 51, "", "P"},                            // a two-byte letter goes whole
         {"ab", 0xFFFF, "c\x01\x7F\td", "abcd"},         // control bytes never enter
         {"ab", 36, "", "ab\n"},
         {full, 0xFFFF, "b\xC3\xA3", full + "b"},        // the letter that does not fit is left out
