@@ -391,6 +391,12 @@ SceneExit runHood(App& app, const Scene& scene) {
 
     renderer.setClearColor({0.42f, 0.55f, 0.72f, 1.0f});
     if (app.window) app.window->setTitle("quolvet - " + mode.view->neighborhood.displayName());
+    // Character creation's saved family, selected once.
+    if (app.familyToSelectPending) {
+        if (app.familyToSelect) mode.selectFamily(*app.familyToSelect);
+        app.familyToSelect.reset();
+        app.familyToSelectPending = false;
+    }
     camera->viewportWidth = kViewWidth;
     camera->viewportHeight = kViewHeight;
     std::fflush(stdout);

@@ -39,6 +39,7 @@ LAYERS = [
     "modes",
     "modes/build/tools",  # the build tools: over placement, under build mode
     "lot/view",
+    "modes/morv",       # character creation: over the lot view's cameras
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
