@@ -5,6 +5,7 @@
 // 1's panel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -32,6 +33,7 @@ struct HoodPicture {
     std::unique_ptr<LotCamera> camera;
 
     HoodPicture() {
+        ::setenv("QVT_HOOD_VARIANT_SEED", "1", 1);  // the same paint variants every run
         demo::writeDemoGame(root);
         index = std::make_unique<ResourceIndex>(demo::dataFolder(root), "Brazilian Portuguese");
         mode = std::make_unique<HoodMode>(*renderer, *index, root, "N001", std::vector<std::string>{"quolvet"});
