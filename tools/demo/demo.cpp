@@ -48,6 +48,7 @@
 #include "tests/support/face_fixtures.h"
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/front_end_package.h"
+#include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
@@ -566,6 +567,7 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::buyUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
     return out;
 }
 
@@ -734,6 +736,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
     writeFile(folder / (hood + "_Neighborhood.png"), asText(encodePng(test::neighborhoodPicture(hood))));
+    test::writePackage(folder / "Thumbnails" / (hood + "_FamilyThumbnails.package"),
+                       {test::familyThumbnailResource(kFamilyId, test::familyPicture({70, 130, 90, 255}))});
 }
 
 // A second neighborhood for the main menu's list: no families and no lots, its picture.
@@ -770,7 +774,18 @@ constexpr std::string_view kCameras =
     "clip 0.5 (400)\n"
     "orientation 0 (45 135 225 315)\n"
     "smoothing 4 4\n"
-    "setparam keyboardtranslationspeed 8\n";
+    "setparam keyboardtranslationspeed 8\n"
+    "camera Neighborhood Neighborhood\n"
+    "zoom 1 (90 160 280)\n"
+    "fov (40)\n"
+    "pitch (45) (62)\n"
+    "clip 2 (3000)\n"
+    "orientation 0 (45 135 225 315)\n"
+    "smoothing 4 4\n"
+    "setparam keyboardtranslationspeed 40\n";
+
+// The neighborhood camera's target kept a twentieth of the neighborhood from each edge.
+constexpr std::string_view kNeighborhoodCamera = "# The demo's neighborhood camera\nconstrain 0.05 0.05 0.05 0.05\n";
 
 }  // namespace
 
@@ -824,6 +839,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
+    writeFile(data / "UserData" / "Cameras" / "NeighborhoodCamera.txt", kNeighborhoodCamera);
     writeFile(data / "Lights" / "Lighting.txt", test::kDemoLighting);
     writeFile(data / "Lights" / "LotLights.txt", test::kDemoLotLights);
     writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);

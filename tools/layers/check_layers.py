@@ -44,6 +44,7 @@ LAYERS = [
     "media/audio",
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
     "ui",
+    "modes/hood",       # the neighborhood mode: its view, camera, UI and bins over the world
     "app/lot",
     "app",
 ]
