@@ -19,6 +19,7 @@ LAYERS = [
     "res",
     "lot/effects",      # the effects package and runtime: res/ and the standard library only
     "media",            # the image codecs, fonts and UI scripts
+    "media/movie",      # movie files, the MAD and Reia decoders, the picture side of playback
     "scene",
     "files",
     "lot/house",        # the house model, below the VM's walk map and room scores
