@@ -41,6 +41,7 @@ LAYERS = [
     "lot/view",
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
+    "media/movie_player",  # movies with their sound: the mixer and output of playback
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
     "ui",
     "app/lot",
