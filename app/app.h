@@ -3,6 +3,7 @@
 // the resource index (built on first use), the user folder, the options and the window.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ struct App {
     std::unique_ptr<UserFolder> userFolder;
     GameSettings settings;
     std::unique_ptr<platform::Window> window;
+    // The family the next neighborhood scene selects, saved by character creation.
+    std::optional<uint32_t> familyToSelect;
+    bool familyToSelectPending = false;
     bool introPlayed = false;  // the main menu's intro movies, once a run
 
     // The value after the switch (see findOption).

@@ -1,5 +1,4 @@
-// The neighborhood and character-creation scenes are not built yet: each says so and ends
-// the run with exit code 1.
+// The neighborhood scene is not built yet: it says so and ends the run with exit code 1.
 #include <cstdio>
 
 #include "app/scenes.h"
@@ -17,7 +16,5 @@ SceneExit notBuilt(const char* name) {
 }  // namespace
 
 SceneExit runHood(App&, const Scene&) { return notBuilt("neighborhood"); }
-
-SceneExit runMorv(App&, const Scene&) { return notBuilt("morv"); }
 
 }  // namespace qvt

@@ -44,6 +44,7 @@
 #include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/morv_fixtures.h"
 #include "tests/support/front_end_package.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
@@ -538,6 +539,7 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::liveUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::frontEndResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
+    for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
     return out;
 }
 
@@ -805,11 +807,17 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
         std::vector<FontStyle> styles = test::liveUiFontStyles();
         for (FontStyle& style : test::dialogFontStyles()) styles.push_back(std::move(style));
         for (FontStyle& style : test::frontEndFontStyles()) styles.push_back(std::move(style));
+        styles.push_back(test::morvFontStyle());
         test::writeFontFolder(data / "UI" / "Fonts", styles);
     }
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
-    for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
+    // Faces of both genders from toddler to elder, so that character creation exports
+    // every member it makes.
+    test::FaceSetSpec faces;
+    faces.ages = {0x01, 0x02, 0x04, 0x08, 0x10};
+    faces.genders = {1, 2};
+    for (PackageResource& r : test::faceSetResources(faces)) parts.push_back(std::move(r));
     parts.push_back(test::adultUiPoseResource());
     test::writePackage(bodyPartsPackage(data), parts);
     // The eating sound, and the live UI's button click: a twentieth of a second of it.
@@ -851,6 +859,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
+    test::writeMorvFiles(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
 }

@@ -38,7 +38,9 @@ LAYERS = [
     "render/headless",  # the VM's light level without a renderer: over the VM and the scene build
     "modes/hood_world", # the neighborhood's terrain, occupants and lot edits, below the modes that use them
     "modes",
+    "modes/build/tools",  # the build tools: over placement, under build mode
     "lot/view",
+    "modes/morv",       # character creation: over the lot view's cameras
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
     "media/movie_player",  # movies with their sound: the mixer and output of playback
