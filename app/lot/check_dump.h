@@ -35,6 +35,7 @@ struct CheckDump {
     LiveUi* liveUi = nullptr;            // null or unloaded: no pause check
     LotUiComposer* composer = nullptr;   // the overlay before each screenshot
     const LotLighting* lighting = nullptr;  // null: "lighting static day"
+    const FrameReport::Movie* logoMovie = nullptr;  // null: "movie none"
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
 

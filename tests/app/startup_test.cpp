@@ -125,8 +125,6 @@ TEST(Startup, SwitchesChooseTheRoad) {
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
         {{data, "--hood", "N001"}, "offscreen", 1, "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\n",
          "quolvet: the neighborhood scene is not built\n"},
-        {{data, "--morv"}, "offscreen", 1, "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
-         "quolvet: the morv scene is not built\n"},
         {{data, "--hood", "N001", "--hood-lot", "x"}, "offscreen", 1, "", "quolvet: invalid stoul argument\n"},
         {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\nquolvet: 0 of 33 cursors\n",
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
@@ -196,10 +194,10 @@ TEST(Startup, ArgumentsThatAreRefusedOrReported) {
         {{"missing/DVData/Res", "--user-dir", "u"}, 2, "", "quolvet: missing/DVData/Res: not a data folder\n" + usage,
          true},
         {{"file.txt", "lot.package"}, 2, "", "quolvet: file.txt: not a data folder\n" + usage, true},
-        {{data, "--morv", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
-         "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
+        {{data, "lot.package", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
+         "quolvet: 0 of 33 cursors\nquolvet: indexing " + data + "\n",
          "quolvet: unknown switch --user-dri (ignored)\nquolvet: unknown switch --bogus (ignored)\n"
-         "quolvet: the morv scene is not built\n",
+         "quolvet: cannot open lot.package\n",
          false},
     };
     for (const Case& c : cases) {

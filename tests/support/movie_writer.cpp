@@ -476,16 +476,22 @@ std::vector<uint8_t> reiaBytes(const std::vector<RgbaImage>& frames, uint32_t ra
     return out;
 }
 
-RgbaImage reiaPicture(int width, int height, int i, int n) {
+RgbaImage reiaPicture(int width, int height, int i, int n, std::array<uint8_t, 3> tint) {
     RgbaImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     const int filled = n > 1 ? width * i / (n - 1) : width;
+    // Flat areas, so that the frames' runs repeat: a band above, the tint in the middle and
+    // a bar that grows at the bottom.
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
             const bool bar = y >= height * 7 / 8 && x < filled;
-            p[0] = bar ? 90 : static_cast<uint8_t>(20 + 30 * y / std::max(1, height));
-            p[1] = bar ? 170 : 40;
-            p[2] = bar ? 230 : static_cast<uint8_t>(70 + 40 * x / std::max(1, width));
+            const bool band = y < height / 8;
+            const std::array<uint8_t, 3> c = bar ? std::array<uint8_t, 3>{90, 170, 230}
+                                             : band ? std::array<uint8_t, 3>{20, 30, 60}
+                                                    : tint;
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
             p[3] = 255;
         }
     return image;

@@ -4,6 +4,7 @@
 // block), whole ".movie" files, and Reia animations of pictures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -67,7 +68,8 @@ std::vector<MovieFrameSpec> movieFrames(int width, int height, int count, int ke
 // A Reia of the pictures (each the same size; deltas from black), at n/d frames a second.
 std::vector<uint8_t> reiaBytes(const std::vector<RgbaImage>& frames, uint32_t rateNumerator = 30,
                                uint32_t rateDenominator = 1);
-// A frame of the loading-screen kind: a dark background and a bar that grows with i of n.
-RgbaImage reiaPicture(int width, int height, int i, int n);
+// A frame of the loading-screen kind: flat areas of the tint and a bar that grows with i
+// of n.
+RgbaImage reiaPicture(int width, int height, int i, int n, std::array<uint8_t, 3> tint = {40, 50, 110});
 
 }  // namespace qvt::test

@@ -2,6 +2,7 @@
 
 #include "tools/demo/destination.h"
 #include "tools/demo/hood_world.h"
+#include "tools/demo/media.h"
 
 #include <array>
 #include <cmath>
@@ -540,6 +541,7 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::frontEndResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     return out;
 }
 
@@ -860,6 +862,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
     test::writeMorvFiles(data);
+    writeDemoMedia(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
 }
