@@ -686,6 +686,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
 
     std::vector<PackageResource> lotResources = houseResources(house, placed);
     for (PackageResource& r : savedStateResources(placed)) lotResources.push_back(std::move(r));
+    if (hood == kNeighborhood)
+        for (PackageResource& r : lotImposterResources()) lotResources.push_back(std::move(r));
 
     test::NeighborhoodBuilder builder(hood);
     builder.ngbh(ngbh)
