@@ -2,6 +2,7 @@
 
 #include "tools/demo/destination.h"
 #include "tools/demo/hood_world.h"
+#include "tools/demo/media.h"
 
 #include <array>
 #include <cmath>
@@ -568,6 +569,7 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::buyUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     return out;
 }
 
@@ -916,6 +918,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
     test::writeMorvFiles(data);
+    writeDemoMedia(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
 }
