@@ -1,17 +1,19 @@
 #include "tools/demo/points.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "app/lot/lot_run.h"
 #include "app/lot/save_dialogs.h"
+#include "files/neighborhood_loader.h"
 #include "lot/house/read_lot.h"
 #include "lot/view/lot_camera.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_text.h"
-#include "files/neighborhood_loader.h"
+#include "media/ui_windows.h"
 #include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_ui.h"
 #include "modes/hood/hood_view.h"
@@ -219,6 +221,79 @@ simd_float2 ScreenPoints::menuEpisodePlay() const {
 }
 
 simd_float2 ScreenPoints::optionsButton() const { return DemoLiveUi(data_).optionsButton(); }
+
+simd_float2 ScreenPoints::modeButton(int mode) const {
+    DemoLiveUi live(data_);
+    live.ui.ensureHitAreas();
+    for (const LiveUi::HitArea& a : live.ui.hitAreas())
+        if (a.kind == 6 && a.value == mode) return {(a.rect.x0 + a.rect.x1) / 2, (a.rect.y0 + a.rect.y1) / 2};
+    throw std::runtime_error("the demo's live UI has no such mode button");
+}
+
+namespace {
+
+// Buy mode's catalog window as the mode lays it out by function (modes/buy/buy_panel.cpp):
+// the catalog script drawn where the frame script's anchor puts it, the item grid moved to
+// the right of the function list; where each element was drawn.
+struct DemoBuyPanel {
+    ResourceIndex index;
+    UiResources resources;
+    FontLibrary fonts;
+    UiScriptElement root;
+    UiDrawnRects drawn;
+    explicit DemoBuyPanel(const std::filesystem::path& data)
+        : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
+        const std::optional<UiScriptTree> catalog = resources.script(kUiScriptGroup, 0x49060004);
+        const std::optional<UiScriptTree> frame = resources.script(kUiScriptGroup, 0x4905F85B);
+        if (!catalog || !frame || catalog->elements.empty() || frame->elements.empty())
+            throw std::runtime_error("the demo has no buy panel");
+        root = catalog->elements.front();
+        const UiScriptElement* list = root.findById(0xA00);
+        const int32_t right = list ? list->area().x1 : 447;
+        if (UiScriptElement* grid = root.findById(0x898F42CD)) {
+            const UiArea a = grid->area();
+            grid->setAttribute("area", formatAreaString(right, a.y0, right + a.width(), a.y1));
+        }
+        const UiScriptElement& frameRoot = frame->elements.front();
+        const float top = kHeight - static_cast<float>(frameRoot.area().height());
+        float ox = 8, oy = top - 137;
+        const UiScriptElement* a = frameRoot.findById(0x4BDEFFAA);
+        const UiScriptElement* b = root.findById(0xAAAA);
+        if (a && b) {
+            ox = static_cast<float>(a->area().x0 - b->area().x0) + 8;
+            oy = static_cast<float>(a->area().y0 - b->area().y0) + top;
+        }
+        UiWidgetOverrides overrides;
+        overrides.drawn = &drawn;
+        UiScreen screen;
+        buildUiWindows(root, static_cast<int32_t>(ox) - root.area().x0, static_cast<int32_t>(oy) - root.area().y0,
+                       resources, fonts, screen, &overrides);
+    }
+    simd_float2 centre(uint32_t id) const {
+        const UiScriptElement* element = root.findById(id);
+        const UiRect* r = element ? drawn.find(element) : nullptr;
+        if (!r) throw std::runtime_error("the demo's buy panel has no such window");
+        return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::buyCategory(int category) const {
+    return DemoBuyPanel(data_).centre(0xA000 + 0x100 * static_cast<uint32_t>(category + 1));
+}
+
+simd_float2 ScreenPoints::buyItem(int index) const {
+    DemoBuyPanel panel(data_);
+    const UiScriptElement* grid = panel.root.findById(0x1000);
+    const UiRect* at = grid ? panel.drawn.find(grid) : nullptr;
+    if (!at) throw std::runtime_error("the demo's buy panel has no item grid");
+    // The collapsed grid: two rows of three in 100 pixels.
+    const float cell = (100.0f - 6) / 2, thumb = std::min(cell - 12, 57.333332f), pad = (57.333332f - thumb) / 2;
+    const float left = at->x0 + 52 + static_cast<float>(index % 3) * 59.333332f + pad;
+    const float top = at->y0 + 19 + static_cast<float>(index / 3) * (cell + 6);
+    return {left + thumb / 2, top + thumb / 2};
+}
 
 simd_float2 ScreenPoints::optionsPage(int page) const {
     DemoLiveUi live(data_);
