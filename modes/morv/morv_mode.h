@@ -3,8 +3,8 @@
 // the child being made and the save into a neighborhood or as character packages; it
 // composes its screen from the game's MORV UI scripts and answers the scene driver's
 // keys, text, clicks and frames; the editing steps are in morv_steps.cpp with their grids
-// and choosers. The studio, portraits and the preview
-// are minimal for now (studio.h).
+// and choosers, the preview and portraits in morv_preview.cpp. The studio is minimal for
+// now (studio.h).
 #pragma once
 
 #include <algorithm>
@@ -40,6 +40,9 @@ namespace qvt {
 
 class Renderer;
 class ResourceIndex;
+class TaviActor;
+class TaviBody;
+struct Animation;
 
 namespace morv {
 
@@ -79,6 +82,10 @@ RgbaImage composeFamilyPhoto(const std::vector<std::shared_ptr<const RgbaImage>>
 bool appendTyped(std::string& target, const std::string& text, size_t limit);
 // Drops the last UTF-8 character.
 void eraseLastCharacter(std::string& text);
+// The first of the age code's idles that loads (the UI pose, then the breathing loops);
+// none, reported once under "MORV idle", when none does.
+std::shared_ptr<const Animation> loadIdleAnimation(TaviBody& body, const ResourceIndex& resources,
+                                                   const std::string& ageCode, bool male);
 // A part name as the choosers label it: no "uuface_" prefix, no two-letter age code with
 // its "hair", "body", "top", "bottom" or "arch", blanks for '_'.
 std::string displayName(const std::string& name);
@@ -237,11 +244,16 @@ public:
     // The change notice of every edit: the screen, the preview and the hair thumbnails.
     void memberChanged();
 
-    // The editing step's stand-ins.
+    // The preview and the portraits.
     void randomize(uint32_t seed);
     void rebuildModel();
     void rebuildPreview();
-    std::shared_ptr<const RgbaImage> renderPortrait(const Member& member, int size, float framing);
+    // Throws what the export and the body builder throw.
+    std::shared_ptr<const RgbaImage> renderPortrait(const Member& member, int size, float scale);
+    // renderPortrait, a failure taken as no picture (reported once under "MORV: portrait").
+    std::shared_ptr<const RgbaImage> tryPortrait(const Member& member, int size, float scale);
+    size_t previewCount() const;
+    std::vector<int> previewInstances() const;
     void selectCategory(int index);
 
     // State read by the scene driver and the tests.
@@ -301,6 +313,27 @@ private:
                           std::vector<std::pair<const UiScriptElement*, std::function<void(simd_float2)>>>& handlers);
     void traitBars(const UiScriptElement& window, const UiDrawnRects& rects);
     void removeWorn(std::vector<std::string>& list, size_t catalogList, uint32_t subtype, int bin) const;
+
+    struct PreviewModel {
+        PreviewModel();
+        PreviewModel(PreviewModel&&) noexcept;
+        PreviewModel& operator=(PreviewModel&&) noexcept;
+        ~PreviewModel();
+        std::unique_ptr<TaviActor> actor;  // null: the instance is kept, showing nothing
+        int instance = -1;
+    };
+    std::unique_ptr<TaviActor> buildActor(const Character& character, const std::string& stem, uint32_t category,
+                                          double idleTime, std::vector<std::string>* warnings);
+    uint32_t previewCategory() const;
+    int emptyModel();
+    void updatePreview(double t);
+    std::vector<PreviewModel> models_;
+    int portraitInstance_ = -1;
+    int emptyModel_ = -1;
+    uint32_t tempCounter_ = 0;
+    uint32_t randomSeed_ = 0;
+    bool seeded_ = false;
+    bool suppressRefresh_ = false;
 
     // Make a child.
     int parentA_ = -1, parentB_ = -1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "modes/morv/morv_mode.h"
 #include "res/resource_index.h"
@@ -202,7 +203,7 @@ TEST_F(MorvSteps, ChoosersListSelectAndChange) {
     m().chooseClothes(8, 1, "afbody_demo");
     everyday = m().edited().character.outfits.at(1);
     EXPECT_FALSE(everyday.count(4) || everyday.count(16));
-    EXPECT_TRUE(m().clothesItems(1, 8)[find(m().clothesItems(1, 8), "demo")].selected);
+    EXPECT_TRUE(m().clothesItems(1, 8)[find(m().clothesItems(1, 8), " demo")].selected);
 
     // Tabs: the formal category has a one-piece, the swimwear none.
     EXPECT_TRUE(m().clothesTabAvailable(1));
@@ -354,6 +355,68 @@ TEST_F(MorvSteps, EveryStepAndTabComposes) {
     const size_t cells = std::count_if(m().buttons().begin(), m().buttons().end(),
                                        [](const MorvMode::Button& b) { return b.sound == "ui_secondary_button"; });
     EXPECT_GE(cells, 3u + 1u);
+}
+
+// Members joined through the switches: adults, and a child whose skeleton the game lacks.
+void addMember(MorvMode& m, const std::string& name, const char* age = "adult") {
+    if (m.editedIndex() < 0) m.newTavi();
+    const bool young = std::string(age) == "child";
+    m.applyScriptSwitches({"q", "--morv-age", age, "--morv-name", name + ",Lima", "--morv-aspiration", young ? "7" : "1"});
+    m.commitMember();
+}
+
+TEST_F(MorvSteps, PreviewReusesInstancesAndSkipsAMemberThatFails) {
+    // Editing: the one member stands.
+    EXPECT_EQ(m().previewCount(), 1u);
+    const int first = m().previewInstances().at(0);
+    m().rebuildPreview();
+    EXPECT_EQ(m().previewInstances(), std::vector<int>{first});
+
+    // A family of three whose child cannot be built: two bodies, one warning.
+    addMember(m(), "Ana");
+    addMember(m(), "Rui", "child");
+    addMember(m(), "Bia");
+    ASSERT_EQ(m().family().size(), 3u);
+    ASSERT_EQ(m().editedIndex(), -1);
+    const size_t failures = std::count_if(m().warnings().begin(), m().warnings().end(),
+                                          [](const std::string& w) { return w.rfind("rebuild: ", 0) == 0; });
+    m().rebuildPreview();
+    EXPECT_EQ(m().previewCount(), 2u);
+    const size_t after = std::count_if(m().warnings().begin(), m().warnings().end(),
+                                       [](const std::string& w) { return w.rfind("rebuild: ", 0) == 0; });
+    EXPECT_EQ(after, failures + 1);
+    const std::vector<int> family = m().previewInstances();
+    ASSERT_EQ(family.size(), 2u);
+    EXPECT_EQ(family[0], first);
+
+    // Editing one member again: the second instance is kept, showing nothing.
+    m().startEditing(0);
+    EXPECT_EQ(m().previewCount(), 1u);
+    EXPECT_EQ(m().previewInstances(), family);
+    m().update(0.5);
+}
+
+TEST_F(MorvSteps, PortraitsAndRandomLooks) {
+    const std::shared_ptr<const RgbaImage> portrait = m().renderPortrait(m().edited(), 48, 1);
+    ASSERT_TRUE(portrait);
+    EXPECT_EQ(portrait->width, 48);
+    EXPECT_EQ(portrait->height, 48);
+    // A member whose body cannot be built has no portrait, and the scene goes on.
+    MorvMode::Member child = m().edited();
+    child.character.age = 2;
+    EXPECT_THROW(m().renderPortrait(child, 48, 1), std::exception);
+    EXPECT_FALSE(m().tryPortrait(child, 48, 1));
+
+    const auto look = [&](uint32_t seed) {
+        m().randomize(seed);
+        const Character& c = m().edited().character;
+        return std::to_string(c.skinToneId) + c.face.archetype + std::to_string(c.hairToneId) +
+               (c.outfits.count(1) && c.outfits.at(1).count(1) ? c.outfits.at(1).at(1) : "");
+    };
+    EXPECT_EQ(look(7), look(7));
+    std::set<std::string> draws;
+    for (int i = 0; i < 6; ++i) draws.insert(look(0));
+    EXPECT_GT(draws.size(), 1u);
 }
 
 }  // namespace
