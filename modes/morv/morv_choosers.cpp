@@ -319,6 +319,40 @@ void MorvMode::chooseClothes(uint32_t piece, uint32_t category, const std::strin
     memberChanged();
 }
 
+void MorvMode::renderCosmeticThumbnails() {
+    if (editedIndex_ < 0 || step_ != 3) return;
+    struct Set {
+        bool accessory;
+        uint32_t subtype;
+        int bin;
+    };
+    std::vector<Set> sets;
+    switch (std::clamp(step3Tab_, 0, 5)) {
+        case 0: sets = {{false, 6, -1}, {false, 7, 6}, {false, 7, 7}, {false, 2, -1}}; break;
+        case 1: sets = {{false, 4, -1}}; break;
+        case 2: sets = {{true, 5, 15}}; break;
+        case 3: sets = {{false, 1, -1}}; break;
+        case 4: sets = {{false, 0, 1}}; break;
+        default: sets = {{false, 0, 2}, {true, 0, 2}}; break;
+    }
+    for (const Set& set : sets) {
+        for (const BodyPart* part : set.accessory ? accessoryParts(set.subtype, set.bin) : cosmeticParts(set.subtype, set.bin)) {
+            const std::string family = morv::partFamily(*part);
+            const std::string key = cosmeticThumbnailKey(family);
+            if (thumbnails_.count(key) || partThumbnail(*part)) continue;
+            // The member wearing the part in place of what it wears of the kind.
+            Member copy = edited_;
+            Character& c = copy.character;
+            std::vector<std::string>& worn = set.accessory ? c.meshOverlays : c.skinOverlays;
+            removeWorn(worn, set.accessory ? morv::part_list::MeshOverlays : morv::part_list::TextureOverlays, set.subtype,
+                       set.bin);
+            worn.push_back(family);
+            if (std::shared_ptr<const RgbaImage> image = tryPortrait(copy, 160, 0.62f)) thumbnails_[key] = image;
+        }
+    }
+    dirty_ = true;
+}
+
 bool MorvMode::cosmeticTabAvailable(int tab) const {
     switch (tab) {
         case 0:

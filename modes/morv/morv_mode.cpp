@@ -290,6 +290,7 @@ void MorvMode::setStep(int n) {
     dirty_ = true;
     if (previous == 4 || step_ == 4) rebuildPreview();
     renderHairThumbnails();
+    renderCosmeticThumbnails();
 }
 
 void MorvMode::setGender(int gender, bool snapshot) {

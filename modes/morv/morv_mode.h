@@ -225,6 +225,9 @@ public:
     std::vector<GridItem> clothesItems(uint32_t category, uint32_t piece);
     void chooseClothes(uint32_t piece, uint32_t category, const std::string& name);
     bool cosmeticTabAvailable(int tab) const;
+    // Portraits of the member wearing each part of the cosmetic tab that has no game
+    // thumbnail, kept under "cosmetic|<life stage and gender>|<family>".
+    void renderCosmeticThumbnails();
     bool clothesTabAvailable(uint32_t category) const;
     void chooseLifeStage(uint32_t age);
     void chooseHairTone(uint32_t tone);
@@ -238,7 +241,11 @@ public:
     int piece() const { return partPanel_; }
     bool pieceChoice() const { return partPanelFlag_; }
     void setFaceTab(int tab) { step2Tab_ = std::clamp(tab, 0, 6); dirty_ = true; }
-    void setCosmeticTab(int tab) { step3Tab_ = std::clamp(tab, 0, 5); dirty_ = true; }
+    void setCosmeticTab(int tab) {
+        step3Tab_ = std::clamp(tab, 0, 5);
+        dirty_ = true;
+        renderCosmeticThumbnails();
+    }
     // The hair tone's family text (tone 5 for elders).
     std::string toneText() const;
     // The change notice of every edit: the screen, the preview and the hair thumbnails.

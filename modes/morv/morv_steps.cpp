@@ -287,7 +287,7 @@ void MorvMode::stepScreen(LayoutContext& c) {
                 const bool available = i == tab || cosmeticTabAvailable(i);
                 select(button, i == tab);
                 if (!available && button) options.states[button] = kUiStateDisabled;
-                if (available) bind(button, [this, i](simd_float2) { step3Tab_ = i; });
+                if (available) bind(button, [this, i](simd_float2) { setCosmeticTab(i); });
             }
             const UiScriptElement* makeup = el(0x6C6E1002);
             const UiScriptElement* cosmetic = el(0x6CA52066);

@@ -47,7 +47,7 @@ void MorvMode::applyScriptSwitches(const std::vector<std::string>& args) {
         } else if (name == "--morv-tab") {
             const int n = std::stoi(value);
             if (step_ == 2) step2Tab_ = std::clamp(n, 0, 6);
-            if (step_ == 3) step3Tab_ = std::clamp(n, 0, 5);
+            if (step_ == 3) setCosmeticTab(n);
             dirty_ = true;
         } else if (name == "--morv-category") {
             selectCategory(std::stoi(value));

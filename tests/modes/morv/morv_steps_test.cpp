@@ -212,6 +212,15 @@ TEST_F(MorvSteps, ChoosersListSelectAndChange) {
     EXPECT_TRUE(m().cosmeticTabAvailable(0));
     EXPECT_TRUE(m().cosmeticTabAvailable(2));
     EXPECT_FALSE(m().cosmeticTabAvailable(4));
+
+    // Without a game thumbnail, the glasses' cell shows the member wearing them.
+    EXPECT_FALSE(m().accessoryItems(5, 15, true)[1].image);
+    m().setStep(3);
+    m().setCosmeticTab(2);
+    const std::shared_ptr<const RgbaImage> worn = m().accessoryItems(5, 15, true)[1].image;
+    ASSERT_TRUE(worn);
+    EXPECT_EQ(worn->width, 160);
+    EXPECT_TRUE(m().edited().character.meshOverlays.empty());
 }
 
 TEST_F(MorvSteps, HairCellClickChangesTheOutfitAndCtrlZRestoresIt) {
