@@ -3,6 +3,7 @@
 // the resource index (built on first use), the user folder, the options and the window.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/game_settings.h"
 #include "app/user_folder.h"
+#include "lot/view/lot_camera.h"
 #include "platform/window.h"
 #include "res/resource_index.h"
 
@@ -29,7 +31,12 @@ struct App {
     std::unique_ptr<UserFolder> userFolder;
     GameSettings settings;
     std::unique_ptr<platform::Window> window;
+    // The family the next neighborhood scene selects, saved by character creation.
+    std::optional<uint32_t> familyToSelect;
+    bool familyToSelectPending = false;
     bool introPlayed = false;  // the main menu's intro movies, once a run
+    // The neighborhood camera kept by a reload, for the next neighborhood scene once.
+    std::optional<CameraView> savedHoodCamera;
 
     // The value after the switch (see findOption).
     std::optional<std::string> option(std::string_view name) const;

@@ -24,10 +24,19 @@ constexpr std::array<std::string_view, 33> kValueSwitches = {
 constexpr std::array<std::string_view, 3> kAloneSwitches = {"--vm", "--menu", "--morv"};
 // The switches read outside the scene choice and the scripted steps: start-up's and the
 // lot scene's. A switch a new reader takes belongs here, or it is reported as unknown.
-constexpr std::array<std::string_view, 10> kOtherValueSwitches = {
-    "--screenshot", "--movie", "--sound-wav", "--time", "--frames", "--user-dir",
-    "--effect",     "--tilt",  "--vm-queue",  "--tavi-id"};
+constexpr std::array<std::string_view, 13> kOtherValueSwitches = {
+    "--screenshot", "--movie",   "--sound-wav",         "--time",         "--frames",
+    "--user-dir",   "--effect",  "--tilt",              "--vm-queue",     "--tavi-id",
+    "--hood-render-heads",       "--loading-shot",      "--loading-at"};
 constexpr std::array<std::string_view, 1> kOtherAloneSwitches = {"--no-audio"};
+// Character creation's: its scene's and its mode's.
+constexpr std::array<std::string_view, 27> kMorvValueSwitches = {
+    "--morv-random",    "--morv-fitness", "--morv-name",      "--morv-click", "--morv-step",      "--morv-tab",
+    "--morv-category",  "--morv-part",    "--morv-gender",    "--morv-age",   "--morv-skin",      "--morv-bio",
+    "--morv-done",      "--morv-aspiration", "--morv-new",    "--morv-accept", "--morv-edit",     "--morv-tie",
+    "--morv-baby-seed", "--morv-baby",    "--morv-zoom",      "--morv-zoom-hold", "--morv-turn",  "--morv-type",
+    "--morv-out",       "--morv-size",    "--lighting"};
+constexpr std::array<std::string_view, 1> kMorvAloneSwitches = {"--morv-no-studio"};
 
 void append(std::vector<std::string>& out, std::initializer_list<std::string> args) {
     out.insert(out.end(), args.begin(), args.end());
@@ -117,9 +126,11 @@ std::vector<std::string> unknownSwitches(const std::vector<std::string>& args) {
     std::vector<std::string> unknown;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (isScriptStepSwitch(arg) || isOneOf(kValueSwitches, arg) || isOneOf(kOtherValueSwitches, arg)) {
+        if (isScriptStepSwitch(arg) || isOneOf(kValueSwitches, arg) || isOneOf(kOtherValueSwitches, arg) ||
+            isOneOf(kMorvValueSwitches, arg)) {
             ++i;  // its value, whatever it is
-        } else if (isOneOf(kAloneSwitches, arg) || isOneOf(kOtherAloneSwitches, arg)) {
+        } else if (isOneOf(kAloneSwitches, arg) || isOneOf(kOtherAloneSwitches, arg) ||
+                   isOneOf(kMorvAloneSwitches, arg)) {
             continue;
         } else if (looksLikeSwitch(arg) && std::find(unknown.begin(), unknown.end(), arg) == unknown.end()) {
             unknown.push_back(arg);

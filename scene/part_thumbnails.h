@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "scene/body_parts.h"
+#include "scene/thumbnail_cache.h"
 
 namespace qvt::morv {
 
-inline constexpr uint32_t kThumbnailType = 0x0C7E9A76;
 inline constexpr std::string_view kZeroFamily = "00000000-0000-0000-0000-000000000000";
 
 // "toddler", "child", "teen", "adult", "elder", "youngadult" or nothing, then "female",

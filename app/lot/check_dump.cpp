@@ -98,6 +98,7 @@ void CheckDump::fillReport(FrameReport& report) {
     report.objectsDrawn = objectsPlaced;
     report.tavisDrawn = tavisDrawn;
     report.tavis = reportedTavis(vm);
+    if (logoMovie) report.movie = *logoMovie;
 }
 
 void CheckDump::writeReport(const FrameReport& report) {

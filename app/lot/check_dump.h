@@ -39,6 +39,7 @@ struct CheckDump {
     LotUiComposer* composer = nullptr;   // the overlay before each screenshot
     const LotLighting* lighting = nullptr;  // null: "lighting static day"
     BuyMode* buyMode = nullptr;             // null or not ready: "buy skipped"
+    const FrameReport::Movie* logoMovie = nullptr;  // null: "movie none"
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
 

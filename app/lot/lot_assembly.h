@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/lot/frame_clock.h"
+#include "app/lot/frame_report.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
@@ -45,6 +46,7 @@
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
+#include "ui/tv/tv_broadcast.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
 #include "ui/front/options_panel.h"
@@ -68,6 +70,7 @@ struct LotSceneProgram {
     std::function<std::optional<std::string>(std::string_view)> option;
     platform::Window* window = nullptr;
     std::string neighborhood;  // the scene's; empty for a lot of the command line
+    std::filesystem::path output;  // the screenshot's path; the logo movie's frame goes beside it
     bool interactive = false;  // played in the window, no screenshot
     bool audioOutput = true;
     bool lightMapShadows = true;
@@ -137,6 +140,9 @@ struct LotAssembly {
 
     // buildObjectView
     std::optional<VmObjectView> objectView;
+    std::optional<TvBroadcast> tv;
+    // The logo movie's frame of a lot of the command line, for the check dump.
+    std::optional<FrameReport::Movie> logoMovie;
 
     // installVmCallbacks
     LotDoors doors;
@@ -214,7 +220,8 @@ void startLighting(LotAssembly& s);
 void installVmTexts(LotAssembly& s);
 // The sound system and the lot's sound.
 void startSound(LotAssembly& s);
-// The logo movie of a lot of the command line; movies are not built, so it is never found.
+// The logo movie of a lot of the command line: its first bright frame written beside the
+// output as "frame_movie.png", its sound played once.
 void showLogoMovie(LotAssembly& s);
 // The live UI, the pie menu, their composer and the picker of clicks; with the live UI,
 // buy mode.

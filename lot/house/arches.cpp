@@ -24,9 +24,12 @@ const WallGraph* Lot::archGraph() const {
 WallGraph* Lot::archGraph() { return const_cast<WallGraph*>(std::as_const(*this).archGraph()); }
 
 bool Lot::addArch(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    WallGraph* graph = archGraph();
-    if (!graph || std::abs(int64_t{x2} - x1) + std::abs(int64_t{y2} - y1) != 1) return false;
+    if (std::abs(int64_t{x2} - x1) + std::abs(int64_t{y2} - y1) != 1) return false;
     if (hasArchAt(level, x1, y1, x2, y2)) return false;
+    // A lot without walls has no graphs yet: the first arch makes them, as the first wall does.
+    makeWallGraphs();
+    WallGraph* graph = archGraph();
+    if (!graph) return false;
     const uint32_t a = graph->vertexAt(static_cast<float>(x1), static_cast<float>(y1), level);
     const uint32_t b = graph->vertexAt(static_cast<float>(x2), static_cast<float>(y2), level);
     int32_t& next = graph->header[WallGraph::kNextEdgeId];

@@ -142,6 +142,7 @@ float LotCamera::heading() const { return degrees(heading_.current); }
 simd_float4 LotCamera::pivot() const { return {target_.x, target_.y, target_.z + pivotHeight_ + lift_, 0}; }
 
 simd_float4 LotCamera::eyePosition() const {
+    if (hasFixedView_) return {fixedView_.eye.x, fixedView_.eye.y, fixedView_.eye.z, 0};
     const simd_float4 p = pivot();
     const float t = std::tan(radians(pitchDegrees()));
     const float s = distance_.current / std::sqrt(t * t + 1);
@@ -150,8 +151,17 @@ simd_float4 LotCamera::eyePosition() const {
 
 simd_float4x4 LotCamera::viewMatrix() const {
     const simd_float3 eye = xyz(eyePosition());
-    const simd_float3 f = normalise(sub(xyz(pivot()), eye));
-    const simd_float3 s = normalise(cross(f, {0, 0, 1}));
+    const simd_float3 look = hasFixedView_ ? xyz(fixedView_.target) : xyz(pivot());
+    simd_float3 up{0, 0, 1};
+    if (hasFixedView_) {
+        up = xyz(fixedView_.up);
+        // A pose looking straight along its up has no side direction: fall back to z up,
+        // then to y.
+        const simd_float3 f0 = normalise(sub(look, eye));
+        if (dot(cross(f0, up), cross(f0, up)) < 1e-12f) up = std::fabs(f0.z) < 0.999f ? simd_float3{0, 0, 1} : simd_float3{0, 1, 0};
+    }
+    const simd_float3 f = normalise(sub(look, eye));
+    const simd_float3 s = normalise(cross(f, up));
     const simd_float3 u = cross(s, f);
     simd_float4x4 m;
     const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
@@ -168,6 +178,17 @@ simd_float4x4 LotCamera::viewMatrix() const {
 
 simd_float4x4 LotCamera::projection(float aspect) const {
     const float near = tableAt(config_.clipNear, 0.1f), far = tableAt(config_.clipFar, 2000);
+    if (hasFixedView_) {
+        // The pose's angle is the vertical one, at every aspect.
+        const float fov = std::clamp(fixedView_.fov, 1.0f, 179.0f);
+        const float c = 1 / std::tan(radians(fov) / 2);
+        simd_float4x4 m;
+        m.columns[0] = {c / aspect, 0, 0, 0};
+        m.columns[1] = {0, c, 0, 0};
+        m.columns[2] = {0, 0, far / (near - far), -1};
+        m.columns[3] = {0, 0, far * near / (near - far), 0};
+        return m;
+    }
     float c = 1 / std::tan(radians(fieldOfView()) / 2);
     if (!config_.uncappedAspect) c *= std::min(aspect, kMaxAspect);
     simd_float4x4 m;
@@ -403,6 +424,35 @@ void LotCamera::zoomBy(int levels) {
     distance_.steps = config_.zoomSmoothing;
     distance_.minChange = defaultMinChange_;
 }
+
+void LotCamera::zoomToLevel(int level) {
+    const std::vector<float>& table = config_.zoomLevels;
+    if (table.empty()) return;
+    pendingZoomIndex_ = -1;
+    distance_.goal = table[static_cast<size_t>(clampIndex(level, table.size()))];
+    distance_.steps = config_.zoomSmoothing;
+    distance_.minChange = defaultMinChange_;
+}
+
+void LotCamera::resetPitch() {
+    pitch_.goal = std::clamp(config_.param("defaultcamerapitch", 0.15f), 0.0f, 1.0f);
+    pitch_.steps = 7;
+    pitch_.minChange = defaultMinChange_;
+}
+
+void LotCamera::turnBy(float degreesToTurn) {
+    if (!std::isfinite(degreesToTurn)) return;
+    const float turn = radians(degreesToTurn);
+    heading_.current = std::remainder(heading_.current + turn, kTwoPi);
+    heading_.goal = std::remainder(heading_.goal + turn, kTwoPi);
+}
+
+void LotCamera::setFixedView(const FixedView& view) {
+    fixedView_ = view;
+    hasFixedView_ = true;
+}
+
+void LotCamera::clearFixedView() { hasFixedView_ = false; }
 
 void LotCamera::resetZoom() {
     pendingZoomIndex_ = -1;

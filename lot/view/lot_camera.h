@@ -47,6 +47,15 @@ struct CameraView {
     float pitch = 0;    // 0..1 between the pitch tables
 };
 
+// A pose set from outside (the character-creation studio's flights): the camera then looks
+// from `eye` at `target` with this field of view, whatever its orbit says.
+struct FixedView {
+    simd_float4 eye{};
+    simd_float4 target{};
+    simd_float4 up{0, 0, 1, 0};
+    float fov = 30;  // degrees, the vertical angle
+};
+
 struct ScreenPoint {
     float x = 0, y = 0;
     bool visible = false;
@@ -92,7 +101,13 @@ public:
     // Zoom and angles. Positive zoomBy steps go nearer; snapRotation turns to the heading
     // table's entry n steps from the nearest one.
     void zoomBy(int levels);
+    // The distance goal eased to the zoom table's level (clamped into it).
+    void zoomToLevel(int level);
     void resetZoom();
+    // Back to the configuration's default pitch, eased, leaving zoom and heading.
+    void resetPitch();
+    // Adds the angle (degrees) to the heading and its goal.
+    void turnBy(float degrees);
     void snapRotation(int steps);
     void tilt(float degrees);
     void jumpToGoal();
@@ -100,6 +115,12 @@ public:
     float zoomPosition() const;
     float pitchDegrees() const;
     float fieldOfView() const;
+
+    // Fixed view: while set, eyePosition, viewMatrix and projection follow the pose.
+    void setFixedView(const FixedView& view);
+    void clearFixedView();
+    bool hasFixedView() const { return hasFixedView_; }
+    const FixedView& fixedView() const { return fixedView_; }
 
     // Six view slots (0 to 5), kept per configuration across setConfig.
     void saveView(int slot);
@@ -156,6 +177,8 @@ private:
     float lift_ = 0;
     CameraLerp distance_, heading_, pitch_;
     ViewSlots views_{};
+    bool hasFixedView_ = false;
+    FixedView fixedView_;
     std::map<std::string, ViewSlots> viewsByConfig_;
 };
 

@@ -149,6 +149,10 @@ EditResult moveLot(const fs::path& folder, const SiteContext& context, uint32_t 
 
         const TileRect rect = footprint(moved);
         const float frontHeight = check.roadOnEdge[facing] ? check.edgeHeight[facing] : 0.0f;
+        // The lot's ground follows it: kept at its old height it would be flattened there
+        // when the neighborhood next opens.
+        moved.floatValue = frontHeight;
+        moved.baseVersion = std::max<uint16_t>(moved.baseVersion, 7);
         const ConformPlan plan = conformToLot(context, rect, facing, frontHeight);
         result.notes.insert(result.notes.end(), plan.lines.begin(), plan.lines.end());
         applyLotToNeighborhood(neighborhoodPackagePath(folder), context, moved, lotId, result.notes, false,

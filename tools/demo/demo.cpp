@@ -2,6 +2,7 @@
 
 #include "tools/demo/destination.h"
 #include "tools/demo/hood_world.h"
+#include "tools/demo/media.h"
 
 #include <array>
 #include <cmath>
@@ -46,7 +47,9 @@
 #include "tests/support/buy_ui_package.h"
 #include "tests/support/property_set_builder.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/morv_fixtures.h"
 #include "tests/support/front_end_package.h"
+#include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
@@ -563,7 +566,10 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::liveUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::frontEndResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
+    for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::buyUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     return out;
 }
 
@@ -708,6 +714,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
 
     std::vector<PackageResource> lotResources = houseResources(house, placed);
     for (PackageResource& r : savedStateResources(placed)) lotResources.push_back(std::move(r));
+    if (hood == kNeighborhood)
+        for (PackageResource& r : lotImposterResources()) lotResources.push_back(std::move(r));
 
     test::NeighborhoodBuilder builder(hood);
     builder.ngbh(ngbh)
@@ -730,6 +738,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
     writeFile(folder / (hood + "_Neighborhood.png"), asText(encodePng(test::neighborhoodPicture(hood))));
+    test::writePackage(folder / "Thumbnails" / (hood + "_FamilyThumbnails.package"),
+                       {test::familyThumbnailResource(kFamilyId, test::familyPicture({70, 130, 90, 255}))});
 }
 
 // A second neighborhood for the main menu's list: no families and no lots, its picture.
@@ -766,7 +776,18 @@ constexpr std::string_view kCameras =
     "clip 0.5 (400)\n"
     "orientation 0 (45 135 225 315)\n"
     "smoothing 4 4\n"
-    "setparam keyboardtranslationspeed 8\n";
+    "setparam keyboardtranslationspeed 8\n"
+    "camera Neighborhood Neighborhood\n"
+    "zoom 1 (90 160 280)\n"
+    "fov (40)\n"
+    "pitch (45) (62)\n"
+    "clip 2 (3000)\n"
+    "orientation 0 (45 135 225 315)\n"
+    "smoothing 4 4\n"
+    "setparam keyboardtranslationspeed 40\n";
+
+// The neighborhood camera's target kept a twentieth of the neighborhood from each edge.
+constexpr std::string_view kNeighborhoodCamera = "# The demo's neighborhood camera\nconstrain 0.05 0.05 0.05 0.05\n";
 
 }  // namespace
 
@@ -820,6 +841,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
+    writeFile(data / "UserData" / "Cameras" / "NeighborhoodCamera.txt", kNeighborhoodCamera);
     writeFile(data / "Lights" / "Lighting.txt", test::kDemoLighting);
     writeFile(data / "Lights" / "LotLights.txt", test::kDemoLotLights);
     writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);
@@ -831,11 +853,17 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
         std::vector<FontStyle> styles = test::liveUiFontStyles();
         for (FontStyle& style : test::dialogFontStyles()) styles.push_back(std::move(style));
         for (FontStyle& style : test::frontEndFontStyles()) styles.push_back(std::move(style));
+        styles.push_back(test::morvFontStyle());
         test::writeFontFolder(data / "UI" / "Fonts", styles);
     }
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
-    for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
+    // Faces of both genders from toddler to elder, so that character creation exports
+    // every member it makes.
+    test::FaceSetSpec faces;
+    faces.ages = {0x01, 0x02, 0x04, 0x08, 0x10};
+    faces.genders = {1, 2};
+    for (PackageResource& r : test::faceSetResources(faces)) parts.push_back(std::move(r));
     parts.push_back(test::adultUiPoseResource());
     test::writePackage(bodyPartsPackage(data), parts);
     // The eating sound, and the live UI's button click: a twentieth of a second of it.
@@ -889,6 +917,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
+    test::writeMorvFiles(data);
+    writeDemoMedia(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
 }

@@ -7,12 +7,17 @@
 
 #include "app/lot/lot_run.h"
 #include "app/lot/save_dialogs.h"
+#include "files/neighborhood_loader.h"
 #include "lot/house/read_lot.h"
 #include "lot/view/lot_camera.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_text.h"
 #include "media/ui_windows.h"
+#include "modes/hood/hood_camera.h"
+#include "modes/hood/hood_ui.h"
+#include "modes/hood/hood_view.h"
+#include "modes/hood_world/terrain_config.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tools/demo/demo.h"
@@ -96,6 +101,67 @@ std::optional<simd_float2> ScreenPoints::world(const simd_float3& point) const {
     const ScreenPoint p = camera.projectToScreen(point);
     if (!p.visible) return std::nullopt;
     return simd_float2{p.x, p.y};
+}
+
+namespace {
+
+// The neighborhood's lot as its view makes it, without an imposter.
+HoodLot hoodLotRecord(const hood::Neighborhood& neighborhood, const hood::Lot& record, float imposterZOffset) {
+    HoodLot lot;
+    lot.id = record.id;
+    lot.name = record.displayName;
+    lot.kind = record.info.kind;
+    lot.familyId = record.familyIds.empty() ? 0 : static_cast<int32_t>(record.familyIds.front());
+    if (const hood::Family* family = neighborhood.family(static_cast<uint32_t>(lot.familyId))) lot.familyName = family->name;
+    lot.packagePath = record.packagePath;
+    lot.groundHeight = record.info.floatValue;
+    lot.width = static_cast<int32_t>(record.info.width);
+    lot.depth = static_cast<int32_t>(record.info.depth);
+    lot.rect = lotFrame(record.info, imposterZOffset).rect;
+    return lot;
+}
+
+}  // namespace
+
+simd_float2 ScreenPoints::hoodLot(uint32_t id) const {
+    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const hood::Lot* record = neighborhood.lot(id);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
+    hood::Terrain terrain;
+    std::optional<hood::SavedCamera> saved;
+    DbpfPackage package(neighborhood.packagePath);
+    for (const DbpfEntry& entry : package.entries()) {
+        if (entry.type == hood::kTerrainType) terrain = hood::readTerrain(package.read(entry));
+        if (entry.type == hood::kSavedCameraType) {
+            hood::SavedCamera camera;
+            if (hood::readSavedCamera(package.read(entry), camera)) saved = camera;
+        }
+    }
+    hood::Occupants none;
+    terrain.flattenUnderLots(neighborhood.lots, none);
+    std::unique_ptr<LotCamera> camera = makeHoodCamera(data_ / "UserData/Cameras/cameras.txt", terrain, saved);
+    camera->viewportWidth = kWidth;
+    camera->viewportHeight = kHeight;
+    const hood::TerrainConfig tunables = hood::loadTerrainConfig(data_.parent_path() / "Sys");
+    const HoodLot lot = hoodLotRecord(neighborhood, *record, tunables.imposterZOffset);
+    const ScreenPoint p =
+        camera->projectToScreen({(lot.rect[0] + lot.rect[2]) / 2, (lot.rect[1] + lot.rect[3]) / 2, lot.groundHeight});
+    if (!p.visible) throw std::runtime_error("lot " + std::to_string(id) + " is behind the neighborhood's camera");
+    return {p.x, p.y};
+}
+
+simd_float2 ScreenPoints::hoodEnterButton(uint32_t id) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const hood::Lot* record = neighborhood.lot(id);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
+    const HoodLot lot = hoodLotRecord(neighborhood, *record, 0);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.showLot(&lot);
+    ui.layout(kWidth, kHeight);
+    for (const HoodUiButton& button : ui.buttonList())
+        if (button.kind == 2) return {(button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2};
+    throw std::runtime_error("the lot panel has no enter button");
 }
 
 PieLayout ScreenPoints::pieMenu(const std::vector<std::string>& items, simd_float2 at) const {

@@ -58,6 +58,10 @@ public:
     simd_float2 buyItem(int index) const;
     simd_float2 optionsPage(int page) const;
     simd_float2 volumeSlider(int channel, float fraction) const;
+    // The neighborhood scene of N001 at its start: the middle of a lot's ground, and the
+    // centre of the enter button of the lot's panel.
+    simd_float2 hoodLot(uint32_t id) const;
+    simd_float2 hoodEnterButton(uint32_t id) const;
 
 private:
     std::filesystem::path data_;

@@ -107,7 +107,8 @@ std::vector<HeadRigLight> readHeadSceneLights(const ResourceIndex& index, const 
                 if (const std::optional<Xform>& above = placements[static_cast<size_t>(parent)])
                     world = Xform::compose(*above, world);
             }
-            const simd_float3 direction = Quat::rotate(world.rotation, {0, 0, 1});
+            // A stored rotation need not be of unit length; the shading wants a direction.
+            const simd_float3 direction = m4::normalise(Quat::rotate(world.rotation, {0, 0, 1}));
 
             const std::string name = lowered(node.name);
             const auto attributes = overrides.find(name);

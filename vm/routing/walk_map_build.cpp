@@ -126,6 +126,18 @@ LotInterior lotInterior(const Lot& lot) {
     return interior;
 }
 
+bool isLockedTile(const Lot& lot, const LotInterior& interior, int32_t level, int64_t x, int64_t y) {
+    if (!lot.lockedTiles.empty()) {
+        if (x < 0 || y < 0 || x >= lot.width || y >= lot.height) return false;
+        const int64_t l = int64_t{level} - lot.firstLevel;
+        if (l < 0 || l >= lot.levelCount) return false;
+        const uint64_t entry = (static_cast<uint64_t>(l) * lot.width + static_cast<uint64_t>(x)) * lot.height +
+                               static_cast<uint64_t>(y);
+        return entry < lot.lockedTiles.size() && lot.lockedTiles[entry] != 0;
+    }
+    return x < interior.x0 || y < interior.y0 || x >= interior.x1 || y >= interior.y1;
+}
+
 std::vector<WalkMap::Ramp> findStairRamps(const Lot& lot) {
     struct RunPiece {
         float x, y, z;

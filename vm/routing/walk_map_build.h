@@ -44,6 +44,9 @@ struct LotInterior {
     uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 LotInterior lotInterior(const Lot& lot);
+// Whether the build tools may not touch the tile of the house level: the lot's locked-tile
+// byte when it has that grid (false off the grid), else outside the interior.
+bool isLockedTile(const Lot& lot, const LotInterior& interior, int32_t level, int64_t x, int64_t y);
 
 // The runs of the lot's modular stairs, from each start piece down its bridge pieces to
 // its end piece, with the two floors it joins.

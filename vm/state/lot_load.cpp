@@ -13,6 +13,7 @@
 #include "vm/code_library.h"
 #include "vm/primitives/check_trees.h"
 #include "vm/primitives/motives.h"
+#include "vm/routing/object_walk_marks.h"
 #include "vm/routing/walk_map_build.h"
 #include "vm/saved_float.h"
 #include "vm/vm.h"
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBlockSuffix = "_objt";
-constexpr uint16_t kDoorType = 8;
 constexpr size_t kMaxRelationshipValues = 32;
 
 // Room table values: 1 is the outside flag that operand scope 23 reads; the others are ours.
@@ -35,19 +35,9 @@ inline constexpr size_t Score = 4;
 inline constexpr uint8_t Known = 0x1F;
 }  // namespace room_value
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
-
-int16_t leadOf(const Object& object) {
-    return object.data[data::MultiTileLead] != 0 ? object.data[data::MultiTileLead] : object.id;
-}
-
-TilePos tileOf(const Object& object) { return tileAt(object.x, object.y, object.level); }
 
 RelationshipKey keyOf(const VM& vm, int16_t id) {
     return vm.objectById(id) ? vm.relationshipKey(id) : RelationshipKey{0, id};
@@ -132,83 +122,6 @@ void createSavedObject(VM& vm, const Lot& lot, const ObjectSavedState& state, co
     }
     if (object.data[data::Container] != 0) vm.containedObjects.insert(object.id);
     if (state.kind == 1 && state.leadId != 0) object.data[data::MultiTileLead] = state.leadId;
-}
-
-// Staircases: the two pads of a straight staircase, one level apart along one axis, make a
-// ramp of the walk map. Pads off the lot's tiles make none: their step count would run far.
-void addStaircases(VM& vm, const Lot& lot, const std::vector<Created>& created) {
-    struct Pads {
-        const Object* lower = nullptr;
-        const Object* upper = nullptr;
-    };
-    std::map<int16_t, Pads> groups;
-    for (const Created& c : created) {
-        const Object& object = *c.object;
-        if (!object.definition || object.x < 0 || object.y < 0) continue;
-        const std::string name = object.name();
-        if (!startsWith(name, "Stairs - Straight") || !endsWith(name, " Pad")) continue;
-        Pads& pads = groups[leadOf(object)];
-        const Object*& pad = name.find(" - Lo ") != std::string::npos ? pads.lower : pads.upper;
-        if (!pad) pad = &object;
-    }
-    WalkMap& map = *vm.walkMap;
-    for (const auto& [lead, pads] : groups) {
-        if (!pads.lower || !pads.upper || levelDifference(pads.upper->level, pads.lower->level) != 1) continue;
-        const TilePos bottom = tileOf(*pads.lower);
-        const TilePos top = tileOf(*pads.upper);
-        if (!map.contains(bottom) || !map.contains(top)) continue;
-        const float dx = pads.upper->x - pads.lower->x;
-        const float dy = pads.upper->y - pads.lower->y;
-        const bool alongX = std::fabs(dx) >= 1.5f && std::fabs(dy) <= 0.01f;
-        const bool alongY = std::fabs(dy) >= 1.5f && std::fabs(dx) <= 0.01f;
-        if (!alongX && !alongY) continue;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        WalkMap::Ramp ramp;
-        ramp.bottomX = bottom.x;
-        ramp.bottomY = bottom.y;
-        ramp.bottomLevel = bottom.level;
-        ramp.topX = top.x;
-        ramp.topY = top.y;
-        ramp.topLevel = top.level;
-        ramp.dirX = dx / length;
-        ramp.dirY = dy / length;
-        ramp.startX = (pads.lower->x + pads.upper->x) / 2;
-        ramp.startY = (pads.lower->y + pads.upper->y) / 2;
-        ramp.steps = static_cast<int>(std::lroundf((length - 1) * 4));
-        ramp.facing = dirOfVector(ramp.dirX, ramp.dirY);
-        ramp.bottomHeight = lot.heightAt(pads.lower->level - 1, pads.lower->x, pads.lower->y);
-        ramp.topHeight = lot.heightAt(pads.upper->level - 1, pads.upper->x, pads.upper->y);
-        map.addRamp(ramp);
-    }
-}
-
-// Doors block their tile with their facing as the exit: a tile something occupies already,
-// or the tile of a door whose other part stands just behind it.
-uint64_t addDoors(VM& vm, const std::vector<Created>& created) {
-    WalkMap& map = *vm.walkMap;
-    uint64_t doors = 0;
-    for (const Created& c : created) {
-        const Object& door = *c.object;
-        if (door.definitionWord(7) != kDoorType || door.x < 0 || door.y < 0) continue;
-        const TilePos tile = tileOf(door);
-        const int facing = door.data[data::Facing];
-        if (map.isOccupied(tile)) {
-            map.blockTile(tile, facing);
-            ++doors;
-            continue;
-        }
-        const auto [dx, dy] = dirOffset(facing + 4);
-        const TilePos behind{tile.x + dx, tile.y + dy, tile.level};
-        for (const Created& other : created) {
-            const Object& part = *other.object;
-            if (&part == &door || leadOf(part) != leadOf(door) || part.level != door.level) continue;
-            if (part.x < 0 || part.y < 0 || tileOf(part) != behind) continue;
-            map.blockTile(tile, facing);
-            ++doors;
-            break;
-        }
-    }
-    return doors;
 }
 
 uint64_t restoreRelationships(VM& vm, const LotObjects& saved) {
@@ -361,9 +274,11 @@ LotLoadResult loadLotIntoVm(VM& vm, const Lot& lot, const LotObjects& saved, con
     const CatalogRoutingTables& catalog = catalogRoutingTables(vm);
     vm.setWalkMap(buildWalkMap(standing, catalog.floorRoutingCosts, catalog.walkOverGuids));
 
-    addStaircases(vm, lot, created);
+    std::vector<const Object*> createdObjects;
+    for (const Created& c : created) createdObjects.push_back(c.object);
+    for (const WalkMap::Ramp& ramp : padStairRamps(*vm.walkMap, lot, createdObjects)) vm.walkMap->addRamp(ramp);
     result.staircases = vm.walkMap->ramps().size();
-    result.doors = addDoors(vm, created);
+    result.doors = blockDoorTiles(*vm.walkMap, createdObjects);
     vm.rebuildObjectPortals();
     result.relationshipsRestored = restoreRelationships(vm, saved);
     return result;

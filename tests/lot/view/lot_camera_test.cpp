@@ -330,5 +330,66 @@ TEST(LotCameraFollow, KeepsTheViewLevelWithTheSelectedTavi) {
     EXPECT_FLOAT_EQ(camera.target().z, 0);
 }
 
+TEST(LotCamera, FixedViewLooksFromItsPoseUntilCleared) {
+    LotCamera camera(liveConfig());
+    const simd_float4 orbitEye = camera.eyePosition();
+    FixedView view;
+    view.eye = {0, -10, 2, 1};
+    view.target = {0, 0, 2, 1};
+    view.up = {0, 0, 1, 0};
+    view.fov = 30;
+    camera.setFixedView(view);
+    EXPECT_TRUE(camera.hasFixedView());
+    EXPECT_FLOAT_EQ(camera.eyePosition().y, -10);
+    // The target lies straight ahead: view space (0, 0, -10).
+    const simd_float4x4 v = camera.viewMatrix();
+    const float zTarget = at(v, 2, 0) * 0 + at(v, 2, 1) * 0 + at(v, 2, 2) * 2 + at(v, 2, 3);
+    const float xTarget = at(v, 0, 0) * 0 + at(v, 0, 1) * 0 + at(v, 0, 2) * 2 + at(v, 0, 3);
+    const float yAbove = at(v, 1, 0) * 0 + at(v, 1, 1) * 0 + at(v, 1, 2) * 3 + at(v, 1, 3);
+    EXPECT_NEAR(zTarget, -10, 1e-4f);
+    EXPECT_NEAR(xTarget, 0, 1e-4f);
+    EXPECT_NEAR(yAbove, 1, 1e-4f);  // up stays up
+    // The pose's angle is vertical at any aspect.
+    const float c = 1 / std::tan(30 * kPi / 180 / 2);
+    EXPECT_NEAR(at(camera.projection(16.0f / 9), 1, 1), c, 1e-5f);
+    EXPECT_NEAR(at(camera.projection(16.0f / 9), 0, 0), c / (16.0f / 9), 1e-5f);
+
+    // Looking along its own up falls back to another up, never a matrix of NaNs.
+    view.up = {0, 1, 0, 0};
+    camera.setFixedView(view);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(at(camera.viewMatrix(), r, k)));
+
+    camera.clearFixedView();
+    EXPECT_FALSE(camera.hasFixedView());
+    EXPECT_FLOAT_EQ(camera.eyePosition().x, orbitEye.x);
+}
+
+TEST(LotCamera, TurnsByDegreesAndZoomsToALevelAndBackToItsPitch) {
+    LotCamera camera(liveConfig());
+    camera.turnBy(30);
+    EXPECT_NEAR(camera.heading(), 75, 1e-4f);
+    EXPECT_NEAR(camera.headingGoal(), 75 * kPi / 180, 1e-5f);
+    camera.turnBy(300);  // normalised: 375 is 15
+    EXPECT_NEAR(camera.heading(), 15, 1e-3f);
+    camera.turnBy(std::nanf(""));
+    EXPECT_NEAR(camera.heading(), 15, 1e-3f);
+
+    camera.zoomToLevel(2);
+    EXPECT_FLOAT_EQ(camera.distanceGoal(), 12);
+    camera.zoomToLevel(9);  // clamped to the nearest level
+    EXPECT_FLOAT_EQ(camera.distanceGoal(), 12);
+    camera.zoomToLevel(-3);
+    EXPECT_FLOAT_EQ(camera.distanceGoal(), 48);
+
+    camera.tilt(20);
+    ASSERT_GT(camera.pitchGoal(), 0.15f);
+    const float headingBefore = camera.headingGoal();
+    camera.resetPitch();
+    EXPECT_FLOAT_EQ(camera.pitchGoal(), 0.15f);
+    EXPECT_FLOAT_EQ(camera.headingGoal(), headingBefore);
+    EXPECT_FLOAT_EQ(camera.distanceGoal(), 48);
+}
+
 }  // namespace
 }  // namespace qvt

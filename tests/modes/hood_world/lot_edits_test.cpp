@@ -86,8 +86,15 @@ TEST(LotEdits, PlacingAndMovingAreRefusedWithTheRulesReason) {
     EXPECT_EQ(test::snapshotFolder(f.dir.path()), before);
 }
 
-TEST(LotEdits, ALotMovesWithItsRoadEdges) {
+TEST(LotEdits, ALotMovesWithItsRoadEdgesAndItsGround) {
     HoodFolder f;
+    {
+        // Its ground elsewhere, in a record too old to keep one: the move sets both.
+        Neighborhood hood = loadNeighborhoodPackage(f.folder, false);
+        LotInfo old = hood.lot(1)->info;
+        old.baseVersion = 6;
+        rewriteNeighborhoodPackage(hood, {{{kLotInfoType, 1}, old.serialize()}}, {});
+    }
     const test::LoadedWorld world(f.folder, decorFlags());
     const EditResult moved = moveLot(f.folder, world.context, 1, 9, 7, 3, f.game);
     ASSERT_TRUE(moved.ok) << moved.message;
@@ -95,6 +102,8 @@ TEST(LotEdits, ALotMovesWithItsRoadEdges) {
     EXPECT_EQ(moved.notes.back(), "lot 1 moved to (9, 7), front 3");
     const test::LoadedWorld after(f.folder);
     EXPECT_EQ(footprint(after.hood.lot(1)->info), (TileRect{9, 7, 12, 10}));
+    EXPECT_EQ(after.hood.lot(1)->info.baseVersion, 7);
+    EXPECT_EQ(after.hood.lot(1)->info.floatValue, kGround);
     EXPECT_TRUE(after.occupants.flora.empty());  // the tree in its way, removed on the plop
     EXPECT_EQ(after.hood.family(1)->record.lotId, 1u);
 }

@@ -199,6 +199,17 @@ TEST(HeadShotLights, ParentLinksThatLoopEndWhereTheyComeRound) {
     EXPECT_NEAR(rig[1].direction.y, fill.x, 1e-4);
 }
 
+TEST(HeadShotLights, ARotationNotOfUnitLengthStillGivesAUnitDirection) {
+    // The root's quaternion three times too long; stored rotations are not checked.
+    const float s = 3 * std::sin(0.7853982f), c = 3 * std::cos(0.7853982f);
+    const std::vector<test::HeadSceneLight> lights = {{"A", {}, {1, 0, 1, 1, 1}}};
+    test::MemoryIndex scene(test::headSceneResources(lights, {{0, 0, s, c}, {}}));
+    const std::vector<HeadRigLight> rig = readHeadSceneLights(*scene.index, {});
+    ASSERT_EQ(rig.size(), 1u);
+    EXPECT_NEAR(m4::length(rig[0].direction), 1, 1e-5);
+    EXPECT_NEAR(rig[0].direction.z, 1, 1e-4);
+}
+
 TEST(HeadShot, TheTaviIsDrawnLitAndTheRendererIsLeftAsItWas) {
     HeadScene s;
     const std::optional<RgbaImage> first = s.shot();

@@ -1,0 +1,231 @@
+// End to end: character creation on the demo, headless by switches and clicks at the
+// demo's points (a family of two with a tie and a child saved into N001, the packages
+// without a neighborhood, the way back to the neighborhood), the family screen with the
+// bin open compared region by region with tests/app/expected/morv_family.png, and an
+// interactive run played by pushed events.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/morv_scene.h"
+#include "app/scenes.h"
+#include "files/neighborhood_loader.h"
+#include "media/image.h"
+#include "modes/morv/morv_mode.h"
+#include "platform/window.h"
+#include "res/dbpf_package.h"
+#include "res/resource_index.h"
+#include "scene/appearance.h"
+#include "scene/body_parts.h"
+#include "scene/tavi_body.h"
+#include "tests/app/app_runs.h"
+#include "tests/support/folder_snapshot.h"
+#include "tests/support/image_compare.h"
+#include "tests/support/morv_fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo/play_session.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string at(test::MorvPoint p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y) - 48);
+}
+
+struct MorvRun {
+    test::TempDir dir{"qvt-morv-run"};
+    fs::path root = fs::canonical(dir.path());
+    fs::path data = test::writeDemo(root) / "DVData" / "Res";
+    fs::path shot = root / "build/demo-out/morv.png";
+
+    platform::ProcessResult run(const std::vector<std::string>& more) const {
+        std::vector<std::string> args = {"build/demo/DVData/Res", "--morv", "--screenshot", "build/demo-out/morv.png",
+                                         "--user-dir", "build/demo-user", "--no-audio"};
+        args.insert(args.end(), more.begin(), more.end());
+        return test::runProgram(root, args);
+    }
+};
+
+// Two members named by clicks and typing, Ana and Rui, spouses, and their child made in
+// its window.
+std::vector<std::string> familySteps() {
+    return {"--click", at(test::kMorvFirstName), "--morv-type", "Ana", "--morv-name", "Ana,Lima", "--morv-aspiration",
+            "1", "--click", at(test::kMorvFinish), "--click", at(test::morvFamilyButton(1, 0)), "--morv-type", "Rui",
+            "--morv-aspiration", "1", "--morv-name", "Rui", "--morv-done", "1", "--morv-tie", "0,1,2", "--click",
+            at(test::kMorvTiesClose), "--morv-baby-seed", "3", "--click", at(test::morvFamilyButton(2, 2)), "--click",
+            at(test::kMorvChildMake), "--click", at(test::kMorvChildAccept)};
+}
+
+TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
+    MorvRun m;
+    const test::FolderSnapshot game = test::snapshotFolder(m.root / "build/demo");
+    std::vector<std::string> steps = familySteps();
+    for (const char* s : {"--morv-accept", "1", "--morv-hood", "N001"}) steps.push_back(s);
+    const platform::ProcessResult r = m.run(steps);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("quolvet: scene morv\n"), std::string::npos);
+    const fs::path hood = m.root / "build/demo-user/Neighborhoods/N001";
+    EXPECT_NE(r.out.find("quolvet: morv: family 2 \"Lima\" written to build/demo-user/Neighborhoods/N001:"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("quolvet: morv: family 2 saved\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: morv: catalog 3 archetypes, 2 modifiers, "), std::string::npos) << r.out;
+    const std::string report = test::readText(m.root / "build/demo-out/frame_morv.txt");
+    EXPECT_NE(report.find("family of 3"), std::string::npos) << report;
+    EXPECT_NE(report.find("offscreen 1280x720\n"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(m.shot));
+    // The game's own folder is as it was.
+    EXPECT_EQ(test::snapshotFolder(m.root / "build/demo"), game);
+
+    const hood::Neighborhood loaded = hood::loadNeighborhoodPackage(hood, true);
+    const hood::Family* family = loaded.family(2);
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->memberIds.size(), 3u);
+    EXPECT_FALSE(loaded.familyTies.empty());
+    // Each member's package reads back and dresses.
+    const ResourceIndex index(std::vector<fs::path>{m.data / "Skins" / "DemoBodyParts.package"}, nullptr);
+    const std::vector<BodyPart> parts = loadBodyParts(index);
+    // The written files, as the saved line lists them.
+    const std::string written = "written to build/demo-user/Neighborhoods/N001:";
+    const size_t from = r.out.find(written) + written.size();
+    std::istringstream files(r.out.substr(from, r.out.find('\n', from) - from));
+    int dressed = 0;
+    const morv::PartCatalog catalog = morv::loadPartCatalog(index);
+    int read = 0;
+    for (std::string name; files >> name;) {
+        DbpfPackage package(hood / "Characters" / name);
+        const Character tavi = morv::readCharacter(package, 0xFFFFFFFF, catalog, 1);
+        ++read;
+        // The demo has bodies for adults only: the toddler reads back but is not dressed.
+        if (tavi.age != 8) continue;
+        const TaviBody body = TaviBody::build(index, parts, hood / "Characters" / name, 1);
+        EXPECT_FALSE(body.skeletonName.empty()) << name;
+        ++dressed;
+    }
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(dressed, 2);
+}
+
+TEST(MorvRun, WithoutANeighborhoodTheMembersArePackages) {
+    MorvRun m;
+    const platform::ProcessResult r =
+        m.run({"--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-accept", "1", "--morv-out", "out"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_regular_file(m.root / "out/MORV/MORV_User00000.package")) << r.out;
+    EXPECT_NE(r.out.find("quolvet: morv: wrote out/MORV/MORV_User00000.package\n"), std::string::npos) << r.out;
+}
+
+TEST(MorvRun, TheFamilyScreenWithTheBinOpenIsDrawn) {
+    MorvRun m;
+    std::vector<std::string> steps = {"--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-done", "1", "--click",
+                                      at(test::morvFamilyButton(1, 1)), "--click", at(test::morvBinCell(1))};
+    const platform::ProcessResult r = m.run(steps);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::ifstream in(m.shot, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<RgbaImage> image = decodeImage(bytes);
+    ASSERT_TRUE(image);
+    for (const std::string& fault : test::compareWithExpected(*image, test::sourceFolder("tests/app/expected"),
+                                                              "morv_family.png", "qvt-morv-family"))
+        ADD_FAILURE() << fault;
+}
+
+// In this process: the scene played by pushed events, and the way back to the neighborhood.
+struct MorvSession {
+    test::TempDir dir{"qvt-morv-play"};
+    demo::PlaySession session{fs::canonical(dir.path())};
+
+    MorvSession() {
+        session.app.args = {"quolvet", session.data.string(), "--morv", "--morv-hood", "N001", "--morv-return", "N001",
+                            "--no-audio"};
+    }
+    ~MorvSession() { morvLoopHooks() = {}; }
+};
+
+void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
+
+void click(test::MorvPoint p) {
+    platform::InputEvent event;
+    event.x = p.x;
+    event.y = p.y - 48;
+    event.button = platform::kButtonLeft;
+    event.kind = platform::InputEvent::Kind::mouseButtonDown;
+    push(event);
+    event.kind = platform::InputEvent::Kind::mouseButtonUp;
+    push(event);
+}
+
+void type(const std::string& text) {
+    platform::InputEvent event;
+    event.kind = platform::InputEvent::Kind::text;
+    event.text = text;
+    push(event);
+}
+
+TEST(MorvPlay, PushedEventsMakeAndSaveAFamilyAndGoBackToTheNeighborhood) {
+    MorvSession s;
+    App& app = s.session.app;
+    const Scene scene = sceneFromArguments(app.args);
+    int frame = 0;
+    size_t undoneFamily = 0;
+    morvLoopHooks().beforePoll = [&](MorvMode& mode, bool& running) {
+        switch (frame++) {
+            case 0:
+                click(test::kMorvFirstName);
+                break;
+            case 1:
+                type("Ana");
+                break;
+            case 2:
+                mode.edited().aspiration = 1;
+                click(test::kMorvFinish);
+                break;
+            case 3:
+                EXPECT_EQ(mode.family().size(), 1u) << mode.message();
+                click(test::morvFamilyButton(1, 0));  // "+ Criar um Tavi"
+                break;
+            case 4: {
+                mode.pushUndo();
+                mode.edited().character.firstName = "Xx";
+                platform::InputEvent z;
+                z.kind = platform::InputEvent::Kind::keyDown;
+                z.scancode = 29;  // Z
+                z.modifiers = platform::kModCtrl;
+                push(z);
+                break;
+            }
+            case 5:
+                EXPECT_EQ(mode.edited().character.firstName, "");  // Ctrl+Z took it back
+                undoneFamily = mode.family().size();
+                click(test::kMorvFirstName);
+                type("Rui");
+                break;
+            case 6:
+                mode.edited().aspiration = 1;
+                click(test::kMorvAccept);
+                break;
+            default:
+                if (frame > 40) running = false;
+                break;
+        }
+    };
+    testing::internal::CaptureStdout();
+    const SceneExit exit = runMorv(app, scene);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(undoneFamily, 1u);
+    EXPECT_NE(out.find("quolvet: morv: family 2 saved\n"), std::string::npos) << out;
+    ASSERT_TRUE(exit.next) << out;
+    EXPECT_EQ(exit.next->kind, Scene::hoodScene);
+    EXPECT_EQ(exit.next->neighborhood, "N001");
+    ASSERT_TRUE(app.familyToSelect);
+    EXPECT_EQ(*app.familyToSelect, 2u);
+    EXPECT_TRUE(app.familyToSelectPending);
+}
+
+}  // namespace
+}  // namespace qvt
