@@ -446,6 +446,79 @@ PackageResource animation(const std::string& name, float lengthMs) {
     return {test::namedKey(type::ANIM, animationResourceName(name)), writeAnimation(clip)};
 }
 
+// The deck column, a post, and the fireplace's parts, whose "CT - Get Link Data" answers
+// attributes 5 and 6 (the links below and above, which OBJf function 35 sets) and 7 (the
+// kind: 1 a mantle, 2 the hearth a mantle stands in front of, 3 another chimney piece).
+constexpr uint32_t kDeckColumnGroup = 0x7F0DE006;
+constexpr uint32_t kFireplaceGroupBase = 0x7F0DE010;
+constexpr uint16_t kLinksTree = 0x1020, kLinkTree = 0x1021;
+constexpr uint16_t kFunctionLink = 35;
+constexpr int16_t kAnywhere = 0x303;  // on floors, on terrain, where no floor is
+
+struct FireplacePart {
+    uint32_t guid;
+    const char* name;
+    const char* model;
+    int16_t kind;
+    uint16_t price;
+    float width, depth, height;
+};
+constexpr FireplacePart kFireplaceParts[] = {
+    {kFireplaceMantleGuid, kFireplaceMantle, "fireplace_demo_mantle", 1, 0, 0.9f, 0.4f, 1.2f},
+    {kChimneyHearthGuid, kChimneyHearth, "chimney_demo_hearth", 2, 60, 0.9f, 0.9f, 3.0f},
+    {kChimneyTopGuid, kChimneyTop, "chimney_demo_top", 3, 30, 0.7f, 0.7f, 1.0f},
+    {kChimneyTopFpGuid, kChimneyTopFp, "chimney_demo_top_fp", 3, 40, 0.7f, 0.7f, 1.0f},
+    {kChimneyFoundationGuid, kChimneyFoundation, "chimney_demo_foundation", 3, 20, 0.9f, 0.9f, 3.0f},
+};
+
+std::vector<PackageResource> deckColumnType() {
+    const CatalogSpec spec{25, 0, 0, 0, "Coluna Demo", "Uma coluna de deque.", 4, 0x303};
+    return objectType(kDeckColumnGroup, kDeckColumnGuid, "Deck Column - Demo", "deck_column_demo", std::nullopt, spec);
+}
+
+std::vector<PackageResource> fireplacePartType(uint32_t group, const FireplacePart& part) {
+    test::ObjdBuilder objd;
+    objd.name(part.name)
+        .wordCount(100)
+        .guid(part.guid)
+        .word(objd_word::Type, 4)
+        .word(objd_word::ModelName, 0)
+        .word(objd_word::AttributeCount, 8)
+        .word(16, part.price);
+    BhavAssembler init("init");
+    init.expression(Operand::objectData(kHeightsData), test::op::Assign, Operand::literal(1))
+        .expression(Operand::objectData(kPlacementData), test::op::Assign, Operand::literal(kAnywhere))
+        .expression(Operand::attribute(5), test::op::Assign, Operand::literal(-1))
+        .expression(Operand::attribute(6), test::op::Assign, Operand::literal(-1))
+        .expression(Operand::attribute(7), test::op::Assign, Operand::literal(part.kind), Target::returnTrue(),
+                    Target::returnTrue());
+    BhavAssembler links("CT - Get Link Data");
+    links.expression(Operand::temp(0), test::op::Assign, Operand::attribute(5))
+        .expression(Operand::temp(1), test::op::Assign, Operand::attribute(6))
+        .expression(Operand::temp(2), test::op::Assign, Operand::attribute(7), Target::returnTrue(),
+                    Target::returnTrue());
+    BhavAssembler link("link");
+    link.arguments(2)
+        .expression(Operand::attribute(5), test::op::Assign, Operand::param(0))
+        .expression(Operand::attribute(6), test::op::Assign, Operand::param(1), Target::returnTrue(),
+                    Target::returnTrue());
+    Objf functions;
+    functions.name = part.name;
+    functions.entries.assign(kFunctionLink + 1, {0, 0});
+    functions.entries[0] = {0, kInitTree};
+    functions.entries[1] = {0, kMainTree};
+    functions.entries[kFunctionLink] = {0, kLinkTree};
+    return {
+        {{type::OBJD, group, kObjdInstance, 0}, objd.build()},
+        {{type::STR, group, kModelNames, 0}, writeStringTable({part.model})},
+        {{type::BHAV, group, kInitTree, 0}, init.build()},
+        {{type::BHAV, group, kMainTree, 0}, idleTree("main").build()},
+        {{type::BHAV, group, kLinksTree, 0}, links.build()},
+        {{type::BHAV, group, kLinkTree, 0}, link.build()},
+        {{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)},
+    };
+}
+
 const CatalogSpec* catalogSpecOf(uint32_t guid) {
     switch (guid) {
         case kFridgeGuid: return &kFridgeEntry;
@@ -534,6 +607,14 @@ std::vector<PackageResource> objectPackage() {
                            .uint32("materialStateFlags", 0)
                            .string("defaultMaterial", look.isDefault ? "true" : "false")
                            .build()});
+    }
+    for (PackageResource& r : deckColumnType()) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources("deck_column_demo", {box(0.2f, 0.2f, 0.75f)})) out.push_back(std::move(r));
+    uint32_t group = kFireplaceGroupBase;
+    for (const FireplacePart& part : kFireplaceParts) {
+        for (PackageResource& r : fireplacePartType(group++, part)) out.push_back(std::move(r));
+        for (PackageResource& r : test::modelResources(part.model, {box(part.width, part.depth, part.height)}))
+            out.push_back(std::move(r));
     }
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
@@ -760,6 +841,21 @@ std::vector<uint8_t> buildText() {
     return writeStringTable({"10", "Piso", "Um piso liso.", std::to_string(kWallPrice), "Parede", "Uma parede lisa."});
 }
 
+// The fireplaces' texts (price, name, description).
+std::vector<uint8_t> fireplaceText() {
+    return writeStringTable({std::to_string(kFireplacePrice), "Lareira Demo", "Uma lareira de tijolos com chamin\xC3\xA9."});
+}
+
+constexpr std::string_view kFireplaces =
+    "# The demo's fireplace\n"
+    "fireplace 1\n"
+    "  catalogTextIndex 0\n"
+    "  mantle \"Fireplace - Demo Mantle\"\n"
+    "  chimneyHearth \"Chimney - Demo Hearth\"\n"
+    "  chimneyTop \"Chimney - Demo Top\"\n"
+    "  chimneyTopFp \"Chimney - Demo Top Fp\"\n"
+    "  chimneyFoundation \"Chimney - Demo Foundation\"\n";
+
 constexpr std::string_view kUserToolProxies =
     "# The build tools' proxies\n"
     "userToolProxy 0x2C7BF691\n"
@@ -910,7 +1006,10 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     }
     test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package", images);
     // The build text: the wall tool's price, which the doors and windows' walls cost.
-    test::writePackage(data / "Text" / "Build.package", {{{type::STR, kBuildTextGroup, 139, 0}, buildText()}});
+    test::writePackage(data / "Text" / "Build.package",
+                       {{{type::STR, kBuildTextGroup, 139, 0}, buildText()},
+                        {{type::STR, kBuildTextGroup, 144, 0}, fireplaceText()}});
+    writeFile(data / "Catalog" / "Scripts" / "fireplaces.txt", kFireplaces);
     writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
     writeNeighborhoodWorldFiles(data);
     writeNeighborhood(data, size, house, kNeighborhood, "Demo", "the demo's neighborhood");

@@ -58,6 +58,20 @@ inline constexpr uint32_t kDoorGuid = 0x0DE00003;
 inline constexpr uint32_t kWindowGuid = 0x0DE00004;
 inline constexpr uint32_t kLampGuid = 0x0DE00005;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
+// The deck column the column decks stand on, and the fireplace's mantle and chimney pieces
+// (hearth, top, top over a fireplace, foundation piece), which "fireplaces.txt" names.
+inline constexpr uint32_t kDeckColumnGuid = 0xAA75A097;
+inline constexpr uint32_t kFireplaceMantleGuid = 0x0DE00201;
+inline constexpr uint32_t kChimneyHearthGuid = 0x0DE00202;
+inline constexpr uint32_t kChimneyTopGuid = 0x0DE00203;
+inline constexpr uint32_t kChimneyTopFpGuid = 0x0DE00204;
+inline constexpr uint32_t kChimneyFoundationGuid = 0x0DE00205;
+inline constexpr const char* kFireplaceMantle = "Fireplace - Demo Mantle";
+inline constexpr const char* kChimneyHearth = "Chimney - Demo Hearth";
+inline constexpr const char* kChimneyTop = "Chimney - Demo Top";
+inline constexpr const char* kChimneyTopFp = "Chimney - Demo Top Fp";
+inline constexpr const char* kChimneyFoundation = "Chimney - Demo Foundation";
+inline constexpr int32_t kFireplacePrice = 600;
 
 // What the catalogs ask for each (the lamp more than the family's 20000), and the wall
 // price of the build text's wall tool, which the door and the window each cut out once.
