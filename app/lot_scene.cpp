@@ -69,7 +69,8 @@ void runScripted(const App& app, const Scene& scene, const fs::path& output, Lot
     renderer.setCameraPosition(camera.eyePosition());
     renderer.setViewMatrix(camera.viewMatrix());
     const LotRunCounts counts{stepper.vm->clock.tickCount, stepper.tavis ? stepper.tavis->drawn() : 0,
-                              stepper.objectView->animatedCount(), doors.openCount(), 0};
+                              stepper.objectView->animatedCount(), doors.openCount(),
+                              stepper.tv ? stepper.tv->playbacks().size() : 0};
     createOutputFolder(output);
     if (renderer.saveScreenshot(output, lotViewProjection(camera))) {
         std::fputs(scriptedRunLastLine(output.string(), counts).c_str(), stdout);
@@ -95,6 +96,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     program.option = [&app](std::string_view name) { return app.option(name); };
     program.window = app.window.get();
     program.neighborhood = scene.neighborhood;
+    program.output = output;
     program.interactive =
         lotRunMode(app.screenshot.has_value(), !scene.neighborhood.empty()) == LotRunMode::interactive;
     program.audioOutput = !hasSwitch(app.args, "--no-audio");
@@ -152,7 +154,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
 
     if (s.program.interactive) {
         // Play writes nothing beside the program: no check dump, no screenshots.
-        LotCursorBinder cursor{&*s.liveUi, &*s.pieMenu, [&app](int number) { loadCursors(app, number); }, {}};
+        LotCursorBinder cursor{&*s.liveUi, &*s.pieMenu, [&app](int number) { loadCursors(app, number); }, {},
+                               s.buyMode ? &*s.buyMode : nullptr};
         LotFrameLoop loop = lotFrameLoop(s.stepper, s.picker, s.composer, *s.dialogs, *s.follow, s.viewState,
                                          s.running, !scene.neighborhood.empty());
         loop.updateCursor = [&cursor](simd_float2 point) { cursor.updateLotCursor(point); };
@@ -171,9 +174,11 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.objectsPlaced = s.placement.placed;
     dump.tavisDrawn = s.tavis->drawn();
     dump.lighting = s.lighting.get();
+    dump.logoMovie = s.logoMovie ? &*s.logoMovie : nullptr;
     dump.effectName = s.effectName;
     dump.liveUi = &*s.liveUi;
     dump.composer = &s.composer;
+    dump.buyMode = s.buyMode ? &*s.buyMode : nullptr;
     dump.save = [&s, &app](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};

@@ -11,7 +11,7 @@
 #include "app/scripted_steps.h"
 #include "app/user_folder.h"
 #include "media/audio/sound_system.h"
-#include "media/movie_playback.h"
+#include "media/movie_player/movie_player.h"
 #include "media/ui_screen.h"
 #include "platform/window.h"
 #include "render/renderer.h"
@@ -95,7 +95,7 @@ SceneExit runMenu(App& app, const Scene& scene) {
 
     if (!app.introPlayed && !app.screenshot) {
         app.introPlayed = true;
-        playMovies({"vantrellogo_audio", "intro_eng_audio"}, {});
+        playMovies(introMovies(), {});
         if (!runMovieLoop(renderer)) return exit;
     }
 

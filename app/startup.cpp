@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "app/cursors.h"
 #include "app/scenes.h"
-#include "media/movie_playback.h"
+#include "media/movie_player/movie_player.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/vm_services.h"
 #include "platform/crash_report.h"
@@ -53,7 +53,7 @@ int run(App& app, const CommandLine& line) {
         const std::string sound = app.option("--sound-wav").value_or("");
         const double seconds = parseStod(app.option("--time").value_or("0"));
         const long frames = parseStol(app.option("--frames").value_or("1"));
-        return exportMovie(app.dataFolder, *movie, *app.screenshot, frames, seconds, kWidth, kHeight, sound);
+        return exportMovieFrames(app.dataFolder, *movie, *app.screenshot, frames, seconds, kWidth, kHeight, sound);
     }
 
     fs::path userRoot = defaultUserRoot();
@@ -74,7 +74,7 @@ int run(App& app, const CommandLine& line) {
         return 1;
     }
 
-    setUpMovieAudio(app.dataFolder, !hasSwitch(app.args, "--no-audio"));
+    initMoviePlayback(app.dataFolder, !hasSwitch(app.args, "--no-audio"));
 
     if (const auto movie = app.option("--movie")) {
         {

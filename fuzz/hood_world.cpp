@@ -1,9 +1,12 @@
 // One target over the neighborhood world's readers and the rules over what they read: the
-// first byte picks the input. Readers may throw FormatError; anything else (a crash, a hang,
-// a sanitizer report, a terrain that does not write back what it read, an edit whose bytes
-// do not read again) is a finding.
+// first byte picks the input. Readers may throw FormatError and the mesh builders their
+// std::runtime_error; anything else (a crash, a hang, a sanitizer report, a terrain that
+// does not write back what it read, an edit whose bytes do not read again, a mesh index
+// past its vertices) is a finding.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <stdexcept>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -11,6 +14,10 @@
 
 #include "files/neighborhood.h"
 #include "modes/hood_world/conform.h"
+#include "modes/hood_world/light_map.h"
+#include "modes/hood_world/lot_imposter.h"
+#include "modes/hood_world/road_model.h"
+#include "modes/hood_world/terrain_model.h"
 #include "modes/hood_world/occupants.h"
 #include "modes/hood_world/site_rules.h"
 #include "modes/hood_world/terrain.h"
@@ -73,6 +80,69 @@ void terrainConfig(std::span<const uint8_t> bytes) {
     terrain.heights[12] = 30;
     context.terrain = &terrain;
     (void)terrain.smoothUnderLot(context, {0, 0, 4, 4}, 0);
+}
+
+void expectIndicesWithin(const qvt::ObjectModel& model) {
+    for (const qvt::ObjectModel::Part& part : model.parts)
+        for (const uint32_t i : part.mesh.indices) expect(i < part.mesh.positions.size());
+}
+
+float floatAt(std::span<const uint8_t> bytes, size_t at) {
+    float v = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// The neighborhood's meshes over what was read: the terrain with its paints (its errors are
+// std::runtime_error), roads, water, the light map, an imposter terrain over a mesh made of
+// the bytes, and an arch between two of their points.
+void sceneBuilders(const hood::Terrain& terrain, const hood::Occupants& occupants, std::span<const uint8_t> bytes) {
+    hood::TerrainConfig config;
+    config.paintMapTables[terrain.typeName] = {{1, 16}, {17, 1, 16}};
+    config.paints[1].textureBase = "grass";
+    config.paints[1].variantCount = 2;
+    config.paints[1].pairs = {{0, 1}, {floatAt(bytes, 0), 0}};
+    config.paints[17].textureBase = "beach";
+    config.paints[17].pairs = {{0, 1}, {25, 0}};
+    config.maxRoadProximityValue = floatAt(bytes, 4);
+    config.textureVariantGridSize = floatAt(bytes, 8);
+    try {
+        const hood::VariantMap variants(terrain, config, 7);
+        std::vector<std::string> messages;
+        std::vector<uint8_t> hidden(std::min<uint64_t>(uint64_t{terrain.cellsX} * terrain.cellsY, 1 << 20), 0);
+        for (size_t i = 0; i < hidden.size() && i < bytes.size(); ++i) hidden[i] = bytes[i] & 1;
+        const qvt::ObjectModel model = hood::buildTerrainModel(terrain, occupants, config, variants, &messages, &hidden);
+        expectIndicesWithin(model);
+        qvt::MeshData mesh;
+        for (size_t at = 12; at + 12 <= bytes.size() && mesh.positions.size() < 64; at += 12)
+            mesh.positions.push_back({floatAt(bytes, at), floatAt(bytes, at + 4), floatAt(bytes, at + 8)});
+        for (size_t i = 0; i < bytes.size() && !mesh.positions.empty() && i < 192; ++i)
+            mesh.indices.push_back(bytes[i] % mesh.positions.size());
+        mesh.indices.resize(mesh.indices.size() / 3 * 3);
+        const qvt::ObjectModel lot = hood::buildImposterTerrain(model, terrain, mesh, variants);
+        expectIndicesWithin(lot);
+        for (const qvt::ObjectModel::Part& part : lot.parts)
+            if (part.maskIndex >= 0) expect(static_cast<size_t>(part.maskIndex) < lot.masks.size());
+    } catch (const std::runtime_error&) {
+    }
+    expectIndicesWithin(hood::buildRoadModel(terrain, occupants));
+    expectIndicesWithin(hood::buildWaterModel(terrain));
+    hood::LightMapShadows shadows;
+    shadows.blobMargin = floatAt(bytes, 16);
+    if (const auto blob = hood::shadowBlobForLot({floatAt(bytes, 20), floatAt(bytes, 24), floatAt(bytes, 28),
+                                                  floatAt(bytes, 32)}, floatAt(bytes, 36)))
+        shadows.blobs.push_back(*blob);
+    qvt::LightingState state;
+    state.lights.push_back({"sun", {floatAt(bytes, 40), floatAt(bytes, 44), floatAt(bytes, 48)}, {1, 1, 1}, 1});
+    const qvt::RgbaImage directions{2, 2, std::vector<uint8_t>(16, 200)};
+    const qvt::RgbaImage map = hood::computeLightMap(terrain, state, directions, {}, shadows);
+    expect(map.empty() || map.pixels.size() == static_cast<size_t>(map.width) * static_cast<size_t>(map.height) * 4);
+    (void)hood::terrainLightAt(terrain, map, directions, floatAt(bytes, 52), floatAt(bytes, 56));
+    const int rings = bytes.empty() ? 2 : bytes[0] % 40, sides = bytes.size() < 2 ? 3 : bytes[1] % 20;
+    const qvt::MeshData arch = hood::makeArchMesh({floatAt(bytes, 60), floatAt(bytes, 64), floatAt(bytes, 68)},
+                                                  {floatAt(bytes, 72), floatAt(bytes, 76), floatAt(bytes, 80)}, 1,
+                                                  floatAt(bytes, 84), rings, sides);
+    for (const uint32_t i : arch.indices) expect(i < arch.positions.size());
 }
 
 std::span<const uint8_t> lengthPrefixed(qvt::ByteReader& reader) {
@@ -141,6 +211,7 @@ void siteRules(std::span<const uint8_t> bytes) {
     (void)terrain.smoothUnderLot(context, rect, 0);
     (void)terrain.flattenUnderLots(neighborhood.lots, occupants);
     (void)terrain.heightAt(static_cast<float>(placed.x) * 10, static_cast<float>(placed.y) * 10);
+    sceneBuilders(terrain, occupants, rest);
 }
 
 }  // namespace
@@ -155,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 hood::Terrain terrain = terrainRoundTrip(bytes);
                 (void)terrain.heightAt(5, 5);
                 (void)terrain.flattenUnderLots({}, {});
+                sceneBuilders(terrain, {}, bytes);
                 break;
             }
             case HoodWorldSelector::Occupants: (void)occupantEdits(bytes); break;

@@ -45,6 +45,16 @@ struct FenceArchEntry {
     friend bool operator==(const FenceArchEntry&, const FenceArchEntry&) = default;
 };
 
+// One line of "fireplaces.txt": the mantle and its chimney pieces by object name.
+struct FireplaceEntry {
+    int32_t id = 0;
+    std::string mantle, chimneyHearth, chimneyTop, chimneyTopFp, chimneyFoundation;
+    std::string name;
+    std::string description;
+    int32_t price = 0;
+    friend bool operator==(const FireplaceEntry&, const FireplaceEntry&) = default;
+};
+
 // A modular stair set: the GUIDs of its pieces (0 when not given) and its price per step.
 struct ModularStairsEntry {
     int32_t id = 0;
@@ -64,6 +74,7 @@ struct BuildModeCatalog {
     std::vector<BuildCatalogEntry> walls;
     std::vector<FenceCatalogEntry> fences;
     std::vector<FenceArchEntry> fenceArches;
+    std::vector<FireplaceEntry> fireplaces;
     std::vector<ModularStairsEntry> modularStairs;  // in file order
     int32_t railingStepPrice = 0;
 

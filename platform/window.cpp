@@ -92,6 +92,11 @@ bool showErrorMessage(const std::string& title, const std::string& text) {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
 }
 
+void discardInputEvents() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+}
+
 bool pollEvent(InputEvent& event) {
     if (takeQuitSignal()) {
         event = InputEvent{};

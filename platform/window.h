@@ -83,6 +83,9 @@ struct InputEvent {
 
 // The next pending event; false when none is left.
 bool pollEvent(InputEvent& event);
+// Takes in what the window system has sent and drops the keyboard and mouse events among
+// it (a quit stays queued), so that input during a load does not reach the scene.
+void discardInputEvents();
 
 // Queues an event as if the window system had sent it (for tests). The pointer and the
 // keyboard state stay as they are, but for a key event, whose modifiers become SDL's

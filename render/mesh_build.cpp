@@ -132,6 +132,14 @@ std::vector<MeshBuild> buildMeshes(const ObjectModel& model) {
                 if (length > 1e-6f) mesh.normal = {n.x / length, n.y / length, n.z / length};
             }
             applyMask(model, part, mesh);
+            if (m.maskAlphaOnly && (mesh.flags & (mesh_flag::gridMask | mesh_flag::explicitMask)))
+                mesh.flags |= mesh_flag::maskAlpha;
+            if (std::isfinite(m.textureScale)) {
+                mesh.uvRows[0] = {m.textureScale, 0, 0, 0};
+                mesh.uvRows[1] = {0, m.textureScale, 0, 0};
+            }
+            mesh.clampU = m.clampU;
+            mesh.clampV = m.clampV;
         }
         if ((mesh.flags & mesh_flag::lotSurface) && part.mesh.uvs2.size() != part.mesh.positions.size())
             mesh.flags &= ~mesh_flag::lighting;

@@ -28,6 +28,7 @@ namespace mesh_flag {
 inline constexpr uint32_t lighting = 1u << 0;
 inline constexpr uint32_t alphaTest = 1u << 1;
 inline constexpr uint32_t gridMask = 1u << 3;
+inline constexpr uint32_t maskAlpha = 1u << 4;  // the mask weighs the alpha, no cut
 inline constexpr uint32_t vertexAlpha = 1u << 14;
 inline constexpr uint32_t lotSurface = 1u << 16;
 inline constexpr uint32_t animatedWater = 1u << 19;
@@ -56,6 +57,9 @@ struct MeshBuild {
     float alphaRef = 0.5f;
     simd_float4 colour{0.8f, 0.8f, 0.8f, 1};
     simd_float4 maskRows[2] = {};
+    simd_float4 uvRows[2] = {{1, 0, 0, 0}, {0, 1, 0, 0}};  // the base texture's coordinates
+    bool clampU = false;  // the base texture's addressing
+    bool clampV = false;
     simd_float4 specular{};  // r, g, b and strength
     simd_float4 emissive{};
     bool blended = false;

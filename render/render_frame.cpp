@@ -174,6 +174,8 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         v.colour = b.colour;
         v.maskRow0 = b.maskRows[0];
         v.maskRow1 = b.maskRows[1];
+        v.uvRow0 = b.uvRows[0];
+        v.uvRow1 = b.uvRows[1];
         v.flags = static_cast<int32_t>(b.flags | (chosenMirror ? mesh_flag::chosenMirror : 0));
         v.alphaRef = b.alphaRef;
         v.lotBottom = lotBottom;
@@ -208,7 +210,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         pass.pushFragmentUniform(0, &block, sizeof block);
         pass.pushFragmentUniform(1, table.records.data(), sizeof table.records);
         pass.pushFragmentUniform(2, shadowsPushed.data(), sizeof shadowsPushed);
-        pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *linearRepeat);
+        pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *baseSampler(b.clampU, b.clampV));
         pass.bindTexture(1, lightMap0, *linearRepeat);
         pass.bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);
         pass.bindTexture(3, shadowTexture, *linearClamp);

@@ -2,7 +2,7 @@
 // and leaves the renderer as it found it.
 #include <cstring>
 
-#include "media/movie_playback.h"
+#include "media/movie/movie_playback.h"
 #include "render/renderer_impl.h"
 #include "scene/matrix.h"
 

@@ -165,6 +165,10 @@ Renderer::Renderer(const std::filesystem::path& shaderFolder, int width, int hei
     r.linearRepeat = device.createSampler({gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::repeat});
     r.linearClamp = device.createSampler({gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::clampToEdge});
     r.nearestClamp = device.createSampler({gpu::Filter::nearest, gpu::Filter::nearest, gpu::AddressMode::clampToEdge});
+    r.linearClampU = device.createSampler(
+        {gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::clampToEdge, gpu::AddressMode::repeat});
+    r.linearClampV = device.createSampler(
+        {gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::repeat, gpu::AddressMode::clampToEdge});
     RgbaImage white{1, 1, {255, 255, 255, 255}};
     r.white = device.createTexture(1, 1, gpu::TextureFormat::rgba8);
     if (!r.white) throw std::runtime_error("GPU texture");
@@ -193,6 +197,8 @@ RendererImpl::~RendererImpl() {
         device->release(linearRepeat);
         device->release(linearClamp);
         device->release(nearestClamp);
+        device->release(linearClampU);
+        device->release(linearClampV);
         for (gpu::Pipeline* p : lotOpaque) device->release(p);
         device->release(lotOffscreen);
         device->release(lotNoDepth);

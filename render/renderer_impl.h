@@ -65,6 +65,8 @@ struct RendererImpl {
     gpu::Sampler* linearRepeat = nullptr;
     gpu::Sampler* linearClamp = nullptr;
     gpu::Sampler* nearestClamp = nullptr;
+    gpu::Sampler* linearClampU = nullptr;  // u clamped, v repeated
+    gpu::Sampler* linearClampV = nullptr;
     gpu::Texture* white = nullptr;
 
     simd_float3 environmentColour{1, 1, 1};
@@ -162,6 +164,13 @@ struct RendererImpl {
     void drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection, const simd_float4& eyePosition,
                          bool reflection, const gpu::Texture& slot4, const PassWindow& window = {});
     bool ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format);
+    // The base texture's sampler by its addressing.
+    const gpu::Sampler* baseSampler(bool clampU, bool clampV) const {
+        if (clampU && clampV) return linearClamp;
+        if (clampU) return linearClampU;
+        if (clampV) return linearClampV;
+        return linearRepeat;
+    }
     gpu::Pipeline* lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const;
     // Draws a UI quad list (in a begun pass) with the texture and sampler.
     void drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices, const gpu::Texture& texture,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,8 @@ constexpr std::string_view kTaviStage = "  Tavi to the GPU";
 std::atomic<float> gProgress{0};
 std::atomic<int64_t> gLastRaise{0};
 std::atomic<int64_t> gLoadStart{0};
+// The last value drawn; only the drawing code touches it.
+float gShown = 0;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -54,6 +57,7 @@ void LoadProgress::begin() {
     gProgress.store(0);
     gLastRaise.store(now);
     gLoadStart.store(now);
+    gShown = 0;
 }
 
 void LoadProgress::raise(float x) {
@@ -90,5 +94,19 @@ void LoadProgress::milestone(std::string_view name) {
 }
 
 float LoadProgress::value() { return gProgress.load(); }
+
+float LoadProgress::displayValue() {
+    return displayValueAfter(static_cast<double>(nowNs() - gLastRaise.load()) / 1e9);
+}
+
+float LoadProgress::displayValueAfter(double seconds) {
+    const float p = gProgress.load();
+    const float k = static_cast<float>(1.0 - std::exp(-std::max(seconds, 0.0) / 1.5));
+    const float goal = p >= 1.0f ? 1.0f : std::min(0.97f, p + 0.1f);
+    float v = std::min(1.0f, std::max(p + k * (goal - p), p));
+    v = std::max(v, gShown);
+    gShown = v;
+    return v;
+}
 
 }  // namespace qvt

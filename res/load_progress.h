@@ -17,6 +17,12 @@ struct LoadProgress {
     static void milestone(std::string_view name);
     static void complete() { raise(1); }
     static float value();
+    // The eased value to draw: it creeps toward a tenth above the progress (time constant
+    // 1.5 s since the last rise), stays below 0.97 until the load completes and never
+    // falls. For the drawing code only.
+    static float displayValue();
+    // The same with the seconds since the last rise given.
+    static float displayValueAfter(double seconds);
     // The table's fraction of a stage, or a negative number when it has none.
     static float fractionOf(std::string_view name);
 };

@@ -124,6 +124,10 @@ RenderMaterial renderMaterialFrom(const MaterialDefinition& d) {
     m.hairPart = trimmed(d.property("qvtHairPart")) == "1";
     m.drawn = d.type != "Null" && d.type != "WallMask";
     m.mirror = d.type == "SimpleMirrorReflection";
+    readNumber(d, "osTextureScale", m.textureScale);
+    m.clampU = trimmed(d.property("stdMatBaseTextureAddressingU")) == "clamp";
+    m.clampV = trimmed(d.property("stdMatBaseTextureAddressingV")) == "clamp";
+    readBool(d, "osMaskAlphaOnly", m.maskAlphaOnly);
     return m;
 }
 

@@ -33,6 +33,10 @@ struct RenderMaterial {
     bool hairPart = false;
     bool drawn = true;
     bool mirror = false;
+    float textureScale = 1;  // of the base texture's coordinates
+    bool clampU = false;     // the base texture's addressing
+    bool clampV = false;
+    bool maskAlphaOnly = false;  // the mask's alpha weighs the fragment instead of cutting it
 };
 
 // The keys "stdMat..." and the program's own "qv..." of the definition; a value that does

@@ -1,7 +1,10 @@
 #include "app/lot/frame_step.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 
 #include "app/lot/carried_tavis.h"
 #include "app/lot/frame_inputs.h"
@@ -20,6 +23,7 @@
 #include "render/renderer.h"
 #include "scene/matrix.h"
 #include "ui/live/live_ui.h"
+#include "ui/tv/tv_broadcast.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -55,6 +59,20 @@ void LotFrameStepper::hideAndMarkTavis() {
             renderer->setInstanceTransform(actor->rendererInstance, actor->body.placementMatrix());
     }
     if (headMarker) headMarker->updateHeadMarker(liveUi ? liveUi->selectedTavi() : 0);
+}
+
+std::vector<TvSound> tvSoundsOf(const vm::VM& vm, const TvBroadcast& tv) {
+    std::vector<TvSound> sounds;
+    std::set<std::string> channels;
+    for (const auto& [id, object] : vm.objects) {
+        if (!object) continue;
+        for (const auto& [mesh, material] : object->materialOverrides) {
+            const std::optional<TvChannelSound> sound = tv.currentSound(material);
+            if (!sound || !channels.insert(material).second) continue;
+            sounds.push_back({id, sound->serial, sound->pcm, std::max(tv.clock() - sound->start, 0.0)});
+        }
+    }
+    return sounds;
 }
 
 void LotFrameStepper::placeMarker() {
@@ -140,6 +158,10 @@ bool LotFrameStepper::stepAndDrawLot() {
         for (const fx::EffectSoundCue& cue : cues)
             sounds.push_back({{cue.effect, cue.key}, cue.sound, cue.position[0], cue.position[1], cue.position[2]});
         if (sound) sound->playEffectSounds(sounds);
+    }
+    if (tv) {
+        tv->update(simTime);
+        if (sound) sound->playTvSounds(vm, tvSoundsOf(*vm, *tv));
     }
     if (sound) sound->update(vm, simTime, lotSoundListener(camera->target(), camera->eyePosition(), camera->zoomPosition()));
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "app/lot/camera_input.h"
 #include "app/lot/carried_tavis.h"
@@ -26,11 +27,17 @@ class LotTavis;
 class LiveUi;
 class Renderer;
 class VmObjectView;
+class TvBroadcast;
+struct TvSound;
 struct LotLightMapLayout;
 using LotSceneModels = LotLightMapLayout;
 namespace vm {
 class VM;
 }
+
+// The sounds of the TV channels the lot's objects show, each channel once: (object, the
+// channel's movie, its sound, how far into it the TV clock is).
+std::vector<TvSound> tvSoundsOf(const vm::VM& vm, const TvBroadcast& tv);
 
 // The lot simulation's advance to a clock time; the simulated time it reached.
 using LotAdvance = std::function<double(double clockSeconds)>;
@@ -61,6 +68,7 @@ struct LotFrameStepper {
     LotLevels* levels = nullptr;        // null: the house stays as built
     HeadMarker* headMarker = nullptr;  // null: no marker over the selected Tavi
     ObjectAnimators* animators = nullptr;  // null: no object animates
+    TvBroadcast* tv = nullptr;  // null: no TV plays
     // The lot levels (0 the ground) a Tavi's shadow may fall on.
     int lowestLevel = 0;
     int highestLevel = 0;

@@ -17,6 +17,10 @@
 #include "lot/meshes/lot_scene_build.h"
 #include "lot/meshes/wall_masks.h"
 #include "lot/save/character_writers.h"
+#include "media/audio/mixer.h"
+#include "media/audio/pcm.h"
+#include "media/image.h"
+#include "media/movie/movie_file.h"
 #include "render/headless/headless_lot_lighting.h"
 #include "res/byte_reader.h"
 #include "res/string_table.h"
@@ -207,6 +211,11 @@ void buildObjectView(LotAssembly& s) {
     LotSimulation& simulation = *s.simulation;
     LotTavis& tavis = *s.tavis;
     VmObjectView& objectView = s.objectView.emplace(*s.renderer, *s.program.index, simulation);
+    // A TV's tree turns its screen to a channel by a material override naming it.
+    TvBroadcast& tv = s.tv.emplace(*s.renderer, s.program.dataFolder);
+    objectView.onModelLoaded = [&tv](ObjectModel& model, const std::map<std::string, std::string>& materials) {
+        tvScreenMaterial(tv, model, materials);
+    };
     const int following = adoptLotObjects(objectView, s.placement);
     // The Tavis follow their VM persons from now on, each drawn where the view places it.
     const auto bind = [&simulation, &objectView](int16_t id, TaviActor& actor, const Character& character,
@@ -326,7 +335,49 @@ void startSound(LotAssembly& s) {
 }
 
 void showLogoMovie(LotAssembly& s) {
-    if (s.program.neighborhood.empty()) std::fprintf(stderr, "quolvet: vantrellogo_audio.movie not found\n");
+    if (!s.program.neighborhood.empty()) return;
+    const char* name = "vantrellogo_audio";
+    const fs::path path = findMovieFile(s.program.dataFolder, name);
+    if (path.empty()) {
+        std::fprintf(stderr, "quolvet: %s.movie not found\n", name);
+        return;
+    }
+    try {
+        const MovieFile movie(path);
+        MoviePlayer player(movie);
+        RgbaImage frame;
+        double at = 0;
+        const double half = std::max(movie.pictureSeconds() / 2, 0.1);
+        for (double t : {0.4, 0.8, 1.2, half}) {
+            at = t;
+            player.advanceTo(t);
+            player.decoder().frameImage(frame);
+            uint64_t sum = 0;
+            for (size_t i = 0; i < frame.pixels.size(); i += 4) sum += frame.pixels[i] + frame.pixels[i + 1] + frame.pixels[i + 2];
+            const size_t channels = frame.pixels.size() / 4 * 3;
+            if (channels != 0 && static_cast<double>(sum) / static_cast<double>(channels) > 12) break;
+        }
+        const fs::path written = s.program.output.parent_path() / "frame_movie.png";
+        if (!frame.empty()) writePngFile(written, frame);
+        std::printf("quolvet: movie %s %dx%d frame %ld at %.2fs -> %s\n", name, frame.width, frame.height,
+                    player.nextFrame() - 1, at, written.string().c_str());
+        s.logoMovie = FrameReport::Movie{name, frame.width, frame.height, player.nextFrame() - 1};
+        if (!movie.soundChunks().empty() && s.soundSystem) {
+            MovieAudio audio = movie.audio();
+            auto pcm = std::make_shared<Pcm>();
+            pcm->sampleRate = audio.sampleRate;
+            pcm->channels = audio.channels;
+            pcm->samples = std::move(audio.samples);
+            const double seconds = pcm->sampleRate && pcm->channels
+                                       ? static_cast<double>(pcm->samples.size()) / pcm->channels / pcm->sampleRate
+                                       : 0;
+            std::printf("quolvet: movie sound %u Hz %u ch %.2fs\n", pcm->sampleRate, static_cast<unsigned>(pcm->channels),
+                        seconds);
+            s.soundSystem->mixer().play(std::move(pcm), VoiceParams{});
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quolvet: movie %s: %s\n", name, error.what());
+    }
 }
 
 void buildLiveUi(LotAssembly& s) {
@@ -400,6 +451,27 @@ void buildLiveUi(LotAssembly& s) {
     picker.objectView = &*s.objectView;
     picker.index = &index;
     picker.goHereSearch = goHereSearch;
+    if (!liveUi.loaded()) return;
+
+    BuyMode& buy = s.buyMode.emplace(*s.simulation, *s.objectView, &*s.renderer, index, dataFolder);
+    buy.screenWidth = kWidth;
+    buy.screenHeight = kHeight;
+    buy.soundHook = [&s](const std::string& name) { s.soundSystem->playUiSound(name); };
+    buy.pickHook = [&s](simd_float2, simd_float3 origin, simd_float3 direction) {
+        s.picker.updatePickTargets();
+        return static_cast<int16_t>(s.pieMenu->pickRay(origin, direction));
+    };
+    buy.gateHook = tutorialGate;
+    // What a buy changes of the lot is drawn and lit anew.
+    buy.lotChanged = [&s] {
+        s.levels->lotToolChanged();
+        s.objectView->houseChanged();
+    };
+    s.levels->knownPlaceable = [&buy](int16_t id) { return buy.placesObject(id); };
+    s.composer.buyMode = &buy;
+    picker.buyMode = &buy;
+    std::printf("quolvet: buy mode %s, %zu catalog entries\n", buy.uiReady() ? "ready" : "unavailable",
+                buy.catalog().entries().size());
 }
 
 void bindLiveUiHooks(LotAssembly& s) {
@@ -407,6 +479,10 @@ void bindLiveUiHooks(LotAssembly& s) {
     LiveUi& liveUi = *s.liveUi;
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
     s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), nullptr};
+    // What buy mode holds is put back before the lot is saved.
+    s.saveBinder.endModeActions = [&s] {
+        if (s.buyMode) s.buyMode->dropHeld();
+    };
     LotSaveBinder& saveBinder = s.saveBinder;
     s.running = true;
     SaveDialogs& dialogs =
@@ -419,7 +495,7 @@ void bindLiveUiHooks(LotAssembly& s) {
         liveUi.onNeighborhood = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
     liveUi.onQuit = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::quit); };
     liveUi.onSave = [&saveBinder] { saveBinder.saveGame(); };
-    liveUi.onMode = [&liveUi](int mode) { switchLotMode(liveUi, mode); };
+    liveUi.onMode = [&liveUi, &s](int mode) { switchLotMode(liveUi, mode, s.buyMode ? &*s.buyMode : nullptr); };
     // The wall buttons choose what the view shows of the walls.
     liveUi.onWallMode = [&s](int mode) { s.viewState.wallMode = std::clamp(mode, 0, 3); };
     s.moveIn.portrait = [&liveUi](int16_t id, const fs::path& file) {
@@ -559,6 +635,7 @@ void buildFrameBinders(LotAssembly& s) {
     stepper.renderer = &*s.renderer;
     stepper.effects = s.effects ? &*s.effects : nullptr;
     stepper.sound = &*s.sound;
+    stepper.tv = s.tv ? &*s.tv : nullptr;
     stepper.sceneModels = &s.sceneModels;
     stepper.tavis = &*s.tavis;
     stepper.lighting = s.lighting.get();

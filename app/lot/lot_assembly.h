@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/lot/frame_clock.h"
+#include "app/lot/frame_report.h"
 #include "app/lot/frame_step.h"
 #include "app/lot/head_marker.h"
 #include "app/lot/lot_levels.h"
@@ -41,9 +42,11 @@
 #include "media/audio/sound_system.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "modes/buy/buy_mode.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
+#include "ui/tv/tv_broadcast.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
 #include "ui/front/options_panel.h"
@@ -67,6 +70,7 @@ struct LotSceneProgram {
     std::function<std::optional<std::string>(std::string_view)> option;
     platform::Window* window = nullptr;
     std::string neighborhood;  // the scene's; empty for a lot of the command line
+    std::filesystem::path output;  // the screenshot's path; the logo movie's frame goes beside it
     bool interactive = false;  // played in the window, no screenshot
     bool audioOutput = true;
     bool lightMapShadows = true;
@@ -136,6 +140,9 @@ struct LotAssembly {
 
     // buildObjectView
     std::optional<VmObjectView> objectView;
+    std::optional<TvBroadcast> tv;
+    // The logo movie's frame of a lot of the command line, for the check dump.
+    std::optional<FrameReport::Movie> logoMovie;
 
     // installVmCallbacks
     LotDoors doors;
@@ -160,6 +167,7 @@ struct LotAssembly {
     std::optional<PieMenu> pieMenu;
     LotUiComposer composer;
     LotPicker picker;
+    std::optional<BuyMode> buyMode;  // with a loaded live UI
 
     // bindLiveUiHooks
     LotSaveBinder saveBinder;
@@ -212,9 +220,11 @@ void startLighting(LotAssembly& s);
 void installVmTexts(LotAssembly& s);
 // The sound system and the lot's sound.
 void startSound(LotAssembly& s);
-// The logo movie of a lot of the command line; movies are not built, so it is never found.
+// The logo movie of a lot of the command line: its first bright frame written beside the
+// output as "frame_movie.png", its sound played once.
 void showLogoMovie(LotAssembly& s);
-// The live UI, the pie menu, their composer and the picker of clicks.
+// The live UI, the pie menu, their composer and the picker of clicks; with the live UI,
+// buy mode.
 void buildLiveUi(LotAssembly& s);
 // Saving and leaving from the live UI's game menu, and the live UI's other hooks.
 void bindLiveUiHooks(LotAssembly& s);

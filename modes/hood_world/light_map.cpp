@@ -18,17 +18,24 @@ int32_t truncated(double v) {
 
 int64_t clampedIndex(double v, int64_t limit) { return std::clamp<int64_t>(saturatingTrunc(v), 0, limit); }
 
+// lround(value × 256) held to 0..255, NaN 0; the rounding by hand, half away from zero,
+// as the texels of a map are many.
 uint8_t texelByte(float value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<uint8_t>(std::clamp(std::lround(std::clamp(value * 256.0f, -1.0f, 1024.0f)), 0L, 255L));
+    const float v = value * 256.0f;
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    const int whole = static_cast<int>(v);
+    return static_cast<uint8_t>(v - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
 }
 
 // The image's column for a coordinate from 0 to 1: wrapped on a power-of-two size, else
-// held to the image.
+// held to the image; NaN is 0.
 int64_t directionIndex(float unit, int32_t size) {
-    const int64_t at = saturatingTrunc(std::floor(double{unit} * size));
-    if ((size & (size - 1)) == 0) return at & (size - 1);
-    return std::clamp<int64_t>(at, 0, size - 1);
+    float at = std::floor(unit * static_cast<float>(size));
+    at = at > 1e9f ? 1e9f : at < -1e9f ? -1e9f : at;
+    const int64_t index = std::isnan(at) ? 0 : static_cast<int64_t>(at);
+    if ((size & (size - 1)) == 0) return index & (size - 1);
+    return std::clamp<int64_t>(index, 0, size - 1);
 }
 
 }  // namespace

@@ -411,7 +411,8 @@ Sampler* Device::createSampler(const SamplerDesc& desc) {
     gl.SamplerParameteri(object, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = desc.address == AddressMode::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl.SamplerParameteri(object, GL_TEXTURE_WRAP_S, wrap);
-    gl.SamplerParameteri(object, GL_TEXTURE_WRAP_T, wrap);
+    const GLint wrapV = !desc.addressV ? wrap : *desc.addressV == AddressMode::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.SamplerParameteri(object, GL_TEXTURE_WRAP_T, wrapV);
     gl.SamplerParameteri(object, GL_TEXTURE_WRAP_R, wrap);
     gl.SamplerParameterf(object, GL_TEXTURE_MIN_LOD, 0);
     gl.SamplerParameterf(object, GL_TEXTURE_MAX_LOD, 0);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct SamplerDesc {
     Filter filter = Filter::linear;      // min and mag
     Filter mipFilter = Filter::linear;   // over the one level there is
     AddressMode address = AddressMode::repeat;  // u, v and w
+    std::optional<AddressMode> addressV = {};   // v, when it differs from u
 };
 
 struct Viewport {

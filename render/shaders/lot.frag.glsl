@@ -2,7 +2,7 @@
 // The lot shader's fragment stage. What it makes of the blocks:
 // - colour: base texture × the mesh colour; alpha-tested meshes drop texels below alphaRef;
 // - masks: the mask texture's alpha cuts the mesh (walls cut away), by the grid rows or the
-//   explicit projection rows, below one half;
+//   explicit projection rows, below one half; or, for masks of weights, scales its alpha;
 // - light: lot surfaces take the light map (second coordinates), the two maps blended by
 //   the weight; other lit meshes the ambient, the directional lights (Lambert, with a
 //   Blinn highlight from the specular block) and the lamps; unlit meshes their colour;
@@ -21,6 +21,7 @@
 const int kLighting = 1 << 0;
 const int kAlphaTest = 1 << 1;
 const int kGridMask = 1 << 3;
+const int kMaskAlpha = 1 << 4;
 const int kVertexAlpha = 1 << 14;
 const int kLotSurface = 1 << 16;
 const int kAnimatedWater = 1 << 19;
@@ -151,7 +152,9 @@ void main() {
         vec2 maskUv = has(kExplicitMask)
                           ? vec2(dot(block.maskRow0, vec4(modelPosition, 1.0)), dot(block.maskRow1, vec4(modelPosition, 1.0)))
                           : modelPosition.xy * block.maskRow0.xy + block.maskRow0.zw;
-        if (texture(maskTexture, maskUv).a < 0.5) discard;
+        float cover = texture(maskTexture, maskUv).a;
+        if (has(kMaskAlpha)) base.a *= cover;
+        else if (cover < 0.5) discard;
     }
     if (has(kChosenMirror)) {
         vec2 screen = gl_FragCoord.xy / vec2(block.frame.y, block.frame.z);

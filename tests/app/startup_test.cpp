@@ -98,7 +98,7 @@ TEST(Startup, QvtDataFindsTheGameWithoutArguments) {
     EXPECT_NE(result.out.find("quolvet: indexing " + (program.game / "DVData/Res").string() + "\n"), std::string::npos)
         << result.out;
     // The intro is asked for first, once.
-    EXPECT_EQ(firstLine(result.err), "quolvet: movie vantrellogo_audio: movies are not built");
+    EXPECT_EQ(firstLine(result.err), "quolvet: movie vantrellogo_audio: not found");
     EXPECT_NE(result.err.find("quolvet: main menu: scripts missing\n"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::is_directory(program.dir / "home/.local/share/quolvet/Neighborhoods"));
 }
@@ -119,14 +119,13 @@ TEST(Startup, SwitchesChooseTheRoad) {
         {{data, "--movie", "intro", "--screenshot", "s.png", "--frames", "x"}, "no-such-driver", 1, "",
          "quolvet: invalid stol argument\n"},
         {{data, "--movie", "intro", "--screenshot", "s.png"}, "no-such-driver", 1, "",
-         "quolvet: movie intro: movies are not built\n"},
+         "quolvet: movie \"intro\": not found\n"},
         // A movie shown in the window ends the run with 0.
-        {{data, "--movie", "intro"}, "offscreen", 0, "", "quolvet: movie intro: movies are not built\n"},
+        {{data, "--movie", "intro"}, "offscreen", 0, "", "quolvet: movie intro: not found\n"},
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
-        {{data, "--hood", "N001"}, "offscreen", 1, "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\n",
-         "quolvet: the neighborhood scene is not built\n"},
-        {{data, "--morv"}, "offscreen", 1, "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
-         "quolvet: the morv scene is not built\n"},
+        {{data, "--hood", "N001"}, "offscreen", 1,
+         "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\nquolvet: GPU opengl\nquolvet: indexing " + data + "\n",
+         "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
         {{data, "--hood", "N001", "--hood-lot", "x"}, "offscreen", 1, "", "quolvet: invalid stoul argument\n"},
         {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\nquolvet: 0 of 33 cursors\n",
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
@@ -196,10 +195,10 @@ TEST(Startup, ArgumentsThatAreRefusedOrReported) {
         {{"missing/DVData/Res", "--user-dir", "u"}, 2, "", "quolvet: missing/DVData/Res: not a data folder\n" + usage,
          true},
         {{"file.txt", "lot.package"}, 2, "", "quolvet: file.txt: not a data folder\n" + usage, true},
-        {{data, "--morv", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
-         "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
+        {{data, "lot.package", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
+         "quolvet: 0 of 33 cursors\nquolvet: indexing " + data + "\n",
          "quolvet: unknown switch --user-dri (ignored)\nquolvet: unknown switch --bogus (ignored)\n"
-         "quolvet: the morv scene is not built\n",
+         "quolvet: cannot open lot.package\n",
          false},
     };
     for (const Case& c : cases) {

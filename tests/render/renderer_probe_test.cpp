@@ -7,6 +7,7 @@
 #include "tests/render/probe_support.h"
 #include "scene/txtr.h"
 #include "tests/support/body_fixtures.h"
+#include "tests/support/house_scene.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/scene_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -220,6 +221,50 @@ TEST(RendererProbe, APartsOwnBaseTextureTakesItsLayersOverItInOrder) {
     r->setInstanceModel(instance, own);
     image = render(*r);
     EXPECT_EQ(pixel(image, 6, 16), (Rgba{200, 150, 100, 255})) << "without layers the skin alone";
+}
+
+// The terrain's keys: the base texture's coordinates scaled, clamped at the texture's edge
+// on either axis, and a mask of weights that scales the alpha instead of cutting it.
+TEST(RendererProbe, TextureScaleClampedAddressingAndMaskWeights) {
+    // Four texels across: red, red, blue, blue.
+    RgbaImage stripes{4, 1, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
+    const test::MemoryIndex game({test::textureResource("stripes", stripes)});
+    const auto drawn = [&](std::vector<std::pair<std::string, std::string>> keys, ObjectModel::Part part) {
+        auto r = test::offscreenRenderer();
+        keys.insert(keys.begin(), {"stdMatBaseTextureName", "stripes"});
+        ObjectModel model = test::modelOf({std::move(part)}, {{"m", test::flat("1,1,1", keys)}});
+        r->addInstance(r->addModel(model, *game.index, false), {});
+        return render(*r);
+    };
+    const ObjectModel::Part quad = test::quadPart(0, 0, 1, 1, 0, "m");
+    // At x = 0.7, u = 0.7: blue; scaled by a half, 0.35: red.
+    EXPECT_EQ(pixel(drawn({}, quad), 22, 16), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(drawn({{"osTextureScale", "0.5"}}, quad), 22, 16), (Rgba{255, 0, 0, 255}));
+    // Scaled by 2, x = 0.625 reads u = 1.25: repeated, red; clamped, the blue edge.
+    const std::vector<std::pair<std::string, std::string>> twice{{"osTextureScale", "2"}};
+    EXPECT_EQ(pixel(drawn(twice, quad), 20, 16), (Rgba{255, 0, 0, 255}));
+    auto clampU = twice;
+    clampU.emplace_back("stdMatBaseTextureAddressingU", "clamp");
+    EXPECT_EQ(pixel(drawn(clampU, quad), 20, 16), (Rgba{0, 0, 255, 255}));
+    auto clampV = twice;
+    clampV.emplace_back("stdMatBaseTextureAddressingV", "clamp");
+    EXPECT_EQ(pixel(drawn(clampV, quad), 20, 16), (Rgba{255, 0, 0, 255})) << "v alone clamped leaves u repeating";
+
+    // A mask of one texel of 100 over a white quad blended on black: cut away below one
+    // half, or a weight of 100 / 255.
+    ObjectModel::Part masked = quad;
+    masked.maskIndex = 0;
+    const auto maskedDraw = [&](std::vector<std::pair<std::string, std::string>> keys) {
+        auto r = test::offscreenRenderer();
+        keys.insert(keys.begin(), {"stdMatAlphaBlendMode", "blend"});
+        ObjectModel model = test::modelOf({masked}, {{"m", test::flat("1,1,1", keys)}});
+        model.masks.push_back({1, 1, {100}, 1, 0, 0});
+        r->addInstance(r->addModel(model, test::emptyIndex(), false), {});
+        return render(*r);
+    };
+    EXPECT_EQ(pixel(maskedDraw({}), 16, 16), (Rgba{0, 0, 0, 255}));
+    EXPECT_TRUE(test::near(pixel(maskedDraw({{"osMaskAlphaOnly", "true"}}), 16, 16), {100, 100, 100, 255}, 2))
+        << test::text(pixel(maskedDraw({{"osMaskAlphaOnly", "true"}}), 16, 16));
 }
 
 // Water over a red floor, seen from straight above: outdoor water at the alpha of a

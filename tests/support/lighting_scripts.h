@@ -9,12 +9,16 @@
 
 namespace qvt::test {
 
-// The lighting: the global tuning, then a day of sun and sky and a night of moon, each with
-// the modifiers and diffusion parameters of the light map.
+// The lighting: the global tuning, then a day of sun and sky, the neighborhood's day under a
+// lower sun and a night of moon, each with the modifiers and diffusion parameters of the
+// light map.
 inline constexpr std::string_view kDemoLighting =
     "# The demo's lighting states\n"
     "setf lightRangeCutoff 0.05\n"
     "setf hmSunLightTransitionZone 1.0\n"
+    "setf hmNHoodShadowStrength 0.5\n"
+    "setf hmBlobHeightModifier 0.1\n"
+    "setf hmBlobWidthModifier 0.06\n"
     "setf outsideDiffusionAmbientColor (1.0, 1.0, 1.0)\n"
     "setf outsideFloorAmbient 0.2\n"
     "setf roomSaturation 0.5\n"
@@ -36,6 +40,9 @@ inline constexpr std::string_view kDemoLighting =
     "  diffparam insideWallAmbient 0.05\n"
     "  diffparam floorThreshold 0.4\n"
     "  unlitroomcolor (0.05 0.05 0.08) -threshold 0.05\n"
+    "end\n"
+    "lightingstate neighbourhood : day\n"
+    "  light sun (0.6 -0.5 0.6) (1.0 0.95 0.85) 0.9\n"
     "end\n"
     "lightingstate night : day\n"
     "  skylight (0.1 0.12 0.25) 0.4\n"

@@ -1,5 +1,7 @@
 #include "tools/demo/hood_world.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -10,8 +12,13 @@
 #include "modes/hood_world/site_rules.h"
 #include "modes/hood_world/terrain.h"
 #include "modes/hood_world/terrain_config.h"
+#include "media/image.h"
+#include "res/resource_index.h"
+#include "scene/mesh_data.h"
 #include "tests/support/hood_world_builder.h"
+#include "tests/support/house_scene.h"
 #include "tests/support/neighborhood_builder.h"
+#include "tests/support/scene_fixtures.h"
 
 namespace qvt::demo {
 namespace {
@@ -26,13 +33,13 @@ constexpr std::string_view kNeighborhoodTerrainIni =
     "[PaintInfos]\n"
     "1 = 1, grass, 2, grass_detail, 0, 1\n"
     "16 = 1, cliff, 1, cliff_detail\n"
-    "17 = 1, beach, 1, beach_detail\n"
+    "17 = 1, beach, 1, beach_detail, 0, 1, 15, 0\n"
     "[TerrainTypeInfos]\n"
-    "Temperate = 1, 0\n"
+    "Temperate = 16, 17\n"
     "[PaintMapTable_Temperate]\n"
-    "0 = 1\n"
+    "0 = 17\n"
     "1 = 1, 16\n"
-    "2 = 17\n"
+    "2 = 1\n"
     "[NHoodTerrainTunables]\n"
     "MaxBeachAltitude = 4\n"
     "MaxBeachWidthInCells = 2\n"
@@ -91,6 +98,132 @@ std::vector<uint8_t> demoOccupants() {
     return occupants.bytes();
 }
 
+// A texture of two shades in a checker of 4-texel squares, so that its scale shows.
+RgbaImage checker(std::array<uint8_t, 3> a, std::array<uint8_t, 3> b) {
+    RgbaImage image{16, 16, {}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const auto& c = ((x / 4 + y / 4) & 1) ? a : b;
+            image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
+        }
+    return image;
+}
+
+// A box standing on z = 0 round the origin; its faces' normals point out.
+MeshData boxMesh(const std::string& name, float x0, float y0, float x1, float y1, float z0, float z1) {
+    MeshData mesh;
+    mesh.name = name;
+    const struct {
+        simd_float3 normal;
+        std::array<simd_float3, 4> corners;
+    } faces[] = {
+        {{0, 0, 1}, {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}}},
+        {{1, 0, 0}, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}},
+        {{-1, 0, 0}, {{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}}},
+        {{0, 1, 0}, {{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}}},
+        {{0, -1, 0}, {{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}},
+    };
+    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const auto& face : faces) {
+        const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
+        for (size_t i = 0; i < 4; ++i) mesh.addVertex(face.corners[i], face.normal, kSquare[i].x, kSquare[i].y);
+        mesh.addTriangle(first, first + 1, first + 2);
+        mesh.addTriangle(first, first + 2, first + 3);
+    }
+    return mesh;
+}
+
+// The imposter's shaded walls, without a floor.
+MeshData wallMesh() {
+    MeshData walls = boxMesh("walls", kImposterHouse[0], kImposterHouse[1], kImposterHouse[2], kImposterHouse[3], 0, 5);
+    // The top face is the roof's: keep the four sides.
+    walls.positions.erase(walls.positions.begin(), walls.positions.begin() + 4);
+    walls.normals.erase(walls.normals.begin(), walls.normals.begin() + 4);
+    walls.uvs.erase(walls.uvs.begin(), walls.uvs.begin() + 4);
+    walls.indices.erase(walls.indices.begin(), walls.indices.begin() + 6);
+    for (uint32_t& i : walls.indices) i -= 4;
+    return walls;
+}
+
+// A pyramid over the walls.
+MeshData roofMesh() {
+    MeshData roof;
+    roof.name = "roof";
+    const float x0 = kImposterHouse[0] - 1, y0 = kImposterHouse[1] - 1, x1 = kImposterHouse[2] + 1,
+                y1 = kImposterHouse[3] + 1;
+    const simd_float3 top{(x0 + x1) / 2, (y0 + y1) / 2, 9};
+    const simd_float3 corners[] = {{x0, y0, 5}, {x1, y0, 5}, {x1, y1, 5}, {x0, y1, 5}};
+    for (int k = 0; k < 4; ++k) {
+        const simd_float3 a = corners[k], b = corners[(k + 1) % 4];
+        const simd_float3 n = triangleNormal(a, b, top);
+        const uint32_t first = roof.addVertex(a, n, 0, 0);
+        roof.addVertex(b, n, 0, 0);
+        roof.addVertex(top, n, 0, 0);
+        roof.addTriangle(first, first + 1, first + 2);
+    }
+    return roof;
+}
+
+// The lot's own ground: a grid of 5-unit squares over the lot without its road row.
+MeshData groundMesh() {
+    MeshData ground;
+    ground.name = "ground";
+    constexpr int kColumns = 5, kRows = 7;  // x from 10 to 30, y from 0 to 30
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const float x = 10 + 5.0f * static_cast<float>(c), y = 5.0f * static_cast<float>(r);
+            ground.addVertex({x, y, 0}, {0, 0, 1}, (x - 10) / 20, y / 30);
+        }
+    for (int r = 0; r + 1 < kRows; ++r)
+        for (int c = 0; c + 1 < kColumns; ++c) {
+            const auto v = static_cast<uint32_t>(r * kColumns + c);
+            ground.addTriangle(v, v + 1, v + kColumns + 1);
+            ground.addTriangle(v, v + kColumns + 1, v + kColumns);
+        }
+    return ground;
+}
+
+// Lot 1's ground texture, premultiplied: its own earth, fading out at its rim.
+RgbaImage lotGroundImage() {
+    RgbaImage image{16, 16, {}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int rim = std::min({x, y, 15 - x, 15 - y});
+            const int alpha = std::min(255, 80 + 60 * rim);
+            const auto pre = [&](int c) { return static_cast<uint8_t>(c * alpha / 255); };
+            image.pixels.insert(image.pixels.end(), {pre(150), pre(130), pre(90), static_cast<uint8_t>(alpha)});
+        }
+    return image;
+}
+
+// The light-map image by surface direction: texel (x, y) lights a normal whose x and y are
+// x / 8 - 1 and y / 8 - 1, warm where it faces the sun of "neighbourhood", cool away from it.
+RgbaImage directionLightImage() {
+    constexpr int kSide = 16;
+    const simd_float3 sun = [] {
+        const simd_float3 s = kNeighbourhoodSun;
+        const float l = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+        return simd_float3{s.x / l, s.y / l, s.z / l};
+    }();
+    RgbaImage image{kSide, kSide, {}};
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float nx = (static_cast<float>(x) + 0.5f) / 8 - 1, ny = (static_cast<float>(y) + 0.5f) / 8 - 1;
+            const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+            const float lit = std::max(0.0f, nx * sun.x + ny * sun.y + nz * sun.z);
+            const auto channel = [&](float ambient, float sunColour) {
+                return static_cast<uint8_t>(std::clamp(255.0f * (ambient + sunColour * lit), 0.0f, 255.0f));
+            };
+            image.pixels.insert(image.pixels.end(), {channel(0.50f, 0.55f), channel(0.50f, 0.50f), channel(0.58f, 0.38f), 255});
+        }
+    return image;
+}
+
+test::PackageResource inGroup(test::PackageResource resource, uint32_t group) {
+    resource.key.group = group;
+    return resource;
+}
+
 void writeText(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -126,6 +259,70 @@ void placeDemoLot(hood::LotInfo& lot) {
     lot.floatValue = kGroundHeight;
 }
 
+std::vector<test::PackageResource> neighborhoodSceneResources() {
+    std::vector<test::PackageResource> out = {
+        test::textureResource("grass-00", checker({150, 235, 100}, {135, 220, 90})),
+        test::textureResource("grass-01", checker({175, 245, 115}, {155, 230, 100})),
+        test::textureResource("cliff", checker({200, 185, 170}, {170, 160, 150})),
+        test::textureResource("beach", checker({255, 240, 190}, {240, 225, 175})),
+        test::textureResource(std::string(kRoadTexture), checker({120, 120, 128}, {135, 135, 142})),
+        test::textureResource(kUnderwaterGradient, [] {
+            RgbaImage gradient{1, 8, {}};
+            for (int y = 0; y < 8; ++y)
+                gradient.pixels.insert(gradient.pixels.end(), {static_cast<uint8_t>(60 - 6 * y), static_cast<uint8_t>(140 - 12 * y),
+                                                               static_cast<uint8_t>(170 - 10 * y), 255});
+            return gradient;
+        }()),
+        {{type::IMG, kHoodLightMapGroup, kHoodLightMapInstance, 0}, encodePng(directionLightImage())},
+        test::textureResource("tree_demo_leaves", checker({40, 110, 40}, {50, 125, 45})),
+        test::textureResource("tree_demo_bark", test::solidTexture(4, {110, 80, 50, 255})),
+        test::textureResource("rock_demo", checker({130, 130, 135}, {115, 115, 120})),
+        test::standardMaterialResource("tree_demo_leaves", "tree_demo_leaves"),
+        test::standardMaterialResource("tree_demo_bark", "tree_demo_bark"),
+        test::standardMaterialResource("rock_demo", "rock_demo"),
+    };
+    for (test::PackageResource& r : test::modelResources(
+             "tree_demo", {boxMesh("bark", -0.6f, -0.6f, 0.6f, 0.6f, 0, 4), boxMesh("leaves", -3, -3, 3, 3, 4, 10)},
+             {"tree_demo_bark", "tree_demo_leaves"}))
+        out.push_back(std::move(r));
+    for (test::PackageResource& r : test::modelResources("rock_demo", {boxMesh("rock", -2, -1.5f, 2, 1.5f, -0.5f, 2.5f)},
+                                                          {"rock_demo"}))
+        out.push_back(std::move(r));
+    return out;
+}
+
+std::vector<test::PackageResource> lotImposterResources() {
+    using Properties = std::vector<std::pair<std::string, std::string>>;
+    const auto imposterMaterial = [](const std::string& name, const std::string& type, const Properties& properties) {
+        MaterialDefinition m;
+        m.version = 8;
+        m.resourceName = name + "_txmt";
+        m.type = type;
+        m.properties = properties;
+        return test::materialResource(name, m);
+    };
+    std::vector<test::PackageResource> out = {
+        imposterMaterial("lot_imposter_walls", "ImposterWallMaterial", {{"page", "0"}}),
+        imposterMaterial("lot_imposter_roof", "ImposterRoofMaterial", {{"page", "0"}}),
+        imposterMaterial("lot_imposter_ground", "ImposterTerrainMaterial", {{"page", "0"}}),
+        // The lot's textures, where "<hood>_Lot<id>!<name>" falls back to: group 0xFFFFFFFF.
+        inGroup(test::textureResource("walls_0", checker({235, 225, 200}, {215, 205, 185})), 0xFFFFFFFF),
+        inGroup(test::textureResource("roofs", checker({170, 60, 50}, {150, 50, 45})), 0xFFFFFFFF),
+        inGroup(test::textureResource("terrain", lotGroundImage()), 0xFFFFFFFF),
+        inGroup(test::textureResource("terrainLmap", test::solidTexture(4, {235, 235, 225, 255})), 0xFFFFFFFF),
+    };
+    std::vector<test::PackageResource> model = test::modelResources(
+        "lot_imposter", {wallMesh(), roofMesh(), groundMesh()},
+        {"lot_imposter_walls", "lot_imposter_roof", "lot_imposter_ground"});
+    // The model itself under the name the view asks for, "#0xFFFFFFFF!imposter_cres".
+    for (test::PackageResource& r : model) {
+        if (r.key.type == type::CRES) r.key = {type::CRES, 0xFFFFFFFF, nameInstanceId("imposter_cres"),
+                                               nameInstanceHighId("imposter_cres")};
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 void writeNeighborhoodWorldFiles(const fs::path& data) {
     const fs::path sys = data.parent_path() / "Sys";
     writeText(sys / "NeighborhoodTerrain.ini", kNeighborhoodTerrainIni);
@@ -143,8 +340,10 @@ void writeNeighborhoodWorldFiles(const fs::path& data) {
     rock.name = "Pedra";
     rock.modelname = "rock_demo";
     rock.sort = "stone";
-    test::writePackage(data / "Catalog" / "DemoNeighborhood.package",
-                       {test::decorationResource(tree, 1), test::decorationResource(rock, 2)});
+    std::vector<test::PackageResource> catalog = neighborhoodSceneResources();
+    catalog.push_back(test::decorationResource(tree, 1));
+    catalog.push_back(test::decorationResource(rock, 2));
+    test::writePackage(data / "Catalog" / "DemoNeighborhood.package", catalog);
 
     for (const auto& [x, y] : kTemplateSizes) {
         test::writePackage(data / "LotTemplates" / ("LotTemplate" + std::to_string(x) + "x" + std::to_string(y) + ".package"),

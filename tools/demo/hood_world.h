@@ -19,6 +19,7 @@
 
 #include "files/lot_info.h"
 #include "modes/hood_world/decor_catalog.h"
+#include "scene/vector_types.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt::demo {
@@ -35,12 +36,33 @@ inline constexpr float kTreeX = 145, kTreeY = 95;
 inline constexpr float kRockX = 35, kRockY = 55;
 inline constexpr uint32_t kEmptyLotId = 2;
 
+// What draws the neighborhood (in Catalog/DemoNeighborhood.package): the paints' textures
+// ("grass-00", "grass-01", "cliff", "beach"), the roads' ("Temperate_roads_00000004"), the
+// tree's and the rock's models and textures, the light-map image by surface direction and
+// the underwater gradient; the lighting state "neighbourhood" of Lights/Lighting.txt, whose
+// sun this is.
+inline constexpr uint32_t kHoodLightMapGroup = 0x8BA01057;
+inline constexpr uint32_t kHoodLightMapInstance = 0x0BE702EF;
+inline constexpr std::string_view kRoadTexture = "Temperate_roads_00000004";
+inline constexpr const char* kUnderwaterGradient = "neighborhood-underwater-gradient";
+inline constexpr simd_float3 kNeighbourhoodSun{0.6f, -0.5f, 0.6f};
+// Lot 1's imposter ("#0xFFFFFFFF!imposter_cres" in its package) in the lot's own
+// coordinates, 30 by 30 with its road row at x below 10: a house of four walls
+// ("ImposterWallMaterial", page 0) on this rectangle under a pyramid roof
+// ("ImposterRoofMaterial"), and its ground ("ImposterTerrainMaterial"), 35 vertices over
+// the lot without its road row, which hides the terrain there; its textures "walls_0",
+// "roofs", "terrain" (fading out at its rim) and "terrainLmap" in group 0xFFFFFFFF.
+inline constexpr float kImposterHouse[4] = {14, 9, 26, 21};
+
 // The texts of DVData/Sys/NeighborhoodTerrain.ini and Neighborhood.ini.
 std::string_view neighborhoodTerrainText();
 std::string_view neighborhoodText();
 
 // The decorations' two flags, as the catalog's property sets give them.
 std::map<uint32_t, hood::DecorFlags> demoDecorFlags();
+
+std::vector<test::PackageResource> neighborhoodSceneResources();
+std::vector<test::PackageResource> lotImposterResources();
 
 // N001's terrain, occupants and saved camera, for its package.
 std::vector<test::PackageResource> neighborhoodWorldResources();

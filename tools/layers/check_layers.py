@@ -19,6 +19,7 @@ LAYERS = [
     "res",
     "lot/effects",      # the effects package and runtime: res/ and the standard library only
     "media",            # the image codecs, fonts and UI scripts
+    "media/movie",      # movie files, the MAD and Reia decoders, the picture side of playback
     "scene",
     "files",
     "lot/house",        # the house model, below the VM's walk map and room scores
@@ -42,8 +43,10 @@ LAYERS = [
     "modes/morv",       # character creation: over the lot view's cameras
     "render/lot_lighting",  # the lot's live lighting: the renderer fed from the view and the VM
     "media/audio",
+    "media/movie_player",  # movies with their sound: the mixer and output of playback
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
     "ui",
+    "modes/hood",       # the neighborhood mode: its view, camera, UI and bins over the world
     "app/lot",
     "app",
 ]

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "lot/house/lot.h"
+#include "modes/build/tools/chimney.h"
+#include "modes/build/tools/markers.h"
 #include "modes/build_mode_catalog.h"
 #include "vm/records/placement_result.h"
 #include "vm/records/walk_map.h"
@@ -222,6 +224,32 @@ public:
     int32_t patternCost(const std::string& name, int kind) const;
     // A pool of level index 0 holds the tile.
     bool isPoolTile(int32_t x, int32_t y) const;
+
+    // --- Foundations, decks and pools (markers, areas, skirts, foundations, pools) --------
+    // House levels throughout: platform markers on 0, pool markers on -1.
+    bool isFoundationTile(int32_t x, int32_t y) const;
+    float foundationHeight(int32_t cx, int32_t cy, bool groundOnly) const;
+    int32_t markerCost(int32_t level, int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, int kind) const;
+    void setMarkers(int32_t level, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t value);
+    void ensureMarkers();
+    void levelArea(int32_t levelIndex, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float height, bool dig,
+                   bool absolute);
+    int checkAreaLevel(int32_t levelIndex, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float height) const;
+    void rebuildSkirtWalls(int kind, const std::set<std::pair<int32_t, int32_t>>& tiles, bool build);
+    void rebuildPoolWalls();
+    BuildEditResult buildFoundation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int kind);
+    BuildEditResult deleteFoundation(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    int checkPoolRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::string* message = nullptr,
+                        int32_t* count = nullptr) const;
+    BuildEditResult digPool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    BuildEditResult erasePool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    BuildEditResult deletePool(int32_t x, int32_t y);
+    // Fireplaces (chimney.cpp, fireplaces.cpp); storeys are VM levels.
+    ChimneyPlan planChimney(int16_t mantle, ChimneyPoint point, int facing) const;
+    float storeyFloorHeight(int32_t storey, float x, float y) const;
+    BuildEditResult placeFireplace(const FireplaceEntry& entry, int16_t mantle, vm::TilePos tile, int facing,
+                                   std::vector<int16_t>* placed = nullptr);
+    BuildEditResult sellFireplace(int16_t id);
 
     // --- Support -----------------------------------------------------------------------
     bool supportBelow(int32_t level, int32_t x, int32_t y, int mask, int16_t ignored) const;

@@ -74,7 +74,12 @@ TEST(LightMap, ABlobShadowsTheGroundAwayFromTheSun) {
     shadows.strength = 0;
     EXPECT_EQ(texel(computeLightMap(terrain, sun, directionImage(), {}, shadows), 8, 12), open);
 
-    // A sun overhead or below the horizon casts nothing.
+    // A sun overhead casts nothing: under the blob too the ground shows its own direction.
+    const RgbaImage noon = computeLightMap(terrain, sunAt({0, 0, 1}), directionImage(), {}, LightMapShadows{});
+    LightMapShadows blob;
+    blob.blobs = {{100, 100, 140, 140, 60}};
+    EXPECT_EQ(computeLightMap(terrain, sunAt({0, 0, 1}), directionImage(), {}, blob).pixels, noon.pixels);
+    // Nor does one overhead or below the horizon cast the ridge's shadow.
     const std::vector<float> heights = {0, 9, 0, 0, 9, 0};
     EXPECT_EQ(shadowCeiling(heights, 3, 2, {0, 0, 1}), heights);
     EXPECT_EQ(shadowCeiling(heights, 3, 2, {1, 0, -1}), heights);

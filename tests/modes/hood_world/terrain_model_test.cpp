@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -203,6 +204,26 @@ TEST(TerrainModel, CliffsAndBeachesByTheirRules) {
     EXPECT_EQ(paintAt(1, 1), std::set<uint32_t>{17});  // beside the water: beach
     EXPECT_EQ(paintAt(1, 6), std::set<uint32_t>{1});
     EXPECT_EQ(paintAt(7, 7), std::set<uint32_t>{1});
+}
+
+// Reaches, heights and positions from files that are huge or not numbers: each step stays
+// on the grid and the build ends.
+TEST(TerrainModel, HugeAndNaNNumbersStayOnTheGrid) {
+    Terrain terrain = test::flatTerrain(6, 6, 5, 3);
+    TerrainConfig config = configWith({1});
+    config.paints[1].pairs = {{0, 1}, {1e30f, 1}};  // a reach past any grid
+    const PaintMaps wide = computePaintMaps(terrain, Occupants{}, config);
+    ASSERT_EQ(wide.paints, std::vector<uint32_t>{1});
+
+    test::setVertex(terrain, 2, 2, NAN);
+    test::setVertex(terrain, 3, 3, 1e30f);
+    config.heightRangeForTemperatureDistribution = 0;
+    config.maxRoadProximityValue = NAN;
+    Occupants occupants;
+    occupants.roads.push_back(roadAt(NAN, 1e30f));
+    const VariantMap variants(terrain, config, 3);
+    const ObjectModel model = buildTerrainModel(terrain, occupants, config, variants, nullptr, nullptr);
+    EXPECT_GE(model.parts.size(), 2u);
 }
 
 }  // namespace

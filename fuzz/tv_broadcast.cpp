@@ -1,0 +1,45 @@
+// A broadcast file's text, read from a file in a folder of the process's own into a player
+// with no movies: its channels are checked against the parser's rules (lower-case names,
+// never the "broadcasts" section).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ui/tv/tv_broadcast.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& folder() {
+    static const fs::path path = [] {
+        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-tv-broadcast-" + std::to_string(getpid()));
+        fs::create_directories(made);
+        return made;
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fs::path file = folder() / "Broadcast.ini";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    qvt::TvBroadcast broadcast(qvt::TvBroadcast::TextureSink{}, folder());
+    broadcast.readConfig(file);
+    for (const auto& [name, channel] : broadcast.channels()) {
+        if (name == "broadcasts") __builtin_trap();
+        for (char c : name)
+            if (c >= 'A' && c <= 'Z') __builtin_trap();
+        if (!broadcast.hasChannel(name)) __builtin_trap();
+    }
+    broadcast.update(1.0);
+    return 0;
+}
