@@ -14,7 +14,11 @@
 #include "media/image.h"
 #include "modes/hood/hood_folder.h"
 #include "res/load_progress.h"
-#include "modes/hood/world_models.h"
+#include "modes/hood_world/light_map.h"
+#include "modes/hood_world/lot_imposter.h"
+#include "modes/hood_world/road_model.h"
+#include "modes/hood_world/terrain_light.h"
+#include "modes/hood_world/terrain_model.h"
 #include "modes/hood_world/numbers.h"
 #include "render/lightmap/lighting_states.h"
 #include "render/renderer.h"
@@ -200,7 +204,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
         underwaterGradient = std::move(gradient);
     }
 
-    const uint32_t seed = variantSeedFrom(std::getenv("QVT_HOOD_VARIANT_SEED"), 0);
+    const char* seedText = std::getenv("QVT_HOOD_VARIANT_SEED");
+    const hood::VariantMap variants(terrain, tunables, seedText ? variantSeedFrom(seedText, 0) : hood::variantSeed());
     std::vector<uint8_t> covered(static_cast<size_t>(terrain.cellsX) * terrain.cellsY, 0);
 
     // One HoodLot a lot; imposters from the lots' packages.
@@ -235,9 +240,16 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
                 model = ObjectModel{};
             }
             if (!model.parts.empty()) {
+                float low = std::numeric_limits<float>::infinity(), high = -low;
+                for (const ObjectModel::Part& part : model.parts)
+                    for (const simd_float3& p : part.mesh.positions) low = std::min(low, p.z), high = std::max(high, p.z);
+                if (std::isfinite(low) && std::isfinite(high)) lot.imposterHeight = high - low;
                 MeshData ground;
                 for (const ObjectModel::Part& part : model.parts) {
-                    if (part.materialName != kImposterTerrainMaterial) continue;
+                    const auto material = model.materials.find(part.materialName);
+                    const bool terrainPart = material != model.materials.end() ? material->second.type == kImposterTerrainMaterial
+                                                                               : part.materialName == kImposterTerrainMaterial;
+                    if (!terrainPart) continue;
                     const auto base = static_cast<uint32_t>(ground.positions.size());
                     for (size_t v = 0; v < part.mesh.positions.size(); ++v) {
                         simd_float3 p = m4::point(frame.transform, part.mesh.positions[v]);
@@ -252,13 +264,13 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
                 const bool odd = (record.info.facing & 1) != 0;
                 const uint32_t extentX = odd ? record.info.depth : record.info.width;
                 const uint32_t extentY = odd ? record.info.width : record.info.depth;
-                const size_t n = ground.positions.size();
-                if (n != 4 && n != static_cast<size_t>(extentX + 1) * (extentY + 1)) {
+                if (hood::hidesTerrain(ground.positions.size(), extentX, extentY)) {
                     int64_t x0 = record.info.x, y0 = record.info.y;
                     int64_t x1 = x0 + extentX, y1 = y0 + extentY;
                     for (int k = 0; k < 4; ++k) {
                         if (!(record.info.roadEdges & (1u << k))) continue;
-                        switch ((record.info.facing + k) & 3) {
+                        // The road-edge bits are in the lot's own orientation, turned by its facing.
+                        switch ((record.info.facing - record.info.orientation + k) & 3) {
                             case 0: ++x0; break;
                             case 1: --y1; break;
                             case 2: --x1; break;
@@ -281,12 +293,21 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     }
 
     // Terrain, lot grounds, roads and water.
-    hood::WorldModelInput input{&terrain, &occupants, &tunables, seed, &covered, &lotGrounds};
-    for (const ObjectModel& model : hood::buildWorldModels(input, notes)) {
-        if (model.parts.empty()) continue;
+    const auto addModel = [this](const ObjectModel& model) {
+        if (model.parts.empty()) return;
         renderer_.addInstance(renderer_.addModel(model, resources_, false), simd_float4x4{});
+    };
+    try {
+        const ObjectModel terrainModel = hood::buildTerrainModel(terrain, occupants, tunables, variants, &notes, &covered);
+        addModel(terrainModel);
+        for (const MeshData& ground : lotGrounds) addModel(hood::buildImposterTerrain(terrainModel, terrain, ground, variants));
+        if (!lotGrounds.empty())
+            notes.push_back(std::to_string(lotGrounds.size()) + " lots hide the terrain under their imposter terrain");
+    } catch (const std::exception& error) {
+        notes.push_back(std::string("neighborhood terrain: ") + error.what());
     }
-    if (!lotGrounds.empty()) notes.push_back(std::to_string(lotGrounds.size()) + " lots hide the terrain under their imposter terrain");
+    addModel(hood::buildRoadModel(terrain, occupants));
+    addModel(hood::buildWaterModel(terrain));
 
     LoadProgress::milestone("hood: lots");
     try {
@@ -348,10 +369,10 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
         HoodLot& lot = lots[i];
         ObjectModel& model = imposters[i];
         if (model.parts.empty() || lot.packageIndex < 0) continue;
-        const std::array<float, 3> light = lotLight(lot, lightMap);
-        if (light[0] < 0.99f || light[1] < 0.99f || light[2] < 0.99f)
-            notes.push_back("lot " + std::to_string(lot.id) + " in the terrain's shade: " + shortChannel(light[0]) + " " +
-                            shortChannel(light[1]) + " " + shortChannel(light[2]));
+        const simd_float3 light = lotLight(lot, lightMap);
+        if (light.x < 0.99f || light.y < 0.99f || light.z < 0.99f)
+            notes.push_back("lot " + std::to_string(lot.id) + " in the terrain's shade: " + shortChannel(light.x) + " " +
+                            shortChannel(light.y) + " " + shortChannel(light.z));
         lot.sourceModel = std::make_shared<const ObjectModel>(model);
         hood::buildLotImposter(model, neighborhood.name + "_Lot" + std::to_string(lot.id), light);
         try {
@@ -390,26 +411,24 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
 
 HoodView::~HoodView() = default;
 
-std::array<float, 3> HoodView::lotLight(const HoodLot& lot, const RgbaImage& lightMap) const {
+simd_float3 HoodView::lotLight(const HoodLot& lot, const RgbaImage& lightMap) const {
     return hood::terrainLightAt(terrain, lightMap, lightMapImage, (lot.rect[0] + lot.rect[2]) / 2,
                                 (lot.rect[1] + lot.rect[3]) / 2);
 }
 
 RgbaImage HoodView::buildLightMap() const {
     if (!lighting) return {};
-    hood::LightMapInput input;
-    input.terrain = &terrain;
-    input.lighting = &*lighting;
-    input.image = &lightMapImage;
-    input.underwaterGradient = &underwaterGradient;
-    input.shadowStrength = lightMapShadows ? shadowStrength : 0;
-    input.blobHeightModifier = blobHeightModifier;
-    input.blobWidthModifier = blobWidthModifier;
+    hood::LightMapShadows shadows;
+    shadows.strength = lightMapShadows ? shadowStrength : 0;
+    shadows.blobHeight = blobHeightModifier;
+    shadows.blobMargin = blobWidthModifier;
+    // One blob a lot whose imposter has finite bounds.
     for (const HoodLot& lot : lots) {
-        const bool finite = std::isfinite(lot.boundsMin.x) && std::isfinite(lot.boundsMax.x) && lot.hasImposter;
-        if (finite) input.lotBlobs.push_back({lot.rect[0], lot.rect[1], lot.rect[2], lot.rect[3], lot.boundsMax.z - lot.boundsMin.z});
+        if (!std::isfinite(lot.imposterHeight)) continue;
+        if (const auto blob = hood::shadowBlobForLot({lot.rect[0], lot.rect[1], lot.rect[2], lot.rect[3]}, lot.imposterHeight))
+            shadows.blobs.push_back(*blob);
     }
-    return hood::buildNeighborhoodLightMap(input);
+    return hood::computeLightMap(terrain, *lighting, lightMapImage, underwaterGradient, shadows);
 }
 
 void HoodView::rebuildLots() {

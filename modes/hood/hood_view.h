@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,8 @@ struct HoodLot {
     int packageIndex = -1;
     std::shared_ptr<const ObjectModel> sourceModel;
     int model = -1;
+    // The loaded imposter's height (max z - min z), NaN without one: its light-map blob.
+    float imposterHeight = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Model-space box: min x, y, z, max x, y, z.
@@ -156,7 +159,7 @@ public:
 
 private:
     void makeHighlights();
-    std::array<float, 3> lotLight(const HoodLot& lot, const RgbaImage& lightMap) const;
+    simd_float3 lotLight(const HoodLot& lot, const RgbaImage& lightMap) const;
 
     Renderer& renderer_;
     const ResourceIndex& resources_;

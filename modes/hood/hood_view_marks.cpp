@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "modes/hood/hood_view.h"
-#include "modes/hood/world_models.h"
+#include "modes/hood_world/light_map.h"
 #include "modes/hood_world/site_rules.h"
 #include "render/renderer.h"
 #include "scene/matrix.h"
@@ -46,6 +46,7 @@ const std::vector<std::pair<std::string, std::string>> kPlopOk = {
     {"stdMatLightingEnabled", "false"},  {"stdMatCullMode", "none"},            {"stdMatLayer", "-1"}};
 
 ObjectModel archModel(MeshData mesh) {
+    mesh.name = "arch";
     return markModel("RelationshipArchGreen", "RelationshipArchGreen", std::move(mesh),
                      {{"stdMatDiffCoef", "0.3,1,0.3"},
                       {"stdMatSpecCoef", "1,1,1"},
@@ -204,7 +205,7 @@ void HoodView::showRelationships(const HoodLot* source, const std::vector<const 
         std::printf("quolvet: relationship arch from lot %u (%.0f, %.0f, %.1f) to lot %u (%.0f, %.0f, %.1f)\n", source->id,
                     static_cast<double>(from.x), static_cast<double>(from.y), static_cast<double>(from.z), lot.id,
                     static_cast<double>(to.x), static_cast<double>(to.y), static_cast<double>(to.z));
-        const ObjectModel arch = archModel(hood::buildArchMesh(from, to));
+        const ObjectModel arch = archModel(hood::makeArchMesh(from, to, 1, 45, 32, 8));
         if (arch.parts.front().mesh.positions.empty()) continue;
         if (i < archModels.size()) {
             renderer_.replaceModel(archModels[i], arch, resources_);
