@@ -51,8 +51,6 @@ protected:
         simulation_ = std::make_unique<LotSimulation>(*index_, house, *package_, lotPath, false);
         testing::internal::GetCapturedStderr();
         lot_ = simulation_->lot();
-        lot_.addTopLevel();
-        for (int q = 0; q < 4; ++q) lot_.setFloorQuarter(1, 1, 2, q, 1);
         catalog_.railingStepPrice = readRailingToolPrice(*index_);
         catalog_.modularStairs = {demoSet()};
         builder_ = std::make_unique<LotBuilder>(vm(), lot_, &catalog_);
@@ -70,6 +68,8 @@ protected:
 };
 
 TEST_F(DemoStairs, AFlightOfTheDemoSetIsBuiltClimbedRailedSoldAndUndone) {
+    lot_.addTopLevel();
+    for (int q = 0; q < 4; ++q) lot_.setFloorQuarter(1, 1, 2, q, 1);
     vm::VM& v = vm();
     ASSERT_EQ(catalog_.railingStepPrice, demo::kWallPrice);
     // The architecture and the funds before each step.
