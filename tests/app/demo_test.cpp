@@ -68,8 +68,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // the fences' packages and the second Tavi's character; the neighborhood world's two Sys
     // texts, its decorations, its three lot templates and lot 2's package; the front end's:
     // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
-    // characters, the episodes, their texts, the pie-menu scene and its rig.
-    EXPECT_EQ(first.size(), 45u + kCursorCount);
+    // characters, the episodes, their texts, the pie-menu scene and its rig; character
+    // creation's Tavi bin and thumbnails.
+    EXPECT_EQ(first.size(), 47u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
