@@ -203,7 +203,10 @@ TEST_F(Morv, SwitchesAndStatusLines) {
     EXPECT_EQ(m->edited().character.firstName, "Bia");
     EXPECT_EQ(m->familyName(), "Lima");
     EXPECT_EQ(m->editedIndex(), 0);
-    m->applyScriptSwitches({"q", "--morv-type", "na", "--morv-gender", "male"});
+    m->applyScriptSwitches({"q", "--morv-type", "na\xC3\xA9", "--morv-gender", "male"});
+    EXPECT_EQ(m->edited().character.firstName, "Bia");  // no field has the focus
+    m->applyScriptSwitches({"q", "--morv-click", "150,153", "--morv-type", "\xC3\xA9", "--morv-gender", "male"});
+    EXPECT_EQ(m->edited().character.firstName, "Bia\xC3\xA9");
     EXPECT_EQ(m->edited().character.gender, 2u);
     EXPECT_THROW(m->applyScriptSwitches({"q", "--morv-baby-seed", "x1", "--morv-done"}), std::invalid_argument);
 }
