@@ -818,8 +818,12 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
 // The Tavi's character package as the export writes one (an adult woman of the demo's
 // parts, with an archetype face, a region archetype, a modifier, eyes and brows), with its
 // trees added.
-void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user, const std::string& hood) {
-    const ResourceIndex game(std::vector<fs::path>{bodyPartsPackage(data)}, nullptr);
+void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood) {
+    std::vector<PackageResource> parts = test::taviPartResources();
+    for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
+    parts.push_back(test::adultUiPoseResource());
+    const test::MemoryIndex memory(parts);
+    const ResourceIndex& game = *memory.index;
     const morv::PartCatalog catalog = morv::loadPartCatalog(game);
     morv::FaceBuilder faces(game, catalog);
     Character tavi;
@@ -893,7 +897,7 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
-        writeCharacter(data, folder / "Characters" / test::characterFileName(hood, user), user, hood);
+        writeCharacter(folder / "Characters" / test::characterFileName(hood, user), user, hood);
     }
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
@@ -1044,7 +1048,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     // Faces of both genders from toddler to elder, so that character creation exports
-    // every member it makes.
+    // every member it makes (the lot's Tavis are exported over the adult women's alone).
     test::FaceSetSpec faces;
     faces.ages = {0x01, 0x02, 0x04, 0x08, 0x10};
     faces.genders = {1, 2};
