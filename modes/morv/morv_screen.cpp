@@ -14,7 +14,7 @@ void uiConstants(const UiScriptElement& element, std::map<std::string, std::stri
     if (const std::string* caption = element.attribute("caption")) {
         const size_t equals = caption->find('=');
         if (caption->size() > 1 && (*caption)[0] == 'k' && equals != std::string::npos)
-            out[caption->substr(0, equals)] = caption->substr(equals + 1);
+            out.emplace(caption->substr(0, equals), caption->substr(equals + 1));
     }
     for (const UiScriptElement& child : element.children) uiConstants(child, out);
 }

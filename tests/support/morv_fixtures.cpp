@@ -84,6 +84,7 @@ UiScriptTree mainScript() {
     c.push_back(framed(0x4CAFB7AA, 534, 560, 574, 590, ">"));
     c.push_back(window("VXWinGen", 0x2D016E9F, 300, 150, 301, 151));  // where the bin window goes
     c.push_back(window("VXWinGen", 0x4BDEFFAB, 0, 0, 10, 10));
+    c.push_back(window("VXWinGen", 0x2D050914, 560, 160, 910, 720));  // where the step windows go
     // The editing panel: the name field, the six steps, undo, redo, finish and cancel.
     std::vector<UiScriptElement> panel;
     panel.push_back(flat(0, 0, 0, 260, 560, "(200,206,240,230)"));
@@ -194,6 +195,7 @@ std::vector<PackageResource> morvUiResources() {
                                         uiScriptResource(kGroup, 0xCB980E87, childWindow()),
                                         uiScriptResource(kGroup, 0x2C054EF0, tiesWindow()),
                                         uiScriptResource(kGroup, 0x2C054EF3, relationWindow())};
+    for (PackageResource& r : morvStepUiResources()) out.push_back(std::move(r));
     std::vector<std::string> texts(30);
     texts[10] = "A personalidade precisa de 25 pontos";
     texts[11] = "O nome tem um caractere proibido";
@@ -250,6 +252,10 @@ void writeMorvFiles(const std::filesystem::path& dataFolder) {
 }
 
 FontStyle morvFontStyle() { return {"MORVText", 0, 13, {"DejaVuSans.ttf"}}; }
+
+void writeMorvStepParts(const std::filesystem::path& dataFolder) {
+    writePackage(dataFolder / "Skins" / "MorvStepParts.package", morvStepPartResources());
+}
 
 std::filesystem::path writeMorvGame(const std::filesystem::path& root) {
     const std::filesystem::path data = root / "DVData" / "Res";

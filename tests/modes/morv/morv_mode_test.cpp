@@ -152,7 +152,7 @@ TEST_F(Morv, ScreenBindsTheScriptAndShowsTheMessage) {
     // A click outside every button and blocker ends a focus.
     click(*m, test::kMorvFirstName);
     EXPECT_EQ(m->textFocus(), 1);
-    m->mouseDown({700, 300});
+    m->mouseDown({450, 300});
     EXPECT_EQ(m->textFocus(), 0);
 
     // A long message is cut to 600 pixels.
