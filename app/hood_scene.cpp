@@ -16,7 +16,6 @@
 #include "app/scenes.h"
 #include "app/scripted_steps.h"
 #include "media/audio/sound_system.h"
-#include "media/movie_playback.h"
 #include "media/ui_screen.h"
 #include "modes/hood/hood_mode.h"
 #include "platform/quit_signals.h"

@@ -101,7 +101,7 @@ LotEntry loadingEntryFor(App& app, const Scene& scene) {
                 }
             }
         } else {
-            entry.neighborhoodName = hood.displayName;
+            entry.neighborhoodName = hood.storyName;
             entry.tutorial = hood.name == "Tutorial";
             if (app.familyToSelect) {
                 if (const hood::Family* family = hood.family(*app.familyToSelect)) {
