@@ -70,8 +70,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
     // characters, the episodes, their texts, the pie-menu scene and its rig; the
     // neighborhood's catalog package and the Tavi bin's bundle; the neighborhood camera's
-    // margins and the two neighborhoods' family pictures.
-    EXPECT_EQ(first.size(), 50u + kCursorCount);
+    // margins and the two neighborhoods' family pictures; the two intro movies, the TV's
+    // four and its Broadcast.ini, the loading screens' two text packages.
+    EXPECT_EQ(first.size(), 59u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
