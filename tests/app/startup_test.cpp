@@ -125,10 +125,10 @@ TEST(Startup, SwitchesChooseTheRoad) {
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
         {{data, "--hood", "N001"}, "offscreen", 1,
          "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\nquolvet: GPU opengl\nquolvet: indexing " + data + "\n",
-         // The bare game has no loading screen: reported, and the scene goes on without.
-         "quolvet: loading screen text (132:16): cannot open " + (program.game / "DVData/Res/Text/Neighborhood.package").string() +
-             "\nquolvet: loading screen reia:8DA3ADEB: not in ui.package\n"
-             "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
+         // The loading screen is up before the neighborhood is looked for.
+         "quolvet: loading screen text (132:16): cannot open " + data + "/Text/Neighborhood.package\n"
+         "quolvet: loading screen reia:8DA3ADEB: not in ui.package\n"
+         "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
         // Character creation resolves its neighborhood first.
         {{data, "--morv", "--morv-hood", "N009"}, "offscreen", 1, "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
          "quolvet: no neighborhood \"N009\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
