@@ -13,6 +13,7 @@
 
 #include "app/game_settings.h"
 #include "app/user_folder.h"
+#include "lot/view/lot_camera.h"
 #include "platform/window.h"
 #include "res/resource_index.h"
 
@@ -34,6 +35,8 @@ struct App {
     std::optional<uint32_t> familyToSelect;
     bool familyToSelectPending = false;
     bool introPlayed = false;  // the main menu's intro movies, once a run
+    // The neighborhood camera kept by a reload, for the next neighborhood scene once.
+    std::optional<CameraView> savedHoodCamera;
 
     // The value after the switch (see findOption).
     std::optional<std::string> option(std::string_view name) const;

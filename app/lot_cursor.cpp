@@ -1,5 +1,6 @@
 #include "app/lot_cursor.h"
 
+#include "modes/buy/buy_mode.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
 
@@ -10,6 +11,15 @@ void LotCursorBinder::updateLotCursor(simd_float2 point) {
     context = {};
     context.mode = live ? 1 : 0;
     context.overUi = (pieMenu && pieMenu->isOpen()) || (live && liveUi->isOverAnyUi(point));
+    if (buyMode && buyMode->active()) {
+        context.mode = 2;
+        context.overUi = context.overUi || buyMode->isOverPanel(point);
+        context.buyTool = buyMode->tool();
+        context.holding = buyMode->heldId() != 0;
+        context.canPlace = buyMode->pressHolding() || buyMode->pressPicked();
+        context.rotating = buyMode->rotated();
+        context.overMovable = buyMode->hoverPickable();
+    }
     if (setCursor) setCursor(cursorFrame(context));
 }
 

@@ -1,5 +1,5 @@
 // The lot scene's cursor: what lies under the pointer (the live UI, an open pie menu) and
-// the mode, mapped to one of the numbered cursors. Buy and build mode are absent.
+// the mode and buy mode's tool, mapped to one of the numbered cursors.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 namespace qvt {
 
+class BuyMode;
 class LiveUi;
 class PieMenu;
 
@@ -19,6 +20,7 @@ struct LotCursorBinder {
     std::function<void(int number)> setCursor;
     // The context of the last update.
     CursorContext context;
+    BuyMode* buyMode = nullptr;  // null: none
 
     // The point is in the 1280 by 720 UI space; (-1, -1) before the pointer was seen.
     void updateLotCursor(simd_float2 point);

@@ -154,7 +154,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
 
     if (s.program.interactive) {
         // Play writes nothing beside the program: no check dump, no screenshots.
-        LotCursorBinder cursor{&*s.liveUi, &*s.pieMenu, [&app](int number) { loadCursors(app, number); }, {}};
+        LotCursorBinder cursor{&*s.liveUi, &*s.pieMenu, [&app](int number) { loadCursors(app, number); }, {},
+                               s.buyMode ? &*s.buyMode : nullptr};
         LotFrameLoop loop = lotFrameLoop(s.stepper, s.picker, s.composer, *s.dialogs, *s.follow, s.viewState,
                                          s.running, !scene.neighborhood.empty());
         loop.updateCursor = [&cursor](simd_float2 point) { cursor.updateLotCursor(point); };
@@ -177,6 +178,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.effectName = s.effectName;
     dump.liveUi = &*s.liveUi;
     dump.composer = &s.composer;
+    dump.buyMode = s.buyMode ? &*s.buyMode : nullptr;
     dump.save = [&s, &app](const fs::path& copy) {
         SaveResult saved = saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir());
         return LotSaveResult{saved.ok, saved.error, saved.lines};

@@ -104,7 +104,7 @@ LotEntry loadingEntryFor(App& app, const Scene& scene) {
                 }
             }
         } else {
-            entry.neighborhoodName = hood.displayName;
+            entry.neighborhoodName = hood.displayName();
             entry.tutorial = hood.name == "Tutorial";
             if (app.familyToSelect) {
                 if (const hood::Family* family = hood.family(*app.familyToSelect)) {

@@ -2,7 +2,7 @@
 
 #include "app/cursors.h"
 #include "app/scenes.h"
-#include "modes/hood_lot_resolution.h"
+#include "modes/hood/hood_lot_resolution.h"
 #include "platform/window.h"
 
 namespace qvt {

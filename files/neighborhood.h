@@ -70,8 +70,8 @@ struct ParseCount {
 struct Neighborhood {
     std::filesystem::path packagePath;
     std::string name;  // N001: the folder name or the package's stem
-    std::string displayName;         // CTSS entry 0
-    std::string displayDescription;  // CTSS entry 1
+    std::string storyName;  // CTSS entry 0
+    std::string storyText;  // CTSS entry 1
     std::optional<NidRecord> identity;
     NgbhRecord record;
     std::vector<TaviDescription> descriptions;  // by neighbor id
@@ -85,6 +85,8 @@ struct Neighborhood {
 
     bool operator==(const Neighborhood&) const = default;
 
+    // The story name, else the folder name: what the neighborhood is called on screen.
+    std::string displayName() const { return storyName.empty() ? name : storyName; }
     // The entry of that id, or null.
     const Family* family(uint32_t id) const;
     Family* family(uint32_t id);

@@ -84,8 +84,8 @@ void readRecords(Neighborhood& hood, DbpfPackage& package, LoadState& state) {
             case type::CTSS:
                 loadRecordGuarded(hood, entry.type, "CTSS", [&] {
                     const StringTable table = parseStringTable(package.read(entry));
-                    hood.displayName = table.get(0, uiLanguageCode());
-                    hood.displayDescription = table.get(1, uiLanguageCode());
+                    hood.storyName = table.get(0, uiLanguageCode());
+                    hood.storyText = table.get(1, uiLanguageCode());
                 });
                 break;
             case kFamiType:

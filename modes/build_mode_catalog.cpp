@@ -24,4 +24,10 @@ const FenceCatalogEntry* BuildModeCatalog::fenceByGuid(uint32_t guid) const {
     return nullptr;
 }
 
+const ModularStairsEntry* BuildModeCatalog::modularStairsById(int32_t id) const {
+    for (const ModularStairsEntry& entry : modularStairs)
+        if (entry.id == id) return &entry;
+    return nullptr;
+}
+
 }  // namespace qvt

@@ -51,6 +51,14 @@ std::filesystem::path executablePath() {
     return error ? std::filesystem::path() : path;
 }
 
+std::string replaceProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
+    std::vector<char*> argp;
+    for (const std::string& argument : arguments) argp.push_back(const_cast<char*>(argument.c_str()));
+    argp.push_back(nullptr);
+    ::execv(executable.c_str(), argp.data());
+    return std::system_category().message(errno);
+}
+
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::optional<std::string>>>& environment,
                          const std::filesystem::path& folder) {

@@ -22,6 +22,10 @@ namespace qvt::platform {
 // The running executable, from /proc/self/exe; empty when it cannot be read.
 std::filesystem::path executablePath();
 
+// Replaces the running process by the executable at the path (not searched) with exactly
+// these arguments; returns only when that fails, with the system's error text.
+std::string replaceProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
+
 struct ProcessResult {
     int exitCode = -1;  // when the child exited
     int signal = 0;     // when a signal ended it

@@ -1,12 +1,17 @@
 #include "app/lot/check_dump.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <stdexcept>
 
 #include "app/lot/frame_report.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/lot_assembly.h"
 #include "app/lot/lot_ui.h"
+#include "modes/buy/buy_mode.h"
+#include "modes/placement_rules.h"
 #include "ui/live/live_ui.h"
 #include "lot/view/lot_camera.h"
 #include "media/audio/lot_sound.h"
@@ -111,10 +116,72 @@ void CheckDump::writeScriptedReport() {
     writeReport(report);
 }
 
+std::string CheckDump::buyCheck(const simd_float4& start) {
+    LotCamera& camera = *stepper->camera;
+    vm::VM& vm = *stepper->vm;
+    camera.setTarget(start);
+    camera.jumpToGoal();
+    bool clicked = false;
+    if (const auto bounds = liveUi->elementBounds(0, 0x67D97B2A))
+        clicked = liveUi->handleClick({(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2}, false);
+    std::string result = "nothing placed";
+    if (buyMode->active()) {
+        const size_t before = vm.objectCount;
+        const auto cx = static_cast<int>(std::floor(start.x)), cy = static_cast<int>(std::floor(start.y));
+        int tried = 0;
+        for (const ObjectCatalogEntry& entry : buyMode->catalog().entries()) {
+            if (tried >= 8) break;
+            if (entry.price < 1 || entry.price > 400) continue;
+            ++tried;
+            if (!buyMode->holdNew(entry)) continue;
+            bool placed = false;
+            for (int radius = 1; radius <= 9 && !placed; ++radius) {
+                for (int dy = -radius; dy <= radius && !placed; ++dy)
+                    for (int dx = -radius; dx <= radius && !placed; ++dx) {
+                        if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
+                        const int x = cx + dx, y = cy + dy;
+                        const int facing = buyMode->facing();
+                        if (!placement::testPlacement(vm, buyMode->heldId(), {x, y, buyMode->level()}, facing, true,
+                                                      std::nullopt)
+                                 .ok)
+                            continue;
+                        if (!buyMode->placeHeld(x, y, facing)) continue;
+                        placed = true;
+                        camera.setTarget({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, start.z, 1});
+                        camera.jumpToGoal();
+                    }
+            }
+            if (!placed) buyMode->dropHeld();
+        }
+        buyMode->dropHeld();  // what a bought kind hands on to hold next
+        result = buyMode->lastMessage() + "; vm objects " + std::to_string(before) + " -> " +
+                 std::to_string(vm.objectCount);
+        if (composer) composer->buyWindows = composer->buyDrawn = 0;
+    }
+    stepFixedFrames(*stepper, 5);
+    camera.jumpToGoal();
+    if (composer) composer->composeLotUi();
+    Renderer& renderer = *stepper->renderer;
+    renderer.setCameraPosition(camera.eyePosition());
+    renderer.setViewMatrix(camera.viewMatrix());
+    takeScreenshot(renderer, camera, outputFolder(output) / "frame_buy.png");
+    const std::string line = std::string(clicked ? "clicked" : "miss") + (buyMode->active() ? " active" : " inactive") +
+                             " panel " + std::to_string(composer ? composer->buyWindows : 0) + " windows " +
+                             std::to_string(composer ? composer->buyDrawn : 0) + " drawn; catalog " +
+                             std::to_string(buyMode->catalog().entries().size()) + "; " + result;
+    std::printf("quolvet: buy %s\n", line.c_str());
+    std::fflush(stdout);
+    // Back to live mode, the pause word as it was, for the lines that follow.
+    liveUi->onMode ? liveUi->onMode(0) : buyMode->leave();
+    if (composer) composer->composeLotUi();
+    return line;
+}
+
 int CheckDump::run() {
     Renderer& renderer = *stepper->renderer;
     const LotCamera& camera = *stepper->camera;
     const fs::path folder = outputFolder(output);
+    const simd_float4 start = camera.target();
 
     FrameReport report;
     // The pause button of the live panel, clicked at its centre.
@@ -140,6 +207,8 @@ int CheckDump::run() {
     report.save = saveCheck.text();
     std::printf("quolvet: %s\n", report.save.c_str());
     std::fflush(stdout);
+
+    if (buyMode && buyMode->uiReady() && liveUi && liveUi->loaded()) report.buy = "buy " + buyCheck(start);
 
     report.mp3 = mp3Check(soundSystem->library().banks());
     fillReport(report);

@@ -1,7 +1,9 @@
 // The check dump of a lot given on the command line: a fixed series of checks (the pause
 // button, a screenshot, the mirror, a save over a copy, buying, building, MP3) written
-// beside the screenshot path as the report "frame_vm.txt". Buy and build are skipped.
+// beside the screenshot path as the report "frame_vm.txt". Build is skipped.
 #pragma once
+
+#include "scene/vector_types.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 namespace qvt {
 
+class BuyMode;
 class LotLighting;
 class LotSound;
 class SoundBanks;
@@ -35,6 +38,7 @@ struct CheckDump {
     LiveUi* liveUi = nullptr;            // null or unloaded: no pause check
     LotUiComposer* composer = nullptr;   // the overlay before each screenshot
     const LotLighting* lighting = nullptr;  // null: "lighting static day"
+    BuyMode* buyMode = nullptr;             // null or not ready: "buy skipped"
     const FrameReport::Movie* logoMovie = nullptr;  // null: "movie none"
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
@@ -49,6 +53,9 @@ struct CheckDump {
 
 private:
     void fillReport(FrameReport& report);
+    // The buy button clicked, the first catalog entries that fit bought near the camera's
+    // target, and "frame_buy.png"; the report's line.
+    std::string buyCheck(const simd_float4& start);
     void writeReport(const FrameReport& report);
 };
 

@@ -8,6 +8,7 @@
 #include "app/lot/lot_ui.h"
 #include "app/lot/save_dialogs.h"
 #include "lot/view/lot_camera.h"
+#include "modes/buy/buy_mode.h"
 #include "lot/view/lot_view_state.h"
 #include "platform/frame_pacing.h"
 #include "platform/quit_signals.h"
@@ -49,7 +50,11 @@ bool combineFlags(int mode, bool a, bool b) {
     }
 }
 
-void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState) {
+void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState, BuyMode* buyMode) {
+    if (buyMode && buyMode->active()) {
+        if (buyMode->changeLevel(step)) follow.setViewLevel(buyMode->level() - 1);
+        return;
+    }
     const auto shown = [&](int level) { return viewState.visibleLevel(level); };
     follow.setViewLevel(steppedViewLevel(follow.viewLevel(), step, shown, follow.firstLevel(), follow.topLevel()));
 }
@@ -126,6 +131,12 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
         case Kind::keyUp: {
             const bool down = event.kind == Kind::keyDown;
             stepper->shift = shift;
+            BuyMode* buying = picker && picker->buyMode && picker->buyMode->active() ? picker->buyMode : nullptr;
+            // While buy mode holds something, "," and "." turn it instead of the camera.
+            if (down && buying && buying->heldId() != 0 && (event.scancode == 54 || event.scancode == 55)) {
+                buying->rotateBy(event.scancode == 54 ? -2 : 2);
+                break;
+            }
             if (const int flag = heldKeyFlag(event.scancode); flag >= 0) {
                 stepper->heldKeys[static_cast<size_t>(flag)] = down;
                 break;
@@ -146,7 +157,15 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                             camera->queueMove({at->x, at->y, at->z, 1});
                     break;
                 case 41:
-                    escapeAction(pieMenu, liveUi, hasNeighborhood, *dialogs, *running);
+                    // What buy mode holds is only dropped.
+                    if (buying && buying->heldId() != 0)
+                        buying->dropHeld();
+                    else
+                        escapeAction(pieMenu, liveUi, hasNeighborhood, *dialogs, *running);
+                    break;
+                case 42:  // Backspace
+                case 76:  // Delete
+                    if (buying) buying->sellHeld();
                     break;
                 case 44:
                     if (liveCommands) spaceAction(*picker);
@@ -160,7 +179,8 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                     break;
                 case 75:  // PageUp
                 case 78:  // PageDown
-                    if (follow && viewState) changeViewLevel(event.scancode == 75 ? 1 : -1, *follow, *viewState);
+                    if (follow && viewState)
+                        changeViewLevel(event.scancode == 75 ? 1 : -1, *follow, *viewState, picker ? picker->buyMode : nullptr);
                     break;
                 default:
                     break;
@@ -193,7 +213,8 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
             break;
         case Kind::mouseButtonDown:
             if (event.button == platform::kButtonLeft) {
-                picker->pickAndPie(point, false, false, ctrl, shift);
+                // A press: buy mode's hand may carry what it takes while the button is down.
+                picker->pickAndPie(point, false, true, ctrl, shift);
                 leftHeld = true;
             } else if (event.button == platform::kButtonRight) {
                 picker->rightClickHandled = false;

@@ -11,6 +11,7 @@
 
 namespace qvt {
 
+class BuyMode;
 class LiveUi;
 class LotCamera;
 class LotCameraFollow;
@@ -29,9 +30,9 @@ class VM;
 // Mode 0 gives a, 1 a or b, 2 always, any other never.
 bool combineFlags(int mode, bool a, bool b);
 
-// The Page keys' level step (+1 or -1) of the level in view; buy and build mode, which
-// keep levels of their own, are absent.
-void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState);
+// The Page keys' level step (+1 or -1) of the level in view. Active buy mode steps its own
+// level, and the view follows it (the view's level index is one less).
+void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState, BuyMode* buyMode = nullptr);
 
 // Escape: an open pie menu closes, else an open dialog takes its last button; else a
 // neighborhood's lot asks whether to save before it leaves (with a live UI), and a lot of

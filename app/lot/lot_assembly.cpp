@@ -454,6 +454,27 @@ void buildLiveUi(LotAssembly& s) {
     picker.objectView = &*s.objectView;
     picker.index = &index;
     picker.goHereSearch = goHereSearch;
+    if (!liveUi.loaded()) return;
+
+    BuyMode& buy = s.buyMode.emplace(*s.simulation, *s.objectView, &*s.renderer, index, dataFolder);
+    buy.screenWidth = kWidth;
+    buy.screenHeight = kHeight;
+    buy.soundHook = [&s](const std::string& name) { s.soundSystem->playUiSound(name); };
+    buy.pickHook = [&s](simd_float2, simd_float3 origin, simd_float3 direction) {
+        s.picker.updatePickTargets();
+        return static_cast<int16_t>(s.pieMenu->pickRay(origin, direction));
+    };
+    buy.gateHook = tutorialGate;
+    // What a buy changes of the lot is drawn and lit anew.
+    buy.lotChanged = [&s] {
+        s.levels->lotToolChanged();
+        s.objectView->houseChanged();
+    };
+    s.levels->knownPlaceable = [&buy](int16_t id) { return buy.placesObject(id); };
+    s.composer.buyMode = &buy;
+    picker.buyMode = &buy;
+    std::printf("quolvet: buy mode %s, %zu catalog entries\n", buy.uiReady() ? "ready" : "unavailable",
+                buy.catalog().entries().size());
 }
 
 void bindLiveUiHooks(LotAssembly& s) {
@@ -461,6 +482,10 @@ void bindLiveUiHooks(LotAssembly& s) {
     LiveUi& liveUi = *s.liveUi;
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
     s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), nullptr};
+    // What buy mode holds is put back before the lot is saved.
+    s.saveBinder.endModeActions = [&s] {
+        if (s.buyMode) s.buyMode->dropHeld();
+    };
     LotSaveBinder& saveBinder = s.saveBinder;
     s.running = true;
     SaveDialogs& dialogs =
@@ -473,7 +498,7 @@ void bindLiveUiHooks(LotAssembly& s) {
         liveUi.onNeighborhood = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
     liveUi.onQuit = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::quit); };
     liveUi.onSave = [&saveBinder] { saveBinder.saveGame(); };
-    liveUi.onMode = [&liveUi](int mode) { switchLotMode(liveUi, mode); };
+    liveUi.onMode = [&liveUi, &s](int mode) { switchLotMode(liveUi, mode, s.buyMode ? &*s.buyMode : nullptr); };
     // The wall buttons choose what the view shows of the walls.
     liveUi.onWallMode = [&s](int mode) { s.viewState.wallMode = std::clamp(mode, 0, 3); };
     s.moveIn.portrait = [&liveUi](int16_t id, const fs::path& file) {

@@ -42,6 +42,7 @@
 #include "media/audio/sound_system.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "modes/buy/buy_mode.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
 #include "render/renderer.h"
@@ -166,6 +167,7 @@ struct LotAssembly {
     std::optional<PieMenu> pieMenu;
     LotUiComposer composer;
     LotPicker picker;
+    std::optional<BuyMode> buyMode;  // with a loaded live UI
 
     // bindLiveUiHooks
     LotSaveBinder saveBinder;
@@ -221,7 +223,8 @@ void startSound(LotAssembly& s);
 // The logo movie of a lot of the command line: its first bright frame written beside the
 // output as "frame_movie.png", its sound played once.
 void showLogoMovie(LotAssembly& s);
-// The live UI, the pie menu, their composer and the picker of clicks.
+// The live UI, the pie menu, their composer and the picker of clicks; with the live UI,
+// buy mode.
 void buildLiveUi(LotAssembly& s);
 // Saving and leaving from the live UI's game menu, and the live UI's other hooks.
 void bindLiveUiHooks(LotAssembly& s);

@@ -1,14 +1,23 @@
 #include "app/lot/lot_callbacks.h"
 
 #include "app/lot/lot_ui.h"
+#include "modes/buy/buy_mode.h"
 #include "ui/live/live_ui.h"
 #include "vm/records/active_effect.h"
 
 namespace qvt {
 
-void switchLotMode(LiveUi& liveUi, int mode) {
-    if (mode != 0) return;  // no buy or build mode to enter
-    liveUi.currentMode = 0;
+void switchLotMode(LiveUi& liveUi, int mode, BuyMode* buyMode) {
+    if (mode == 0) {
+        if (buyMode) buyMode->leave();
+    } else if (mode == 1) {
+        if (!buyMode || !buyMode->uiReady()) return;
+        buyMode->enter();
+    } else {
+        return;  // build mode is not part of play yet
+    }
+    liveUi.currentMode = mode;
+    liveUi.requestRebuild();
 }
 
 std::optional<RgbaImage> activeEffectImage(

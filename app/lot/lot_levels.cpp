@@ -213,6 +213,7 @@ bool LotLevels::placeVmObjectAt(const vm::VM& vm, int16_t id, const Xform& place
     const LotViewOptions options = viewOptions ? viewOptions() : LotViewOptions{};
     const simd_float3 at = placement.translation;
     if (!isShownByView(lot_, options, at)) return false;
+    if (knownPlaceable && knownPlaceable(id)) return true;
     const vm::Object* object = vm.objectById(id);
     if (!object || !isWallHung(object->name())) return true;
     // A wall-hung object sits on the tile edge nearest its point, facing along its

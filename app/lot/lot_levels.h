@@ -65,6 +65,9 @@ public:
     std::function<void(const LotSceneModels&)> lightMap;
     // The view state's levels from the lot, after a mode changed it.
     std::function<void()> resetViewState;
+    // The objects a mode placed by its own rules (what buy mode holds or put down), drawn
+    // wherever they stand on the levels in view; empty: none.
+    std::function<bool(int16_t)> knownPlaceable;
 
     // The house model as built for the options: a frame with the same view rebuilds
     // nothing.

@@ -11,6 +11,7 @@
 #include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
 #include "media/audio/sound_system.h"
+#include "modes/buy/buy_mode.h"
 #include "media/ui_resources.h"
 #include "lot/view/lot_camera.h"
 #include "lot/view/vm_object_view.h"
@@ -60,7 +61,11 @@ bool LotUiComposer::composeLotUi() {
     // The pie menu's and the options page's own changes count too, or they would never be
     // drawn.
     const bool optionsChanged = optionsPanel && optionsPanel->rebuild && optionsPanel->isOpen();
-    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame && !optionsChanged) return false;
+    // The footprint follows what buy mode holds every frame, the panel only when it changed.
+    if (buyMode && buyMode->active()) buyMode->updateFootprint();
+    const bool buyChanged = buyMode && buyMode->active() && buyMode->panelDirty();
+    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame && !optionsChanged && !buyChanged)
+        return false;
     int16_t tavi = pieMenu ? pieMenu->selectedTavi() : 0;
     if (tavi == 0 && tavis && !tavis->actors().empty()) tavi = tavis->actors().begin()->first;
     if (tavi != 0) selectEverywhere(liveUi, pieMenu, vm, tavi);
@@ -83,6 +88,16 @@ bool LotUiComposer::composeLotUi() {
     screen.items.insert(screen.items.end(), live.items.begin(), live.items.end());
     screen.images.insert(screen.images.end(), live.images.begin(), live.images.end());
     screen.textImages += live.textImages;
+    if (buyMode && buyMode->active()) {
+        UiScreen buy;
+        buyMode->drawPanel(buy, kUiWidth, kUiHeight);
+        buyMode->panelShown();
+        buyWindows = buy.windows;
+        buyDrawn = buy.drawn;
+        screen.items.insert(screen.items.end(), buy.items.begin(), buy.items.end());
+        screen.images.insert(screen.images.end(), buy.images.begin(), buy.images.end());
+        screen.textImages += buy.textImages;
+    }
     if (pieMenu) {
         UiScreen menu = pieMenu->draw(kUiWidth, kUiHeight);
         screen.items.insert(screen.items.end(), menu.items.begin(), menu.items.end());
@@ -92,6 +107,11 @@ bool LotUiComposer::composeLotUi() {
     }
     if (renderer) renderer->setOverlayImage(renderUiScreen(screen), 0, 0, kUiWidth, kUiHeight);
     return true;
+}
+
+simd_float3 LotPicker::eye() const {
+    const simd_float4 at = camera->eyePosition();
+    return {at.x, at.y, at.z};
 }
 
 simd_float3 LotPicker::screenRay(simd_float2 point) const {
@@ -266,7 +286,7 @@ void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
     }
 }
 
-void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
+void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool, bool) {
     // A right click that something takes is no camera gesture; only one on empty ground is.
     if (right) rightClickHandled = true;
     // An open menu or VM dialog takes every click, the menu's own area and all; the scene's
@@ -280,22 +300,31 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
     if (!right && liveUi &&
         ((liveUi->isOverUi(point) || liveUi->subpanel() != 0) && liveUi->handleClick(point, right)))
         return;
+    const bool buying = buyMode && buyMode->active();
+    if (!right && buying && !(liveUi && liveUi->subpanel() != 0) && buyMode->handleClick(point)) return;
     if (liveUi && liveUi->handleClick(point, right)) {
         if (optionsPanel && !liveUi->optionsOpen()) optionsPanel->closePage();
         return;
     }
-    if (!pieMenu || !camera) return;
-    const simd_float4 eye4 = camera->eyePosition();
-    const simd_float3 eye{eye4.x, eye4.y, eye4.z};
+    if (!camera) return;
+    const simd_float3 eye = this->eye();
     const simd_float3 ray = screenRay(point);
+    if (!right && buying) {
+        if (pressed)
+            buyMode->pressOnLot(point, eye, ray);
+        else
+            buyMode->clickOnLot(point, eye, ray);
+        return;
+    }
+    if (!pieMenu) return;
     if (right) {
+        if (buying) return;  // no Tavi is selected while buying
         updatePickTargets();
         const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, ray));
         rightClickHandled = id != 0;
         selectTaviAt(id);
         return;
     }
-    // Neither buy nor build mode is built: a left click on the lot is live mode's.
     updatePickTargets();
     const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, ray));
     const vm::Object* object = vm->objectById(id);
@@ -314,25 +343,43 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool, bool, bool) {
 void LotPicker::dragMove(simd_float2 point, bool dragging) {
     if (pieMenu) pieMenu->hover(point);
     if (liveUi && !dragging) liveUi->setMousePoint(point);
+    if (buyMode && buyMode->active() && camera) {
+        const simd_float3 ray = screenRay(point);
+        if (dragging) {
+            buyMode->dragOnLot(eye(), ray);
+        } else {
+            buyMode->hoverPanel(point);
+            if (!buyMode->isOverPanel(point)) buyMode->hoverOnLot(eye(), ray);
+        }
+    }
 }
 
 void LotPicker::dragEnd(simd_float2 point) {
     // An open menu takes the release, the end of the press that opened it; nothing else
-    // does. Neither buy nor build mode is there to take it otherwise.
-    if (pieMenu && pieMenu->isOpen()) pieMenu->menuClick(point, false);
+    // does.
+    if (pieMenu && pieMenu->isOpen()) {
+        pieMenu->menuClick(point, false);
+        return;
+    }
+    if (buyMode && buyMode->active()) buyMode->releaseOnLot();
 }
 
 std::optional<UiRect> LotPicker::elementBounds(uint32_t containerId, uint32_t windowId) const {
+    if (liveUi && containerId == 0x480E8304)
+        if (std::optional<UiRect> bounds = liveUi->elementBounds(containerId, windowId)) return bounds;
+    if (buyMode)
+        if (std::optional<UiRect> bounds = buyMode->elementBounds(windowId, containerId)) return bounds;
     if (!liveUi) return std::nullopt;
     return liveUi->elementBounds(containerId, windowId);
 }
 
 bool LotPicker::clickElement(uint32_t containerId, uint32_t windowId) {
     const std::optional<UiRect> bounds = elementBounds(containerId, windowId);
-    if (!bounds || !liveUi) return false;
+    if (!bounds) return false;
     const simd_float2 centre{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
-    if (liveUi->isOverUi(centre) && liveUi->handleClick(centre, false)) return true;
-    return liveUi->handleClick(centre, false);
+    if (liveUi && liveUi->isOverUi(centre) && liveUi->handleClick(centre, false)) return true;
+    if (buyMode && buyMode->handleClick(centre)) return true;
+    return liveUi && liveUi->handleClick(centre, false);
 }
 
 void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {

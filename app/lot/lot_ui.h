@@ -20,6 +20,7 @@
 
 namespace qvt {
 
+class BuyMode;
 class LiveUi;
 class LotCamera;
 class OptionsPanel;
@@ -40,13 +41,18 @@ struct LotUiComposer {
     // Its open page lies under the live screen while the live UI's game menu is open; it
     // closes with the menu. Null: none.
     OptionsPanel* optionsPanel = nullptr;
-    // The live screen's elements built and drawn, at the last composition.
+    // Its panel lies over the live screen while it is active. Null: none.
+    BuyMode* buyMode = nullptr;
+    // The live screen's elements built and drawn, at the last composition; the buy
+    // panel's likewise.
     size_t windows = 0;
     size_t drawn = 0;
+    size_t buyWindows = 0;
+    size_t buyDrawn = 0;
     bool dialogShown = false;  // a VM dialog was open at the last composition
 
-    // The options page, the live screen and the pie menu drawn into the renderer's
-    // overlay; false when there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
+    // The options page, the live screen, the buy panel and the pie menu drawn into the
+    // renderer's overlay; false when there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
     // once after, the pie menu is drawn even without a live UI.
     bool composeLotUi();
 };
@@ -91,10 +97,14 @@ struct LotPicker {
     std::function<bool(simd_float2)> uiPointClick = nullptr;
     // Closed when the live UI takes a click and its game menu is then closed; null: none.
     OptionsPanel* optionsPanel = nullptr;
+    // While active it takes the left clicks the UI leaves, on its panel and on the lot, and
+    // the pointer's drags and releases. Null: none.
+    BuyMode* buyMode = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.
     simd_float3 screenRay(simd_float2 point) const;
+    simd_float3 eye() const;
     // The object's container chain to the first one on a tile (at most 8 links).
     std::pair<vm::Object*, bool> topPlacedObject(int16_t id) const;
     // A household Tavi on a tile becomes the selected one; whether the selection changed.
@@ -105,13 +115,13 @@ struct LotPicker {
     // A button press: the pie menu, the tutorial, the UI, then the lot under the pointer.
     void pickAndPie(simd_float2 point, bool right, bool pressed, bool ctrl, bool shift);
     // The pointer moved (the left button held while `dragging`): the pie menu and, unless
-    // dragging, the live UI hover there. Buy and build mode are absent.
+    // dragging, the live UI hover there; active buy mode drags or hovers with its ray.
     void dragMove(simd_float2 point, bool dragging);
     void dragEnd(simd_float2 point);
     // The walkable tile under the pointer's ray; none without a search.
     GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
-    // The UI-point chains: where a UI element is, and a click at its centre (the live UI's;
-    // neither buy nor build mode is built).
+    // The UI-point chains: where a UI element is, and a click at its centre: the live UI's,
+    // then buy mode's.
     std::optional<UiRect> elementBounds(uint32_t containerId, uint32_t windowId) const;
     bool clickElement(uint32_t containerId, uint32_t windowId);
 

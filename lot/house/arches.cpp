@@ -26,21 +26,10 @@ WallGraph* Lot::archGraph() { return const_cast<WallGraph*>(std::as_const(*this)
 bool Lot::addArch(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (std::abs(int64_t{x2} - x1) + std::abs(int64_t{y2} - y1) != 1) return false;
     if (hasArchAt(level, x1, y1, x2, y2)) return false;
+    // A lot without walls has no graphs yet: the first arch makes them, as the first wall does.
+    makeWallGraphs();
     WallGraph* graph = archGraph();
-    if (!graph) {
-        // A lot without walls has no graphs yet: the arch graph is made for the first arch.
-        WallGraph made;
-        made.instance = kArchKind;
-        made.version = 2;
-        made.header[WallGraph::kFirstLevel] = firstLevel;
-        made.header[WallGraph::kWidth] = static_cast<int32_t>(width);
-        made.header[WallGraph::kHeight] = static_cast<int32_t>(height);
-        made.header[WallGraph::kLevelCount] = levelCount;
-        made.values = {0};
-        const auto at = std::find_if(wallGraphs.begin(), wallGraphs.end(),
-                                     [](const WallGraph& g) { return g.instance > kArchKind; });
-        graph = &*wallGraphs.insert(at, std::move(made));
-    }
+    if (!graph) return false;
     const uint32_t a = graph->vertexAt(static_cast<float>(x1), static_cast<float>(y1), level);
     const uint32_t b = graph->vertexAt(static_cast<float>(x2), static_cast<float>(y2), level);
     int32_t& next = graph->header[WallGraph::kNextEdgeId];

@@ -308,6 +308,8 @@ struct Lot {
     // << 16.
     AddWallResult addWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t type,
                           uint32_t patterns);
+    // The lot's eight graphs, when it has none.
+    void makeWallGraphs();
     // Removes the first wall on the segment (either way round) and its graph items; the
     // room pairs it separated are appended to merges for recomputeRooms.
     std::optional<LotWall> removeWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

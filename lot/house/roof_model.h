@@ -63,6 +63,9 @@ struct RoofSet {
     bool coversAtOrBelow(float x, float y, int32_t level) const;
     // The highest roof surface of the roofs near the level, at least 0.
     float heightAt(float x, float y, int32_t level) const;
+    // The highest surface of the roofs that hold the point, whatever their level; 0 under
+    // none (roof_highest.cpp).
+    float highestAt(float x, float y) const;
     // The roofs on levels max(level - 1, 0) to level + 2, ascending.
     std::vector<uint64_t> nearLevel(int32_t level) const;
     // Roof i's surface as seen from the level: half a tile in from its edges when the roof

@@ -90,6 +90,21 @@ LotWall* Lot::findWallSegment(int32_t level, int32_t x1, int32_t y1, int32_t x2,
     return const_cast<LotWall*>(std::as_const(*this).findWallSegment(level, x1, y1, x2, y2));
 }
 
+void Lot::makeWallGraphs() {
+    if (!wallGraphs.empty()) return;
+    for (const uint32_t kind : kGraphKinds) {
+        WallGraph graph;
+        graph.instance = kind;
+        graph.version = 2;
+        graph.header[WallGraph::kFirstLevel] = firstLevel;
+        graph.header[WallGraph::kWidth] = static_cast<int32_t>(width);
+        graph.header[WallGraph::kHeight] = static_cast<int32_t>(height);
+        graph.header[WallGraph::kLevelCount] = levelCount;
+        graph.values = {0};
+        wallGraphs.push_back(std::move(graph));
+    }
+}
+
 AddWallResult Lot::addWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t type,
                            uint32_t patterns) {
     const int64_t dx = std::abs(int64_t{x2} - x1), dy = std::abs(int64_t{y2} - y1);
@@ -104,19 +119,7 @@ AddWallResult Lot::addWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, in
         if (sharesWallIds(graph.instance))
             id = std::max(id, static_cast<uint32_t>(std::max(graph.header[WallGraph::kNextEdgeId], 0)));
 
-    if (wallGraphs.empty()) {
-        for (const uint32_t kind : kGraphKinds) {
-            WallGraph graph;
-            graph.instance = kind;
-            graph.version = 2;
-            graph.header[WallGraph::kFirstLevel] = firstLevel;
-            graph.header[WallGraph::kWidth] = static_cast<int32_t>(width);
-            graph.header[WallGraph::kHeight] = static_cast<int32_t>(height);
-            graph.header[WallGraph::kLevelCount] = levelCount;
-            graph.values = {0};
-            wallGraphs.push_back(std::move(graph));
-        }
-    }
+    makeWallGraphs();
 
     const auto fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
     const auto fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);

@@ -262,6 +262,16 @@ void LotSimulation::replaceLot(const Lot& changed) {
     lot_.fencePosts = changed.fencePosts;
     lot_.roofs = changed.roofs;
     lot_.pools = changed.pools;
+    lot_.deckMarkers = changed.deckMarkers;
+    lot_.deckMarkerFirstLevel = changed.deckMarkerFirstLevel;
+    lot_.floorPatternNames = changed.floorPatternNames;
+    lot_.wallPatternNames = changed.wallPatternNames;
+    lot_.extraWallLayerEntries = changed.extraWallLayerEntries;
+    lot_.waterLevels = changed.waterLevels;
+    lot_.terrainPaintBase = changed.terrainPaintBase;
+    lot_.paintMasks = changed.paintMasks;
+    lot_.paintMaskWidth = changed.paintMaskWidth;
+    lot_.paintMaskHeight = changed.paintMaskHeight;
 }
 
 }  // namespace qvt

@@ -129,8 +129,9 @@ public:
     // inside its rectangle.
     float floorHeight(int level, float x, float y) const;
     std::function<float(int level, float x, float y)> floorHeightFunction() const;
-    // Takes build mode's edits: the levels, heights, floors, walls, rooms, fences, roofs
-    // and pools. std::invalid_argument for a lot of another size.
+    // Takes build mode's edits: every member the build tools may change (all but the size,
+    // the locked tiles and the load warnings) but the object blocks, which the simulation's
+    // VM stands for. std::invalid_argument for a lot of another size.
     void replaceLot(const Lot& changed);
 
     // Binds a drawn Tavi to its VM person (nothing without the object): the person's life

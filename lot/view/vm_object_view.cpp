@@ -648,8 +648,29 @@ void VmObjectView::refreshGraphic(int16_t id, const vm::Object* object, Drawn& d
     renderer_.setInstanceModel(d.instance, model);
 }
 
+std::map<std::string, std::string> VmObjectView::overridesOf(int16_t id) const {
+    const Drawn* found = entry(id);
+    return found ? found->vmMaterials : std::map<std::string, std::string>{};
+}
+
+void VmObjectView::setOverride(int16_t id, const std::map<std::string, std::string>& overrides) {
+    Drawn* found = entry(id);
+    if (!found) return;
+    found->vmMaterials = overrides;
+    found->settledStamp = 0;
+    found->revision = ++revisions_;
+    if (found->body) {
+        if (onBodyMaterials) onBodyMaterials(id);
+    } else if (found->instance >= 0) {
+        const int model = modelIndexFor(found->model, materialsOf(id), found->pose);
+        if (model >= 0) renderer_.setInstanceModel(found->instance, model);
+    }
+}
+
 void VmObjectView::refreshVmMaterials(int16_t id, const vm::Object* object, Drawn& d) {
-    if (!object || object->materialOverrides == d.vmMaterials) return;
+    if (!object || object->materialOverrides == d.vmSeen) return;
+    d.vmSeen = object->materialOverrides;
+    if (d.vmMaterials == d.vmSeen) return;
     d.vmMaterials = object->materialOverrides;
     if (debugVm()) std::fprintf(stderr, "quolvet: object %d (%s) redrawn with the VM's materials\n", id, d.model.c_str());
     if (d.body) {

@@ -88,7 +88,10 @@ public:
         std::optional<Xform> savedPlacement;
         std::map<std::string, std::string> materials;  // part -> material
         std::vector<Xform> pose;                       // the lot's bone overrides
-        std::map<std::string, std::string> vmMaterials;  // the VM's own, "" every part
+        std::map<std::string, std::string> vmMaterials;  // the overrides drawn, "" every part
+        // The VM object's own map as last followed: a change there replaces what a
+        // preview (setOverride) put in vmMaterials.
+        std::map<std::string, std::string> vmSeen;
         std::optional<int16_t> graphic;
         float savedX = -1, savedY = -1;
         int32_t savedLevel = 0;
@@ -124,6 +127,14 @@ public:
 
     std::string modelName(int16_t id) const;
     std::map<std::string, std::string> materialsOf(int16_t id);
+    // Each subset of the object's model with the material it is drawn with: materialsOf.
+    std::map<std::string, std::string> meshesOf(int16_t id) { return materialsOf(id); }
+    // The material-override map the object is drawn with (subset -> material): the VM
+    // object's own, or what setOverride put there since; empty when not drawn.
+    std::map<std::string, std::string> overridesOf(int16_t id) const;
+    // Draws the object with these overrides (a preview: the VM object keeps its own until
+    // it changes); a body gets onBodyMaterials. Nothing for an object not drawn.
+    void setOverride(int16_t id, const std::map<std::string, std::string>& overrides);
     void setMaterials(int16_t id, const std::map<std::string, std::string>& materials);
     void setHidden(int16_t id, bool hide);
     // True for an object the view does not draw.

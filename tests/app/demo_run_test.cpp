@@ -26,6 +26,7 @@
 #include "res/dbpf_package.h"
 #include "platform/process.h"
 #include "tests/app/app_runs.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
 
@@ -147,6 +148,16 @@ TEST(DemoRun, TheCheckDumpReportsAndSavesACopy) {
     EXPECT_NE(report.find("original untouched; hood original untouched\n"), std::string::npos) << report;
     EXPECT_TRUE(fs::is_regular_file(dir / "build/demo-out/save-test/N001/Lots/N001_Lot1.package"));
     EXPECT_TRUE(fs::is_regular_file(dir / "build/demo-out/save-test/N001/N001_Neighborhood.package"));
+    // The buy check's picture: buy mode's panel over the lot, the chair it bought on its tile.
+    {
+        std::ifstream in(dir / "build/demo-out/frame_buy.png", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::optional<RgbaImage> image = decodeImage(bytes);
+        ASSERT_TRUE(image) << "frame_buy.png";
+        for (const std::string& fault :
+             test::compareWithExpected(*image, test::sourceFolder("tests/app/expected"), "frame_buy.png", "qvt-frame-buy"))
+            ADD_FAILURE() << fault;
+    }
 
     const platform::ProcessResult second = run();
     EXPECT_EQ(second.exitCode, 0);

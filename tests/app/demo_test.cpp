@@ -68,9 +68,11 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // the fences' packages and the second Tavi's character; the neighborhood world's two Sys
     // texts, its decorations, its three lot templates and lot 2's package; the front end's:
     // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
-    // characters, the episodes, their texts, the pie-menu scene and its rig; the two intro
-    // movies, the TV's four and its Broadcast.ini, the loading screens' two text packages.
-    EXPECT_EQ(first.size(), 56u + kCursorCount);
+    // characters, the episodes, their texts, the pie-menu scene and its rig; the
+    // neighborhood's catalog package and the Tavi bin's bundle; the neighborhood camera's
+    // margins and the two neighborhoods' family pictures; the two intro movies, the TV's
+    // four and its Broadcast.ini, the loading screens' two text packages.
+    EXPECT_EQ(first.size(), 59u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

@@ -85,11 +85,11 @@ TEST(MenuRun, AnEntryAndItsPlayButtonEnterTheNeighborhood) {
     MenuRun m;
     const platform::ProcessResult r = m.run({"--click", demo::pointText(m.points.menuEntry("N001")), "--click",
                                              demo::pointText(m.points.menuPlay())});
-    EXPECT_NE(r.out.find("quolvet: main menu: play N001\nquolvet: scene neighborhood\n"), std::string::npos) << r.out;
-    // The neighborhood scene, not built, ends the run.
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("quolvet: the neighborhood scene is not built\n"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(m.shot));
+    const size_t entered = r.out.find("quolvet: main menu: play N001\nquolvet: scene neighborhood\n");
+    EXPECT_NE(entered, std::string::npos) << r.out;
+    // The neighborhood draws the run's screenshot.
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", entered), std::string::npos) << r.out;
 }
 
 TEST(MenuRun, QuitEndsTheRunWithoutAPicture) {

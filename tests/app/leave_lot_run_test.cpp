@@ -124,10 +124,12 @@ TEST(LeaveLotRun, YesSavesIntoTheUserFolderAndLeavesForTheNeighborhood) {
     const std::string saved = "quolvet: saved build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package (";
     const size_t at = out.find(saved);
     ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_NE(out.find("quolvet: scene neighborhood\n", at), std::string::npos) << out;
-    // The run ends there: no more waiting, no screenshot.
+    const size_t back = out.find("quolvet: scene neighborhood\n", at);
+    EXPECT_NE(back, std::string::npos) << out;
+    // The lot's run ends there, with no more waiting; the neighborhood draws the screenshot.
     EXPECT_EQ(waitedTicks(out).size(), 1u) << out;
-    EXPECT_EQ(out.find("quolvet: wrote build/demo-out/frame.png"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: wrote build/demo-out/frame.png\n", back), std::string::npos) << out;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::snapshotFolder(leave.root / "build/demo"), game) << "the game's folder is never written";
     EXPECT_TRUE(fs::exists(leave.root / "build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package"));
 }
@@ -181,6 +183,11 @@ protected:
                 << leave.text("out.txt");
         }
         operations = std::stoull(leave.text("operations.txt"));
+        // The neighborhood scene that follows writes its screenshot: leaving without the
+        // save counts what is not the save's.
+        leave.runArmed({"--wait", "5", "--key", "escape", "--click", leave.buttonPoint(1)}, 0, file_faults::Fault::fail);
+        ASSERT_EQ(leave.text("out.txt").find("quolvet: saved "), std::string::npos);
+        operations -= std::stoull(leave.text("operations.txt"));
         ASSERT_GT(operations, 3u);
     }
     void expectLoadable() const {

@@ -19,7 +19,7 @@
 #include "app/scenes.h"
 #include "lot/house/read_lot.h"
 #include "lot/view/lot_camera.h"
-#include "modes/hood_lot_resolution.h"
+#include "modes/hood/hood_lot_resolution.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
 #include "tests/support/folder_snapshot.h"

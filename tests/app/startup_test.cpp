@@ -123,8 +123,9 @@ TEST(Startup, SwitchesChooseTheRoad) {
         // A movie shown in the window ends the run with 0.
         {{data, "--movie", "intro"}, "offscreen", 0, "", "quolvet: movie intro: not found\n"},
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
-        {{data, "--hood", "N001"}, "offscreen", 1, "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\n",
-         "quolvet: the neighborhood scene is not built\n"},
+        {{data, "--hood", "N001"}, "offscreen", 1,
+         "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\nquolvet: GPU opengl\nquolvet: indexing " + data + "\n",
+         "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
         {{data, "--hood", "N001", "--hood-lot", "x"}, "offscreen", 1, "", "quolvet: invalid stoul argument\n"},
         {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\nquolvet: 0 of 33 cursors\n",
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +

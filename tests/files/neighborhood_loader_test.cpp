@@ -125,8 +125,8 @@ TEST_F(NeighborhoodLoader, FolderAndPackageFileLoadAlike) {
 
 TEST_F(NeighborhoodLoader, JoinsTheRecords) {
     const Neighborhood hood = loadNeighborhoodPackage(edgeCases().write(dir.path()), true);
-    EXPECT_EQ(hood.displayName, "Vila");
-    EXPECT_EQ(hood.displayDescription, "a quiet place");
+    EXPECT_EQ(hood.storyName, "Vila");
+    EXPECT_EQ(hood.storyText, "a quiet place");
     EXPECT_EQ(hood.identity, (NidRecord{5, "Pleasant", 7, 1, "second"}));
     EXPECT_EQ(hood.record, test::sampleNgbh());
 

@@ -1,5 +1,6 @@
 #include "tests/support/face_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -149,7 +150,10 @@ std::vector<PackageResource> faceSetResources(const FaceSetSpec& spec) {
             b.part(0x6C93B566, {{"name", name}, {"age", std::to_string(age)}, {"gender", std::to_string(gender)}}, name);
         }
     }
-    const uint32_t shapeAge = spec.ages.front(), shapeGender = spec.genders.front();
+    // The archetypes and modifiers are shaped on the adult face where the set has one, so a
+    // set of every age fits an adult as the adults' set does.
+    const bool hasAdult = std::find(spec.ages.begin(), spec.ages.end(), 0x08u) != spec.ages.end();
+    const uint32_t shapeAge = hasAdult ? 0x08u : spec.ages.front(), shapeGender = spec.genders.front();
     const auto shaped = [&](const std::string& stem, const FaceShape& shape) { b.mesh(stem, faceGrid(spec, shapeAge, shapeGender, shape)); };
     const auto along = [](simd_float3 n, float d) { return simd_float3{n.x * d, n.y * d, n.z * d}; };
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "lot/house/build_catalog.h"
 #include "lot/house/read_lot.h"
 #include "res/material_definition.h"
 #include "res/resource_writers.h"
@@ -146,7 +147,24 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
                                                     {"rail", "fence_demo_rail"},
                                                     {"diagrail", "fence_demo_diag"},
                                                     {"post", "fence_demo_post"},
+                                                    {"name", "Demo fence"},
+                                                    {"cost", std::to_string(kHouseFenceCost)},
                                                     {"ishalfwall", "false"}}));
+    r.push_back(propertySetResource(kPatternMaterialType, 3, {{"type", "floor"},
+                                                              {"guid", std::to_string(kHouseFloorCovering)},
+                                                              {"material", "demo_tiles"},
+                                                              {"name", "Demo tiles"},
+                                                              {"cost", std::to_string(kHouseFloorCoveringCost)}}));
+    r.push_back(propertySetResource(kPatternMaterialType, 4, {{"type", "wall"},
+                                                              {"guid", std::to_string(kHouseWallCovering)},
+                                                              {"material", "demo_paint"},
+                                                              {"name", "Demo paint"},
+                                                              {"cost", std::to_string(kHouseWallCoveringCost)}}));
+    r.push_back(propertySetResource(kPatternMaterialType, 5, {{"type", "floor"},
+                                                              {"guid", std::to_string(kRoofSlabGuid)},
+                                                              {"material", "roof_slab"},
+                                                              {"name", "Roof slab"}}));
+    for (const char* name : {"demo_tiles", "demo_paint", "roof_slab"}) r.push_back(standardMaterialResource(name, name));
     r.push_back(standardMaterialResource("demo_floor", "demo_floor"));
     r.push_back(standardMaterialResource("demo_wall", "demo_wall"));
     const std::pair<const char*, std::array<uint8_t, 4>> textures[] = {
@@ -156,7 +174,8 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
         {"roof_demo_edge", {120, 50, 40, 255}},         {"roof_demo_trim", {235, 235, 225, 255}},
         {"roof_demo_under", {200, 190, 170, 255}},      {"swimming_pool_deeplayer", {40, 110, 200, 255}},
         {"terrain-seabed-shallow", {200, 185, 130, 255}}, {"terrain-seabed-deep", {120, 110, 80, 255}},
-        {"terrain-beach", {230, 215, 160, 255}},
+        {"terrain-beach", {230, 215, 160, 255}},        {"demo_tiles", {60, 90, 150, 255}},
+        {"demo_paint", {90, 160, 110, 255}},            {"roof_slab", {110, 105, 100, 255}},
     };
     for (const auto& [name, rgba] : textures) r.push_back(textureResource(name, solidTexture(8, rgba)));
     addWallMask(r, "door_demo", wallHoleTexture(0.3f, 0.7f, 0, 2.1f));

@@ -2,7 +2,8 @@
 // basement and the ground with a terrain type, a walled room of one floor pattern and one
 // wall pattern with a door and a window that cut wall holes, a hip roof over it, a pool, a
 // pond of outdoor water and a fence with posts; the catalog scripts and property sets that
-// name its materials, and the TXMT and TXTR resources they need.
+// name its materials, two more coverings and the roof slab's material for build edits, and
+// the TXMT and TXTR resources they need.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,14 @@ RgbaImage wallHoleTexture(float u0, float u1, float z0, float z1);
 inline constexpr uint32_t kHouseRoofPattern = 0x0DE00A01;
 inline constexpr uint32_t kHouseFence = 0x0DE00F01;
 inline constexpr uint32_t kHouseUnknownFence = 0x0DE00FFF;
+// The coverings build mode offers (property sets with guid, material and cost), and the
+// material of the roof slab's floor pattern "ccc26098".
+inline constexpr uint32_t kHouseFloorCovering = 0x0DE00C01;
+inline constexpr uint32_t kHouseWallCovering = 0x0DE00C02;
+inline constexpr int32_t kHouseFloorCoveringCost = 12;
+inline constexpr int32_t kHouseWallCoveringCost = 9;
+inline constexpr int32_t kHouseFenceCost = 45;
+inline constexpr uint32_t kRoofSlabGuid = 0xCCC26098;
 // The lot objects that cut holes, by instance: a door in the room's low-y wall and a
 // window in its high-x wall.
 inline constexpr uint32_t kHouseDoorInstance = 4;

@@ -44,9 +44,12 @@
 #include "tests/support/cursor_builder.h"
 #include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
+#include "tests/support/buy_ui_package.h"
+#include "tests/support/property_set_builder.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/front_end_package.h"
+#include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/interaction_table_builder.h"
@@ -509,6 +512,29 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : test::modelResources("door_demo", {box(0.8f, 0.08f, 2.1f)})) out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources("window_demo", {box(0.9f, 0.06f, 0.9f)})) out.push_back(std::move(r));
     for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
+    // The chair's two looks for the design tool: its subset in wood or in blue, each a
+    // material on a 64-pixel swatch.
+    const struct {
+        const char* material;
+        std::array<uint8_t, 4> colour;
+        bool isDefault;
+    } looks[] = {{kChairWoodMaterial, {150, 100, 60, 255}, true}, {kChairBlueMaterial, {60, 90, 210, 255}, false}};
+    uint32_t variant = 1;
+    for (const auto& look : looks) {
+        out.push_back(test::textureResource(look.material, test::solidImage(64, 64, look.colour)));
+        out.push_back(test::standardMaterialResource(look.material, look.material));
+        out.push_back({{kMaterialVariantType, kChairGroup, variant++, 0},
+                       test::PropertySetBuilder()
+                           .string("type", "modelMaterial")
+                           .string("modelName", std::string(kChairModel) + "_cres")
+                           .string("subsetName", kChairSubset)
+                           .string("name", look.material)
+                           .uint32("family", 1)
+                           .uint32("objectGUID", kChairGuid)
+                           .uint32("materialStateFlags", 0)
+                           .string("defaultMaterial", look.isDefault ? "true" : "false")
+                           .build()});
+    }
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
@@ -541,6 +567,8 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::frontEndResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::buyUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     return out;
 }
@@ -710,6 +738,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
     writeFile(folder / (hood + "_Neighborhood.png"), asText(encodePng(test::neighborhoodPicture(hood))));
+    test::writePackage(folder / "Thumbnails" / (hood + "_FamilyThumbnails.package"),
+                       {test::familyThumbnailResource(kFamilyId, test::familyPicture({70, 130, 90, 255}))});
 }
 
 // A second neighborhood for the main menu's list: no families and no lots, its picture.
@@ -746,7 +776,18 @@ constexpr std::string_view kCameras =
     "clip 0.5 (400)\n"
     "orientation 0 (45 135 225 315)\n"
     "smoothing 4 4\n"
-    "setparam keyboardtranslationspeed 8\n";
+    "setparam keyboardtranslationspeed 8\n"
+    "camera Neighborhood Neighborhood\n"
+    "zoom 1 (90 160 280)\n"
+    "fov (40)\n"
+    "pitch (45) (62)\n"
+    "clip 2 (3000)\n"
+    "orientation 0 (45 135 225 315)\n"
+    "smoothing 4 4\n"
+    "setparam keyboardtranslationspeed 40\n";
+
+// The neighborhood camera's target kept a twentieth of the neighborhood from each edge.
+constexpr std::string_view kNeighborhoodCamera = "# The demo's neighborhood camera\nconstrain 0.05 0.05 0.05 0.05\n";
 
 }  // namespace
 
@@ -800,6 +841,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     if (size.tavis < 1 || size.chairs < 1 || size.lotSize < 10) throw std::invalid_argument("demo: too small");
     const fs::path data = dataFolder(root);
     writeFile(data / "UserData" / "Cameras" / "cameras.txt", kCameras);
+    writeFile(data / "UserData" / "Cameras" / "NeighborhoodCamera.txt", kNeighborhoodCamera);
     writeFile(data / "Lights" / "Lighting.txt", test::kDemoLighting);
     writeFile(data / "Lights" / "LotLights.txt", test::kDemoLotLights);
     writeFile(data / "Lights" / "LotLightsWindows.txt", test::kDemoLotLightsWindows);
@@ -832,6 +874,18 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
                        {{{kSoundSampleType, kEatSoundGroup, nameInstanceId(kEatSound), nameInstanceHighId(kEatSound)},
                          writeWav(eatSoundTone())},
                         {{kSoundSampleType, kEatSoundGroup, nameInstanceId(kClickSound), nameInstanceHighId(kClickSound)},
+                         writeWav(click)},
+                        // Buy mode's short tones.
+                        {{kSoundSampleType, kEatSoundGroup, nameInstanceId("ui_object_pickup"),
+                          nameInstanceHighId("ui_object_pickup")},
+                         writeWav(click)},
+                        {{kSoundSampleType, kEatSoundGroup, nameInstanceId("ui_object_plop"),
+                          nameInstanceHighId("ui_object_plop")},
+                         writeWav(click)},
+                        {{kSoundSampleType, kEatSoundGroup, nameInstanceId("ui_object_sell"),
+                          nameInstanceHighId("ui_object_sell")},
+                         writeWav(click)},
+                        {{kSoundSampleType, kEatSoundGroup, nameInstanceId("ui_error"), nameInstanceHighId("ui_error")},
                          writeWav(click)}});
     const test::HouseScene house = test::houseScene(false, size.lotSize);
     test::writeCatalogFiles(data, house.catalog);

@@ -72,6 +72,11 @@ inline constexpr int32_t kWallPrice = 70;
 // The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
 inline constexpr const char* kFridgeModel = "fridge_demo";
 inline constexpr const char* kChairModel = "chair_demo";
+// The chair's restylable subset and its two looks (material variants of type 0x4C697E5A).
+inline constexpr const char* kChairSubset = "box";
+inline constexpr const char* kChairWoodMaterial = "chair_demo_wood";
+inline constexpr const char* kChairBlueMaterial = "chair_demo_blue";
+inline constexpr uint32_t kMaterialVariantType = 0x4C697E5A;
 // The floor lamp: a post with one point light, switched on, in the house's room.
 inline constexpr const char* kLampModel = "lamp_demo";
 inline constexpr const char* kEatSound = "fridge_demo_eat";

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/lot/frame_loop.h"
-#include "modes/hood_lot_resolution.h"
+#include "modes/hood/hood_lot_resolution.h"
 #include "platform/window.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tools/demo/demo.h"

@@ -1,16 +1,23 @@
 #include "tools/demo/points.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "app/lot/lot_run.h"
 #include "app/lot/save_dialogs.h"
+#include "files/neighborhood_loader.h"
 #include "lot/house/read_lot.h"
 #include "lot/view/lot_camera.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_text.h"
+#include "media/ui_windows.h"
+#include "modes/hood/hood_camera.h"
+#include "modes/hood/hood_ui.h"
+#include "modes/hood/hood_view.h"
+#include "modes/hood_world/terrain_config.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tools/demo/demo.h"
@@ -96,6 +103,67 @@ std::optional<simd_float2> ScreenPoints::world(const simd_float3& point) const {
     return simd_float2{p.x, p.y};
 }
 
+namespace {
+
+// The neighborhood's lot as its view makes it, without an imposter.
+HoodLot hoodLotRecord(const hood::Neighborhood& neighborhood, const hood::Lot& record, float imposterZOffset) {
+    HoodLot lot;
+    lot.id = record.id;
+    lot.name = record.displayName;
+    lot.kind = record.info.kind;
+    lot.familyId = record.familyIds.empty() ? 0 : static_cast<int32_t>(record.familyIds.front());
+    if (const hood::Family* family = neighborhood.family(static_cast<uint32_t>(lot.familyId))) lot.familyName = family->name;
+    lot.packagePath = record.packagePath;
+    lot.groundHeight = record.info.floatValue;
+    lot.width = static_cast<int32_t>(record.info.width);
+    lot.depth = static_cast<int32_t>(record.info.depth);
+    lot.rect = lotFrame(record.info, imposterZOffset).rect;
+    return lot;
+}
+
+}  // namespace
+
+simd_float2 ScreenPoints::hoodLot(uint32_t id) const {
+    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const hood::Lot* record = neighborhood.lot(id);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
+    hood::Terrain terrain;
+    std::optional<hood::SavedCamera> saved;
+    DbpfPackage package(neighborhood.packagePath);
+    for (const DbpfEntry& entry : package.entries()) {
+        if (entry.type == hood::kTerrainType) terrain = hood::readTerrain(package.read(entry));
+        if (entry.type == hood::kSavedCameraType) {
+            hood::SavedCamera camera;
+            if (hood::readSavedCamera(package.read(entry), camera)) saved = camera;
+        }
+    }
+    hood::Occupants none;
+    terrain.flattenUnderLots(neighborhood.lots, none);
+    std::unique_ptr<LotCamera> camera = makeHoodCamera(data_ / "UserData/Cameras/cameras.txt", terrain, saved);
+    camera->viewportWidth = kWidth;
+    camera->viewportHeight = kHeight;
+    const hood::TerrainConfig tunables = hood::loadTerrainConfig(data_.parent_path() / "Sys");
+    const HoodLot lot = hoodLotRecord(neighborhood, *record, tunables.imposterZOffset);
+    const ScreenPoint p =
+        camera->projectToScreen({(lot.rect[0] + lot.rect[2]) / 2, (lot.rect[1] + lot.rect[3]) / 2, lot.groundHeight});
+    if (!p.visible) throw std::runtime_error("lot " + std::to_string(id) + " is behind the neighborhood's camera");
+    return {p.x, p.y};
+}
+
+simd_float2 ScreenPoints::hoodEnterButton(uint32_t id) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const hood::Lot* record = neighborhood.lot(id);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
+    const HoodLot lot = hoodLotRecord(neighborhood, *record, 0);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.showLot(&lot);
+    ui.layout(kWidth, kHeight);
+    for (const HoodUiButton& button : ui.buttonList())
+        if (button.kind == 2) return {(button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2};
+    throw std::runtime_error("the lot panel has no enter button");
+}
+
 PieLayout ScreenPoints::pieMenu(const std::vector<std::string>& items, simd_float2 at) const {
     const FontLibrary fonts(data_ / "UI" / "Fonts");
     const Font* font = fonts.fontFor(fonts.style("piemenu"));
@@ -153,6 +221,79 @@ simd_float2 ScreenPoints::menuEpisodePlay() const {
 }
 
 simd_float2 ScreenPoints::optionsButton() const { return DemoLiveUi(data_).optionsButton(); }
+
+simd_float2 ScreenPoints::modeButton(int mode) const {
+    DemoLiveUi live(data_);
+    live.ui.ensureHitAreas();
+    for (const LiveUi::HitArea& a : live.ui.hitAreas())
+        if (a.kind == 6 && a.value == mode) return {(a.rect.x0 + a.rect.x1) / 2, (a.rect.y0 + a.rect.y1) / 2};
+    throw std::runtime_error("the demo's live UI has no such mode button");
+}
+
+namespace {
+
+// Buy mode's catalog window as the mode lays it out by function (modes/buy/buy_panel.cpp):
+// the catalog script drawn where the frame script's anchor puts it, the item grid moved to
+// the right of the function list; where each element was drawn.
+struct DemoBuyPanel {
+    ResourceIndex index;
+    UiResources resources;
+    FontLibrary fonts;
+    UiScriptElement root;
+    UiDrawnRects drawn;
+    explicit DemoBuyPanel(const std::filesystem::path& data)
+        : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
+        const std::optional<UiScriptTree> catalog = resources.script(kUiScriptGroup, 0x49060004);
+        const std::optional<UiScriptTree> frame = resources.script(kUiScriptGroup, 0x4905F85B);
+        if (!catalog || !frame || catalog->elements.empty() || frame->elements.empty())
+            throw std::runtime_error("the demo has no buy panel");
+        root = catalog->elements.front();
+        const UiScriptElement* list = root.findById(0xA00);
+        const int32_t right = list ? list->area().x1 : 447;
+        if (UiScriptElement* grid = root.findById(0x898F42CD)) {
+            const UiArea a = grid->area();
+            grid->setAttribute("area", formatAreaString(right, a.y0, right + a.width(), a.y1));
+        }
+        const UiScriptElement& frameRoot = frame->elements.front();
+        const float top = kHeight - static_cast<float>(frameRoot.area().height());
+        float ox = 8, oy = top - 137;
+        const UiScriptElement* a = frameRoot.findById(0x4BDEFFAA);
+        const UiScriptElement* b = root.findById(0xAAAA);
+        if (a && b) {
+            ox = static_cast<float>(a->area().x0 - b->area().x0) + 8;
+            oy = static_cast<float>(a->area().y0 - b->area().y0) + top;
+        }
+        UiWidgetOverrides overrides;
+        overrides.drawn = &drawn;
+        UiScreen screen;
+        buildUiWindows(root, static_cast<int32_t>(ox) - root.area().x0, static_cast<int32_t>(oy) - root.area().y0,
+                       resources, fonts, screen, &overrides);
+    }
+    simd_float2 centre(uint32_t id) const {
+        const UiScriptElement* element = root.findById(id);
+        const UiRect* r = element ? drawn.find(element) : nullptr;
+        if (!r) throw std::runtime_error("the demo's buy panel has no such window");
+        return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::buyCategory(int category) const {
+    return DemoBuyPanel(data_).centre(0xA000 + 0x100 * static_cast<uint32_t>(category + 1));
+}
+
+simd_float2 ScreenPoints::buyItem(int index) const {
+    DemoBuyPanel panel(data_);
+    const UiScriptElement* grid = panel.root.findById(0x1000);
+    const UiRect* at = grid ? panel.drawn.find(grid) : nullptr;
+    if (!at) throw std::runtime_error("the demo's buy panel has no item grid");
+    // The collapsed grid: two rows of three in 100 pixels.
+    const float cell = (100.0f - 6) / 2, thumb = std::min(cell - 12, 57.333332f), pad = (57.333332f - thumb) / 2;
+    const float left = at->x0 + 52 + static_cast<float>(index % 3) * 59.333332f + pad;
+    const float top = at->y0 + 19 + static_cast<float>(index / 3) * (cell + 6);
+    return {left + thumb / 2, top + thumb / 2};
+}
 
 simd_float2 ScreenPoints::optionsPage(int page) const {
     DemoLiveUi live(data_);

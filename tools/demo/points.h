@@ -20,6 +20,10 @@ inline constexpr simd_float3 kFridgeMiddle{2.5f, 1.5f, 0.9f};
 inline constexpr simd_float3 kAnaStart{5.5f, 5.5f, 0};
 inline constexpr simd_float3 kBiaStart{0.5f, 0.5f, 0};
 inline constexpr simd_float3 kFloorSpot{1.5f, 3.5f, 0};
+// Where buy mode's runs put a bought chair, where they drag it to, and the lamp they sell.
+inline constexpr simd_float3 kBuySpot{3.5f, 2.5f, 0};
+inline constexpr simd_float3 kBuyMoveSpot{3.5f, 4.5f, 0};
+inline constexpr simd_float3 kLampMiddle{6.5f, 8.5f, 0.8f};
 
 // The demo game written under root, as the lot scene sees it.
 class ScreenPoints {
@@ -47,8 +51,17 @@ public:
     // (1 to 5) once it is open, and a point `fraction` of the way along the volume slider
     // of a channel (0 voice to 3 ambience) on the sound page.
     simd_float2 optionsButton() const;
+    // The live UI's mode button (0 live, 1 buy), and in buy mode's panel the button of a
+    // function category (0 seating) and the thumbnail of a listed item.
+    simd_float2 modeButton(int mode) const;
+    simd_float2 buyCategory(int category) const;
+    simd_float2 buyItem(int index) const;
     simd_float2 optionsPage(int page) const;
     simd_float2 volumeSlider(int channel, float fraction) const;
+    // The neighborhood scene of N001 at its start: the middle of a lot's ground, and the
+    // centre of the enter button of the lot's panel.
+    simd_float2 hoodLot(uint32_t id) const;
+    simd_float2 hoodEnterButton(uint32_t id) const;
 
 private:
     std::filesystem::path data_;

@@ -1,8 +1,11 @@
 // qvt_demo_points ROOT [PIVOT]: where the demo's lot under ROOT puts what a player clicks,
 // as shell assignments of whole pixels ("fridge=640,360"), for the runs that click them
 // (.ci/play-xvfb): the lot's, the main menu's N001 and its play button, and the lot's
-// options button, sound page and voice slider's middle; character creation's name field,
-// finish, accept, family buttons and child window. PIVOT is the "--pivot" the
+// options button, sound page and voice slider's middle; buy mode's: the buy and live
+// buttons, the seating category, its first item, the tile a chair is bought on, the chair
+// there and the tile it is dragged to; the neighborhood's lot 1 and its panel's enter
+// button; character creation's name field, finish, accept, family buttons and child
+// window. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
 #include <cmath>
 #include <cstdio>
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
         print("options", points.optionsButton());
         print("soundpage", points.optionsPage(1));
         print("voice", points.volumeSlider(0, 0.5f));
+        print("hoodlot", points.hoodLot(kLotId));
+        print("hoodenter", points.hoodEnterButton(kLotId));
         // Character creation's, on its 1024 by 768 script laid at the foot of 1280 by 720.
         const auto morv = [](const char* name, qvt::test::MorvPoint p) { print(name, {p.x, p.y + (720 - 768)}); };
         morv("morvname", qvt::test::kMorvFirstName);
@@ -63,6 +68,14 @@ int main(int argc, char** argv) {
         morv("morvchild2", qvt::test::morvFamilyButton(2, 2));
         morv("morvchildmake", qvt::test::kMorvChildMake);
         morv("morvchildaccept", qvt::test::kMorvChildAccept);
+        print("buybutton", points.modeButton(1));
+        print("livebutton", points.modeButton(0));
+        print("seating", points.buyCategory(0));
+        print("item", points.buyItem(0));
+        print("buyspot", need(kBuySpot));
+        print("boughtchair", need({kBuySpot.x, kBuySpot.y, 0.45f}));
+        print("movespot", need(kBuyMoveSpot));
+        print("lamp", need(kLampMiddle));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;

@@ -46,6 +46,7 @@ LAYERS = [
     "media/movie_player",  # movies with their sound: the mixer and output of playback
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
     "ui",
+    "modes/hood",       # the neighborhood mode: its view, camera, UI and bins over the world
     "app/lot",
     "app",
 ]

@@ -125,8 +125,8 @@ std::vector<MenuEntry> buildMenuEntries(const std::vector<fs::path>& folders) {
         entry.name = named.filename().string();
         try {
             const hood::Neighborhood hood = hood::loadNeighborhoodPackage(folder, false);
-            entry.title = hood.displayName;
-            entry.description = hood.displayDescription;
+            entry.title = hood.storyName;
+            entry.description = hood.storyText;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "quolvet: main menu: %s: %s\n", entry.name.c_str(), error.what());
         }

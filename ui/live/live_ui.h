@@ -116,6 +116,8 @@ public:
 
     // --- State --------------------------------------------------------------------
     int currentMode = 0;  // 0 live, 1 buy, 2 build; the lot scene's
+    // The screen is drawn again and its hit areas laid out again (after a mode switch).
+    void requestRebuild() { markChanged(); }
     bool animating = false;
     int blinkItem = -1;
     double blinkStart = 0;

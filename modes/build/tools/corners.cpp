@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "modes/build/tools/lot_builder.h"
+#include "modes/build/tools/water.h"
 #include "modes/placement_rules.h"
 #include "vm/object.h"
 #include "vm/vm.h"
@@ -174,8 +175,12 @@ void LotBuilder::shiftCornerColumn(int32_t li, int32_t x, int32_t y, float h) {
     }
 }
 
-// Water settling after a ground corner moves is the pools' and terrain's tools' concern.
-void LotBuilder::setGroundCorner(int32_t x, int32_t y, float h) { shiftCornerColumn(0, x, y, h); }
+// The water follows the ground: a corner that stood in water before the move may still.
+void LotBuilder::setGroundCorner(int32_t x, int32_t y, float h) {
+    const bool wasWet = !lot.waterLevels.empty() && lot.elevation(0, x, y) - lot.waterLevel(x, y) <= kWetMargin;
+    shiftCornerColumn(0, x, y, h);
+    settleWater(lot, {{x, y}}, true, wasWet);
+}
 
 bool LotBuilder::levelWallCorners(int32_t li, const std::vector<std::pair<int32_t, int32_t>>& corners, float h,
                                   bool alsoAbove, int& code) {

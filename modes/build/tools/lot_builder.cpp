@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "modes/build/tools/stair_flights.h"
 #include "modes/off_lot.h"
 #include "modes/placement.h"
 #include "vm/object.h"
@@ -241,10 +242,21 @@ void LotBuilder::clearHistory(const std::function<void(int16_t)>& deleted) {
 }
 
 void LotBuilder::rebuildWalkMap() {
-    Lot bare = lot;
-    bare.objects.clear();
+    // The map is built without the lot's object blocks (the VM's objects stand for them):
+    // they are set aside for the build rather than the whole lot copied.
     const vm::CatalogRoutingTables& tables = vm::catalogRoutingTables(vm);
-    vm::WalkMap map = vm::buildWalkMap(bare, tables.floorRoutingCosts, tables.walkOverGuids);
+    struct ObjectsAside {
+        Lot& lot;
+        std::vector<LotObject> kept;
+        explicit ObjectsAside(Lot& l) : lot(l), kept(std::move(l.objects)) { lot.objects.clear(); }
+        ~ObjectsAside() { lot.objects = std::move(kept); }
+    };
+    std::optional<vm::WalkMap> built;
+    {
+        ObjectsAside aside(lot);
+        built = vm::buildWalkMap(lot, tables.floorRoutingCosts, tables.walkOverGuids);
+    }
+    vm::WalkMap map = std::move(*built);
 
     const std::vector<const vm::Object*> inWorld = vm::objectsInWorld(vm);
     std::vector<vm::WalkMap::Ramp> ramps;
@@ -262,6 +274,7 @@ void LotBuilder::rebuildWalkMap() {
         });
         if (stands) addOnce(ramp);
     }
+    for (const vm::WalkMap::Ramp& ramp : modularStairRamps(vm, lot)) addOnce(ramp);
     for (const vm::WalkMap::Ramp& ramp : vm::padStairRamps(map, lot, inWorld)) addOnce(ramp);
     for (const vm::WalkMap::Ramp& ramp : ramps) map.addRamp(ramp);
     vm::blockDoorTiles(map, inWorld);

@@ -15,11 +15,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lot/house/lot.h"
+#include "modes/build/tools/chimney.h"
+#include "modes/build/tools/markers.h"
 #include "modes/build_mode_catalog.h"
 #include "vm/records/placement_result.h"
 #include "vm/records/walk_map.h"
@@ -59,6 +62,23 @@ struct LotArchitecture {
 
     friend bool operator==(const LotArchitecture&, const LotArchitecture&) = default;
 };
+
+// The mode of a terrain stroke; a value above Water moves nothing.
+enum class TerrainMode : uint32_t { Raise, Lower, Flatten, Smooth, Paint, ErasePaint, Water };
+
+// The open terrain stroke: what it started from, what it moved and charged so far.
+struct TerrainEdit {
+    TerrainMode mode = TerrainMode::Raise;
+    LotArchitecture before;
+    float levelHeight = 0;  // the flatten target: the ground under the stroke's start
+    float movedSum = 0;     // |height change| summed over every corner move
+    int32_t charged = 0;
+    uint32_t changes = 0;  // corner moves and paint weights changed
+    std::set<std::pair<int32_t, int32_t>> touched;  // corners a water application visited
+};
+
+struct StairPlan;
+struct ModularStairsEntry;
 
 // The queued room change of a removed wall, for Lot::recomputeRooms.
 using PendingRoomEdit = RoomMerge;
@@ -205,6 +225,32 @@ public:
     // A pool of level index 0 holds the tile.
     bool isPoolTile(int32_t x, int32_t y) const;
 
+    // --- Foundations, decks and pools (markers, areas, skirts, foundations, pools) --------
+    // House levels throughout: platform markers on 0, pool markers on -1.
+    bool isFoundationTile(int32_t x, int32_t y) const;
+    float foundationHeight(int32_t cx, int32_t cy, bool groundOnly) const;
+    int32_t markerCost(int32_t level, int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, int kind) const;
+    void setMarkers(int32_t level, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t value);
+    void ensureMarkers();
+    void levelArea(int32_t levelIndex, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float height, bool dig,
+                   bool absolute);
+    int checkAreaLevel(int32_t levelIndex, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float height) const;
+    void rebuildSkirtWalls(int kind, const std::set<std::pair<int32_t, int32_t>>& tiles, bool build);
+    void rebuildPoolWalls();
+    BuildEditResult buildFoundation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int kind);
+    BuildEditResult deleteFoundation(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    int checkPoolRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::string* message = nullptr,
+                        int32_t* count = nullptr) const;
+    BuildEditResult digPool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    BuildEditResult erasePool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    BuildEditResult deletePool(int32_t x, int32_t y);
+    // Fireplaces (chimney.cpp, fireplaces.cpp); storeys are VM levels.
+    ChimneyPlan planChimney(int16_t mantle, ChimneyPoint point, int facing) const;
+    float storeyFloorHeight(int32_t storey, float x, float y) const;
+    BuildEditResult placeFireplace(const FireplaceEntry& entry, int16_t mantle, vm::TilePos tile, int facing,
+                                   std::vector<int16_t>* placed = nullptr);
+    BuildEditResult sellFireplace(int16_t id);
+
     // --- Support -----------------------------------------------------------------------
     bool supportBelow(int32_t level, int32_t x, int32_t y, int mask, int16_t ignored) const;
     bool wallSupport(int32_t level, int32_t x, int32_t y, int mask) const;
@@ -268,6 +314,41 @@ public:
     BuildEditResult paintFloor(int32_t level, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                const BuildCatalogEntry* pattern, int mask, int rotation);
     int stairStoreyError(const vm::PlacementResult& placement) const;
+
+    // --- Terrain (terrain_tool.cpp) ------------------------------------------------------
+    std::optional<TerrainEdit> terrainEdit;
+    // Opens a stroke at the point, replacing an open one (which leaves no history entry).
+    void beginTerrainStroke(TerrainMode mode, float x, float y);
+    // One application of the 32 × 32 brush centred on the point; opens a Raise stroke first
+    // when none is open.
+    BuildEditResult applyTerrainBrush(float x, float y, int sizeIndex, std::span<const uint8_t> brush,
+                                      const std::string& paint);
+    // Closes the stroke and commits what it changed as one step.
+    BuildEditResult endTerrainStroke();
+    // A ground corner of bare terrain: no floor, platform or wall end around it.
+    bool isExposedCorner(int32_t x, int32_t y) const;
+    void settleTouchedWater(const std::set<std::pair<int32_t, int32_t>>& touched);
+
+    // --- Stairs (stair_plan.cpp, stairs.cpp, railings.cpp) ----------------------------------
+    // 0 when a straight flight fits down from the top tile (a walk-map level), else the build
+    // error; only the plan changes.
+    int planStairs(StairPlan& plan, vm::TilePos top, int direction, std::optional<std::pair<float, float>> endPoint,
+                   bool whole) const;
+    // The step count of the plan, 0 when it fails (its code through the pointer).
+    int previewStairs(vm::TilePos top, int direction, std::optional<std::pair<float, float>> endPoint, bool whole,
+                      int* code = nullptr) const;
+    BuildEditResult placeStairs(const ModularStairsEntry& set, vm::TilePos top, int direction,
+                                std::optional<std::pair<float, float>> endPoint, bool whole);
+    // The piece placed at the point with its value, its record appended; 0 when it does not go.
+    int16_t placeStairPiece(uint32_t guid, float x, float y, int32_t level, int facing, std::optional<float> altitude,
+                            int16_t value, std::vector<HistoryObjectRecord>& added);
+    // The modular flight of the piece: its steps top to bottom, then landings and placeholders.
+    std::vector<int16_t> collectStairFlight(int16_t id) const;
+    BuildEditResult sellModularStairs(int16_t id);
+    // side 0 or 1.
+    BuildEditResult setRailing(int16_t id, int side, bool takeOff);
+    // Clears the floor of the storey above the low parts of a catalog stair object.
+    BuildEditResult openFloorOverStairs(int16_t id);
 
 private:
     // The "blank" wall pattern on both faces.

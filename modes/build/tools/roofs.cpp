@@ -153,20 +153,21 @@ int LotBuilder::testRoof(const LotRoof& roof) const {
         const auto x1 = static_cast<int64_t>(std::clamp(bx1, 0.0f, float(lot.width)));
         const auto y0 = static_cast<int64_t>(std::clamp(by0, 0.0f, float(lot.height)));
         const auto y1 = static_cast<int64_t>(std::clamp(by1, 0.0f, float(lot.height)));
+        // The first object on each tile of the range that the test does not pass over, found
+        // in one walk of the object table (in table order, as the tile query lists them).
+        std::map<std::pair<int64_t, int64_t>, const vm::Object*> deciders;
+        for (const vm::Object* o : vm.objectTable) {
+            if (!o || o->x < 0 || o->y < 0 || o->data[vm::data::Container] != 0) continue;
+            if (int64_t{o->level} != int64_t{roof.level} + 1 || (o->data[40] & 0x8000)) continue;
+            const vm::TilePos at = vm::tileAt(o->x, o->y, o->level);
+            if (at.x < x0 || at.x >= x1 || at.y < y0 || at.y >= y1) continue;
+            deciders.emplace(std::pair{int64_t{at.x}, int64_t{at.y}}, o);
+        }
         std::optional<RoofMesh> existing;
-        for (int64_t i = x0; i < x1; ++i) {
-            for (int64_t j = y0; j < y1; ++j) {
+        for (const auto& [tile, decider] : deciders) {
+            {
+                const auto [i, j] = tile;
                 const float px = float(i) + 0.5f, py = float(j) + 0.5f;
-                const std::vector<int16_t> standing =
-                    vm.objectsOnTile({static_cast<int32_t>(i), static_cast<int32_t>(j), roof.level + 1});
-                const vm::Object* decider = nullptr;
-                for (const int16_t id : standing) {
-                    const vm::Object* o = vm.objectById(id);
-                    if (!o || (o->data[40] & 0x8000)) continue;
-                    decider = o;
-                    break;
-                }
-                if (!decider) continue;
                 float height;
                 if (geometry) {
                     if (!geometry->contains(px, py)) continue;

@@ -9,8 +9,17 @@ namespace qvt {
 namespace {
 
 TEST(Arches, AnArchSpansOneTileEdgeOnce) {
+    {
+        // No graphs before the first wall: the first arch makes the lot's graphs, and a
+        // wall drawn after it joins its own.
+        Lot bare = test::editLot(6, 6);
+        EXPECT_TRUE(bare.addArch(0, 3, 4, 4, 4));
+        ASSERT_NE(bare.archGraph(), nullptr);
+        EXPECT_EQ(bare.wallGraphs.size(), 8u);
+        EXPECT_TRUE(bare.addWall(0, 0, 0, 1, 0, 1, 0).ok);
+        EXPECT_TRUE(bare.hasArchAt(0, 3, 4, 4, 4));
+    }
     Lot lot = test::editLot(6, 6);
-    EXPECT_FALSE(lot.addArch(0, 3, 4, 4, 4));  // no graphs before the first wall
     ASSERT_TRUE(lot.addWall(0, 0, 0, 1, 0, 1, 0).ok);
     struct Case {
         int32_t x1, y1, x2, y2;

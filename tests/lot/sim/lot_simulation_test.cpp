@@ -211,8 +211,14 @@ TEST_F(Simulation, FloorHeightsClampToTheLotAndItsLevels) {
     }
     edited.pools = {LotPool{1, 1, 1, 1, 2, 2, 0.5f, 0, 0}};
     edited.objects.clear();
+    edited.wallPatternNames[7] = "a1000001";
+    edited.waterLevels.assign((w + 1) * (d + 1), -2.0f);
+    edited.terrainPaintBase = "sand";
     simulation->replaceLot(edited);
     EXPECT_EQ(simulation->lot().pools, edited.pools);
+    EXPECT_EQ(simulation->lot().wallPatternNames, edited.wallPatternNames);
+    EXPECT_EQ(simulation->lot().waterLevels, edited.waterLevels);
+    EXPECT_EQ(simulation->lot().terrainPaintBase, "sand");
     EXPECT_EQ(simulation->lot().elevations, edited.elevations);
     EXPECT_NE(simulation->lot().objects, edited.objects) << "objects are not build mode's";
 

@@ -206,8 +206,8 @@ TEST(DemoHood, EveryEditOfTheNeighborhoodOnAUsersCopy) {
         ASSERT_TRUE(story.ok) << story.message;
         const Neighborhood hood = loadNeighborhoodPackage(d.folder, false);
         EXPECT_EQ(hood.lot(3), nullptr);
-        EXPECT_EQ(hood.displayDescription, "Uma rua, duas casas.");
-        EXPECT_EQ(hood.displayName, "Demo");
+        EXPECT_EQ(hood.storyText, "Uma rua, duas casas.");
+        EXPECT_EQ(hood.storyName, "Demo");
         EXPECT_TRUE(hood.notes.empty());
     }
 

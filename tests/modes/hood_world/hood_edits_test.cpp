@@ -165,8 +165,8 @@ TEST(HoodEdits, TheStoryIsEachLanguagesSecondText) {
     ASSERT_TRUE(set.ok) << set.message;
     EXPECT_EQ(set.notes.at(0), "neighborhood story set (11 bytes)");
     const Neighborhood hood = load(f);
-    EXPECT_EQ(hood.displayName, "N001");
-    EXPECT_EQ(hood.displayDescription, "Era uma vez");
+    EXPECT_EQ(hood.storyName, "N001");
+    EXPECT_EQ(hood.storyText, "Era uma vez");
 
     // A table of two languages, the second with its name alone.
     std::vector<uint8_t> table(64, 0);

@@ -17,6 +17,7 @@ LotVm builderVm() {
     type(kBuilderColumn, "Column", ObjdBuilder().word(7, 5));
     type(kBuilderTavi, "Tavi", ObjdBuilder().word(7, 2));
     type(kBuilderStair, "Stair", ObjdBuilder().word(7, 10));
+    type(kBuilderWindow, "Window", ObjdBuilder().word(7, 9));
     return lot.open();
 }
 

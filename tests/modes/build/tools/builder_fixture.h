@@ -1,6 +1,7 @@
 // A house-edit lot with a VM over it for the build tools: 12 by 12 tiles on the ground and
 // one level above, an empty wall layer, a household with funds, and object types: a chair,
-// a picture that hangs on a wall, a floor-holding column (type 5), a door and a Tavi.
+// a picture that hangs on a wall, a floor-holding column (type 5), a Tavi, a stair piece
+// (type 10) and a window (type 9, a wall piece).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 namespace qvt::test {
 
 inline constexpr uint16_t kBuilderChair = 0x80, kBuilderPicture = 0x81, kBuilderColumn = 0x82, kBuilderTavi = 0x83,
-                          kBuilderStair = 0x84;
+                          kBuilderStair = 0x84, kBuilderWindow = 0x85;
 inline constexpr uint32_t kFloorGuid = 0xF1000001, kWallGuid = 0xA1000001, kFenceGuid = 0x0FE00001;
 
 LotVm builderVm();

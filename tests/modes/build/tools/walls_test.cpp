@@ -190,3 +190,34 @@ TEST_F(BuilderTest, RoomRefusals) {
 
 }  // namespace
 }  // namespace qvt
+
+namespace qvt {
+namespace {
+
+TEST_F(BuilderTest, WhatHangsOnAWallSection) {
+    ASSERT_TRUE(builder->drawWall(1, 2, 4, 5, 4).ok);
+    // Facing -y from the tile above the wall: side 0 points at it; the wall-side flag says
+    // whether it hangs there.
+    vm::Object& flagged = place(test::kBuilderPicture, 2.5f, 4.5f, 1, 6);
+    flagged.data[13] = 1;
+    vm::Object& loose = place(test::kBuilderPicture, 3.5f, 4.5f, 1, 6);
+    loose.data[13] = 2;  // hangs by side 1 only, which points along the wall
+    // A window (a wall piece, type 9) facing away from the wall from below it: its side 2
+    // points at the wall, which a wall piece uses whatever its flags; a chair there does not.
+    vm::Object& window = place(test::kBuilderWindow, 4.5f, 3.5f, 1, 6);
+    place(test::kBuilderChair, 3.5f, 3.5f, 1, 6);
+    EXPECT_EQ(builder->objectsOnWallSection(1, 2, 4, 3, 4), (std::vector<int16_t>{flagged.id}));
+    EXPECT_TRUE(builder->objectsOnWallSection(1, 3, 4, 4, 4).empty()) << "side 1 does not face the wall";
+    EXPECT_EQ(builder->objectsOnWallSection(1, 4, 4, 5, 4), (std::vector<int16_t>{window.id}));
+    EXPECT_TRUE(builder->objectsOnWallSection(1, 2, 4, 3, 5).empty()) << "nothing hangs on a diagonal";
+
+    // A Tavi held by the hung object puts it in use.
+    vm::Object& person = tavi(2.5f, 5.5f);
+    person.data[vm::data::Container] = flagged.id;
+    bool inUse = false;
+    builder->objectsOnWallSection(1, 2, 4, 3, 4, &inUse);
+    EXPECT_TRUE(inUse);
+}
+
+}  // namespace
+}  // namespace qvt

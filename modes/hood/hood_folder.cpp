@@ -1,4 +1,4 @@
-#include "modes/hood_folder.h"
+#include "modes/hood/hood_folder.h"
 
 #include <stdexcept>
 #include <system_error>

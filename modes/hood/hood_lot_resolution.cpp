@@ -1,11 +1,11 @@
-#include "modes/hood_lot_resolution.h"
+#include "modes/hood/hood_lot_resolution.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
 #include "files/neighborhood_loader.h"
-#include "modes/hood_folder.h"
+#include "modes/hood/hood_folder.h"
 #include "modes/hood_world/lot_edits.h"
 
 namespace qvt {

@@ -1,8 +1,8 @@
-#include "modes/hood_lot_resolution.h"
+#include "modes/hood/hood_lot_resolution.h"
 
 #include <gtest/gtest.h>
 
-#include "modes/hood_folder.h"
+#include "modes/hood/hood_folder.h"
 #include "tests/support/error_text.h"
 #include "tests/support/hood_world_builder.h"
 #include "tests/support/neighborhood_builder.h"

@@ -1,0 +1,223 @@
+#include "modes/hood/hood_mode.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "modes/hood/hood_restart.h"
+#include "res/load_progress.h"
+#include "modes/hood_world/decor_catalog.h"
+#include "modes/hood_world/hood_edits.h"
+#include "modes/hood_world/lot_catalog.h"
+#include "scene/matrix.h"
+
+namespace qvt {
+
+namespace fs = std::filesystem;
+
+std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height) {
+    if (!(width > 0) || !(height > 0)) return std::nullopt;
+    const float nx = 2 * x / width - 1, ny = 1 - 2 * y / height;
+    const simd_float4x4 inverse = Mat4::inverse(m4::multiply(camera.projection(width / height), camera.viewMatrix()));
+    const simd_float4 far = m4::apply(inverse, {nx, ny, 0.5f, 1});
+    const simd_float3 point = m4::scale(m4::xyz(far), 1 / far.w);
+    PointerRay ray;
+    ray.eye = m4::xyz(camera.eyePosition());
+    ray.direction = m4::normalise(m4::sub(point, ray.eye));
+    return ray;
+}
+
+HoodMode::HoodMode(Renderer& renderer, const ResourceIndex& resources, const fs::path& root, const std::string& folder,
+                   std::vector<std::string> args)
+    : gameRoot(root), hoodFolder(folder), arguments(std::move(args)) {
+    const fs::path res = gameRoot / "DVData" / "Res";
+    view = std::make_unique<HoodView>(renderer, resources, res, gameRoot / "DVData" / "Sys", hoodFolder);
+    ui = std::make_unique<HoodUi>(view->neighborhood, resources, res);
+    ui->bins->setDecorations(hood::readDecorCatalog(resources));
+    LoadProgress::milestone("hood: ui");
+    const fs::path binFolder = hood::lotCatalogPath(view->neighborhood.packagePath.parent_path(), res / "UserData/LotCatalog");
+    ui->bins->setBinLots(hood::readLotCatalog(binFolder));
+    LoadProgress::milestone("hood: bins");
+    ui->onSaveStory = [this](const std::string& text) { saveStory(text); };
+}
+
+HoodMode::~HoodMode() = default;
+
+std::unique_ptr<LotCamera> HoodMode::makeCamera() const {
+    return view->makeCamera(gameRoot / "DVData/Res/UserData/Cameras/cameras.txt");
+}
+
+const HoodLot* HoodMode::lotAt(const LotCamera& camera, float x, float y, float width, float height) const {
+    const auto ray = pointerRay(camera, x, y, width, height);
+    return ray ? view->pickLot(ray->eye, ray->direction) : nullptr;
+}
+
+std::optional<simd_float2> HoodMode::groundPointAt(const LotCamera& camera, float x, float y, float width,
+                                                   float height) const {
+    const auto ray = pointerRay(camera, x, y, width, height);
+    if (!ray) return std::nullopt;
+    return view->pickTerrain(ray->eye, ray->direction);
+}
+
+std::optional<std::array<int32_t, 2>> HoodMode::cellAt(const LotCamera& camera, float x, float y, float width,
+                                                       float height) const {
+    const auto point = groundPointAt(camera, x, y, width, height);
+    if (!point) return std::nullopt;
+    return std::array<int32_t, 2>{static_cast<int32_t>(std::floor(point->x / 10)),
+                                  static_cast<int32_t>(std::floor(point->y / 10))};
+}
+
+bool HoodMode::isPlacing() const {
+    const HoodBins::Tool t = tool();
+    return t == HoodBins::placeEmptyLot || t == HoodBins::placeBinLot || t == HoodBins::placeDecoration ||
+           (t == HoodBins::moveLot && movingLot != 0);
+}
+
+bool HoodMode::isPlacingDecoration() const { return tool() == HoodBins::placeDecoration; }
+
+void HoodMode::mouseDown(LotCamera& camera, float x, float y, float width, float height) {
+    ui->viewWidth = static_cast<int32_t>(width);
+    ui->viewHeight = static_cast<int32_t>(height);
+    ui->dirty = true;
+    switch (ui->click(x, y)) {
+        case 0:
+            if (ui->shownLot) break;
+            // Placing and the decoration tools belong to the tools, still to come.
+            if (isPlacing() || tool() == HoodBins::takeDecoration || tool() == HoodBins::copyDecoration) break;
+            if (const HoodLot* lot = lotAt(camera, x, y, width, height)) selectLot(*lot);
+            break;
+        case 2:
+            if (ui->shownLot) {
+                const HoodLot lot = *ui->shownLot;
+                enterLot(lot);
+            }
+            break;
+        case 4:
+            camera.zoomBy(1);
+            break;
+        case 5:
+            camera.zoomBy(-1);
+            break;
+        case 6:
+            camera.snapRotation(-1);
+            break;
+        case 7:
+            camera.snapRotation(1);
+            break;
+        case 8:
+            if (onMainMenu) onMainMenu();
+            break;
+        default:
+            break;
+    }
+}
+
+void HoodMode::mouseMoved(LotCamera& camera, float x, float y, float width, float height) {
+    ui->viewWidth = static_cast<int32_t>(width);
+    ui->viewHeight = static_cast<int32_t>(height);
+    const HoodLot* lot = ui->isOverPanel(x, y) ? nullptr : lotAt(camera, x, y, width, height);
+    ui->setHover(lot, x, y);
+    view->setHighlight(lot);
+}
+
+void HoodMode::mouseDragged(LotCamera&, float, float, float, float) {}
+
+void HoodMode::mouseUp(LotCamera&, float, float) { dragging = false; }
+
+void HoodMode::textInput(int32_t key, const std::string& text) {
+    if (ui->storyIsOpen() && ui->storyIsEditing()) ui->storyKey(key, text);
+    else ui->bins->textInput(key, text);
+    ui->dirty = true;
+}
+
+void HoodMode::turnPlacement(int) {}
+
+void HoodMode::undoOrRedo(bool) {}
+
+void HoodMode::applyScriptSwitches(LotCamera&, float, float) {}
+
+void HoodMode::cancel() {
+    view->showRelationships(nullptr, {});
+    view->showDecorationPreview(nullptr, 0, 0, 0);
+    if (ui->storyIsOpen()) {
+        ui->storyKey(53, "");
+        ui->showStory(false, false);
+        return;
+    }
+    movingLot = 0;
+    facing = -1;
+    dragging = false;
+    view->showLotPlacement(std::nullopt, false, 0);
+    if (tool() != HoodBins::noTool) ui->bins->clearTool();
+    else ui->showLot(nullptr);
+}
+
+void HoodMode::selectFamily(uint32_t id) {
+    refresh();
+    if (id == 0) return;
+    if (ui->bins->openPanel() != HoodBins::familyBin) ui->bins->togglePanel(HoodBins::familyBin);
+    ui->bins->selectFamily(id);
+}
+
+HoodStatus HoodMode::status(const LotCamera& camera, float x, float y, float width, float height) {
+    HoodStatus out;
+    if (ui->isOverPanel(x, y) || ui->shownLot || ui->bins->hasDialog()) {
+        out.overUi = true;
+        return out;
+    }
+    switch (tool()) {
+        case HoodBins::moveIn: out.toolKind = 1; break;
+        case HoodBins::moveOut: out.toolKind = 2; break;
+        case HoodBins::bulldoze: out.toolKind = 3; break;
+        case HoodBins::moveLot: out.toolKind = 4; break;
+        case HoodBins::lotToBin: out.toolKind = 5; break;
+        case HoodBins::placeDecoration: out.toolKind = 6; break;
+        case HoodBins::copyDecoration: out.toolKind = 7; break;
+        default: break;
+    }
+    out.placingLot = isPlacing() && tool() != HoodBins::placeDecoration;
+    out.dragging = dragging;
+    out.facing = facing;
+    if (!out.placingLot) out.overLot = lotAt(camera, x, y, width, height) != nullptr;
+    return out;
+}
+
+void HoodMode::selectLot(const HoodLot& lot) {
+    view->showRelationships(nullptr, {});
+    std::printf("quolvet: lot %u \"%s\" (%s)\n", lot.id, lot.name.c_str(),
+                lot.familyName.empty() ? "no family" : lot.familyName.c_str());
+    std::fflush(stdout);
+    if (tool() == HoodBins::moveLot) {
+        movingLot = lot.id;
+        std::printf("quolvet: moving lot %u\n", lot.id);
+        std::fflush(stdout);
+    } else if (tool() == HoodBins::noTool) {
+        ui->showLot(&lot);
+    }
+}
+
+void HoodMode::enterLot(const HoodLot& lot) {
+    std::printf("quolvet: entering lot %u (%s)\n", lot.id, lot.packagePath.string().c_str());
+    std::fflush(stdout);
+    if (onEnterLot) {
+        onEnterLot(lot);
+        return;
+    }
+    restartProgram(lotRestartArguments(arguments, hoodFolder, lot.id));
+}
+
+void HoodMode::refresh() {
+    view->refreshLots();
+    ui->clearCaches();
+}
+
+void HoodMode::saveStory(const std::string& text) {
+    const hood::EditResult result =
+        hood::setNeighborhoodStory(view->neighborhood.packagePath.parent_path(), text, gameRoot);
+    for (const std::string& note : result.notes) std::printf("quolvet: %s\n", note.c_str());
+    if (!result.ok) std::printf("quolvet: neighborhood story not saved: %s\n", result.message.c_str());
+    std::fflush(stdout);
+    if (result.ok) view->neighborhood.storyText = text;
+}
+
+}  // namespace qvt

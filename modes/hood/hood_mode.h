@@ -1,0 +1,119 @@
+// HoodMode: the neighborhood scene's central object. It owns the 3D view (HoodView) and
+// the interface (HoodUi, which owns the bins); the scene hands it every pointer and key
+// event, installs its five callbacks and draws HoodUi::screen over the view. It turns
+// presses into UI actions, lot selection, the lot panel and entering a lot, and leaves only
+// through the callbacks or the window's quit. The tools (placing, moving, bulldozing,
+// family moves, decorations) are not built yet: a press with a tool armed does nothing on
+// the map.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lot/view/lot_camera.h"
+#include "modes/hood/hood_ui.h"
+#include "modes/hood/hood_view.h"
+
+namespace qvt {
+
+class Renderer;
+class ResourceIndex;
+
+struct LotPlacement {
+    bool valid = false;
+    bool ok = false;
+    std::array<int32_t, 4> rect{};
+    std::array<int32_t, 2> corner{};
+    int32_t facing = 0;
+    float height = 0;
+    std::string reason;
+};
+
+// What the pointer is over, for the cursor.
+struct HoodStatus {
+    int32_t mode = 4;
+    bool overUi = false;
+    int32_t toolKind = 0;  // 1 move in, 2 move out, 3 bulldoze, 4 move a lot, 5 lot to bin, 6 place a decoration, 7 copy
+    bool placingLot = false;
+    bool dragging = false;
+    int32_t facing = -1;
+    bool overLot = false;
+};
+
+struct PointerRay {
+    simd_float3 eye{};
+    simd_float3 direction{};
+};
+// The ray under a pointer of a view of that size; none when the size is not positive.
+std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height);
+
+class HoodMode {
+public:
+    // Builds the view over the game's "DVData/Res" and "DVData/Sys", then the UI; reads the
+    // decoration catalog and the Lots & Houses bin. Failures propagate.
+    HoodMode(Renderer& renderer, const ResourceIndex& resources, const std::filesystem::path& gameRoot,
+             const std::string& hoodFolder, std::vector<std::string> arguments);
+    HoodMode(const HoodMode&) = delete;
+    HoodMode& operator=(const HoodMode&) = delete;
+    ~HoodMode();
+
+    // The view's camera over the user's cameras file (DVData/Res/UserData/Cameras).
+    std::unique_ptr<LotCamera> makeCamera() const;
+
+    void mouseDown(LotCamera& camera, float x, float y, float width, float height);
+    void mouseMoved(LotCamera& camera, float x, float y, float width, float height);
+    void mouseDragged(LotCamera& camera, float x, float y, float width, float height);
+    void mouseUp(LotCamera& camera, float x, float y);
+    void textInput(int32_t key, const std::string& text);
+    void turnPlacement(int direction);
+    void undoOrRedo(bool redo);
+    void cancel();
+    void selectFamily(uint32_t id);
+    bool isPlacing() const;
+    bool isPlacingDecoration() const;
+    // The scripted neighborhood switches of a headless run; not built yet.
+    void applyScriptSwitches(LotCamera& camera, float width, float height);
+    HoodStatus status(const LotCamera& camera, float x, float y, float width, float height);
+
+    const HoodLot* lotAt(const LotCamera& camera, float x, float y, float width, float height) const;
+    std::optional<simd_float2> groundPointAt(const LotCamera& camera, float x, float y, float width, float height) const;
+    std::optional<std::array<int32_t, 2>> cellAt(const LotCamera& camera, float x, float y, float width, float height) const;
+
+    void selectLot(const HoodLot& lot);
+    void enterLot(const HoodLot& lot);
+    void refresh();
+    void saveStory(const std::string& text);
+
+    HoodBins::Tool tool() const { return ui->bins->tool(); }
+    const std::optional<HoodLot>& shownLot() const { return ui->shownLotRecord(); }
+
+    std::function<void(const HoodLot&)> onEnterLot;
+    std::function<void()> onMainMenu;
+    std::function<void()> onQuit;
+    std::function<void(const std::filesystem::path&)> onCreateFamily;
+    std::function<void()> onReload;
+    LotPlacement preview;
+    uint32_t movingLot = 0;
+    int32_t facing = -1;
+    LotPlacement pendingLot;
+    std::array<int32_t, 2> previewCorner{};
+    bool hasPreviewCorner = false;
+    std::array<float, 2> dragStart{};
+    bool dragging = false;
+    float decorAngle = 0;
+    std::array<float, 2> decorPreview{};
+    bool hasDecorPreview = false;
+    std::filesystem::path gameRoot;
+    std::string hoodFolder;
+    std::vector<std::string> arguments;
+    std::unique_ptr<HoodView> view;
+    std::unique_ptr<HoodUi> ui;
+};
+
+}  // namespace qvt

@@ -1,0 +1,126 @@
+// The neighborhood camera: its bounds from NeighborhoodCamera.txt, its start from the saved
+// view or the middle, the pivot variable, the water under the target, and the ground
+// point under a pointer ray.
+#include "modes/hood/hood_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/error_text.h"
+#include "tests/support/hood_world_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace qvt {
+namespace {
+
+constexpr const char* kCameras =
+    "camera Neighborhood Neighborhood\n"
+    "zoom 1 (100 200 400)\n"
+    "fov (40)\n"
+    "pitch (45) (60)\n"
+    "clip 2 (5000)\n"
+    "orientation 0 (45 135 225 315)\n";
+
+struct CameraFolder {
+    test::TempDir dir{"qvt-hood-camera"};
+    std::filesystem::path cameras = dir.write("Cameras/cameras.txt", kCameras);
+    hood::Terrain terrain = test::flatTerrain(128, 128, 5, 0);
+
+    CameraFolder() { ::unsetenv("QVT_HOOD_PIVOT"); }
+    ~CameraFolder() { ::unsetenv("QVT_HOOD_PIVOT"); }
+};
+
+TEST(HoodCamera, TheConstrainMarginsBoundTheTarget) {
+    CameraFolder f;
+    f.dir.write("Cameras/NeighborhoodCamera.txt", "# margins\nconstrain 0.1 0.2\nother 1 2 3 4\nconstrain 0.1 0.2 0.1 0.2\n");
+    auto camera = makeHoodCamera(f.cameras, f.terrain, std::nullopt);
+    camera->setTarget({0, 0, 0, 1});
+    camera->jumpToGoal();
+    EXPECT_FLOAT_EQ(camera->goalTargetPoint().x, 128);
+    EXPECT_FLOAT_EQ(camera->goalTargetPoint().y, 256);
+    camera->setTarget({5000, 5000, 0, 1});
+    camera->jumpToGoal();
+    EXPECT_FLOAT_EQ(camera->goalTargetPoint().x, 1152);
+    EXPECT_FLOAT_EQ(camera->goalTargetPoint().y, 1024);
+}
+
+TEST(HoodCamera, WithoutTheConstrainFileTheWholeNeighborhoodIsOpenAndTheMiddleIsTheStart) {
+    CameraFolder f;
+    auto camera = makeHoodCamera(f.cameras, f.terrain, std::nullopt);
+    EXPECT_FLOAT_EQ(camera->target().x, 640);
+    EXPECT_FLOAT_EQ(camera->target().y, 640);
+    EXPECT_FLOAT_EQ(camera->target().z, 5);
+    camera->setTarget({-50, 2000, 0, 1});
+    camera->jumpToGoal();
+    EXPECT_FLOAT_EQ(camera->goalTargetPoint().x, 0);
+    EXPECT_FLOAT_EQ(camera->goalTargetPoint().y, 1280);
+}
+
+TEST(HoodCamera, NoNeighborhoodPresetIsAnError) {
+    test::TempDir dir{"qvt-hood-camera"};
+    const auto cameras = dir.write("cameras.txt", "camera Live Live\nzoom 1 (12 24 48)\n");
+    const hood::Terrain terrain = test::flatTerrain(4, 4, 0);
+    EXPECT_EQ(test::errorText<std::runtime_error>([&] { makeHoodCamera(cameras, terrain, std::nullopt); }),
+              "no Neighborhood camera in " + cameras.string());
+}
+
+TEST(HoodCamera, TheSavedViewGivesTheTargetAndTheHeading) {
+    CameraFolder f;
+    hood::SavedCamera saved;
+    saved.zoom = 390;
+    saved.yaw = 3.14159265f / 2;
+    saved.pivot = {300, 400, 0};
+    auto camera = makeHoodCamera(f.cameras, f.terrain, saved);
+    EXPECT_FLOAT_EQ(camera->target().x, 300);
+    EXPECT_FLOAT_EQ(camera->target().y, 400);
+    EXPECT_NEAR(camera->heading(), 90, 1e-3);
+}
+
+TEST(HoodCamera, TheNearestZoomLevelTakesTheLowerOfTwoEquallyNear) {
+    CameraConfig preset;
+    preset.zoomLevels = {100, 200, 400};
+    preset.defaultZoom = 1;
+    EXPECT_EQ(nearestZoomIndex(preset, 150), 0u);
+    EXPECT_EQ(nearestZoomIndex(preset, 151), 1u);
+    EXPECT_EQ(nearestZoomIndex(preset, 5000), 2u);
+    preset.zoomLevels.clear();
+    EXPECT_EQ(nearestZoomIndex(preset, 150), 1u);
+}
+
+TEST(HoodCamera, ThePivotVariableNeedsBothNumbers) {
+    CameraFolder f;
+    ::setenv("QVT_HOOD_PIVOT", "100", 1);
+    EXPECT_FLOAT_EQ(makeHoodCamera(f.cameras, f.terrain, std::nullopt)->target().x, 640);
+    ::setenv("QVT_HOOD_PIVOT", "100,200", 1);
+    auto camera = makeHoodCamera(f.cameras, f.terrain, std::nullopt);
+    EXPECT_FLOAT_EQ(camera->target().x, 100);
+    EXPECT_FLOAT_EQ(camera->target().y, 200);
+}
+
+TEST(HoodCamera, ATargetOverWaterStandsAtTheWaterLevel) {
+    CameraFolder f;
+    f.terrain = test::flatTerrain(128, 128, -10, 3);
+    EXPECT_FLOAT_EQ(makeHoodCamera(f.cameras, f.terrain, std::nullopt)->target().z, 3);
+}
+
+TEST(HoodCamera, AMalformedConstrainLineFailsItsNumberConversion) {
+    EXPECT_THROW(parseCameraConstrain("constrain a b c d\n"), std::invalid_argument);
+    EXPECT_EQ(parseCameraConstrain(""), (std::array<float, 4>{}));
+}
+
+TEST(HoodGround, ARayDownHitsTheGroundAndOneAwayFindsNothing) {
+    const hood::Terrain terrain = test::flatTerrain(16, 16, 5, 0);
+    const auto hit = pickGround(terrain, {80, 80, 100}, {0.3f, 0.1f, -1});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->x, 80 + 0.3f * 95, 0.05f);
+    EXPECT_NEAR(hit->y, 80 + 0.1f * 95, 0.05f);
+    // Looking up over the neighborhood, and out of it.
+    EXPECT_FALSE(pickGround(terrain, {80, 80, 100}, {0, 0, 1}));
+    EXPECT_FALSE(pickGround(terrain, {-10, -10, 100}, {-1, -1, 0}));
+    // A zero direction stays where it is and finds nothing above the ground.
+    EXPECT_FALSE(pickGround(terrain, {80, 80, 100}, {0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace qvt
