@@ -372,6 +372,7 @@ private:
     std::vector<CameraConfig> cameraPresets_;
     std::string cameraKey_;
     std::map<std::string, std::shared_ptr<const RgbaImage>> thumbnails_;
+    std::map<std::string, std::shared_ptr<const RgbaImage>> textImages_;  // drawn labels by text, width, colour
 
     std::vector<Member> family_;
     std::string familyName_;

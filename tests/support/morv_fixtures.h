@@ -61,8 +61,8 @@ void writeMorvStepParts(const std::filesystem::path& dataFolder);
 // The eleven scripts' resources (those the fixtures lay out) and the text table.
 std::vector<PackageResource> morvUiResources();
 // The bin package: each Tavi's AGED and 3IDR in its group, an entry and its 3IDR; the
-// adult sorts before the child.
-std::vector<PackageResource> taviBinResources();
+// adult sorts before the child. Beyond two, more adults follow (groups after the child's).
+std::vector<PackageResource> taviBinResources(size_t tavis = 2);
 // The thumbnails package's resources for the bin's Tavis.
 std::vector<PackageResource> morvThumbnailResources();
 // Writes the bin and thumbnails packages under the game's data folder.

@@ -14,7 +14,7 @@
 
 namespace qvt {
 
-int quarterOfPoint(float x, float y) {
+int LotBuilder::quarterOfPoint(float x, float y) {
     const float fx = x - std::floor(x), fy = y - std::floor(y);
     if (fx <= fy) return fy >= 1 - fx ? 2 : 1;
     return fy >= 1 - fx ? 4 : 8;
