@@ -64,14 +64,16 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     demo::writeDemoGame(b.path());
     const auto first = filesUnder(a.path());
     // With the UI's font folder (the face and its styles), the cursors, the lighting scripts,
-    // the catalog's thumbnails, the build text, the tools' proxies and the fireplaces, the destination's and
+    // the catalog's thumbnails, the build text and the tools' proxies, the destination's and
     // the fences' packages and the second Tavi's character; the neighborhood world's two Sys
     // texts, its decorations, its three lot templates and lot 2's package; the front end's:
     // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
     // characters, the episodes, their texts, the pie-menu scene and its rig; the
-    // neighborhood's catalog package and the Tavi bin's bundle; the neighborhood camera's
-    // margins and the two neighborhoods' family pictures.
-    EXPECT_EQ(first.size(), 51u + kCursorCount);
+    // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
+    // neighborhood camera's margins and the two neighborhoods' family pictures; the two
+    // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
+    // packages; the fireplaces' and the modular stairs' catalog scripts.
+    EXPECT_EQ(first.size(), 59u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

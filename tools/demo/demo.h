@@ -72,6 +72,17 @@ inline constexpr const char* kChimneyTop = "Chimney - Demo Top";
 inline constexpr const char* kChimneyTopFp = "Chimney - Demo Top Fp";
 inline constexpr const char* kChimneyFoundation = "Chimney - Demo Foundation";
 inline constexpr int32_t kFireplacePrice = 600;
+// The modular stair set of the build catalog ("Catalog/Scripts/modularstairs.txt", set 1):
+// its top step (" - Portal - A", type 12), middle and end steps (type 11), the landing
+// (" Stub") and the placeholder over the steps (" Cutout"). The steps keep a railing state
+// in attribute 0 (function 48 answers it, function 47 sets it, 1 at first: none).
+inline constexpr uint32_t kStairTopGuid = 0x0DE00010;
+inline constexpr uint32_t kStairStepGuid = 0x0DE00011;
+inline constexpr uint32_t kStairEndGuid = 0x0DE00012;
+inline constexpr uint32_t kStairLandingGuid = 0x0DE00013;
+inline constexpr uint32_t kStairPlaceholderGuid = 0x0DE00014;
+inline constexpr int32_t kStairSetId = 1;
+inline constexpr int32_t kStairStepPrice = 25;
 
 // What the catalogs ask for each (the lamp more than the family's 20000), and the wall
 // price of the build text's wall tool, which the door and the window each cut out once.
