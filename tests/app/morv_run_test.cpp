@@ -130,12 +130,13 @@ TEST(MorvRun, TheSizeSwitchSizesTheRunAndAReturnTargetEndsItAtTheSave) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(test::readText(m.root / "build/demo-out/frame_morv.txt").find("offscreen 800x720\n"), std::string::npos);
     fs::remove_all(m.root / "build/demo-out");
-    // Saved with somewhere to go back to: the next scene, no report, no picture.
+    // Saved with somewhere to go back to: the next scene, no report; the picture is the
+    // neighborhood's.
     r = m.run({"--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-accept", "1", "--morv-hood", "N001",
                "--morv-return", "N001"});
     EXPECT_NE(r.out.find("quolvet: morv: family 2 saved\nquolvet: scene neighborhood\n"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(m.root / "build/demo-out/frame_morv.txt"));
-    EXPECT_FALSE(fs::exists(m.shot));
+    EXPECT_NE(r.out.find("quolvet: neighborhood N001: "), std::string::npos) << r.out;
 }
 
 TEST(MorvRun, TheFamilyScreenWithTheBinOpenIsDrawn) {
