@@ -93,6 +93,18 @@ SceneExit runMorv(App& app, const Scene& scene) {
     ResourceIndex& index = app.indexFolder();
     loading.advance(0.3f);
 
+    // A key light over a grey sky until the game's lighting says otherwise, so that a game
+    // without a "MORV" state still shows its Tavis.
+    {
+        LightSet set;
+        set.ambient = {0.45f, 0.45f, 0.48f, 0};
+        DirectionalLight key;
+        const float length = std::sqrt(0.35f * 0.35f + 1.0f + 0.9f * 0.9f);
+        key.direction = {0.35f / length, 1.0f / length, 0.9f / length, 0};
+        key.color = {0.75f, 0.7125f, 0.6375f, 0};
+        set.directionalLights.push_back(key);
+        renderer.setLightSets({set, set});
+    }
     try {
         const LightingStates lighting = loadLightingStates(app.dataFolder / "Lights" / "Lighting.txt");
         const std::optional<std::string> chosen = findOption(args, "--lighting");

@@ -126,9 +126,18 @@ void MorvMode::categoryState(int index) {
         partPanelFlag_ = false;
     } else {
         const Character& c = edited_.character;
-        partPanelFlag_ = std::all_of(std::begin(kPieceTypes), std::end(kPieceTypes), [&](uint32_t piece) {
+        const auto has = [&](uint32_t piece) {
             return !morv::partsOfCategory(catalog_, piece, c.age, c.gender, category, true).empty();
-        });
+        };
+        partPanelFlag_ = std::all_of(std::begin(kPieceTypes), std::end(kPieceTypes), has);
+        // Without the choice the grid keeps to a piece the catalogue has, the one-piece first.
+        if (!partPanelFlag_ && !has(kPieceTypes[std::clamp(partPanel_, 0, 2)])) {
+            for (const int piece : {2, 0, 1})
+                if (has(kPieceTypes[piece])) {
+                    partPanel_ = piece;
+                    break;
+                }
+        }
     }
     dirty_ = true;
 }

@@ -154,6 +154,34 @@ TEST(MorvRun, TheFamilyScreenWithTheBinOpenIsDrawn) {
         ADD_FAILURE() << fault;
 }
 
+TEST(MorvRun, EachEditingStepIsDrawn) {
+    MorvRun m;
+    // The face on its eyes tab, makeup on its first tab, the everyday clothes.
+    const char* tabs[6] = {nullptr, nullptr, "3", "0", nullptr, nullptr};
+    for (int step = 1; step <= 6; ++step) {
+        std::vector<std::string> steps = {"--morv-step", std::to_string(step)};
+        if (tabs[step - 1]) {
+            steps.push_back("--morv-tab");
+            steps.push_back(tabs[step - 1]);
+        }
+        if (step == 5) {
+            steps.push_back("--morv-category");
+            steps.push_back("0");
+        }
+        const platform::ProcessResult r = m.run(steps);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("editing step " + std::to_string(step)), std::string::npos) << r.out;
+        std::ifstream in(m.shot, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::optional<RgbaImage> image = decodeImage(bytes);
+        ASSERT_TRUE(image);
+        const std::string name = "morv_step" + std::to_string(step) + ".png";
+        for (const std::string& fault :
+             test::compareWithExpected(*image, test::sourceFolder("tests/app/expected"), name, "qvt-morv-step"))
+            ADD_FAILURE() << name << ": " << fault;
+    }
+}
+
 // In this process: the scene played by pushed events, and the way back to the neighborhood.
 struct MorvSession {
     test::TempDir dir{"qvt-morv-play"};
