@@ -100,5 +100,15 @@ TEST(MovieRun, LoadingScreensShowTheirAnimationPictureAndCaption) {
     }
 }
 
+TEST(MovieRun, ALoadingFractionThatIsNoNumberLeavesTheScene) {
+    const DemoRoot demo;
+    const platform::ProcessResult r =
+        test::runProgram(demo.root, {"build/demo/DVData/Res", "--user-dir", "build/demo-user", "--menu", "--screenshot",
+                                     "out/menu.png", "--loading-shot", "out/l.png", "--loading-at", "half"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("invalid stof argument"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(demo.root / "out/l.png"));
+}
+
 }  // namespace
 }  // namespace qvt
