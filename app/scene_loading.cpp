@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/app.h"
 #include "app/scene.h"
@@ -59,6 +60,8 @@ void SceneLoading::advance(float fraction) {
     if (!shotPath_.empty() && fraction >= shotAt_) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         const RgbaImage image = renderLoadingFrame(1280, 720, seconds);
+        std::error_code error;
+        if (shotPath_.has_parent_path()) fs::create_directories(shotPath_.parent_path(), error);
         writePngFile(shotPath_, image);
         std::printf("quolvet: wrote loading screen %s (%.2f s into the load, progress %.0f%%)\n",
                     shotPath_.string().c_str(), seconds, static_cast<double>(LoadProgress::displayValue()) * 100.0);

@@ -114,11 +114,14 @@ TvFixture& tvFixture() {
     return f;
 }
 
+// The TV's clock only goes forward, across the benchmark's calls too.
+long tvTick = 0;
+
 void BM_TvUpdate(benchmark::State& state) {
     TvFixture& f = tvFixture();
-    long i = 0;
+    long& i = tvTick;
     for (auto _ : state) {
-        f.tv->update(static_cast<double>(i % 1800) / 30.0);
+        f.tv->update(static_cast<double>(i) / 30.0);
         ++i;
     }
 }
@@ -129,7 +132,7 @@ void BM_FourPlayers(benchmark::State& state) {
     for (const auto& file : f.files) players.push_back(std::make_unique<MoviePlayer>(*file));
     long i = 0;
     for (auto _ : state) {
-        const double t = static_cast<double>(i % 1800) / 30.0;
+        const double t = static_cast<double>(i) / 30.0;
         for (size_t c = 0; c < players.size(); ++c) {
             const double length = f.files[c]->pictureSeconds();
             if (players[c]->advanceTo(t - std::floor(t / length) * length)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <system_error>
 
 #include "app/lot/go_here.h"
 #include "app/lot/lot_callbacks.h"
@@ -358,6 +359,8 @@ void showLogoMovie(LotAssembly& s) {
             if (channels != 0 && static_cast<double>(sum) / static_cast<double>(channels) > 12) break;
         }
         const fs::path written = s.program.output.parent_path() / "frame_movie.png";
+        std::error_code folderError;
+        if (!written.parent_path().empty()) fs::create_directories(written.parent_path(), folderError);
         if (!frame.empty()) writePngFile(written, frame);
         std::printf("quolvet: movie %s %dx%d frame %ld at %.2fs -> %s\n", name, frame.width, frame.height,
                     player.nextFrame() - 1, at, written.string().c_str());

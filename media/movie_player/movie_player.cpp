@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 
 #include "media/audio/audio_output.h"
 #include "media/audio/mixer.h"
@@ -166,6 +167,11 @@ int exportMovieFrames(const fs::path& dataFolder, const std::string& name, const
         return 1;
     }
     std::printf("quolvet: movie %s: %s\n", name.c_str(), clip->describe().c_str());
+    // The pictures' and the sound's folders are made as a screenshot's are.
+    std::error_code folderError;
+    if (picturePath.has_parent_path()) fs::create_directories(picturePath.parent_path(), folderError);
+    if (!soundPath.empty() && fs::path(soundPath).has_parent_path())
+        fs::create_directories(fs::path(soundPath).parent_path(), folderError);
     if (seconds <= 0) seconds = clip->duration() - 0.001;
     if (frames < 2) frames = 1;
     const auto* movie = dynamic_cast<const MovieClip*>(clip.get());

@@ -69,9 +69,11 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // texts, its decorations, its three lot templates and lot 2's package; the front end's:
     // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
     // characters, the episodes, their texts, the pie-menu scene and its rig; the
-    // neighborhood's catalog package and the Tavi bin's bundle; the neighborhood camera's
-    // margins and the two neighborhoods' family pictures.
-    EXPECT_EQ(first.size(), 50u + kCursorCount);
+    // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
+    // neighborhood camera's margins and the two neighborhoods' family pictures; the two
+    // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
+    // packages; the fireplaces' and the modular stairs' catalog scripts.
+    EXPECT_EQ(first.size(), 59u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

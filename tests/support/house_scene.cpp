@@ -180,6 +180,24 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
     for (const auto& [name, rgba] : textures) r.push_back(textureResource(name, solidTexture(8, rgba)));
     addWallMask(r, "door_demo", wallHoleTexture(0.3f, 0.7f, 0, 2.1f));
     addWallMask(r, "window_demo", wallHoleTexture(0.25f, 0.75f, 0.9f, 2.1f));
+    // The platforms' and pools' patterns, each its own colour.
+    const struct {
+        const char* pattern;
+        bool floor;
+        std::array<uint8_t, 4> rgba;
+    } platformPatterns[] = {
+        {"deckDarkRedwood", true, {120, 55, 40, 255}},         {"floor_plywoodFoundation", true, {200, 170, 120, 255}},
+        {"floor_poolroundedlipblue", true, {70, 150, 220, 255}}, {"deckredwood", false, {150, 70, 45, 255}},
+        {"foundationbrick", false, {160, 75, 60, 255}},          {"deckSkirtMinimal", false, {110, 90, 70, 255}},
+        {"wall_poolroundedlipblue", false, {90, 170, 225, 255}},
+    };
+    for (const auto& p : platformPatterns) {
+        const std::string material = std::string("demo_") + p.pattern;
+        (p.floor ? scene.catalog.floorPatterns : scene.catalog.wallPatterns) +=
+            std::string(p.floor ? "floorPattern " : "wallPattern ") + p.pattern + "\n  material " + material + "\n";
+        r.push_back(standardMaterialResource(material, material));
+        r.push_back(textureResource(material, solidTexture(8, p.rgba)));
+    }
     return scene;
 }
 

@@ -83,8 +83,6 @@ struct PlanContext {
             if (lot().waterLevel(cx, cy) > elevation(0, cx, cy)) return true;
         return false;
     }
-    // FOUNDATION-PENDING
-    bool platform(int32_t, int32_t) const { return false; }
     bool mayMove(int32_t x, int32_t y, float h) const { return b.checkCornerMove(0, x, y, h, kStairCornerRules) == 0; }
 
     float ground(float px, float py) const {
@@ -289,7 +287,7 @@ int LotBuilder::planStairs(StairPlan& plan, vm::TilePos top, int direction,
         if (plan.bottomLevel == 1) {
             const float n = plan.stepHeight(i);
             const auto [px, py] = plan.stepPoint(i);
-            if (n - c.ground(px, py) + 0.001f < 0.75f && c.platform(tile.x, tile.y) &&
+            if (n - c.ground(px, py) + 0.001f < 0.75f && isFoundationTile(tile.x, tile.y) &&
                 c.hasQuarters(1, tile.x, tile.y))
                 return 120;
             const float sx = -0.5f * plan.dirY, sy = 0.5f * plan.dirX;

@@ -1,0 +1,114 @@
+// End to end on the demo: "--movie" exported headless (its pictures at thirds of the time
+// and the tone mixed meanwhile), and the loading screens of the lot, the main menu and
+// character creation written by "--loading-shot", each compared region by region with
+// tests/app/expected (tools/remake-images makes them anew; each run leaves its pictures in
+// a temporary folder "qvt-loading-*").
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "media/audio/pcm.h"
+#include "media/image.h"
+#include "tests/app/app_runs.h"
+#include "tests/support/image_compare.h"
+#include "tests/support/temp_dir.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoRoot {
+    test::TempDir dir{"qvt-movie-run"};
+    fs::path root = fs::canonical(dir.path());
+    fs::path demo = test::writeDemo(root);
+};
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RgbaImage readPng(const fs::path& path) {
+    std::optional<RgbaImage> image = decodeImage(bytesOf(path));
+    EXPECT_TRUE(image) << path;
+    return image.value_or(RgbaImage{});
+}
+
+TEST(MovieRun, TheIntroExportsThreePicturesAndItsTone) {
+    const DemoRoot demo;
+    const platform::ProcessResult r =
+        test::runProgram(demo.root, {"build/demo/DVData/Res", "--movie", "intro_eng_audio", "--screenshot", "out/shot.png",
+                                     "--frames", "3", "--sound-wav", "out/s.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("quolvet: movie intro_eng_audio: 128x96, 22 frames, 1.50 s\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: wrote out/shot-3.png: clock 1.500 s, sound at 1.500 s (66147 frames mixed), "
+                         "picture frame 21 (m, shown 1.400-1.467 s)\n"),
+              std::string::npos)
+        << r.out;
+    for (const char* name : {"shot-1.png", "shot-2.png", "shot-3.png"}) {
+        const RgbaImage shot = readPng(demo.root / "out" / name);
+        EXPECT_EQ(shot.width, 1280);
+        EXPECT_EQ(shot.height, 720);
+    }
+    // The 4:3 picture between black bars.
+    const RgbaImage first = readPng(demo.root / "out/shot-1.png");
+    EXPECT_EQ(first.pixels[0] + first.pixels[1] + first.pixels[2], 0);
+    const uint8_t* middle = &first.pixels[(360 * 1280 + 640) * 4];
+    EXPECT_GT(middle[0] + middle[1] + middle[2], 100);
+    // The tone: 1.5 s at 44100 Hz stereo, its peak near -9 dBFS after the pan.
+    const std::vector<uint8_t> wav = bytesOf(demo.root / "out/s.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ((wav.size() - 44) / 4, 66147u);
+    const Pcm sound = decodeWav(wav);
+    EXPECT_GT(sound.peak(), 8000);
+    EXPECT_LT(sound.peak(), 13000);
+    EXPECT_NE(r.out.find("quolvet: wrote out/s.wav (1.50 s, peak "), std::string::npos) << r.out;
+}
+
+struct LoadingCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string clip;
+};
+
+TEST(MovieRun, LoadingScreensShowTheirAnimationPictureAndCaption) {
+    const DemoRoot demo;
+    const std::vector<LoadingCase> cases = {
+        {"loading_lot",
+         {"--hood", "N001", "--hood-lot", "1", "--screenshot", "out/lot.png", "--no-audio"},
+         "quolvet: movie reia:8DA3ADE8 (Reia 818x600, 30 frames, 1.00 s, loading screen with an icon)\n"},
+        {"loading_menu", {"--menu", "--screenshot", "out/menu.png", "--no-audio"},
+         "quolvet: movie reia:8DA3ADE7 (Reia 818x600, 30 frames, 1.00 s, loading screen)\n"},
+        {"loading_morv", {"--morv", "--screenshot", "out/morv.png", "--no-audio"},
+         "quolvet: movie reia:8DA3ADEC (Reia 818x600, 30 frames, 1.00 s, loading screen with an icon)\n"},
+    };
+    for (const LoadingCase& c : cases) {
+        std::vector<std::string> args = {"build/demo/DVData/Res", "--user-dir", "build/demo-user", "--loading-shot",
+                                         "out/" + c.name + ".png", "--loading-at", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const platform::ProcessResult r = test::runProgram(demo.root, args);
+        EXPECT_NE(r.out.find(c.clip), std::string::npos) << c.name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("quolvet: wrote loading screen out/" + c.name + ".png ("), std::string::npos)
+            << c.name << "\n" << r.out;
+        const RgbaImage shot = readPng(demo.root / "out" / (c.name + ".png"));
+        for (const std::string& fault :
+             test::compareWithExpected(shot, test::sourceFolder("tests/app/expected"), c.name + ".png", "qvt-loading-" + c.name))
+            ADD_FAILURE() << c.name << ": " << fault;
+    }
+}
+
+TEST(MovieRun, ALoadingFractionThatIsNoNumberLeavesTheScene) {
+    const DemoRoot demo;
+    const platform::ProcessResult r =
+        test::runProgram(demo.root, {"build/demo/DVData/Res", "--user-dir", "build/demo-user", "--menu", "--screenshot",
+                                     "out/menu.png", "--loading-shot", "out/l.png", "--loading-at", "half"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("invalid stof argument"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(demo.root / "out/l.png"));
+}
+
+}  // namespace
+}  // namespace qvt
