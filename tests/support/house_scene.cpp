@@ -164,6 +164,10 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
                                                               {"guid", std::to_string(kRoofSlabGuid)},
                                                               {"material", "roof_slab"},
                                                               {"name", "Roof slab"}}));
+    r.push_back(propertySetResource(kTerrainPaintType, 6, {{"guid", std::to_string(kHouseTerrainPaintGuid)},
+                                                           {"texturetname", kHouseTerrainPaint},
+                                                           {"name", "Areia Demo"},
+                                                           {"description", "Areia clara."}}));
     for (const char* name : {"demo_tiles", "demo_paint", "roof_slab"}) r.push_back(standardMaterialResource(name, name));
     r.push_back(standardMaterialResource("demo_floor", "demo_floor"));
     r.push_back(standardMaterialResource("demo_wall", "demo_wall"));
@@ -176,6 +180,7 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
         {"terrain-seabed-shallow", {200, 185, 130, 255}}, {"terrain-seabed-deep", {120, 110, 80, 255}},
         {"terrain-beach", {230, 215, 160, 255}},        {"demo_tiles", {60, 90, 150, 255}},
         {"demo_paint", {90, 160, 110, 255}},            {"roof_slab", {110, 105, 100, 255}},
+        {kHouseTerrainPaint, {215, 190, 120, 255}},
     };
     for (const auto& [name, rgba] : textures) r.push_back(textureResource(name, solidTexture(8, rgba)));
     addWallMask(r, "door_demo", wallHoleTexture(0.3f, 0.7f, 0, 2.1f));

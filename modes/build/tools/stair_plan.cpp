@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "modes/build/tools/lot_builder.h"
 #include "vm/object.h"
@@ -56,15 +58,19 @@ struct PlanContext {
             if (std::fabs(elevation(n, cx, cy) - e) > 0.001f) return false;
         return true;
     }
+    // Asked again and again of the same few tiles: each tile's objects are looked up once.
     bool occupied(int32_t x, int32_t y, int32_t level) const {
+        const auto [at, fresh] = occupiedTiles.try_emplace({x, y, level}, false);
+        if (!fresh) return at->second;
         for (const int16_t id : b.vm.objectsOnTile({x, y, level})) {
             const vm::Object* o = b.vm.objectById(id);
             if (!o) continue;
             const int16_t v = o->data[63];
-            if (o->isPerson() || v == 0 || (v & 1) != 0) return true;
+            if (o->isPerson() || v == 0 || (v & 1) != 0) return at->second = true;
         }
         return false;
     }
+    mutable std::map<std::tuple<int32_t, int32_t, int32_t>, bool> occupiedTiles{};
     // A wall other than a platform skirt along the tile's edge on the side of descent.
     bool blockingWall(int64_t n, int32_t x, int32_t y) const {
         if (n < INT32_MIN || n > INT32_MAX) return false;

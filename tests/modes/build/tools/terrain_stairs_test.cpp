@@ -25,6 +25,7 @@
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tests/render/probe_support.h"
+#include "tests/support/house_scene.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -103,7 +104,7 @@ TEST_F(TerrainStairs, BuiltShapedUndoneRedoneAndDrawn) {
         {"lowered", [&] { return stroke(TerrainMode::Lower, 4.0f, 8.0f, 2); }},
         {"flattened", [&] { return stroke(TerrainMode::Flatten, 3.0f, 7.0f, 1); }},
         {"smoothed", [&] { return stroke(TerrainMode::Smooth, 4.0f, 7.0f, 2); }},
-        {"painted", [&] { return stroke(TerrainMode::Paint, 4.0f, 8.0f, 2, "terrain_demo_grass"); }},
+        {"painted", [&] { return stroke(TerrainMode::Paint, 2.5f, 3.5f, 3, test::kHouseTerrainPaint); }},
         {"the pond", [&] { return stroke(TerrainMode::Water, 8.5f, 4.5f, 45); }},
         {"railings on", [&] { return builder.setRailing(topStep, 0, false); }},
         {"railings off", [&] { return builder.setRailing(topStep, 0, true); }},
