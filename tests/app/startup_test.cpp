@@ -125,6 +125,9 @@ TEST(Startup, SwitchesChooseTheRoad) {
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
         {{data, "--hood", "N001"}, "offscreen", 1,
          "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\nquolvet: GPU opengl\nquolvet: indexing " + data + "\n",
+         // A game without the loading screens' texts and animations loads without them.
+         "quolvet: loading screen text (132:16): cannot open " + data + "/Text/Neighborhood.package\n"
+         "quolvet: loading screen reia:8DA3ADEB: not in ui.package\n"
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
         {{data, "--hood", "N001", "--hood-lot", "x"}, "offscreen", 1, "", "quolvet: invalid stoul argument\n"},
         {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\nquolvet: 0 of 33 cursors\n",
