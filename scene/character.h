@@ -49,7 +49,6 @@ struct Character {
     // Carried for character creation.
     std::vector<std::string> partNames;
     std::vector<std::string> partKeys;
-    std::map<uint32_t, std::set<std::string>> partSets;
     int32_t counters[2] = {0, 0};
     std::vector<uint8_t> extraBytes;
 };

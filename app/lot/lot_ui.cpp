@@ -318,7 +318,10 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool, bo
     }
     if (!pieMenu) return;
     if (right) {
-        if (buying) return;  // no Tavi is selected while buying
+        if (buying) {
+            rightClickHandled = false;  // no Tavi is selected while buying; a drag still pans
+            return;
+        }
         updatePickTargets();
         const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, ray));
         rightClickHandled = id != 0;

@@ -109,7 +109,7 @@ public:
 
 private:
     const UiResources& resources_;
-    const FontLibrary& fonts_;
+    [[maybe_unused]] const FontLibrary& fonts_;  // the bins' texts, once they are laid out
     std::array<std::optional<UiScriptTree>, 8> scripts_;
     bool ready_ = false;
     std::vector<hood::DecorProduct> decorations_;

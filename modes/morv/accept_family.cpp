@@ -155,7 +155,7 @@ void MorvMode::commitMember() {
     }
     if (ageWithoutAspiration(m.character.age)) m.aspiration = 64;
     if (m.id == 0) m.id = nextId();
-    if (m.thumbnailId == 0) m.portrait = renderPortrait(m, 256, 1);
+    if (m.thumbnailId == 0) m.portrait = tryPortrait(m, 256, 1);
     if (static_cast<size_t>(editedIndex_) < family_.size()) family_[static_cast<size_t>(editedIndex_)] = m;
     else family_.push_back(m);
     if (camera_) camera_->resetZoom();

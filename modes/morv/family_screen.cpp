@@ -266,8 +266,9 @@ void MorvMode::layoutTies(LayoutContext& c) {
                 c.drawText(x, y + s, s + 6, family_[i].character.firstName, kText);
                 float line = y + s + 20;
                 for (const auto& [otherId, kind] : family_[i].ties) {
-                    const auto other = std::find_if(family_.begin(), family_.end(),
-                                                    [&](const Member& m) { return m.id == otherId; });
+                    const int32_t id = otherId;
+                    const auto other =
+                        std::find_if(family_.begin(), family_.end(), [id](const Member& m) { return m.id == id; });
                     if (other == family_.end() || kind < 0 || kind > 4) continue;
                     c.drawText(x, line, s + 6, std::string(kTieLabels[kind]) + ": " + other->character.firstName, kText);
                     line += 14;

@@ -70,7 +70,7 @@ void MorvMode::makeChild() {
     child.parents = {a.id, b.id};
     child.ties[a.id] = 0;
     child.ties[b.id] = 1;
-    child.portrait = renderPortrait(child, 256, 1);
+    child.portrait = tryPortrait(child, 256, 1);
 
     std::string text = "Filho: ";
     for (const genetics::RegionChoice& region : blend.regions) {

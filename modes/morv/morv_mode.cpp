@@ -158,7 +158,7 @@ void MorvMode::update(double t) {
         view.fov = pose.fov;
         camera_->setFixedView(view);
     }
-    // No models are drawn until the studio is: the shadow list stays empty.
+    updatePreview(t);
 }
 
 void MorvMode::resize(int width, int height) {
@@ -278,7 +278,8 @@ void MorvMode::setStep(int n) {
     if (textFocus_ == 3) textFocus_ = 0;
     if (step_ != previous) {
         if (step_ == 2) step2Tab_ = 0;
-        if (step_ == 3) step3Tab_ = 0;
+        if (step_ == 3) step3Tab_ = firstCosmeticTab();
+        if (step_ == 4) categoryState(categoryIndex_);
     }
     zoomLevel_ = step_ >= 1 && step_ <= 3 ? 2 : 0;
     if (camera_) {
@@ -350,7 +351,7 @@ void MorvMode::renderHairThumbnails() {
                 else ++it;
             }
         }
-        if (std::shared_ptr<const RgbaImage> image = renderPortrait(copy, 160, 0.62f)) thumbnails_[key] = image;
+        if (std::shared_ptr<const RgbaImage> image = tryPortrait(copy, 160, 0.62f)) thumbnails_[key] = image;
     }
     dirty_ = true;
 }
@@ -469,25 +470,10 @@ float MorvMode::bodyHeight() const {
     }
 }
 
-// Stand-ins of the portraits and preview: no bodies are built and no portrait is drawn yet.
-void MorvMode::randomize(uint32_t) {}
-void MorvMode::rebuildModel() { rebuildPreview(); }
-void MorvMode::rebuildPreview() {
-    dirty_ = true;
-    aimCamera(true);
-}
-std::shared_ptr<const RgbaImage> MorvMode::renderPortrait(const Member&, int, float) { return nullptr; }
 std::shared_ptr<const RgbaImage> MorvMode::ensurePortrait(Member& member) {
-    if (!member.portrait) member.portrait = renderPortrait(member, 256, 1);
+    if (!member.portrait) member.portrait = tryPortrait(member, 256, 1);
     return member.portrait;
 }
 
-// Stand-in of the editing-step panels: the outfit category index, 0..5.
-void MorvMode::selectCategory(int index) {
-    categoryIndex_ = std::clamp(index, 0, 5);
-    dirty_ = true;
-}
-// Stand-in of the editing-step panels: they add nothing to the screen yet.
-void MorvMode::stepScreen(LayoutContext&) {}
 
 }  // namespace qvt

@@ -2,14 +2,17 @@
 // the member on the editing screen with its undo history, the Tavi bin, the family ties,
 // the child being made and the save into a neighborhood or as character packages; it
 // composes its screen from the game's MORV UI scripts and answers the scene driver's
-// keys, text, clicks and frames. The studio, the step panels, portraits and the preview
-// are minimal for now (studio.h).
+// keys, text, clicks and frames; the editing steps are in morv_steps.cpp with their grids
+// and choosers, the preview and portraits in morv_preview.cpp. The studio is minimal for
+// now (studio.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +40,9 @@ namespace qvt {
 
 class Renderer;
 class ResourceIndex;
+class TaviActor;
+class TaviBody;
+struct Animation;
 
 namespace morv {
 
@@ -76,6 +82,13 @@ RgbaImage composeFamilyPhoto(const std::vector<std::shared_ptr<const RgbaImage>>
 bool appendTyped(std::string& target, const std::string& text, size_t limit);
 // Drops the last UTF-8 character.
 void eraseLastCharacter(std::string& text);
+// The first of the age code's idles that loads (the UI pose, then the breathing loops);
+// none, reported once under "MORV idle", when none does.
+std::shared_ptr<const Animation> loadIdleAnimation(TaviBody& body, const ResourceIndex& resources,
+                                                   const std::string& ageCode, bool male);
+// A part name as the choosers label it: no "uuface_" prefix, no two-letter age code with
+// its "hair", "body", "top", "bottom" or "arch", blanks for '_'.
+std::string displayName(const std::string& name);
 
 }  // namespace morv
 
@@ -106,6 +119,26 @@ public:
             drawText;
         std::function<void(float x0, float y0, float x1, float y1, std::array<float, 4> colour)> fillRect;
         std::function<void(const UiScriptElement* element, std::function<void(simd_float2)> handler)> bindButton;
+    };
+
+    // A cell of a chooser grid: an image, a text or (slider not NaN) a slider in 0..1.
+    struct GridItem {
+        std::string label;
+        bool selected = false;
+        std::shared_ptr<const RgbaImage> image;
+        std::function<void()> onClick;
+        float slider = std::numeric_limits<float>::quiet_NaN();
+        std::function<void(float)> onSlide;
+        std::shared_ptr<const RgbaImage> lowImage, highImage;  // the slider's end buttons
+    };
+    // A paged grid laid over an element of a step window; its page lives in the mode by name.
+    struct Grid {
+        const UiScriptElement* cells = nullptr;
+        std::string name;
+        int32_t columns = 1, rows = 1;
+        std::vector<GridItem> items;
+        const UiScriptElement* previous = nullptr;
+        const UiScriptElement* next = nullptr;
     };
 
     struct Button {
@@ -174,11 +207,53 @@ public:
     std::shared_ptr<const RgbaImage> memberPicture(const Member& member);
     int32_t nextId() { return ++idCounter_; }
 
-    // The editing step's stand-ins.
+    // Chooser grids: a grid over the cells element below `under` (null without one), laid
+    // out and drawn over the rectangles its window was built with.
+    static std::optional<Grid> makeGrid(const UiScriptElement* under, std::string name, int32_t columns, int32_t rows,
+                                        std::vector<GridItem> items, uint32_t cellsId = 0x4011,
+                                        uint32_t previousId = 0x4008, uint32_t nextId = 0x4009);
+    void layoutGrid(LayoutContext& context, const UiDrawnRects& rects, const Grid& grid);
+    // The face-modifier sliders of one group for the edited member.
+    std::vector<GridItem> modifierItems(uint32_t group);
+    int gridPage(const std::string& name) const;
+    // The choosers' lists for the edited member.
+    std::vector<GridItem> headItems(const std::string& regionKey, const std::string& suffix);
+    std::vector<GridItem> hairItems();
+    std::vector<GridItem> eyeItems();
+    std::vector<GridItem> cosmeticItems(uint32_t subtype, int bin, bool none);
+    std::vector<GridItem> accessoryItems(uint32_t subtype, int bin, bool none);
+    std::vector<GridItem> clothesItems(uint32_t category, uint32_t piece);
+    void chooseClothes(uint32_t piece, uint32_t category, const std::string& name);
+    bool cosmeticTabAvailable(int tab) const;
+    bool clothesTabAvailable(uint32_t category) const;
+    void chooseLifeStage(uint32_t age);
+    void chooseHairTone(uint32_t tone);
+    // The zodiac sign the personality panel shows.
+    int displayedSign() const;
+    // The first cosmetic tab with anything to offer (tab 0 when none has).
+    int firstCosmeticTab() const;
+    int faceTab() const { return step2Tab_; }
+    int cosmeticTab() const { return step3Tab_; }
+    int categoryIndex() const { return categoryIndex_; }
+    int piece() const { return partPanel_; }
+    bool pieceChoice() const { return partPanelFlag_; }
+    void setFaceTab(int tab) { step2Tab_ = std::clamp(tab, 0, 6); dirty_ = true; }
+    void setCosmeticTab(int tab) { step3Tab_ = std::clamp(tab, 0, 5); dirty_ = true; }
+    // The hair tone's family text (tone 5 for elders).
+    std::string toneText() const;
+    // The change notice of every edit: the screen, the preview and the hair thumbnails.
+    void memberChanged();
+
+    // The preview and the portraits.
     void randomize(uint32_t seed);
     void rebuildModel();
     void rebuildPreview();
-    std::shared_ptr<const RgbaImage> renderPortrait(const Member& member, int size, float framing);
+    // Throws what the export and the body builder throw.
+    std::shared_ptr<const RgbaImage> renderPortrait(const Member& member, int size, float scale);
+    // renderPortrait, a failure taken as no picture (reported once under "MORV: portrait").
+    std::shared_ptr<const RgbaImage> tryPortrait(const Member& member, int size, float scale);
+    size_t previewCount() const;
+    std::vector<int> previewInstances() const;
     void selectCategory(int index);
 
     // State read by the scene driver and the tests.
@@ -226,6 +301,39 @@ private:
     void faceArchetypeFor(Character& character) const;
     morv::FaceBuilder& faceBuilder();
     std::shared_ptr<const RgbaImage> ensurePortrait(Member& member);
+    std::shared_ptr<const RgbaImage> partThumbnail(const BodyPart& part);
+    std::shared_ptr<const RgbaImage> renderedThumbnail(const std::string& key) const;
+    std::string cosmeticThumbnailKey(const std::string& family) const;
+    std::vector<const BodyPart*> cosmeticParts(uint32_t subtype, int bin) const;
+    std::vector<const BodyPart*> accessoryParts(uint32_t subtype, int bin) const;
+    std::vector<GridItem> mergedBeardItems();
+    // The clothes tab's category with its piece and piece choice.
+    void categoryState(int index);
+    void personalityPanel(LayoutContext& context, const UiScriptElement& window, UiWidgetOverrides& options,
+                          std::vector<std::pair<const UiScriptElement*, std::function<void(simd_float2)>>>& handlers);
+    void traitBars(const UiScriptElement& window, const UiDrawnRects& rects);
+    void removeWorn(std::vector<std::string>& list, size_t catalogList, uint32_t subtype, int bin) const;
+
+    struct PreviewModel {
+        PreviewModel();
+        PreviewModel(PreviewModel&&) noexcept;
+        PreviewModel& operator=(PreviewModel&&) noexcept;
+        ~PreviewModel();
+        std::unique_ptr<TaviActor> actor;  // null: the instance is kept, showing nothing
+        int instance = -1;
+    };
+    std::unique_ptr<TaviActor> buildActor(const Character& character, const std::string& stem, uint32_t category,
+                                          double idleTime, std::vector<std::string>* warnings);
+    uint32_t previewCategory() const;
+    int emptyModel();
+    void updatePreview(double t);
+    std::vector<PreviewModel> models_;
+    int portraitInstance_ = -1;
+    int emptyModel_ = -1;
+    uint32_t tempCounter_ = 0;
+    uint32_t randomSeed_ = 0;
+    bool seeded_ = false;
+    bool suppressRefresh_ = false;
 
     // Make a child.
     int parentA_ = -1, parentB_ = -1;
@@ -257,6 +365,7 @@ private:
     std::vector<CameraConfig> cameraPresets_;
     std::string cameraKey_;
     std::map<std::string, std::shared_ptr<const RgbaImage>> thumbnails_;
+    std::map<std::string, std::shared_ptr<const RgbaImage>> textImages_;  // drawn labels by text, width, colour
 
     std::vector<Member> family_;
     std::string familyName_;

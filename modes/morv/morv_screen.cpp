@@ -14,7 +14,7 @@ void uiConstants(const UiScriptElement& element, std::map<std::string, std::stri
     if (const std::string* caption = element.attribute("caption")) {
         const size_t equals = caption->find('=');
         if (caption->size() > 1 && (*caption)[0] == 'k' && equals != std::string::npos)
-            out[caption->substr(0, equals)] = caption->substr(equals + 1);
+            out.emplace(caption->substr(0, equals), caption->substr(equals + 1));
     }
     for (const UiScriptElement& child : element.children) uiConstants(child, out);
 }
@@ -97,30 +97,43 @@ UiScreen MorvMode::screen(int width, int height) {
         if (const UiRect* r = rects.find(root.findById(id))) blockers_.push_back(*r);
 
     LayoutContext context{out, rects, root, 0, y0, font, 11, {}, {}, {}};
-    context.drawText = [&out, font](float x, float y, float maxWidth, const std::string& text,
+    context.drawText = [this, &out, font](float x, float y, float maxWidth, const std::string& text,
                                           std::array<float, 4> colour) {
         if (!font || text.empty()) return;
-        std::u32string run = utf8ToUtf32(text);
-        try {
-            TextMetrics m = measureText(*font, run, 11);
-            while (run.size() > 1 && static_cast<float>(m.width) > maxWidth) {
-                run.pop_back();
-                m = measureText(*font, run, 11);
+        const std::array<uint8_t, 4> rgba = bytesOf(colour);
+        // The same labels come back with every screen: each is drawn once.
+        std::string key = text;
+        key.push_back('\0');
+        key += std::to_string(static_cast<int>(maxWidth));
+        key.append(reinterpret_cast<const char*>(rgba.data()), rgba.size());
+        if (textImages_.size() > 512 && !textImages_.count(key)) textImages_.clear();
+        std::shared_ptr<const RgbaImage>& image = textImages_[key];
+        if (!image) {
+            std::u32string run = utf8ToUtf32(text);
+            try {
+                TextMetrics m = measureText(*font, run, 11);
+                while (run.size() > 1 && static_cast<float>(m.width) > maxWidth) {
+                    run.pop_back();
+                    m = measureText(*font, run, 11);
+                }
+                RgbaImage drawn;
+                drawn.width = m.width + 2;
+                drawn.height = m.ascent + m.descent + 2;
+                drawn.pixels.assign(static_cast<size_t>(drawn.width) * static_cast<size_t>(drawn.height) * 4, 0);
+                qvt::drawText(drawn, *font, run, 1, m.ascent + 1, 11, rgba);
+                image = std::make_shared<const RgbaImage>(std::move(drawn));
+            } catch (const std::exception&) {
+                // A face that cannot draw at this size leaves the text out.
+                textImages_.erase(key);
+                return;
             }
-            const int32_t w = m.width + 2;
-            const int32_t h = m.ascent + m.descent + 2;
-            RgbaImage image;
-            image.width = w;
-            image.height = h;
-            image.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-            qvt::drawText(image, *font, run, 1, m.ascent + 1, 11, bytesOf(colour));
-            const RgbaImage* owned = out.own(std::move(image));
-            const float px = std::round(x), py = std::round(y);
-            out.items.push_back({owned, px, py, px + static_cast<float>(w), py + static_cast<float>(h), 0, 0, 1, 1, 1, 1, 1, 1});
-            ++out.textImages;
-        } catch (const std::exception&) {
-            // A face that cannot draw at this size leaves the text out.
         }
+        const std::shared_ptr<const RgbaImage> shown = textImages_[key];
+        out.images.push_back(shown);
+        const float px = std::round(x), py = std::round(y);
+        out.items.push_back({shown.get(), px, py, px + static_cast<float>(shown->width), py + static_cast<float>(shown->height),
+                             0, 0, 1, 1, 1, 1, 1, 1});
+        ++out.textImages;
     };
     context.fillRect = [&out](float x0, float y0r, float x1, float y1, std::array<float, 4> colour) {
         out.items.push_back({nullptr, x0, y0r, x1, y1, 0, 0, 1, 1, colour[0], colour[1], colour[2], colour[3]});

@@ -120,7 +120,14 @@ void MorvMode::applyScriptSwitches(const std::vector<std::string>& args) {
                 mouseUp({x, y});
             }
         } else if (name == "--morv-type") {
-            for (const char byte : value) keyDown(-1, std::string(1, byte), false);
+            // A character at a time (its bytes together), so that typed UTF-8 survives
+            // the field's check of whole characters.
+            for (size_t k = 0; k < value.size();) {
+                size_t end = k + 1;
+                while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
+                keyDown(-1, value.substr(k, end - k), false);
+                k = end;
+            }
         }
     }
     if (camera_ && studioCamera_.ready() && camera_->hasFixedView()) {

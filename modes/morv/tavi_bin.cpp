@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr uint32_t kBinEntryType = 0x0C560F39;
 constexpr uint32_t kIdrType = 0xAC506764;
-constexpr uint32_t kAgedType = 0xAC598EAC;
 }  // namespace
 
 namespace morv {

@@ -69,10 +69,11 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // texts, its decorations, its three lot templates and lot 2's package; the front end's:
     // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
     // characters, the episodes, their texts, the pie-menu scene and its rig; the
-    // neighborhood's catalog package and the Tavi bin's bundle; the neighborhood camera's
-    // margins and the two neighborhoods' family pictures; the two intro movies, the TV's
-    // four and its Broadcast.ini, the loading screens' two text packages.
-    EXPECT_EQ(first.size(), 59u + kCursorCount);
+    // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
+    // neighborhood camera's margins and the two neighborhoods' family pictures; the two
+    // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
+    // packages; the fireplaces' and the modular stairs' catalog scripts.
+    EXPECT_EQ(first.size(), 61u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -472,12 +473,9 @@ TEST(Demo, TheTaviReadsBackItsLookOutfitsNamesAndFace) {
     EXPECT_EQ(tavi.firstName, "Ana");
     EXPECT_EQ(tavi.familyName, "Lima");
     ASSERT_TRUE(tavi.face.faceStructure);
-    // The demo's face set holds every age of both genders, each with its low-detail face.
-    std::vector<uint32_t> keys;
-    for (const uint32_t gender : {1u, 2u})
-        for (const uint32_t age : {0x01u, 0x02u, 0x04u, 0x08u, 0x10u})
-            for (const bool lowDetail : {false, true}) keys.push_back(morv::faceKey(age, gender, lowDetail));
-    EXPECT_EQ(tavi.face.faceStructure->keyOrder, keys);
+    EXPECT_EQ(tavi.face.faceStructure->keyOrder,
+              (std::vector<uint32_t>{morv::faceKey(8, 1, false), morv::faceKey(8, 1, true), morv::faceKey(16, 1, false),
+                                     morv::faceKey(16, 1, true)}));
 }
 
 }  // namespace

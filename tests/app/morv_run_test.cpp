@@ -87,6 +87,10 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->memberIds.size(), 3u);
     EXPECT_FALSE(loaded.familyTies.empty());
+    int withGenes = 0;
+    for (const hood::TaviDescription& tavi : loaded.descriptions)
+        if (tavi.familyId == 2 && !tavi.genetics.empty()) ++withGenes;
+    EXPECT_EQ(withGenes, 3);
     // Each member's package reads back and dresses.
     const ResourceIndex index(std::vector<fs::path>{m.data / "Skins" / "DemoBodyParts.package"}, nullptr);
     const std::vector<BodyPart> parts = loadBodyParts(index);
@@ -118,6 +122,21 @@ TEST(MorvRun, WithoutANeighborhoodTheMembersArePackages) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(fs::is_regular_file(m.root / "out/MORV/MORV_User00000.package")) << r.out;
     EXPECT_NE(r.out.find("quolvet: morv: wrote out/MORV/MORV_User00000.package\n"), std::string::npos) << r.out;
+}
+
+TEST(MorvRun, TheSizeSwitchSizesTheRunAndAReturnTargetEndsItAtTheSave) {
+    MorvRun m;
+    platform::ProcessResult r = m.run({"--morv-size", "800"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(test::readText(m.root / "build/demo-out/frame_morv.txt").find("offscreen 800x720\n"), std::string::npos);
+    fs::remove_all(m.root / "build/demo-out");
+    // Saved with somewhere to go back to: the next scene, no report; the picture is the
+    // neighborhood's.
+    r = m.run({"--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-accept", "1", "--morv-hood", "N001",
+               "--morv-return", "N001"});
+    EXPECT_NE(r.out.find("quolvet: morv: family 2 saved\nquolvet: scene neighborhood\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(m.root / "build/demo-out/frame_morv.txt"));
+    EXPECT_NE(r.out.find("quolvet: neighborhood N001: "), std::string::npos) << r.out;
 }
 
 TEST(MorvRun, TheFamilyScreenWithTheBinOpenIsDrawn) {

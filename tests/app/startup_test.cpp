@@ -125,10 +125,14 @@ TEST(Startup, SwitchesChooseTheRoad) {
         {{data, "--menu"}, "no-such-driver", 1, "", "quolvet: SDL: no-such-driver not available\n"},
         {{data, "--hood", "N001"}, "offscreen", 1,
          "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\nquolvet: GPU opengl\nquolvet: indexing " + data + "\n",
-         // A game without the loading screens' texts and animations loads without them.
+         // The loading screen is up before the neighborhood is looked for.
          "quolvet: loading screen text (132:16): cannot open " + data + "/Text/Neighborhood.package\n"
          "quolvet: loading screen reia:8DA3ADEB: not in ui.package\n"
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
+        // Character creation resolves its neighborhood first.
+        {{data, "--morv", "--morv-hood", "N009"}, "offscreen", 1, "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
+         "quolvet: no neighborhood \"N009\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
+             "\n"},
         {{data, "--hood", "N001", "--hood-lot", "x"}, "offscreen", 1, "", "quolvet: invalid stoul argument\n"},
         {{data, "--hood", "N001", "--hood-lot", "1"}, "offscreen", 1, "quolvet: scene lot\nquolvet: 0 of 33 cursors\n",
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
@@ -190,6 +194,7 @@ TEST(Startup, ArgumentsThatAreRefusedOrReported) {
         int exitCode;
         std::string out, err;
         bool refused;          // before the user folder is made
+        bool prefix = false;   // out and err only begin so
     };
     const Case cases[] = {
         {{"--help"}, 0, usage, "", true},
@@ -198,18 +203,17 @@ TEST(Startup, ArgumentsThatAreRefusedOrReported) {
         {{"missing/DVData/Res", "--user-dir", "u"}, 2, "", "quolvet: missing/DVData/Res: not a data folder\n" + usage,
          true},
         {{"file.txt", "lot.package"}, 2, "", "quolvet: file.txt: not a data folder\n" + usage, true},
-        {{data, "lot.package", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 1,
-         "quolvet: 0 of 33 cursors\nquolvet: indexing " + data + "\n",
-         "quolvet: unknown switch --user-dri (ignored)\nquolvet: unknown switch --bogus (ignored)\n"
-         "quolvet: cannot open lot.package\n",
-         false},
+        // Character creation runs on: the unknown switches named first.
+        {{data, "--morv", "--user-dri", "x", "--bogus", "--bogus", "--screenshot", "--not-a-value"}, 0,
+         "quolvet: scene morv\nquolvet: 0 of 33 cursors\n",
+         "quolvet: unknown switch --user-dri (ignored)\nquolvet: unknown switch --bogus (ignored)\n", false, true},
     };
     for (const Case& c : cases) {
         const auto result = program.run(c.args);
         const std::string what = testing::PrintToString(c.args);
         EXPECT_EQ(result.exitCode, c.exitCode) << what;
-        EXPECT_EQ(result.out, c.out) << what;
-        EXPECT_EQ(result.err, c.err) << what;
+        EXPECT_EQ(c.prefix ? result.out.substr(0, c.out.size()) : result.out, c.out) << what;
+        EXPECT_EQ(c.prefix ? result.err.substr(0, c.err.size()) : result.err, c.err) << what;
         EXPECT_EQ(fs::exists(program.dir / "home/.local/share/quolvet"), !c.refused) << what;
         EXPECT_FALSE(fs::exists(program.dir / "u")) << what;
         fs::remove_all(program.dir / "home/.local/share");

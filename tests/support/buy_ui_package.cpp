@@ -132,7 +132,8 @@ UiScriptTree buyCatalogScript() {
 
     // The item grid, collapsed (two rows) and expanded (four rows, reaching upwards).
     const auto grid = [](uint32_t id, int y0, int y1, bool visible) {
-        return flat(id, 0, y0, 240, y1, "(36,52,128)",
+        // Light, so that the prices (dark blue, red when too dear) read.
+        return flat(id, 0, y0, 240, y1, "(205,210,228)",
                     {button(id + 4, 4, 8, 44, 34, "<"), button(id + 5, 4, 38, 44, 64, ">"),
                      button(id + 9, 4, y1 - y0 - 30, 44, y1 - y0 - 4, "^")},
                     visible);
@@ -160,7 +161,7 @@ UiScriptTree buyTooltipScript() {
     c.push_back(flat(0x8000, 8, 8, 150, 100, "(20,20,40)", {window("VXWinBMP", 0x8001, 4, 4, 138, 88)}));
     c.push_back(group(0x9000, 0, 0, 10, 10));
     c.push_back(group(0xA000, 0, 0, 10, 10));
-    c.push_back(group(2, 8, 104, 150, 124));
+    c.push_back(flat(2, 8, 104, 150, 124, "(205,210,228)"));
     return UiScriptTree{{flat(0x49063004, 0, 0, 460, 130, "(20,30,80)", std::move(c))}};
 }
 

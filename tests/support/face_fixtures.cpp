@@ -171,10 +171,11 @@ std::vector<PackageResource> faceSetResources(const FaceSetSpec& spec) {
     });
     shaped("modmouth_demo", [&](float u, float v, simd_float3 n) { return along(n, 0.015f * bump(u, v, 0.5f, 0.72f, 0.08f, 0.05f)); });
     b.part(0x0C93E3DE, {{"name", "modeyes_demo"}, {"family", kEyeModifierFamily}, {"age", allAges}, {"gender", allGenders},
-                        {"compareage", std::to_string(shapeAge)}, {"comparegender", std::to_string(shapeGender)}},
+                        {"compareage", std::to_string(shapeAge)}, {"comparegender", std::to_string(shapeGender)}, {"groupindex", "3"}},
            "modeyes_demo");
     b.part(0x0C93E3DE, {{"name", "modmouth_demo"}, {"family", kMouthModifierFamily}, {"age", allAges}, {"gender", allGenders},
-                        {"compareage", std::to_string(shapeAge)}, {"comparegender", std::to_string(shapeGender)}},
+                        {"compareage", std::to_string(shapeAge)}, {"comparegender", std::to_string(shapeGender)}, {"groupindex", "5"},
+                        {"negativelimit", "-1"}, {"positivelimit", "2"}, {"image0id", "0x7F0C0003"}, {"image1id", "0x7F0C0004"}},
            "modmouth_demo");
 
     for (const char* region : {"hairneck", "nose", "brow", "eyes", "mouth", "cheek", "cheekbones", "jaw", "ears"}) {

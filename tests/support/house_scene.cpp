@@ -164,6 +164,10 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
                                                               {"guid", std::to_string(kRoofSlabGuid)},
                                                               {"material", "roof_slab"},
                                                               {"name", "Roof slab"}}));
+    r.push_back(propertySetResource(kTerrainPaintType, 6, {{"guid", std::to_string(kHouseTerrainPaintGuid)},
+                                                           {"texturetname", kHouseTerrainPaint},
+                                                           {"name", "Areia Demo"},
+                                                           {"description", "Areia clara."}}));
     for (const char* name : {"demo_tiles", "demo_paint", "roof_slab"}) r.push_back(standardMaterialResource(name, name));
     r.push_back(standardMaterialResource("demo_floor", "demo_floor"));
     r.push_back(standardMaterialResource("demo_wall", "demo_wall"));
@@ -176,10 +180,29 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
         {"terrain-seabed-shallow", {200, 185, 130, 255}}, {"terrain-seabed-deep", {120, 110, 80, 255}},
         {"terrain-beach", {230, 215, 160, 255}},        {"demo_tiles", {60, 90, 150, 255}},
         {"demo_paint", {90, 160, 110, 255}},            {"roof_slab", {110, 105, 100, 255}},
+        {kHouseTerrainPaint, {215, 190, 120, 255}},
     };
     for (const auto& [name, rgba] : textures) r.push_back(textureResource(name, solidTexture(8, rgba)));
     addWallMask(r, "door_demo", wallHoleTexture(0.3f, 0.7f, 0, 2.1f));
     addWallMask(r, "window_demo", wallHoleTexture(0.25f, 0.75f, 0.9f, 2.1f));
+    // The platforms' and pools' patterns, each its own colour.
+    const struct {
+        const char* pattern;
+        bool floor;
+        std::array<uint8_t, 4> rgba;
+    } platformPatterns[] = {
+        {"deckDarkRedwood", true, {120, 55, 40, 255}},         {"floor_plywoodFoundation", true, {200, 170, 120, 255}},
+        {"floor_poolroundedlipblue", true, {70, 150, 220, 255}}, {"deckredwood", false, {150, 70, 45, 255}},
+        {"foundationbrick", false, {160, 75, 60, 255}},          {"deckSkirtMinimal", false, {110, 90, 70, 255}},
+        {"wall_poolroundedlipblue", false, {90, 170, 225, 255}},
+    };
+    for (const auto& p : platformPatterns) {
+        const std::string material = std::string("demo_") + p.pattern;
+        (p.floor ? scene.catalog.floorPatterns : scene.catalog.wallPatterns) +=
+            std::string(p.floor ? "floorPattern " : "wallPattern ") + p.pattern + "\n  material " + material + "\n";
+        r.push_back(standardMaterialResource(material, material));
+        r.push_back(textureResource(material, solidTexture(8, p.rgba)));
+    }
     return scene;
 }
 

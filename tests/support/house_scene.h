@@ -49,6 +49,11 @@ inline constexpr int32_t kHouseFloorCoveringCost = 12;
 inline constexpr int32_t kHouseWallCoveringCost = 9;
 inline constexpr int32_t kHouseFenceCost = 45;
 inline constexpr uint32_t kRoofSlabGuid = 0xCCC26098;
+// The terrain paint of the build catalog (a property set of type 0x4DCADB7E), its texture
+// named as the paint, which the terrain mesh draws a painted layer in.
+inline constexpr uint32_t kTerrainPaintType = 0x4DCADB7E;
+inline constexpr uint32_t kHouseTerrainPaintGuid = 0x0DE00C03;
+inline constexpr const char* kHouseTerrainPaint = "terrain_demo_sand";
 // The lot objects that cut holes, by instance: a door in the room's low-y wall and a
 // window in its high-x wall.
 inline constexpr uint32_t kHouseDoorInstance = 4;

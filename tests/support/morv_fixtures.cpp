@@ -73,9 +73,9 @@ UiScriptTree mainScript() {
     c.push_back(window("VXWinGen", 0x4D097B6D, 0, 160, 1024, 620));  // where a drag turns the Tavi
     // The top bar lies below the 48 rows a 720-row window leaves out.
     c.push_back(flat(0x0C327D9F, 0, 48, 1024, 118, "(60,70,130,230)"));
-    c.push_back(text(0, 380, 68, 660, 98, "Criar um Tavi"));
+    c.push_back(text(0, 460, 84, 660, 110, "Criar um Tavi"));
     c.push_back(framed(261, 10, 73, 70, 103, "Sair"));
-    c.push_back(framed(0xCCB70001, 800, 73, 880, 103, "Lacos"));
+    c.push_back(framed(0xCCB70001, 800, 73, 880, 103, "La\xC3\xA7os"));
     c.push_back(framed(290, 920, 73, 1000, 103, "Aceitar"));
     c.push_back(flat(0x6C6AE0BD, 412, 126, 612, 150, "(240,240,255)", {text(0, 4, 4, 196, 22, "")}));
     c.push_back(framed(0x2D486AC2, 960, 300, 1000, 330, "+"));
@@ -84,6 +84,7 @@ UiScriptTree mainScript() {
     c.push_back(framed(0x4CAFB7AA, 534, 560, 574, 590, ">"));
     c.push_back(window("VXWinGen", 0x2D016E9F, 300, 150, 301, 151));  // where the bin window goes
     c.push_back(window("VXWinGen", 0x4BDEFFAB, 0, 0, 10, 10));
+    c.push_back(window("VXWinGen", 0x2D050914, 560, 160, 910, 720));  // where the step windows go
     // The editing panel: the name field, the six steps, undo, redo, finish and cancel.
     std::vector<UiScriptElement> panel;
     panel.push_back(flat(0, 0, 0, 260, 560, "(200,206,240,230)"));
@@ -153,7 +154,7 @@ UiScriptTree childWindow() {
 UiScriptTree tiesWindow() {
     std::vector<UiScriptElement> c;
     c.push_back(flat(0, 0, 0, 720, 300, "(200,206,240,240)"));
-    c.push_back(text(0, 16, 8, 400, 30, "Lacos de familia"));
+    c.push_back(text(0, 16, 8, 400, 30, "La\xC3\xA7os de fam\xC3\xADlia"));
     c.push_back(window("VXWinGen", 0x2000, 10, 40, 710, 260));
     c.push_back(framed(0xCC33DE0B, 680, 8, 710, 32, "X"));
     c.push_back(framed(0xCC33DE1F, 600, 266, 700, 294, "Fechar"));
@@ -194,6 +195,7 @@ std::vector<PackageResource> morvUiResources() {
                                         uiScriptResource(kGroup, 0xCB980E87, childWindow()),
                                         uiScriptResource(kGroup, 0x2C054EF0, tiesWindow()),
                                         uiScriptResource(kGroup, 0x2C054EF3, relationWindow())};
+    for (PackageResource& r : morvStepUiResources()) out.push_back(std::move(r));
     std::vector<std::string> texts(30);
     texts[10] = "A personalidade precisa de 25 pontos";
     texts[11] = "O nome tem um caractere proibido";
@@ -203,7 +205,7 @@ std::vector<PackageResource> morvUiResources() {
     return out;
 }
 
-std::vector<PackageResource> taviBinResources() {
+std::vector<PackageResource> taviBinResources(size_t tavis) {
     std::vector<PackageResource> out;
     const auto add = [&](uint32_t group, const char* age, const char* gender, const char* sort) {
         std::vector<PackageResource> tavi = taviCharacterResources();
@@ -227,6 +229,7 @@ std::vector<PackageResource> taviBinResources() {
     // The child first in the package; the sort index puts the adult first.
     add(kBinChildGroup, "2", "2", "5");
     add(kBinAdultGroup, "8", "1", "1");
+    for (size_t k = 2; k < tavis; ++k) add(kBinChildGroup + static_cast<uint32_t>(k - 1), "8", "2", "9");
     return out;
 }
 
@@ -249,6 +252,10 @@ void writeMorvFiles(const std::filesystem::path& dataFolder) {
 }
 
 FontStyle morvFontStyle() { return {"MORVText", 0, 13, {"DejaVuSans.ttf"}}; }
+
+void writeMorvStepParts(const std::filesystem::path& dataFolder) {
+    writePackage(dataFolder / "Skins" / "MorvStepParts.package", morvStepPartResources());
+}
 
 std::filesystem::path writeMorvGame(const std::filesystem::path& root) {
     const std::filesystem::path data = root / "DVData" / "Res";

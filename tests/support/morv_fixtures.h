@@ -41,11 +41,28 @@ inline constexpr MorvPoint kMorvChildAccept{640, 680};
 inline constexpr uint32_t kBinAdultGroup = 0x7F0B1001;
 inline constexpr uint32_t kBinChildGroup = 0x7F0B1002;
 
+// The six step windows (350 by 560, laid where the main script's 0x2D050914 is, at (560, 160)), their
+// images and the zodiac names (text table 144).
+std::vector<PackageResource> morvStepUiResources();
+inline constexpr uint32_t kMorvTraitBarImage = 0x7F0C0001;
+inline constexpr uint32_t kMorvPointsImage = 0x7F0C0002;
+inline constexpr uint32_t kMorvModifierLowImage = 0x7F0C0003;
+inline constexpr uint32_t kMorvModifierHighImage = 0x7F0C0004;
+// Parts for every chooser list: hair in two styles and tones 1 to 5, two tops, a bottom
+// and a formal one-piece (category 32), makeup, lashes, a beard in tones 2 and 3, brows in
+// tone 3 and round glasses (a mesh overlay of subtype 5, bin 15).
+std::vector<PackageResource> morvStepPartResources();
+inline constexpr const char* kMorvBlushFamily = "0de0fa00-2222-4a00-8000-000000000001";
+inline constexpr const char* kMorvBeardFamily = "0de0fa00-2222-4a00-8000-000000000004";
+inline constexpr const char* kMorvFlatModifierFamily = "0de0fa00-2222-4a00-8000-000000000007";
+inline constexpr const char* kMorvGlassesFamily = "0de0fa00-2222-4a00-8000-000000000006";
+// Writes them as "Skins/MorvStepParts.package" under the data folder.
+void writeMorvStepParts(const std::filesystem::path& dataFolder);
 // The eleven scripts' resources (those the fixtures lay out) and the text table.
 std::vector<PackageResource> morvUiResources();
 // The bin package: each Tavi's AGED and 3IDR in its group, an entry and its 3IDR; the
-// adult sorts before the child.
-std::vector<PackageResource> taviBinResources();
+// adult sorts before the child. Beyond two, more adults follow (groups after the child's).
+std::vector<PackageResource> taviBinResources(size_t tavis = 2);
 // The thumbnails package's resources for the bin's Tavis.
 std::vector<PackageResource> morvThumbnailResources();
 // Writes the bin and thumbnails packages under the game's data folder.

@@ -41,6 +41,8 @@
 #include "scene/face_meshes.h"
 #include "scene/mesh_data.h"
 #include "tests/support/bhav_assembler.h"
+#include "tests/support/routing_lot.h"
+#include "tests/support/slot_table_builder.h"
 #include "tests/support/cursor_builder.h"
 #include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
@@ -83,6 +85,7 @@ constexpr uint32_t kChairGroup = 0x7F0DE002;
 constexpr uint32_t kDoorGroup = 0x7F0DE003;
 constexpr uint32_t kWindowGroup = 0x7F0DE004;
 constexpr uint32_t kLampGroup = 0x7F0DE005;
+constexpr uint32_t kStairGroup = 0x7F0DE020;  // the stair pieces, one group each from here
 constexpr uint16_t kObjdInstance = 0x80;
 constexpr uint16_t kModelNames = 0x85;  // STR# of an object's model names
 constexpr uint16_t kEffectNames = 0x8F;  // STR# of a group's effect names
@@ -98,6 +101,7 @@ constexpr uint16_t kMainTree = 0x1001;
 constexpr uint16_t kEatTree = 0x1010;
 constexpr uint16_t kInspectTree = 0x1011;
 constexpr uint16_t kAskTree = 0x1012;
+constexpr uint16_t kRailingStateTree = 0x1020, kSetRailingTree = 0x1021, kPortalTree = 0x1022;
 
 constexpr uint8_t kHungerMotive = 8;
 constexpr uint16_t kIdleForInput = 17;
@@ -434,6 +438,80 @@ MeshData box(float width, float depth, float height) {
     return mesh;
 }
 
+// One piece of the modular stair set: a slab model, the railing state in attribute 0 on the
+// steps, and on the top and end steps a portal slot each, whose names pair into the flight's
+// stair link.
+std::vector<PackageResource> stairPiece(uint32_t group, uint32_t guid, const std::string& name, uint16_t objectType,
+                                        const MeshData& slab, std::optional<int32_t> portalName) {
+    const std::string model = "stair_demo_" + std::to_string(group & 0xF);
+    test::ObjdBuilder objd;
+    objd.name(name)
+        .wordCount(100)
+        .guid(guid)
+        .word(objd_word::Type, objectType)
+        .word(objd_word::ModelName, 0)
+        .word(objd_word::AttributeCount, 2)
+        .word(objd_word::SlotTable, portalName ? kObjdInstance : 0);
+    Objf functions;
+    functions.name = name;
+    functions.entries.resize(49);
+    functions.entries[0] = {0, kInitTree};
+    functions.entries[1] = {0, kMainTree};
+    BhavAssembler init("init");
+    init.expression(Operand::attribute(0), test::op::Assign, Operand::literal(1), Target::returnTrue(),
+                    Target::returnTrue());
+    std::vector<PackageResource> out = {
+        {{type::STR, group, kModelNames, 0}, writeStringTable({model})},
+        {{type::BHAV, group, kInitTree, 0}, init.build()},
+        {{type::BHAV, group, kMainTree, 0}, idleTree("main").build()},
+    };
+    if (objectType == 11 || objectType == 12) {
+        functions.entries[47] = {0, kSetRailingTree};
+        functions.entries[48] = {0, kRailingStateTree};
+        out.push_back({{type::BHAV, group, kRailingStateTree, 0},
+                       BhavAssembler("railing state")
+                           .expression(Operand::temp(0), test::op::Assign, Operand::attribute(0), Target::returnTrue(),
+                                       Target::returnTrue())
+                           .build()});
+        out.push_back({{type::BHAV, group, kSetRailingTree, 0},
+                       BhavAssembler("set railing")
+                           .arguments(1)
+                           .expression(Operand::attribute(0), test::op::Assign, Operand::param(0),
+                                       Target::returnTrue(), Target::returnTrue())
+                           .build()});
+    }
+    if (portalName) {
+        functions.entries[15] = {kPortalTree, kPortalTree};
+        out.push_back({{type::BHAV, group, kPortalTree, 0},
+                       BhavAssembler("portal").instruction(2, {}, Target::returnTrue(), Target::returnTrue()).build()});
+        SlotTable slots;
+        slots.version = 8;
+        slots.entries = {test::portalSlot(0, 0, *portalName)};
+        out.push_back({{type::SLOT, group, kObjdInstance, 0}, test::buildSlot(slots)});
+        out.push_back({{type::STR, group, 144, 0}, writeStringTable({"flight_bottom", "flight_top"})});
+    }
+    out.push_back({{type::OBJD, group, kObjdInstance, 0}, objd.build()});
+    out.push_back({{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)});
+    for (PackageResource& r : test::modelResources(model, {slab})) out.push_back(std::move(r));
+    return out;
+}
+
+std::vector<PackageResource> stairSet() {
+    std::vector<PackageResource> out;
+    auto add = [&](std::vector<PackageResource> piece) {
+        for (PackageResource& r : piece) out.push_back(std::move(r));
+    };
+    const MeshData step = box(0.25f, 1.0f, 0.1875f);
+    add(stairPiece(kStairGroup, kStairTopGuid, "Stair Modular - Demo - Portal - A", 12, step, 0));
+    add(stairPiece(kStairGroup + 1, kStairStepGuid, "Stair Modular - Demo - Step", 11, step, std::nullopt));
+    add(stairPiece(kStairGroup + 2, kStairEndGuid, "Stair Modular - Demo - End", 11, step, 1));
+    add(stairPiece(kStairGroup + 3, kStairLandingGuid, "Stair Modular - Demo Stub", 4, box(1.0f, 1.0f, 0.02f),
+                   std::nullopt));
+    add(stairPiece(kStairGroup + 4, kStairPlaceholderGuid, "Stair Modular - Demo Cutout", 4, box(0.02f, 0.02f, 0.02f),
+                   std::nullopt));
+    return out;
+}
+
 // A clip of that length whose root sways a little, so that a player sees it move.
 PackageResource animation(const std::string& name, float lengthMs) {
     Animation clip;
@@ -444,6 +522,79 @@ PackageResource animation(const std::string& name, float lengthMs) {
     root.curves = {Curve{{{0, 0}, {lengthMs / 2, 0.05f}, {lengthMs, 0}}}};
     clip.channels = {root};
     return {test::namedKey(type::ANIM, animationResourceName(name)), writeAnimation(clip)};
+}
+
+// The deck column, a post, and the fireplace's parts, whose "CT - Get Link Data" answers
+// attributes 5 and 6 (the links below and above, which OBJf function 35 sets) and 7 (the
+// kind: 1 a mantle, 2 the hearth a mantle stands in front of, 3 another chimney piece).
+constexpr uint32_t kDeckColumnGroup = 0x7F0DE006;
+constexpr uint32_t kFireplaceGroupBase = 0x7F0DE010;
+constexpr uint16_t kLinksTree = 0x1020, kLinkTree = 0x1021;
+constexpr uint16_t kFunctionLink = 35;
+constexpr int16_t kAnywhere = 0x303;  // on floors, on terrain, where no floor is
+
+struct FireplacePart {
+    uint32_t guid;
+    const char* name;
+    const char* model;
+    int16_t kind;
+    uint16_t price;
+    float width, depth, height;
+};
+constexpr FireplacePart kFireplaceParts[] = {
+    {kFireplaceMantleGuid, kFireplaceMantle, "fireplace_demo_mantle", 1, 0, 0.9f, 0.4f, 1.2f},
+    {kChimneyHearthGuid, kChimneyHearth, "chimney_demo_hearth", 2, 60, 0.9f, 0.9f, 3.0f},
+    {kChimneyTopGuid, kChimneyTop, "chimney_demo_top", 3, 30, 0.7f, 0.7f, 1.0f},
+    {kChimneyTopFpGuid, kChimneyTopFp, "chimney_demo_top_fp", 3, 40, 0.7f, 0.7f, 1.0f},
+    {kChimneyFoundationGuid, kChimneyFoundation, "chimney_demo_foundation", 3, 20, 0.9f, 0.9f, 3.0f},
+};
+
+std::vector<PackageResource> deckColumnType() {
+    const CatalogSpec spec{25, 0, 0, 0, "Coluna Demo", "Uma coluna de deque.", 4, 0x303};
+    return objectType(kDeckColumnGroup, kDeckColumnGuid, "Deck Column - Demo", "deck_column_demo", std::nullopt, spec);
+}
+
+std::vector<PackageResource> fireplacePartType(uint32_t group, const FireplacePart& part) {
+    test::ObjdBuilder objd;
+    objd.name(part.name)
+        .wordCount(100)
+        .guid(part.guid)
+        .word(objd_word::Type, 4)
+        .word(objd_word::ModelName, 0)
+        .word(objd_word::AttributeCount, 8)
+        .word(16, part.price);
+    BhavAssembler init("init");
+    init.expression(Operand::objectData(kHeightsData), test::op::Assign, Operand::literal(1))
+        .expression(Operand::objectData(kPlacementData), test::op::Assign, Operand::literal(kAnywhere))
+        .expression(Operand::attribute(5), test::op::Assign, Operand::literal(-1))
+        .expression(Operand::attribute(6), test::op::Assign, Operand::literal(-1))
+        .expression(Operand::attribute(7), test::op::Assign, Operand::literal(part.kind), Target::returnTrue(),
+                    Target::returnTrue());
+    BhavAssembler links("CT - Get Link Data");
+    links.expression(Operand::temp(0), test::op::Assign, Operand::attribute(5))
+        .expression(Operand::temp(1), test::op::Assign, Operand::attribute(6))
+        .expression(Operand::temp(2), test::op::Assign, Operand::attribute(7), Target::returnTrue(),
+                    Target::returnTrue());
+    BhavAssembler link("link");
+    link.arguments(2)
+        .expression(Operand::attribute(5), test::op::Assign, Operand::param(0))
+        .expression(Operand::attribute(6), test::op::Assign, Operand::param(1), Target::returnTrue(),
+                    Target::returnTrue());
+    Objf functions;
+    functions.name = part.name;
+    functions.entries.assign(kFunctionLink + 1, {0, 0});
+    functions.entries[0] = {0, kInitTree};
+    functions.entries[1] = {0, kMainTree};
+    functions.entries[kFunctionLink] = {0, kLinkTree};
+    return {
+        {{type::OBJD, group, kObjdInstance, 0}, objd.build()},
+        {{type::STR, group, kModelNames, 0}, writeStringTable({part.model})},
+        {{type::BHAV, group, kInitTree, 0}, init.build()},
+        {{type::BHAV, group, kMainTree, 0}, idleTree("main").build()},
+        {{type::BHAV, group, kLinksTree, 0}, links.build()},
+        {{type::BHAV, group, kLinkTree, 0}, link.build()},
+        {{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)},
+    };
 }
 
 const CatalogSpec* catalogSpecOf(uint32_t guid) {
@@ -535,6 +686,15 @@ std::vector<PackageResource> objectPackage() {
                            .string("defaultMaterial", look.isDefault ? "true" : "false")
                            .build()});
     }
+    for (PackageResource& r : deckColumnType()) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources("deck_column_demo", {box(0.2f, 0.2f, 0.75f)})) out.push_back(std::move(r));
+    uint32_t group = kFireplaceGroupBase;
+    for (const FireplacePart& part : kFireplaceParts) {
+        for (PackageResource& r : fireplacePartType(group++, part)) out.push_back(std::move(r));
+        for (PackageResource& r : test::modelResources(part.model, {box(part.width, part.depth, part.height)}))
+            out.push_back(std::move(r));
+    }
+    for (PackageResource& r : stairSet()) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
@@ -658,8 +818,12 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
 // The Tavi's character package as the export writes one (an adult woman of the demo's
 // parts, with an archetype face, a region archetype, a modifier, eyes and brows), with its
 // trees added.
-void writeCharacter(const fs::path& data, const fs::path& path, uint32_t user, const std::string& hood) {
-    const ResourceIndex game(std::vector<fs::path>{bodyPartsPackage(data)}, nullptr);
+void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood) {
+    std::vector<PackageResource> parts = test::taviPartResources();
+    for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
+    parts.push_back(test::adultUiPoseResource());
+    const test::MemoryIndex memory(parts);
+    const ResourceIndex& game = *memory.index;
     const morv::PartCatalog catalog = morv::loadPartCatalog(game);
     morv::FaceBuilder faces(game, catalog);
     Character tavi;
@@ -733,7 +897,7 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
-        writeCharacter(data, folder / "Characters" / test::characterFileName(hood, user), user, hood);
+        writeCharacter(folder / "Characters" / test::characterFileName(hood, user), user, hood);
     }
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
@@ -757,8 +921,33 @@ void writeSecondNeighborhood(const fs::path& data) {
 // The build tools' texts, three to a tool (price, name, description): the floor tool, then
 // the wall tool, whose proxy in userToolProxies.txt names its index.
 std::vector<uint8_t> buildText() {
-    return writeStringTable({"10", "Piso", "Um piso liso.", std::to_string(kWallPrice), "Parede", "Uma parede lisa."});
+    return writeStringTable({"10", "Piso", "Um piso liso.", std::to_string(kWallPrice), "Parede", "Uma parede lisa.",
+                             std::to_string(kStairStepPrice), "Escada Demo", "Uma escada de degraus soltos."});
 }
+
+// The fireplaces' texts (price, name, description).
+std::vector<uint8_t> fireplaceText() {
+    return writeStringTable({std::to_string(kFireplacePrice), "Lareira Demo", "Uma lareira de tijolos com chamin\xC3\xA9."});
+}
+
+constexpr std::string_view kFireplaces =
+    "# The demo's fireplace\n"
+    "fireplace 1\n"
+    "  catalogTextIndex 0\n"
+    "  mantle \"Fireplace - Demo Mantle\"\n"
+    "  chimneyHearth \"Chimney - Demo Hearth\"\n"
+    "  chimneyTop \"Chimney - Demo Top\"\n"
+    "  chimneyTopFp \"Chimney - Demo Top Fp\"\n"
+    "  chimneyFoundation \"Chimney - Demo Foundation\"\n";
+constexpr std::string_view kModularStairs =
+    "# The demo's modular stair set\n"
+    "modularStairs 1\n"
+    "  catalogTextIndex 2\n"
+    "  objectId landing 0x0DE00013\n"
+    "  objectId placeholder 0x0DE00014\n"
+    "  objectId step 0x0DE00011\n"
+    "  objectId topStep 0x0DE00010\n"
+    "  objectId bottomStep 0x0DE00012\n";
 
 constexpr std::string_view kUserToolProxies =
     "# The build tools' proxies\n"
@@ -859,7 +1048,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeCursors(data);
     std::vector<PackageResource> parts = test::taviPartResources();
     // Faces of both genders from toddler to elder, so that character creation exports
-    // every member it makes.
+    // every member it makes (the lot's Tavis are exported over the adult women's alone).
     test::FaceSetSpec faces;
     faces.ages = {0x01, 0x02, 0x04, 0x08, 0x10};
     faces.genders = {1, 2};
@@ -910,8 +1099,12 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     }
     test::writePackage(data / "UserData" / "Thumbnails" / "ObjectThumbnails.package", images);
     // The build text: the wall tool's price, which the doors and windows' walls cost.
-    test::writePackage(data / "Text" / "Build.package", {{{type::STR, kBuildTextGroup, 139, 0}, buildText()}});
+    test::writePackage(data / "Text" / "Build.package",
+                       {{{type::STR, kBuildTextGroup, 139, 0}, buildText()},
+                        {{type::STR, kBuildTextGroup, 144, 0}, fireplaceText()}});
+    writeFile(data / "Catalog" / "Scripts" / "fireplaces.txt", kFireplaces);
     writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
+    writeFile(data / "Catalog" / "Scripts" / "modularstairs.txt", kModularStairs);
     writeNeighborhoodWorldFiles(data);
     writeNeighborhood(data, size, house, kNeighborhood, "Demo", "the demo's neighborhood");
     writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");

@@ -58,6 +58,31 @@ inline constexpr uint32_t kDoorGuid = 0x0DE00003;
 inline constexpr uint32_t kWindowGuid = 0x0DE00004;
 inline constexpr uint32_t kLampGuid = 0x0DE00005;
 inline constexpr uint32_t kTaviGuid = 0x0DE00100;
+// The deck column the column decks stand on, and the fireplace's mantle and chimney pieces
+// (hearth, top, top over a fireplace, foundation piece), which "fireplaces.txt" names.
+inline constexpr uint32_t kDeckColumnGuid = 0xAA75A097;
+inline constexpr uint32_t kFireplaceMantleGuid = 0x0DE00201;
+inline constexpr uint32_t kChimneyHearthGuid = 0x0DE00202;
+inline constexpr uint32_t kChimneyTopGuid = 0x0DE00203;
+inline constexpr uint32_t kChimneyTopFpGuid = 0x0DE00204;
+inline constexpr uint32_t kChimneyFoundationGuid = 0x0DE00205;
+inline constexpr const char* kFireplaceMantle = "Fireplace - Demo Mantle";
+inline constexpr const char* kChimneyHearth = "Chimney - Demo Hearth";
+inline constexpr const char* kChimneyTop = "Chimney - Demo Top";
+inline constexpr const char* kChimneyTopFp = "Chimney - Demo Top Fp";
+inline constexpr const char* kChimneyFoundation = "Chimney - Demo Foundation";
+inline constexpr int32_t kFireplacePrice = 600;
+// The modular stair set of the build catalog ("Catalog/Scripts/modularstairs.txt", set 1):
+// its top step (" - Portal - A", type 12), middle and end steps (type 11), the landing
+// (" Stub") and the placeholder over the steps (" Cutout"). The steps keep a railing state
+// in attribute 0 (function 48 answers it, function 47 sets it, 1 at first: none).
+inline constexpr uint32_t kStairTopGuid = 0x0DE00010;
+inline constexpr uint32_t kStairStepGuid = 0x0DE00011;
+inline constexpr uint32_t kStairEndGuid = 0x0DE00012;
+inline constexpr uint32_t kStairLandingGuid = 0x0DE00013;
+inline constexpr uint32_t kStairPlaceholderGuid = 0x0DE00014;
+inline constexpr int32_t kStairSetId = 1;
+inline constexpr int32_t kStairStepPrice = 25;
 
 // What the catalogs ask for each (the lamp more than the family's 20000), and the wall
 // price of the build text's wall tool, which the door and the window each cut out once.

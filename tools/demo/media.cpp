@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kUiImageType = 0x856DDBAC;
-
 // A picture of one colour with a light frame and a darker square in its middle.
 RgbaImage framedPicture(int width, int height, std::array<uint8_t, 3> colour) {
     RgbaImage image = test::solidImage(width, height, {colour[0], colour[1], colour[2], 255});

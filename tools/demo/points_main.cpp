@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         morv("morvnew1", qvt::test::morvFamilyButton(1, 0));
         morv("morvbin1", qvt::test::morvFamilyButton(1, 1));
         morv("morvchild2", qvt::test::morvFamilyButton(2, 2));
+        morv("morvtiesclose", qvt::test::kMorvTiesClose);
         morv("morvchildmake", qvt::test::kMorvChildMake);
         morv("morvchildaccept", qvt::test::kMorvChildAccept);
         print("buybutton", points.modeButton(1));

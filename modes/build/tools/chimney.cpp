@@ -14,7 +14,7 @@
 
 namespace qvt {
 
-int quarterBitOfPoint(float x, float y) {
+int LotBuilder::quarterOfPoint(float x, float y) {
     const float fx = x - std::floor(x), fy = y - std::floor(y);
     if (fx <= fy) return fy >= 1 - fx ? 2 : 1;
     return fy >= 1 - fx ? 4 : 8;
@@ -85,7 +85,7 @@ ChimneyPlan LotBuilder::planChimney(int16_t mantle, ChimneyPoint point, int faci
     }
 
     const auto tx = static_cast<int32_t>(std::floor(point.x)), ty = static_cast<int32_t>(std::floor(point.y));
-    const int q = quarterBitOfPoint(point.x, point.y);
+    const int q = quarterOfPoint(point.x, point.y);
     const int32_t t = point.storey;
     const int64_t m = int64_t{lot.firstLevel} + lot.levelCount;
     int64_t i = t;

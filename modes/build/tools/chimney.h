@@ -44,9 +44,6 @@ struct ChimneyPoint {
     int32_t storey = 1;
 };
 
-// The quarter bit of the tile a point lies in: 1 low x, 2 high y, 4 high x, 8 low y.
-int quarterBitOfPoint(float x, float y);
-
 // A lot file's roof can stand far above the storey: the stack keeps to this many pieces.
 inline constexpr int32_t kMaxChimneyTopPieces = 64;
 

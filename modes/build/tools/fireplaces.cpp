@@ -216,9 +216,9 @@ BuildEditResult FireplacePlacement::run(vm::TilePos tile, int facing, std::vecto
     snapshotTaken_ = true;
     facing = test.facing;
     const ChimneyPoint point{static_cast<float>(tile.x) + 0.5f, static_cast<float>(tile.y) + 0.5f, tile.level};
-    const auto [bx, by] = vm::dirOffset((facing + 4) % 8);
+    const auto offset = vm::dirOffset((facing + 4) % 8);
     const auto behind = [&](const vm::PartPlacement& part) {
-        return vm::TilePos{part.x + bx, part.y + by, part.level};
+        return vm::TilePos{part.x + offset.first, part.y + offset.second, part.level};
     };
 
     // A mantle of two tiles or more may stand in front of a chimney that is there already.

@@ -245,6 +245,8 @@ public:
     BuildEditResult erasePool(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     BuildEditResult deletePool(int32_t x, int32_t y);
     // Fireplaces (chimney.cpp, fireplaces.cpp); storeys are VM levels.
+    // The quarter bit of the tile a point lies in: 1 low x, 2 high y, 4 high x, 8 low y.
+    static int quarterOfPoint(float x, float y);
     ChimneyPlan planChimney(int16_t mantle, ChimneyPoint point, int facing) const;
     float storeyFloorHeight(int32_t storey, float x, float y) const;
     BuildEditResult placeFireplace(const FireplaceEntry& entry, int16_t mantle, vm::TilePos tile, int facing,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "modes/build/tools/lot_builder.h"
 #include "vm/object.h"
@@ -56,15 +58,19 @@ struct PlanContext {
             if (std::fabs(elevation(n, cx, cy) - e) > 0.001f) return false;
         return true;
     }
+    // Asked again and again of the same few tiles: each tile's objects are looked up once.
     bool occupied(int32_t x, int32_t y, int32_t level) const {
+        const auto [at, fresh] = occupiedTiles.try_emplace({x, y, level}, false);
+        if (!fresh) return at->second;
         for (const int16_t id : b.vm.objectsOnTile({x, y, level})) {
             const vm::Object* o = b.vm.objectById(id);
             if (!o) continue;
             const int16_t v = o->data[63];
-            if (o->isPerson() || v == 0 || (v & 1) != 0) return true;
+            if (o->isPerson() || v == 0 || (v & 1) != 0) return at->second = true;
         }
         return false;
     }
+    mutable std::map<std::tuple<int32_t, int32_t, int32_t>, bool> occupiedTiles{};
     // A wall other than a platform skirt along the tile's edge on the side of descent.
     bool blockingWall(int64_t n, int32_t x, int32_t y) const {
         if (n < INT32_MIN || n > INT32_MAX) return false;
@@ -83,8 +89,6 @@ struct PlanContext {
             if (lot().waterLevel(cx, cy) > elevation(0, cx, cy)) return true;
         return false;
     }
-    // FOUNDATION-PENDING
-    bool platform(int32_t, int32_t) const { return false; }
     bool mayMove(int32_t x, int32_t y, float h) const { return b.checkCornerMove(0, x, y, h, kStairCornerRules) == 0; }
 
     float ground(float px, float py) const {
@@ -289,7 +293,7 @@ int LotBuilder::planStairs(StairPlan& plan, vm::TilePos top, int direction,
         if (plan.bottomLevel == 1) {
             const float n = plan.stepHeight(i);
             const auto [px, py] = plan.stepPoint(i);
-            if (n - c.ground(px, py) + 0.001f < 0.75f && c.platform(tile.x, tile.y) &&
+            if (n - c.ground(px, py) + 0.001f < 0.75f && isFoundationTile(tile.x, tile.y) &&
                 c.hasQuarters(1, tile.x, tile.y))
                 return 120;
             const float sx = -0.5f * plan.dirY, sy = 0.5f * plan.dirX;

@@ -134,7 +134,8 @@ BuildEditResult LotBuilder::drawFence(int32_t level, int32_t x0, int32_t y0, int
     std::vector<std::pair<int32_t, int32_t>> points;
     for (const RunSegment& s : run) points.emplace_back(s.x0, s.y0);
     points.emplace_back(run.back().x1, run.back().y1);
-    for (const auto& [x, y] : points) {
+    for (const auto& point : points) {
+        const int32_t x = point.first, y = point.second;
         const bool present = std::any_of(lot.fencePosts.begin(), lot.fencePosts.end(),
                                          [&](const FencePost& p) { return postAt(p, li, x, y); });
         if (!present && hasWallEndAt(lot, li, x, y, true))
@@ -290,9 +291,9 @@ BuildEditResult LotBuilder::deleteWallRun(int32_t level, int32_t x0, int32_t y0,
         lot.removeWall(li, s.x0, s.y0, s.x1, s.y1, &pendingRoomEdits);
         ++count;
     }
-    for (const auto& [x, y] : fenceEnds)
-        if (!hasWallEndAt(lot, li, x, y, true))
-            std::erase_if(lot.fencePosts, [&](const FencePost& p) { return postAt(p, li, x, y); });
+    for (const auto& end : fenceEnds)
+        if (!hasWallEndAt(lot, li, end.first, end.second, true))
+            std::erase_if(lot.fencePosts, [&](const FencePost& p) { return postAt(p, li, end.first, end.second); });
     if (count == 0) {
         restore(before);
         result.ok = true;

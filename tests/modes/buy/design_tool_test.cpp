@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_access.h"
+#include "res/dbpf_writer.h"
 #include "tests/modes/buy/buy_fixture.h"
+#include "tests/support/property_set_builder.h"
 
 namespace qvt {
 namespace {
@@ -140,6 +143,85 @@ TEST_F(Design, ThePanelStaysInsideTheScreenAndItsButtonsAct) {
         }
     EXPECT_FALSE(tool().isOpen());
     EXPECT_EQ(vm().householdFunds(), demo::kFamilyFunds - 15);
+}
+
+}  // namespace
+}  // namespace qvt
+
+namespace qvt {
+namespace {
+
+// A design tool over an index of the demo's chair's looks alone: twelve for its box and
+// one for each of two subsets its model does not have.
+class ManyLooks : public test::BuyFixture {
+protected:
+    void SetUp() override {
+        BuyFixture::SetUp();
+        DbpfWriter writer;
+        uint32_t instance = 100;
+        const auto look = [&](const std::string& subset, const std::string& name) {
+            writer.add({kMaterialVariantType, 1, instance++, 0},
+                       test::PropertySetBuilder()
+                           .string("type", "modelMaterial")
+                           .string("modelName", demo::kChairModel)
+                           .string("subsetName", subset)
+                           .string("name", name)
+                           .uint32("materialStateFlags", 0)
+                           .build(),
+                       false);
+        };
+        for (int i = 0; i < 12; ++i) look("box", "look_" + std::string(1, static_cast<char>('a' + i)));
+        look("legs", "steel");
+        look("seat", "velvet");
+        files_->put("looks.package", writer.serialize());
+        overlay_ = std::make_unique<ResourceIndex>(std::vector<std::filesystem::path>{"looks.package"}, index_.get(), files_);
+        resources_ = std::make_unique<UiResources>(*index_, demo::dataFolder(dir_.path()), "English");
+        fonts_ = std::make_unique<FontLibrary>(demo::dataFolder(dir_.path()) / "UI" / "Fonts");
+        tool_ = std::make_unique<DesignTool>(vm(), *view_, *overlay_, *resources_, *fonts_);
+    }
+    void TearDown() override {
+        tool_.reset();
+        BuyFixture::TearDown();
+    }
+    int64_t firstRow() const { return tool_->openDesign()->firstRow[0]; }
+    void drawAndPress(int kind) {
+        UiScreen screen;
+        tool_->drawPanel(screen, 1280, 720);
+        for (const DesignTool::PanelButton& b : tool_->buttons())
+            if (b.kind == kind && b.slot == 0) {
+                tool_->command({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+                return;
+            }
+        ADD_FAILURE() << "no button of kind " << kind;
+    }
+
+    std::shared_ptr<MemoryFiles> files_ = std::make_shared<MemoryFiles>();
+    std::unique_ptr<ResourceIndex> overlay_;
+    std::unique_ptr<UiResources> resources_;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<DesignTool> tool_;
+};
+
+TEST_F(ManyLooks, TwoSlotsAtMostAndRowsOfFive) {
+    ASSERT_TRUE(tool_->beginDesign(demo::kChairId, {600, 500}, "Cadeira Demo"));
+    // The model's own subset first, then the first other one: three subsets, two slots.
+    EXPECT_EQ(tool_->openDesign()->slotNames, (std::vector<std::string>{"box", "legs"}));
+    EXPECT_EQ(tool_->choiceCount(0), 12u);
+    ASSERT_TRUE(tool_->choose(0, 11));
+    EXPECT_EQ(firstRow(), 2) << "the row of the choice";
+    UiScreen screen;
+    tool_->drawPanel(screen, 1280, 720);
+    int swatches = 0;
+    for (const DesignTool::PanelButton& b : tool_->buttons()) swatches += b.kind == 0 && b.slot == 0;
+    EXPECT_EQ(swatches, 2) << "the last row: 12 looks, rows of five";
+    drawAndPress(2);
+    EXPECT_EQ(firstRow(), 3) << "raised";
+    drawAndPress(1);
+    EXPECT_EQ(firstRow(), 1) << "the draw brought it back to the last row, the press lowered it";
+    drawAndPress(1);
+    drawAndPress(1);
+    EXPECT_EQ(firstRow(), 0) << "not below the first";
+    EXPECT_TRUE(tool_->hasChanges());
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(Morv, ScreenBindsTheScriptAndShowsTheMessage) {
     // A click outside every button and blocker ends a focus.
     click(*m, test::kMorvFirstName);
     EXPECT_EQ(m->textFocus(), 1);
-    m->mouseDown({700, 300});
+    m->mouseDown({450, 300});
     EXPECT_EQ(m->textFocus(), 0);
 
     // A long message is cut to 600 pixels.
@@ -203,7 +203,10 @@ TEST_F(Morv, SwitchesAndStatusLines) {
     EXPECT_EQ(m->edited().character.firstName, "Bia");
     EXPECT_EQ(m->familyName(), "Lima");
     EXPECT_EQ(m->editedIndex(), 0);
-    m->applyScriptSwitches({"q", "--morv-type", "na", "--morv-gender", "male"});
+    m->applyScriptSwitches({"q", "--morv-type", "na\xC3\xA9", "--morv-gender", "male"});
+    EXPECT_EQ(m->edited().character.firstName, "Bia");  // no field has the focus
+    m->applyScriptSwitches({"q", "--morv-click", "150,153", "--morv-type", "\xC3\xA9", "--morv-gender", "male"});
+    EXPECT_EQ(m->edited().character.firstName, "Bia\xC3\xA9");
     EXPECT_EQ(m->edited().character.gender, 2u);
     EXPECT_THROW(m->applyScriptSwitches({"q", "--morv-baby-seed", "x1", "--morv-done"}), std::invalid_argument);
 }
@@ -433,6 +436,79 @@ TEST_F(Morv, TiesAreSetBothWays) {
     m->setTie(0, 0, 2);  // one member: nothing
     m->setTie(0, 7, 2);
     EXPECT_EQ(m->family()[0].ties.size(), 1u);
+}
+
+TEST_F(Morv, TheTiesWindowSetsARelationThroughItsChooser) {
+    auto m = mode();
+    m->applyScriptSwitches({"q", "--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-done", "1", "--morv-new",
+                            "1", "--morv-name", "Rui", "--morv-aspiration", "1", "--morv-done", "1"});
+    ASSERT_EQ(m->family().size(), 2u);
+    click(*m, test::kMorvTies);
+    ASSERT_TRUE(m->tiesOpen());
+    click(*m, {206, 318});  // Ana's tile, then Rui's
+    click(*m, {286, 318});
+    click(*m, {400, 427});  // the kind's left half: back from 0 to 4, "parent"
+    click(*m, {442, 489});  // apply
+    EXPECT_EQ(m->family()[0].ties.at(m->family()[1].id), 4);
+    EXPECT_EQ(m->family()[1].ties.at(m->family()[0].id), 0);
+    // The window is modal: the family buttons behind it take no click.
+    click(*m, test::morvFamilyButton(2, 0));
+    EXPECT_EQ(m->editedIndex(), -1);
+    click(*m, {847, 254});  // close
+    EXPECT_FALSE(m->tiesOpen());
+}
+
+TEST_F(Morv, TheBinFiltersToggleAndEightMembersHideTheFamilyButtons) {
+    auto m = mode();
+    complete(*m, "Ana");
+    m->commitMember();
+    click(*m, test::morvFamilyButton(1, 1));
+    ASSERT_TRUE(m->binOpen());
+    click(*m, {346, 198});  // women only: the child's cell is gone
+    click(*m, test::morvBinCell(1));
+    click(*m, test::kMorvBinAccept);
+    EXPECT_EQ(m->editedIndex(), -1);
+    EXPECT_TRUE(m->binOpen());
+    click(*m, {346, 198});  // the same filter again clears it
+    click(*m, test::morvBinCell(1));
+    click(*m, test::kMorvBinAccept);
+    EXPECT_EQ(m->edited().character.age, 2u);
+    EXPECT_EQ(m->editedIndex(), 1);
+
+    m->setFamilyName("Lima");
+    for (int i = 1; i < 8; ++i) {
+        if (m->editedIndex() < 0) m->newTavi();
+        complete(*m, "T" + std::to_string(i));
+        m->commitMember();
+    }
+    ASSERT_EQ(m->family().size(), 8u);
+    EXPECT_EQ(m->family()[3].character.familyName, "Lima");
+    click(*m, test::morvFamilyButton(8, 0));
+    EXPECT_EQ(m->editedIndex(), -1);
+}
+
+TEST_F(Morv, TheFamilyNameShowsItsCursorOnlyWhileTyped) {
+    auto m = mode();
+    // The width of the text drawn in the family-name field; 0 for none.
+    const auto fieldText = [&] {
+        const UiScreen screen = m->screen(1024, 768);
+        float width = 0;
+        for (const UiDrawItem& item : screen.items)
+            if (item.image && item.x0 >= 412 && item.x0 < 612 && item.y0 >= 126 && item.y0 < 150) width = item.x1 - item.x0;
+        return width;
+    };
+    complete(*m, "Ana");
+    m->commitMember();
+    click(*m, test::kMorvFamilyName);
+    EXPECT_EQ(m->textFocus(), 2);
+    EXPECT_EQ(fieldText(), 0);  // an empty name shows no cursor
+    m->keyDown(-1, "L", false);
+    EXPECT_EQ(m->family()[0].character.familyName, "L");
+    const float typing = fieldText();
+    m->keyDown(36, "", false);
+    const float done = fieldText();
+    EXPECT_GT(done, 0);
+    EXPECT_GT(typing, done);  // "L|" while typed, "L" after
 }
 
 TEST(MorvPhoto, OnePortraitFillsThePhotoAndFourLieInTwoRows) {

@@ -140,11 +140,11 @@ protected:
 };
 
 TEST(ChimneyQuarters, OfAPoint) {
-    EXPECT_EQ(quarterBitOfPoint(5.5f, 5.5f), 2);
-    EXPECT_EQ(quarterBitOfPoint(5.1f, 5.5f), 1);
-    EXPECT_EQ(quarterBitOfPoint(5.9f, 5.5f), 4);
-    EXPECT_EQ(quarterBitOfPoint(5.5f, 5.1f), 8);
-    EXPECT_EQ(quarterBitOfPoint(-0.5f, 0.9f), 2);
+    EXPECT_EQ(LotBuilder::quarterOfPoint(5.5f, 5.5f), 2);
+    EXPECT_EQ(LotBuilder::quarterOfPoint(5.1f, 5.5f), 1);
+    EXPECT_EQ(LotBuilder::quarterOfPoint(5.9f, 5.5f), 4);
+    EXPECT_EQ(LotBuilder::quarterOfPoint(5.5f, 5.1f), 8);
+    EXPECT_EQ(LotBuilder::quarterOfPoint(-0.5f, 0.9f), 2);
 }
 
 TEST_F(FireplaceTest, AOneStoreyHouseGetsATopOverTheFireplace) {

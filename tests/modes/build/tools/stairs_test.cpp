@@ -114,7 +114,10 @@ TEST_F(StraightStairs, OneStepAndALastStepOfTheMiddleKind) {
 
     ModularStairsEntry set = test::demoStairSet();
     set.bottomStepGuid = 0;
+    // Ground 0.75 under the storey: a platform, whose floor a step may not run into.
     flatLevel(0, 3.0f - 4 * 0.1875f);
+    EXPECT_EQ(build(1.5f, set).errorCode, 120);
+    for (int q = 0; q < 4; ++q) house.setFloorQuarter(1, 3, 5, q, 0);
     ASSERT_TRUE(build(1.5f, set).ok);
     int ends = 0, steps = 0;
     for (const vm::Object* o : onLot()) {

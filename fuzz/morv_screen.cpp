@@ -1,0 +1,59 @@
+// A UI package of arbitrary bytes as the game's MORV scripts: the mode composes its screen
+// in the editing and family views, with the Tavi bin, the ties window and the make-a-child
+// window open, and clicks the middle of every button each one binds. Nothing may escape.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+
+#include "modes/morv/morv_mode.h"
+#include "res/resource_index.h"
+#include "tests/support/morv_fixtures.h"
+#include "tests/support/offscreen_renderer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Game {
+    qvt::test::TempDir dir{"qvt-fuzz-morv"};
+    std::filesystem::path data = qvt::test::writeMorvGame(dir.path());
+    std::unique_ptr<qvt::Renderer> renderer = qvt::test::offscreenRenderer(64, 64);
+    qvt::ResourceIndex index{std::vector<std::filesystem::path>{data / "Skins" / "MorvParts.package"}, nullptr};
+};
+
+void clickAll(qvt::MorvMode& mode) {
+    mode.screen(1024, 768);
+    const std::vector<qvt::MorvMode::Button> buttons = mode.buttons();
+    for (const qvt::MorvMode::Button& button : buttons) {
+        const qvt::simd_float2 p{(button.rect.x0 + button.rect.x1) / 2, (button.rect.y0 + button.rect.y1) / 2};
+        mode.mouseDown(p);
+        mode.mouseUp(p);
+        mode.screen(1024, 768);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qvt;
+    static Game game;
+    {
+        std::ofstream out(game.data / "UI" / "ui.package", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    MorvMode mode(*game.renderer, game.index, game.dir.path(),
+                  {"quolvet", "--morv", "--morv-out", (game.dir / "out").string()});
+    const std::unique_ptr<LotCamera> camera = mode.makeCamera();
+    clickAll(mode);
+    mode.applyScriptSwitches({"q", "--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-done", "1", "--morv-new",
+                              "1", "--morv-name", "Rui", "--morv-aspiration", "1", "--morv-done", "1"});
+    clickAll(mode);
+    mode.toggleBin();
+    clickAll(mode);
+    mode.applyScriptSwitches({"q", "--morv-tie", "0,1,2"});
+    clickAll(mode);
+    mode.startChild();
+    mode.makeChild();
+    clickAll(mode);
+    return 0;
+}
