@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -68,7 +69,9 @@ std::vector<TvSound> tvSoundsOf(const vm::VM& vm, const TvBroadcast& tv) {
         if (!object) continue;
         for (const auto& [mesh, material] : object->materialOverrides) {
             const std::optional<TvChannelSound> sound = tv.currentSound(material);
-            if (!sound || !channels.insert(material).second) continue;
+            std::string channel = material;
+            for (char& c : channel) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!sound || !channels.insert(channel).second) continue;
             sounds.push_back({id, sound->serial, sound->pcm, std::max(tv.clock() - sound->start, 0.0)});
         }
     }
