@@ -105,6 +105,16 @@ int MorvMode::emptyModel() {
     return emptyModel_;
 }
 
+namespace {
+
+// Each rebuild of the preview exports its Tavis again: a warning is kept once, not once a rebuild.
+void addWarningsOnce(std::vector<std::string>& warnings, const std::vector<std::string>& more) {
+    for (const std::string& warning : more)
+        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(warning);
+}
+
+}  // namespace
+
 std::unique_ptr<TaviActor> MorvMode::buildActor(const Character& character, const std::string& stem, uint32_t category,
                                                 double idleTime, std::vector<std::string>* warnings) {
     const fs::path path = tempFolder_ / ((stem == "MORV_Portrait" ? "portrait" : "tavi") + std::to_string(tempCounter_++) + ".package");
@@ -118,9 +128,9 @@ std::unique_ptr<TaviActor> MorvMode::buildActor(const Character& character, cons
     Character copy = character;
     if (copy.firstName.empty()) copy.firstName = "Tavi";
     const morv::TaviExportResult exported = morv::exportTavi(resources_, catalog_, faceBuilder(), copy, stem, path, true);
-    if (warnings) warnings->insert(warnings->end(), exported.warnings.begin(), exported.warnings.end());
+    if (warnings) addWarningsOnce(*warnings, exported.warnings);
     auto actor = std::make_unique<TaviActor>(TaviBody::build(resources_, catalog_.bodyParts(), path, category));
-    if (warnings) warnings->insert(warnings->end(), actor->body.model.warnings.begin(), actor->body.model.warnings.end());
+    if (warnings) addWarningsOnce(*warnings, actor->body.model.warnings);
     const std::string skeleton = lower(actor->body.skeletonName);
     if (debugOn()) std::fprintf(stderr, "morv: skeleton '%s'\n", skeleton.c_str());
     if (std::shared_ptr<const Animation> idle =
