@@ -23,7 +23,7 @@
 #include "tests/support/house_scene.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
-#include "tests/support/temp_dir.h"
+#include "tests/modes/build/tools/demo_lot_fixture.h"
 #include "tools/demo/demo.h"
 #include "vm/object.h"
 #include "vm/vm.h"
@@ -47,26 +47,8 @@ BuildModeCatalog demoCatalog() {
     return catalog;
 }
 
-class BuiltHouse : public ::testing::Test {
+class BuiltHouse : public test::DemoLotTest {
 protected:
-    void SetUp() override {
-        demo::writeDemoGame(dir_.path());
-        placement::installVmServices(vm::defaultServices());
-        index_ = std::make_unique<ResourceIndex>(demo::dataFolder(dir_.path()), "English");
-        const fs::path lotPath = demo::lotPackage(dir_.path());
-        package_ = std::make_unique<DbpfPackage>(lotPath);
-        Lot house = readLot(*package_);
-        house.reconcileObjects(lotPath, index_.get());
-        testing::internal::CaptureStderr();
-        simulation_ = std::make_unique<LotSimulation>(*index_, house, *package_, lotPath, false);
-        testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override { vm::resetDefaultServices(); }
-
-    test::TempDir dir_;
-    std::unique_ptr<ResourceIndex> index_;
-    std::unique_ptr<DbpfPackage> package_;
-    std::unique_ptr<LotSimulation> simulation_;
 };
 
 TEST_F(BuiltHouse, BuiltUndoneRedoneAndDrawn) {

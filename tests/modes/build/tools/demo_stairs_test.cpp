@@ -14,7 +14,7 @@
 #include "modes/vm_services.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
-#include "tests/support/temp_dir.h"
+#include "tests/modes/build/tools/demo_lot_fixture.h"
 #include "tools/demo/demo.h"
 #include "vm/object.h"
 #include "vm/vm.h"
@@ -24,44 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ModularStairsEntry demoSet() {
-    ModularStairsEntry set;
-    set.id = demo::kStairSetId;
-    set.topStepGuid = demo::kStairTopGuid;
-    set.stepGuid = demo::kStairStepGuid;
-    set.bottomStepGuid = demo::kStairEndGuid;
-    set.landingGuid = demo::kStairLandingGuid;
-    set.placeholderGuid = demo::kStairPlaceholderGuid;
-    set.name = "Escada Demo";
-    set.price = demo::kStairStepPrice;
-    return set;
-}
-
-class DemoStairs : public ::testing::Test {
+class DemoStairs : public test::DemoLotTest {
 protected:
     void SetUp() override {
-        demo::writeDemoGame(dir_.path());
-        placement::installVmServices(vm::defaultServices());
-        index_ = std::make_unique<ResourceIndex>(demo::dataFolder(dir_.path()), "English");
-        const fs::path lotPath = demo::lotPackage(dir_.path());
-        package_ = std::make_unique<DbpfPackage>(lotPath);
-        Lot house = readLot(*package_);
-        house.reconcileObjects(lotPath, index_.get());
-        testing::internal::CaptureStderr();
-        simulation_ = std::make_unique<LotSimulation>(*index_, house, *package_, lotPath, false);
-        testing::internal::GetCapturedStderr();
+        DemoLotTest::SetUp();
         lot_ = simulation_->lot();
         catalog_.railingStepPrice = readRailingToolPrice(*index_);
-        catalog_.modularStairs = {demoSet()};
+        catalog_.modularStairs = {test::demoStairSet()};
         builder_ = std::make_unique<LotBuilder>(vm(), lot_, &catalog_);
     }
-    void TearDown() override { vm::resetDefaultServices(); }
     vm::VM& vm() { return simulation_->vm(); }
 
-    test::TempDir dir_;
-    std::unique_ptr<ResourceIndex> index_;
-    std::unique_ptr<DbpfPackage> package_;
-    std::unique_ptr<LotSimulation> simulation_;
     Lot lot_;
     BuildModeCatalog catalog_;
     std::unique_ptr<LotBuilder> builder_;

@@ -28,7 +28,7 @@
 #include "tests/support/house_scene.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
-#include "tests/support/temp_dir.h"
+#include "tests/modes/build/tools/demo_lot_fixture.h"
 #include "tools/demo/demo.h"
 #include "vm/object.h"
 #include "vm/vm.h"
@@ -40,39 +40,8 @@ namespace fs = std::filesystem;
 
 const std::vector<uint8_t> kBrush(1024, 255);
 
-ModularStairsEntry demoStairs() {
-    ModularStairsEntry set;
-    set.id = demo::kStairSetId;
-    set.topStepGuid = demo::kStairTopGuid;
-    set.stepGuid = demo::kStairStepGuid;
-    set.bottomStepGuid = demo::kStairEndGuid;
-    set.landingGuid = demo::kStairLandingGuid;
-    set.placeholderGuid = demo::kStairPlaceholderGuid;
-    set.name = "Escada Demo";
-    set.price = demo::kStairStepPrice;
-    return set;
-}
-
-class TerrainStairs : public ::testing::Test {
+class TerrainStairs : public test::DemoLotTest {
 protected:
-    void SetUp() override {
-        demo::writeDemoGame(dir_.path());
-        placement::installVmServices(vm::defaultServices());
-        index_ = std::make_unique<ResourceIndex>(demo::dataFolder(dir_.path()), "English");
-        const fs::path lotPath = demo::lotPackage(dir_.path());
-        package_ = std::make_unique<DbpfPackage>(lotPath);
-        Lot house = readLot(*package_);
-        house.reconcileObjects(lotPath, index_.get());
-        testing::internal::CaptureStderr();
-        simulation_ = std::make_unique<LotSimulation>(*index_, house, *package_, lotPath, false);
-        testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override { vm::resetDefaultServices(); }
-
-    test::TempDir dir_;
-    std::unique_ptr<ResourceIndex> index_;
-    std::unique_ptr<DbpfPackage> package_;
-    std::unique_ptr<LotSimulation> simulation_;
 };
 
 TEST_F(TerrainStairs, BuiltShapedUndoneRedoneAndDrawn) {
@@ -80,7 +49,7 @@ TEST_F(TerrainStairs, BuiltShapedUndoneRedoneAndDrawn) {
     Lot lot = simulation_->lot();
     BuildModeCatalog catalog;
     catalog.railingStepPrice = readRailingToolPrice(*index_);
-    catalog.modularStairs = {demoStairs()};
+    catalog.modularStairs = {test::demoStairSet()};
     LotBuilder builder(vm, lot, &catalog);
     placement::moveOffLot(vm, demo::kChairId);  // out of the deck's way
     auto stroke = [&](TerrainMode mode, float x, float y, int repeat, const std::string& paint = "") {

@@ -1,0 +1,33 @@
+// The demo's lot booted in a LotSimulation, for the build tools' end-to-end runs on it, and
+// the demo's modular stair set as the build catalog lists it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "lot/sim/lot_simulation.h"
+#include "modes/build_mode_catalog.h"
+#include "res/dbpf_package.h"
+#include "res/resource_index.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo/demo.h"
+
+namespace qvt::test {
+
+class DemoLotTest : public ::testing::Test {
+protected:
+    explicit DemoLotTest(demo::DemoSize size = {}) : size_(size) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    demo::DemoSize size_;
+    TempDir dir_;
+    std::unique_ptr<ResourceIndex> index_;
+    std::unique_ptr<DbpfPackage> package_;
+    std::unique_ptr<LotSimulation> simulation_;
+};
+
+ModularStairsEntry demoStairSet();
+
+}  // namespace qvt::test
