@@ -16,6 +16,7 @@
 #include "modes/vm_services.h"
 #include "tests/support/test_lot.h"
 #include "vm/object.h"
+#include "vm/records/walk_map.h"
 #include "vm/routing/object_walk_marks.h"
 #include "vm/vm.h"
 
@@ -72,6 +73,8 @@ void step(qvt::LotBuilder& builder, const uint8_t* s) {
     const float x = coordinate(place, lot.width), y = coordinate(static_cast<uint8_t>(place * 7 + 3), lot.height);
     const size_t undone = builder.undoCount();
     const qvt::LotArchitecture before = builder.snapshot();
+    // A lot with values that are not numbers is never equal to itself: nothing to compare.
+    const bool comparable = before == before;
     static const std::vector<uint8_t> brush = [] {
         std::vector<uint8_t> b(1024);
         for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 37);
@@ -83,7 +86,7 @@ void step(qvt::LotBuilder& builder, const uint8_t* s) {
                                         brush, (more & 0x80) ? "grass" : "");
             break;
         case 1: {
-            const qvt::vm::TilePos top{static_cast<int32_t>(x), static_cast<int32_t>(y), 1 + (extent & 3)};
+            const qvt::vm::TilePos top{qvt::vm::tileCoordinate(x), qvt::vm::tileCoordinate(y), 1 + (extent & 3)};
             std::optional<std::pair<float, float>> end;
             if (more & 1) end = std::pair{coordinate(extent, lot.width), coordinate(more, lot.height)};
             (void)builder.previewStairs(top, (more >> 1) & 7, end, more & 0x10);
@@ -101,7 +104,7 @@ void step(qvt::LotBuilder& builder, const uint8_t* s) {
     }
     if (builder.undoCount() == undone + 1) {
         expect(builder.undo());
-        expect(builder.snapshot() == before);
+        expect(!comparable || builder.snapshot() == before);
         expect(builder.redo());
     }
 }

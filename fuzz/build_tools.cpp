@@ -43,6 +43,10 @@ void edit(Lot& lot, const uint8_t* script) {
     vm.setWalkMap(vm::buildWalkMap(lot, {}, {}));
     LotBuilder builder(vm, lot, &catalog);
     std::vector<LotArchitecture> befores, redoBefores;
+    // A lot read with values that are not numbers is never equal to itself: its steps are
+    // run, their comparisons mean nothing.
+    const bool comparable = builder.snapshot() == builder.snapshot();
+    const auto same = [&](const LotArchitecture& a, const LotArchitecture& b) { return !comparable || a == b; };
     const int32_t w = static_cast<int32_t>(lot.width), h = static_cast<int32_t>(lot.height);
     for (size_t s = 0; s < kSteps; ++s) {
         const uint8_t* b = script + 4 * s;
@@ -56,7 +60,7 @@ void edit(Lot& lot, const uint8_t* script) {
         const int tool = b[0] % 16;
         if (tool == 14) {
             if (builder.undo()) {
-                expect(builder.snapshot() == befores.back());
+                expect(same(builder.snapshot(), befores.back()));
                 redoBefores.push_back(std::move(befores.back()));
                 befores.pop_back();
             }
@@ -66,7 +70,7 @@ void edit(Lot& lot, const uint8_t* script) {
             if (builder.redo()) {
                 befores.push_back(std::move(redoBefores.back()));
                 redoBefores.pop_back();
-                expect(befores.back() == before);
+                expect(same(befores.back(), before));
             }
             continue;
         }
@@ -91,7 +95,7 @@ void edit(Lot& lot, const uint8_t* script) {
             befores.push_back(before);
             redoBefores.clear();
         } else {
-            expect(builder.undoCount() == steps && builder.snapshot() == before);
+            expect(builder.undoCount() == steps && same(builder.snapshot(), before));
         }
     }
     vm.lot = nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "modes/morv/morv_mode.h"
+#include "res/byte_reader.h"
 #include "res/resource_index.h"
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/offscreen_renderer.h"
@@ -41,8 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(game.data / "UI" / "ui.package", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    MorvMode mode(*game.renderer, game.index, game.dir.path(),
-                  {"quolvet", "--morv", "--morv-out", (game.dir / "out").string()});
+    std::unique_ptr<MorvMode> made;
+    try {
+        made = std::make_unique<MorvMode>(*game.renderer, game.index, game.dir.path(),
+                                          std::vector<std::string>{"quolvet", "--morv", "--morv-out", (game.dir / "out").string()});
+    } catch (const FormatError&) {
+        return 0;  // a UI script that does not parse ends the scene with its reader's error
+    }
+    MorvMode& mode = *made;
     const std::unique_ptr<LotCamera> camera = mode.makeCamera();
     clickAll(mode);
     mode.applyScriptSwitches({"q", "--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-done", "1", "--morv-new",
