@@ -124,32 +124,12 @@ TEST_F(BuiltHouse, BuiltUndoneRedoneAndDrawn) {
     EXPECT_EQ(vm.objectById(demo::kChairId)->data[vm::data::RoomNumber], room);
 
     // Drawn as the lot scene draws it, from the simulation's lot.
-    simulation_->replaceLot(lot);
-    const BuildCatalog houseCatalog = readBuildCatalog(*index_, demo::dataFolder(dir_.path()));
-    ObjectModel model;
-    LotLightMapLayout layout;
-    LotSceneCache cache;
-    buildLotScene(model, simulation_->lot(), *index_, houseCatalog, LotViewOptions{}, &layout, &cache);
-    auto renderer = test::offscreenRenderer(320, 240);
-    LightSet set;
-    set.ambient = {0.45f, 0.45f, 0.5f, 0};
-    DirectionalLight sun;
-    sun.direction = {0.4f, -0.5f, 0.77f, 0};
-    sun.color = {0.6f, 0.6f, 0.55f, 0};
-    set.directionalLights = {sun};
-    renderer->setLightSets({set});
-    testing::internal::CaptureStderr();
-    renderer->addInstance(renderer->addModel(model, *index_, false), {});
-    const std::string missing = testing::internal::GetCapturedStderr();
+    const Picture picture = drawLot(lot, {-3.5f, -5.0f, 8.5f}, {4.0f, 3.0f, 0}, 0.8f, 60);
+    const std::string& missing = picture.warnings;
     EXPECT_EQ(missing.find("demo_tiles"), std::string::npos) << missing;
     EXPECT_EQ(missing.find("demo_paint"), std::string::npos) << missing;
     EXPECT_EQ(missing.find("roof_slab"), std::string::npos) << missing;
-    const simd_float3 eye{-3.5f, -5.0f, 8.5f};
-    renderer->setCameraPosition({eye.x, eye.y, eye.z, 1});
-    const RenderCamera camera = test::lookAtCamera(eye, {4.0f, 3.0f, 0}, 320.0f / 240.0f, 0.8f, 60);
-    renderer->setViewMatrix(camera.view);
-    renderer->setLotBottom(simulation_->lot().bottomElevation());
-    const RgbaImage image = renderer->renderToImage(320, 240, camera, {0.55f, 0.7f, 0.9f, 1});
+    const RgbaImage& image = picture.image;
     for (const std::string& fault : test::compareWithExpected(image, test::sourceFolder("tests/modes/build/tools/expected"),
                                                               "built_house.png", "qvt-built-house"))
         ADD_FAILURE() << fault;

@@ -128,32 +128,12 @@ TEST_F(DecksAndPools, BuiltUndoneRedoneAndDrawn) {
     ASSERT_TRUE(builder.undo());
     EXPECT_GE(vm.objectById(fireplace[2])->x, 0);
 
-    simulation_->replaceLot(lot);
-    const BuildCatalog houseCatalog = readBuildCatalog(*index_, demo::dataFolder(dir_.path()));
-    ObjectModel model;
-    LotLightMapLayout layout;
-    LotSceneCache cache;
-    buildLotScene(model, simulation_->lot(), *index_, houseCatalog, LotViewOptions{}, &layout, &cache);
-    auto renderer = test::offscreenRenderer(320, 240);
-    LightSet set;
-    set.ambient = {0.45f, 0.45f, 0.5f, 0};
-    DirectionalLight sun;
-    sun.direction = {0.4f, -0.5f, 0.77f, 0};
-    sun.color = {0.6f, 0.6f, 0.55f, 0};
-    set.directionalLights = {sun};
-    renderer->setLightSets({set});
-    testing::internal::CaptureStderr();
-    renderer->addInstance(renderer->addModel(model, *index_, false), {});
-    const std::string missing = testing::internal::GetCapturedStderr();
+    const Picture picture = drawLot(lot, {20.0f, -8.0f, 14.0f}, {9.0f, 7.0f, 0}, 0.9f, 80);
+    const std::string& missing = picture.warnings;
     for (const char* name : {"deckDarkRedwood", "floor_plywoodFoundation", "floor_poolroundedlipblue", "deckredwood",
                              "foundationbrick", "deckSkirtMinimal", "wall_poolroundedlipblue"})
         EXPECT_EQ(missing.find(name), std::string::npos) << missing;
-    const simd_float3 eye{20.0f, -8.0f, 14.0f};
-    renderer->setCameraPosition({eye.x, eye.y, eye.z, 1});
-    const RenderCamera camera = test::lookAtCamera(eye, {9.0f, 7.0f, 0}, 320.0f / 240.0f, 0.9f, 80);
-    renderer->setViewMatrix(camera.view);
-    renderer->setLotBottom(simulation_->lot().bottomElevation());
-    const RgbaImage image = renderer->renderToImage(320, 240, camera, {0.55f, 0.7f, 0.9f, 1});
+    const RgbaImage& image = picture.image;
     for (const std::string& fault : test::compareWithExpected(image, test::sourceFolder("tests/modes/build/tools/expected"),
                                                               "decks_pools.png", "qvt-decks-pools"))
         ADD_FAILURE() << fault;

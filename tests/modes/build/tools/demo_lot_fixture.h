@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "lot/sim/lot_simulation.h"
+#include "media/image.h"
 #include "modes/build_mode_catalog.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "scene/vector_types.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
 
@@ -20,6 +23,14 @@ protected:
     explicit DemoLotTest(demo::DemoSize size = {}) : size_(size) {}
     void SetUp() override;
     void TearDown() override;
+
+    struct Picture {
+        RgbaImage image;
+        std::string warnings;  // what the renderer reported while taking the model
+    };
+    // The lot put into the simulation and drawn as the lot scene draws it, under an ambient
+    // light and one sun, 320 by 240 from the eye toward the target.
+    Picture drawLot(const Lot& lot, simd_float3 eye, simd_float3 target, float fov, float farDepth);
 
     demo::DemoSize size_;
     TempDir dir_;

@@ -120,29 +120,8 @@ TEST_F(TerrainStairs, BuiltShapedUndoneRedoneAndDrawn) {
     EXPECT_EQ(vm.householdFunds(), fundsShaped);
     ASSERT_TRUE(builder.undo());  // the flight stands again for the picture
 
-    simulation_->replaceLot(lot);
-    const BuildCatalog houseCatalog = readBuildCatalog(*index_, demo::dataFolder(dir_.path()));
-    ObjectModel model;
-    LotLightMapLayout layout;
-    LotSceneCache cache;
-    buildLotScene(model, simulation_->lot(), *index_, houseCatalog, LotViewOptions{}, &layout, &cache);
-    auto renderer = test::offscreenRenderer(320, 240);
-    LightSet set;
-    set.ambient = {0.45f, 0.45f, 0.5f, 0};
-    DirectionalLight sun;
-    sun.direction = {0.4f, -0.5f, 0.77f, 0};
-    sun.color = {0.6f, 0.6f, 0.55f, 0};
-    set.directionalLights = {sun};
-    renderer->setLightSets({set});
-    testing::internal::CaptureStderr();
-    renderer->addInstance(renderer->addModel(model, *index_, false), {});
-    testing::internal::GetCapturedStderr();
-    const simd_float3 eye{-3.5f, -5.0f, 8.5f};
-    renderer->setCameraPosition({eye.x, eye.y, eye.z, 1});
-    const RenderCamera camera = test::lookAtCamera(eye, {4.0f, 4.0f, 0}, 320.0f / 240.0f, 0.8f, 60);
-    renderer->setViewMatrix(camera.view);
-    renderer->setLotBottom(simulation_->lot().bottomElevation());
-    const RgbaImage image = renderer->renderToImage(320, 240, camera, {0.55f, 0.7f, 0.9f, 1});
+    const Picture picture = drawLot(lot, {-3.5f, -5.0f, 8.5f}, {4.0f, 4.0f, 0}, 0.8f, 60);
+    const RgbaImage& image = picture.image;
 #if defined(__SANITIZE_ADDRESS__) || defined(__clang__)
     // Known fault: the clang build draws the painted sand patch not at all (the paint masks
     // are the same as the g++ build's); until it is found the picture is checked by g++ only.
