@@ -75,5 +75,33 @@ inline simd_float3 operator-(const simd_float3& a, const simd_float3& b) { retur
 inline simd_float3 operator*(const simd_float3& v, float k) { return scale(v, k); }
 inline simd_float3 operator*(float k, const simd_float3& v) { return scale(v, k); }
 
+// The right-handed look-at of the eye along the unit direction f, world up (0, 0, 1).
+inline simd_float4x4 lookAlong(const simd_float3& eye, const simd_float3& f) {
+    const simd_float3 s = normalise(cross(f, {0, 0, 1}), {1, 0, 0});
+    const simd_float3 u = cross(s, f);
+    simd_float4x4 m;
+    const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
+    for (int r = 0; r < 3; ++r) {
+        at(m, r, 0) = rows[r].x;
+        at(m, r, 1) = rows[r].y;
+        at(m, r, 2) = rows[r].z;
+    }
+    at(m, 0, 3) = -dot(s, eye);
+    at(m, 1, 3) = -dot(u, eye);
+    at(m, 2, 3) = dot(f, eye);
+    return m;
+}
+
+// A square perspective of the vertical field of view (radians), depth mapped to 0..1.
+inline simd_float4x4 squarePerspective(float fieldOfView, float near, float far) {
+    const float c = 1 / std::tan(fieldOfView / 2);
+    simd_float4x4 m;
+    m.columns[0] = {c, 0, 0, 0};
+    m.columns[1] = {0, c, 0, 0};
+    m.columns[2] = {0, 0, far / (near - far), -1};
+    m.columns[3] = {0, 0, near * far / (near - far), 0};
+    return m;
+}
+
 }  // namespace m4
 }  // namespace qvt

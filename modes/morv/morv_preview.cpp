@@ -30,34 +30,6 @@ std::string lower(std::string text) {
 
 bool debugOn() { return std::getenv("QVT_MORV_DEBUG") != nullptr; }
 
-simd_float4x4 lookAt(const simd_float3& eye, const simd_float3& target) {
-    const simd_float3 f = m4::normalise(m4::sub(target, eye), {0, 1, 0});
-    const simd_float3 s = m4::normalise(m4::cross(f, {0, 0, 1}), {1, 0, 0});
-    const simd_float3 u = m4::cross(s, f);
-    simd_float4x4 m;
-    const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
-    for (int r = 0; r < 3; ++r) {
-        m4::at(m, r, 0) = rows[r].x;
-        m4::at(m, r, 1) = rows[r].y;
-        m4::at(m, r, 2) = rows[r].z;
-    }
-    m4::at(m, 0, 3) = -m4::dot(s, eye);
-    m4::at(m, 1, 3) = -m4::dot(u, eye);
-    m4::at(m, 2, 3) = m4::dot(f, eye);
-    return m;
-}
-
-// Right-handed, depth 0..1, aspect 1.
-simd_float4x4 perspective(float fieldOfView, float near, float far) {
-    const float c = 1 / std::tan(fieldOfView / 2);
-    simd_float4x4 m;
-    m.columns[0] = {c, 0, 0, 0};
-    m.columns[1] = {0, c, 0, 0};
-    m.columns[2] = {0, 0, far / (near - far), -1};
-    m.columns[3] = {0, 0, near * far / (near - far), 0};
-    return m;
-}
-
 }  // namespace
 
 namespace morv {
@@ -261,7 +233,8 @@ std::shared_ptr<const RgbaImage> MorvMode::renderPortrait(const Member& member, 
     }
     const simd_float3 target{1000, 1000, h + (1 - scale) * 0.3f};
     const simd_float3 eye{1000, 1000 + k * scale, target.z + 0.03f};
-    const RenderCamera camera{lookAt(eye, target), perspective(30 * 3.14159265f / 180, 0.05f, 50)};
+    const RenderCamera camera{m4::lookAlong(eye, m4::normalise(m4::sub(target, eye), {0, 1, 0})),
+                              m4::squarePerspective(30 * 3.14159265f / 180, 0.05f, 50)};
     suppressRefresh_ = true;
     RgbaImage image;
     try {

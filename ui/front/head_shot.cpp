@@ -288,8 +288,8 @@ std::optional<RgbaImage> renderTaviHead(Renderer& renderer, OffscreenPictures& p
         const simd_float3 target = m4::add(head, {0, 0, 0.05f});
         const float d = std::max(0.3f / (2 * std::tan(kHalfField)), 0.01f);
         const simd_float3 eye = m4::add(target, {0, d + 0.6f, 0});
-        const RenderCamera camera{lookAlong(eye, m4::normalise(m4::sub(target, eye))),
-                                  squarePerspective(2 * kHalfField, 0.8f * d, 1.2f * (d + 0.6f))};
+        const RenderCamera camera{m4::lookAlong(eye, m4::normalise(m4::sub(target, eye))),
+                                  m4::squarePerspective(2 * kHalfField, 0.8f * d, 1.2f * (d + 0.6f))};
         RgbaImage image = renderer.renderToImage(size, size, camera, kClear);
 
         if (before) renderer.setLightSets(std::move(*before));

@@ -14,32 +14,6 @@ constexpr simd_float4 kClear{0, 0, 0, 0};
 
 }  // namespace
 
-simd_float4x4 lookAlong(const simd_float3& eye, const simd_float3& f) {
-    const simd_float3 s = m4::normalise(m4::cross(f, {0, 0, 1}), {1, 0, 0});
-    const simd_float3 u = m4::cross(s, f);
-    simd_float4x4 m;
-    const simd_float3 rows[3] = {s, u, {-f.x, -f.y, -f.z}};
-    for (int r = 0; r < 3; ++r) {
-        m4::at(m, r, 0) = rows[r].x;
-        m4::at(m, r, 1) = rows[r].y;
-        m4::at(m, r, 2) = rows[r].z;
-    }
-    m4::at(m, 0, 3) = -m4::dot(s, eye);
-    m4::at(m, 1, 3) = -m4::dot(u, eye);
-    m4::at(m, 2, 3) = m4::dot(f, eye);
-    return m;
-}
-
-simd_float4x4 squarePerspective(float fieldOfView, float near, float far) {
-    const float c = 1 / std::tan(fieldOfView / 2);
-    simd_float4x4 m;
-    m.columns[0] = {c, 0, 0, 0};
-    m.columns[1] = {0, c, 0, 0};
-    m.columns[2] = {0, 0, far / (near - far), -1};
-    m.columns[3] = {0, 0, near * far / (near - far), 0};
-    return m;
-}
-
 simd_float4x4 collapsedTransform() {
     simd_float4x4 m;
     m.columns[0].x = m.columns[1].y = m.columns[2].z = 0;
@@ -53,7 +27,7 @@ RenderCamera thumbnailCamera(const ModelBounds& bounds) {
     const float w = r / std::sin(kHalfAngle) * 1.05f;
     const simd_float3 f = normalise(simd_float3{-0.6f, -0.6f, -0.5f});
     const simd_float3 eye = centre - f * w;
-    return {lookAlong(eye, f), squarePerspective(2 * kHalfAngle, 0.5f, 4 * w + 100)};
+    return {m4::lookAlong(eye, f), m4::squarePerspective(2 * kHalfAngle, 0.5f, 4 * w + 100)};
 }
 
 RgbaImage renderModelThumbnail(Renderer& renderer, OffscreenPictures& pictures, int model, const ModelBounds& bounds,

@@ -36,10 +36,6 @@ struct OffscreenPictures {
     std::map<std::string, int> partsModels;  // a parts thumbnail's name -> its model
 };
 
-// The right-handed look-at of the eye along the unit direction f, world up (0, 0, 1).
-simd_float4x4 lookAlong(const simd_float3& eye, const simd_float3& f);
-// A square perspective of the vertical field of view (radians), depth mapped to 0..1.
-simd_float4x4 squarePerspective(float fieldOfView, float near, float far);
 // The identity with the diagonal's three scale elements 0: a point at the origin.
 simd_float4x4 collapsedTransform();
 
