@@ -336,7 +336,9 @@ private:
         readBlockHeader(r, kArray2Type, "c2DArray");
         const uint32_t d0 = r.readU32();
         const uint32_t d1 = r.readU32();
-        if (lot_.paintMaskWidth != 0 && (d0 != lot_.paintMaskWidth || d1 != lot_.paintMaskHeight)) {
+        // The first mask read sets the size, an empty one too: a width of 0 is no sign of
+        // "no mask yet".
+        if (!lot_.paintMasks.empty() && (d0 != lot_.paintMaskWidth || d1 != lot_.paintMaskHeight)) {
             warn("paint mask " + name + " has a different size");
             return;
         }

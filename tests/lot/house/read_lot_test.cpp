@@ -187,6 +187,8 @@ TEST(ReadLot, FaultsThatLeaveAWarning) {
         {"no mask", [](auto& r) { drop(r, kArray2Type, kPaintMaskBase + 1); }, "no mask for terrain paint rock"},
         {"mask size", [](auto& r) { replace(r, kArray2Type, kPaintMaskBase + 1, test::array2Block(2, 2, {1, 2, 3, 4})); },
          "paint mask rock has a different size"},
+        {"empty first mask", [](auto& r) { replace(r, kArray2Type, kPaintMaskBase, test::array2Block(0, 0, {})); },
+         "paint mask rock has a different size"},
         {"fence posts", [](auto& r) { fault(r, kFencePostType, kFencePostInstance, BlockFault::Cut); },
          "fence posts: read past end at offset " + sizeOf(kFencePostType, kFencePostInstance)},
         {"roofs", [](auto& r) { fault(r, kRoofType, 0, BlockFault::Cut); },
