@@ -64,11 +64,6 @@ void GameSettings::applyGraphics() const {
     switches.actorShadows = shadows >= 3;
 }
 
-GraphicsSwitches& graphicsSwitches() {
-    static GraphicsSwitches switches;
-    return switches;
-}
-
 void applyVolumes(SoundSystem& system, const GameSettings& settings) {
     // The options' order: voice, sfx, music, ambience.
     constexpr int kChannelOf[kAudioChannels] = {SoundChannel::Vox, SoundChannel::Sfx, SoundChannel::Music,

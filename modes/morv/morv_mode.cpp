@@ -95,8 +95,8 @@ MorvMode::MorvMode(Renderer& renderer, ResourceIndex& resources, fs::path gameRo
     LoadProgress::milestone("morv: ui");
     tempFolder_ = makeTempFolder();
     if (std::find(arguments_.begin(), arguments_.end(), "--morv-no-studio") == arguments_.end()) {
-        studio_ = std::make_unique<morv::Studio>();
-        if (!studio_->build(renderer_, resources_, dataRoot_)) studio_.reset();
+        studio_ = std::make_unique<morv::Studio>(&renderer_, &resources_, dataRoot_);
+        if (!studio_->build(0.0f, -1.0f)) studio_.reset();
     }
     try {
         cameraPresets_ = loadCameraConfig(dataRoot_ / "UserData" / "Cameras" / "MORVCamera.txt");
@@ -404,13 +404,13 @@ bool MorvMode::applyStudioCamera(bool eased) {
     }
     const CameraConfig* preset = findCameraPreset(cameraPresets_, presetName);
     if (!preset) return false;
-    const auto mark = studio_->locations.find(markName);
-    if (mark == studio_->locations.end()) return false;
+    const auto mark = studio_->cameras().find(markName);
+    if (mark == studio_->cameras().end()) return false;
     const std::string key = presetName + "@" + markName;
     if (!(key == cameraKey_ && eased)) {
         const LotCamera presetCamera(*preset);
         const simd_float4 eye{mark->second.position.x, mark->second.position.y, mark->second.position.z, 1};
-        studioCamera_.setPose(MorvCamera::settingsFrom(presetCamera), eye, mark->second.orientation, !eased);
+        studioCamera_.setPose(MorvCamera::settingsFrom(presetCamera), eye, mark->second.rotation, !eased);
         cameraKey_ = key;
     }
     const MorvPose pose = studioCamera_.pose();
@@ -425,36 +425,36 @@ bool MorvMode::applyStudioCamera(bool eased) {
 
 simd_float2 MorvMode::modelFacing() const {
     if (!studio_) return {0, 1};
-    if (editedIndex_ >= 0 || studio_->marks.empty()) return studio_->defaultFacing;
+    if (editedIndex_ >= 0 || studio_->familyMarks().empty()) return studio_->podiumFacing();
     const simd_float3 p = modelPosition();
-    const auto camera = studio_->locations.find("camera_family_0");
-    if (camera != studio_->locations.end()) {
+    const auto camera = studio_->cameras().find("camera_family_0");
+    if (camera != studio_->cameras().end()) {
         const float dx = camera->second.position.x - p.x, dy = camera->second.position.y - p.y;
         if (std::fabs(dx) > 0.01f || std::fabs(dy) > 0.01f) {
             const float length = std::sqrt(dx * dx + dy * dy);
             return {dx / length, dy / length};
         }
     }
-    return studio_->marks.front().facing;
+    return studio_->familyMarks().front().facing;
 }
 
 simd_float3 MorvMode::modelPosition() const {
     if (!studio_) return {0, 0, 0};
-    if (editedIndex_ < 0 && !studio_->marks.empty()) {
-        const size_t n = std::max<size_t>(1, std::min(studio_->marks.size(), family_.size()));
+    if (editedIndex_ < 0 && !studio_->familyMarks().empty()) {
+        const size_t n = std::max<size_t>(1, std::min(studio_->familyMarks().size(), family_.size()));
         simd_float3 sum{0, 0, 0};
         for (size_t i = 0; i < n; ++i) {
-            const simd_float3& m = studio_->marks[markSlot(i)].position;
+            const simd_float3& m = studio_->familyMarks()[markSlot(i)].position;
             sum = {sum.x + m.x, sum.y + m.y, sum.z + m.z};
         }
         const float k = 1.0f / static_cast<float>(n);
         return {sum.x * k, sum.y * k, sum.z * k};
     }
-    return studio_->defaultPosition;
+    return studio_->podiumPosition();
 }
 
 size_t MorvMode::markSlot(size_t i) const {
-    const size_t count = studio_ ? studio_->marks.size() : 0;
+    const size_t count = studio_ ? studio_->familyMarks().size() : 0;
     if (count < 2) return 0;
     static constexpr size_t kOrder[] = {2, 1, 3, 0, 5, 6, 4, 7};
     const size_t slot = kOrder[i % 8];

@@ -8,7 +8,9 @@
 #include <ctime>
 
 #include "modes/morv/morv_mode.h"
+#include "render/graphics_switches.h"
 #include "render/renderer.h"
+#include "render/shadow_table.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"
@@ -141,8 +143,8 @@ void MorvMode::rebuildPreview() {
             const float s = n < 2 ? 0 : (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 0.8f;
             simd_float3 position{centre.x - s * facing.y, centre.y + s * facing.x, centre.z};
             float angle = std::atan2(-facing.x, facing.y) + (editedIndex_ >= 0 ? turn_ : 0);
-            if (editedIndex_ < 0 && studio_ && !studio_->marks.empty()) {
-                const morv::StudioMark& mark = studio_->marks[markSlot(i)];
+            if (editedIndex_ < 0 && studio_ && !studio_->familyMarks().empty()) {
+                const morv::StudioMark& mark = studio_->familyMarks()[markSlot(i)];
                 position = mark.position;
                 angle = std::atan2(-mark.facing.x, mark.facing.y);
             }
@@ -182,17 +184,35 @@ void MorvMode::rebuildPreview() {
         next.push_back(std::move(kept));
     }
     models_ = std::move(next);
+    if (studio_) {
+        studio_->applyLighting(modelPosition(), editedIndex_ < 0);
+        for (const PreviewModel& m : models_)
+            if (m.instance >= 0) renderer_.setInstanceLightSet(m.instance, 1);
+    }
     aimCamera(true);
 }
 
 void MorvMode::updatePreview(double t) {
+    std::vector<ShadowDraw> shadows;
     for (PreviewModel& entry : models_) {
         if (!entry.actor) continue;
         if (editedIndex_ >= 0) entry.actor->body.facing = std::atan2(-modelFacing().x, modelFacing().y) + turn_;
         entry.actor->update(t);
         renderer_.updateModelMeshes(entry.actor->rendererModel, entry.actor->posedModel());
         renderer_.setInstanceTransform(entry.instance, entry.actor->body.placementMatrix());
+        if (studio_ && entry.instance >= 0 && graphicsSwitches().actorShadows) {
+            // The studio's lamps hang overhead: the shadow falls straight down.
+            ShadowDraw shadow;
+            shadow.instance = entry.instance;
+            shadow.position = {entry.actor->body.x, entry.actor->body.y, entry.actor->body.z};
+            shadow.heading = entry.actor->body.facing;
+            shadow.lightDirection = {0, 0, -1};
+            shadow.outside = true;
+            shadow.colour = {0.5f, 0.5f, 0.55f};
+            shadows.push_back(shadow);
+        }
     }
+    renderer_.setShadows(std::move(shadows));
 }
 
 size_t MorvMode::previewCount() const {

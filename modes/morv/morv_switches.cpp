@@ -173,7 +173,7 @@ std::unique_ptr<LotCamera> MorvMode::makeCamera() {
     config.pitchMax = {6, 4, 2};
     config.clipNear = {0.1f};
     config.clipFar = {200};
-    config.headings = {studio_ ? std::atan2(studio_->defaultFacing.y, studio_->defaultFacing.x) * 180 / kPi : 90.0f};
+    config.headings = {studio_ ? std::atan2(studio_->podiumFacing().y, studio_->podiumFacing().x) * 180 / kPi : 90.0f};
     config.zoomSmoothing = 7;
     config.rotationSmoothing = 8;
     config.params["pivotheightabovefloor"] = 0;

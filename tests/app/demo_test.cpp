@@ -72,8 +72,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
     // neighborhood camera's margins and the two neighborhoods' family pictures; the two
     // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
-    // packages; the fireplaces' and the modular stairs' catalog scripts.
-    EXPECT_EQ(first.size(), 61u + kCursorCount);
+    // packages; the fireplaces' and the modular stairs' catalog scripts; character
+    // creation's studio lot, its models, lamps and cameras.
+    EXPECT_EQ(first.size(), 65u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

@@ -50,6 +50,7 @@
 #include "tests/support/property_set_builder.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/morv_fixtures.h"
+#include "tests/support/morv_studio_fixtures.h"
 #include "tests/support/front_end_package.h"
 #include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
@@ -1111,6 +1112,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
     test::writeMorvFiles(data);
+    // Character creation's studio: its lot, models, lamps, cameras and "MORV" lighting.
+    test::writeMorvStudio(data);
     writeDemoMedia(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());
