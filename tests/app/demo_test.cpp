@@ -73,8 +73,8 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // neighborhood camera's margins and the two neighborhoods' family pictures; the two
     // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
     // packages; the fireplaces' and the modular stairs' catalog scripts; character
-    // creation's studio lot, its models, lamps and cameras.
-    EXPECT_EQ(first.size(), 65u + kCursorCount);
+    // creation's studio lot, its models, lamps and cameras, its step and age parts.
+    EXPECT_EQ(first.size(), 67u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -427,8 +427,9 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
     // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult,
-    // elder), in N001 and in Tutorial.
-    EXPECT_EQ(parts.size(), 11u);
+    // elder), in N001 and in Tutorial; character creation's ten hairs, two tops, a bottom
+    // and a formal body, and a child's and a toddler's body and hair.
+    EXPECT_EQ(parts.size(), 29u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);

@@ -13,12 +13,14 @@
 #include "app/app.h"
 #include "app/morv_scene.h"
 #include "app/scenes.h"
+#include "files/family_writer.h"
 #include "files/neighborhood_loader.h"
 #include "media/image.h"
 #include "modes/morv/morv_mode.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "res/resource_key.h"
 #include "scene/appearance.h"
 #include "scene/body_parts.h"
 #include "scene/tavi_body.h"
@@ -74,7 +76,7 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
     EXPECT_NE(r.out.find("quolvet: morv: family 2 \"Lima\" written to build/demo-user/Neighborhoods/N001:"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("quolvet: morv: family 2 saved\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("quolvet: morv: catalog 3 archetypes, 2 modifiers, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: morv: catalog 3 archetypes, 3 modifiers, "), std::string::npos) << r.out;
     const std::string report = test::readText(m.root / "build/demo-out/frame_morv.txt");
     EXPECT_NE(report.find("family of 3"), std::string::npos) << report;
     EXPECT_NE(report.find("offscreen 1280x720\n"), std::string::npos) << report;
@@ -105,6 +107,17 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
         DbpfPackage package(hood / "Characters" / name);
         const Character tavi = morv::readCharacter(package, 0xFFFFFFFF, catalog, 1);
         ++read;
+        // Each holds its portrait, rendered at 256 pixels.
+        int portraits = 0;
+        for (const DbpfEntry& entry : package.entries()) {
+            if (entry.type != type::IMG) continue;
+            const std::optional<RgbaImage> portrait = decodeImage(package.read(entry));
+            ASSERT_TRUE(portrait) << name;
+            EXPECT_EQ(portrait->width, 256);
+            EXPECT_EQ(portrait->height, 256);
+            ++portraits;
+        }
+        EXPECT_GT(portraits, 0) << name;
         // The demo has bodies for adults only: the toddler reads back but is not dressed.
         if (tavi.age != 8) continue;
         const TaviBody body = TaviBody::build(index, parts, hood / "Characters" / name, 1);
@@ -113,6 +126,39 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
     }
     EXPECT_EQ(read, 3);
     EXPECT_EQ(dressed, 2);
+    // The family's photo, 512 by 512, under the family's id.
+    DbpfPackage thumbnails(hood / "Thumbnails" / "N001_FamilyThumbnails.package");
+    const DbpfEntry* photo = nullptr;
+    for (const DbpfEntry& entry : thumbnails.entries())
+        if (entry.type == hood::kThumbnailType && entry.instance == 2) photo = &entry;
+    ASSERT_NE(photo, nullptr);
+    const std::optional<RgbaImage> image = decodeImage(thumbnails.read(*photo));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 512);
+    EXPECT_EQ(image->height, 512);
+}
+
+// QVT_MORV_DEBUG: the studio's podium, marks, cameras and lamps and each preview's skeleton
+// on standard error.
+TEST(MorvRun, TheDebugSwitchPrintsTheStudio) {
+    MorvRun m;
+    const platform::ProcessResult r =
+        test::runProgram(m.root,
+                         {"build/demo/DVData/Res", "--morv", "--screenshot", "build/demo-out/morv.png", "--user-dir",
+                          "build/demo-user", "--no-audio"},
+                         {{"QVT_MORV_DEBUG", "1"}});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line :
+         {"morv studio: object morv_podium (MORV - Podium) at (6.00 6.00 0.00) +X->(1.00 0.00)\n",
+          "morv studio: podium (6.00 6.00 0.25) facing (0.00 -1.00), 4 family marks, 9 cameras\n",
+          "  family mark (4.80 5.20) facing (0.00 -1.00)\n",
+          "  camera camera_family_0 (6.00 -0.20 1.40) x (1.00 0.00 0.00) y (0.00 1.00 -0.07) z (0.00 0.07 1.00)\n",
+          "  lamp morvpodiumarea_key at (4.00 3.00 3.00) colour (1.00 0.95 0.85) falloff 0.08 diffusion 0.80\n",
+          "morv: skeleton 'auskel'\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+    // Without it, none of that.
+    const platform::ProcessResult quiet = m.run({});
+    EXPECT_EQ(quiet.err.find("morv studio:"), std::string::npos) << quiet.err;
 }
 
 TEST(MorvRun, WithoutANeighborhoodTheMembersArePackages) {
@@ -156,8 +202,8 @@ TEST(MorvRun, TheFamilyScreenWithTheBinOpenIsDrawn) {
 
 TEST(MorvRun, EachEditingStepIsDrawn) {
     MorvRun m;
-    // The face on its eyes tab, makeup on its first tab, the everyday clothes.
-    const char* tabs[6] = {nullptr, nullptr, "3", "0", nullptr, nullptr};
+    // The face on its hair tab, makeup on its first tab, the everyday clothes.
+    const char* tabs[6] = {nullptr, nullptr, "0", "0", nullptr, nullptr};
     for (int step = 1; step <= 6; ++step) {
         std::vector<std::string> steps = {"--morv-step", std::to_string(step)};
         if (tabs[step - 1]) {

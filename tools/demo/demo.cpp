@@ -49,6 +49,7 @@
 #include "tests/support/buy_ui_package.h"
 #include "tests/support/property_set_builder.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/morv_demo_parts.h"
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/morv_studio_fixtures.h"
 #include "tests/support/front_end_package.h"
@@ -1112,8 +1113,13 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
     test::writeMorvFiles(data);
-    // Character creation's studio: its lot, models, lamps, cameras and "MORV" lighting.
+    // Character creation's studio: its lot, models, lamps, cameras and "MORV" lighting;
+    // parts for every chooser of the editing steps, children's and toddlers' bodies and
+    // idles, and pictures for some of the parts.
     test::writeMorvStudio(data);
+    test::writeMorvStepParts(data);
+    test::writePackage(data / "Skins" / "MorvAgeParts.package", test::morvAgeResources());
+    test::writePackage(data / "UserData" / "Thumbnails" / "MORVThumbnails.package", test::morvDemoThumbnailResources());
     writeDemoMedia(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
     test::writePackage(data / "Catalog" / "DemoFences.package", fencePackage());

@@ -1,0 +1,104 @@
+#include "tests/support/morv_demo_parts.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "media/image.h"
+#include "res/resource_key.h"
+#include "scene/animation.h"
+#include "scene/part_catalog.h"
+#include "scene/part_thumbnails.h"
+#include "tests/support/body_fixtures.h"
+#include "tests/support/morv_fixtures.h"
+#include "tests/support/scene_fixtures.h"
+#include "tests/support/ui_package.h"
+
+namespace qvt::test {
+namespace {
+
+constexpr uint32_t kAgePartInstance = 0x3800;
+
+std::vector<BoneSpec> scaledBones(float k) {
+    std::vector<BoneSpec> bones = taviBones();
+    for (BoneSpec& bone : bones) {
+        bone.rest.translation.x *= k;
+        bone.rest.translation.y *= k;
+        bone.rest.translation.z *= k;
+    }
+    return bones;
+}
+
+// The breathing of the adult idle under another name.
+PackageResource idle(const std::string& name) {
+    Animation animation;
+    animation.name = name;
+    animation.length = 2000;
+    const auto turn = [](float angle) { return std::array<float, 2>{std::sin(angle / 2), std::cos(angle / 2)}; };
+    AnimationChannel chest{"spine1", {Curve{}, Curve{}, Curve{}, Curve{}, Curve{}, Curve{}, Curve{}}};
+    chest.curves[5] = Curve{{{0, turn(0)[0]}, {1000, turn(0.3f)[0]}, {2000, turn(0)[0]}}};
+    chest.curves[6] = Curve{{{0, turn(0)[1]}, {1000, turn(0.3f)[1]}, {2000, turn(0)[1]}}};
+    animation.channels = {chest};
+    return {namedKey(type::ANIM, animationResourceName(name)), writeAnimation(animation)};
+}
+
+}  // namespace
+
+std::vector<PackageResource> morvAgeResources() {
+    std::vector<PackageResource> out;
+    const auto add = [&](std::vector<PackageResource> more) {
+        for (PackageResource& r : more) out.push_back(std::move(r));
+    };
+    const struct {
+        const char* code;  // the skeleton's and the parts' prefix
+        float scale;       // of the adult's height
+        uint32_t age;
+        const char* idle;
+    } ages[] = {{"cu", 0.66f, 0x02, "c-idle-neutral-armsSide-wtC-breatheLoop"},
+                {"pu", 0.43f, 0x01, "p-idle-neutral-breatheLoop-MORV"}};
+    uint32_t instance = kAgePartInstance;
+    for (const auto& a : ages) {
+        const std::vector<BoneSpec> bones = scaledBones(a.scale);
+        const std::string code = a.code;
+        out.push_back({namedKey(type::CRES, code + "skel_cres"), rcolBytes({}, skeletonBlocks(code + "skel", bones))});
+        const float k = a.scale;
+        add(skinnedModelResources(code + "body_demo", {bandedMesh("body", 96, 0.05f * k, 1.5f * k, {9, 10, 1, 3, 7, 8})},
+                                  {"afbody_demo_skin"}, bones));
+        add(skinnedModelResources(code + "hair_demo",
+                                  {bandedMesh("hair", 96, 1.7f * k, 1.9f * k, {6}),
+                                   bandedMesh("hairline", 32, 1.68f * k, 1.72f * k, {6})},
+                                  {"afhair_demo", "afhair_demo_skin"}, bones));
+        const auto part = [&](const std::string& name, uint32_t outfit) {
+            add(bodyPartResources(kTaviPartGroup, ++instance,
+                                  {{"name", name}, {"age", std::to_string(a.age)}, {"gender", "3"}, {"type", "skin"},
+                                   {"outfit", std::to_string(outfit)}, {"category", "1"}, {"resourcekeyidx", "0"}},
+                                  {namedKey(type::CRES, name + "_cres")}));
+        };
+        part(code + "body_demo", 8);
+        part(code + "hair_demo", 1);
+        out.push_back(idle(a.idle));
+    }
+    return out;
+}
+
+std::vector<PackageResource> morvDemoThumbnailResources() {
+    std::vector<PackageResource> out = morvThumbnailResources();
+    const MemoryIndex parts(morvStepPartResources());
+    const morv::PartCatalog catalog = morv::loadPartCatalog(*parts.index);
+    for (const BodyPart& part : catalog.bodyParts()) {
+        const std::string name = property_set::name(part.properties);
+        std::array<uint8_t, 4> colour{};
+        if (name.starts_with("afhairlong_tone")) {
+            const int tone = name.back() - '0';
+            colour = {static_cast<uint8_t>(60 + 35 * tone), static_cast<uint8_t>(40 + 25 * tone), 30, 255};
+        } else if (name == "aftop_shirt") {
+            colour = {70, 130, 200, 255};
+        } else {
+            continue;
+        }
+        out.push_back({{morv::kThumbnailType, 0, morv::partThumbnailId(part, 8, 1), 0}, encodePng(solidImage(48, 48, colour))});
+    }
+    return out;
+}
+
+}  // namespace qvt::test

@@ -1,0 +1,19 @@
+// Character creation's demo parts beyond the adults': the child's and the toddler's
+// skeletons ("cuskel", "puskel", the demo Tavi's bones scaled to their heights), a body and
+// a hair for each on it and their idles; and pictures of some chooser parts for the
+// thumbnails package, so that some cells show a picture and the rest their names.
+#pragma once
+
+#include <vector>
+
+#include "tests/support/package_builder.h"
+
+namespace qvt::test {
+
+// The child's and the toddler's skeletons, bodies, hair and idles.
+std::vector<PackageResource> morvAgeResources();
+// The thumbnails of the adult woman's long hair in every tone and of the shirt, keyed as
+// the choosers look them up, among the bin's Tavis' thumbnails (morvThumbnailResources).
+std::vector<PackageResource> morvDemoThumbnailResources();
+
+}  // namespace qvt::test
