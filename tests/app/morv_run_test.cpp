@@ -5,6 +5,7 @@
 // interactive run played by pushed events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -159,6 +160,49 @@ TEST(MorvRun, TheDebugSwitchPrintsTheStudio) {
     // Without it, none of that.
     const platform::ProcessResult quiet = m.run({});
     EXPECT_EQ(quiet.err.find("morv studio:"), std::string::npos) << quiet.err;
+}
+
+// By clicks alone, as .ci/play-xvfb plays it: a name, a hair, clothes, the aspiration and
+// two traits, finish and accept.
+TEST(MorvRun, AFamilyIsMadeByClicksAlone) {
+    MorvRun m;
+    const platform::ProcessResult r =
+        m.run({"--morv-hood", "N001", "--click", at(test::kMorvFirstName), "--morv-type", "Ana", "--click",
+               at(test::morvStepButton(3)), "--click", at(test::kMorvHairCell), "--click", at(test::morvStepButton(5)),
+               "--click", at(test::kMorvClothesCell), "--click", at(test::morvStepButton(6)), "--click",
+               at(test::kMorvAspiration1), "--click", at(test::kMorvTraitLow), "--click", at(test::kMorvTraitHigh),
+               "--click", at(test::kMorvFinish), "--click", at(test::kMorvAccept)});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("quolvet: morv: family 2 \"Fam\xC3\xADlia\" written to build/demo-user/Neighborhoods/N001: "),
+              std::string::npos)
+        << r.out;
+    const fs::path hood = m.root / "build/demo-user/Neighborhoods/N001";
+    const std::string written = "written to build/demo-user/Neighborhoods/N001: ";
+    const size_t from = r.out.find(written) + written.size();
+    const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
+    const ResourceIndex index(std::vector<fs::path>{m.data / "Skins" / "MorvStepParts.package"}, nullptr);
+    DbpfPackage package(hood / "Characters" / name);
+    const Character ana = morv::readCharacter(package, 0xFFFFFFFF, morv::loadPartCatalog(index), 1);
+    EXPECT_EQ(ana.firstName, "Ana");
+    ASSERT_TRUE(ana.outfits.count(1));
+    std::vector<std::string> parts;
+    for (const auto& [slot, part] : ana.outfits.at(1)) parts.push_back(part);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), "afhairlong_tone2"), parts.end()) << testing::PrintToString(parts);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), "aftop_shirt"), parts.end()) << testing::PrintToString(parts);
+}
+
+// A seed randomizes the same way in every run.
+TEST(MorvRun, ARandomSeedGivesTheSameLookEachRun) {
+    MorvRun m;
+    std::string looks[2];
+    for (std::string& look : looks) {
+        const platform::ProcessResult r = m.run({"--morv-random", "7"});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const size_t at = r.out.find("quolvet: morv: (no name) ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        look = r.out.substr(at, r.out.find('\n', at) - at);
+    }
+    EXPECT_EQ(looks[0], looks[1]);
 }
 
 TEST(MorvRun, WithoutANeighborhoodTheMembersArePackages) {

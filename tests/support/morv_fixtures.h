@@ -37,6 +37,17 @@ inline constexpr MorvPoint kMorvBinAccept{720, 470};
 inline constexpr MorvPoint kMorvChildMake{512, 600};
 inline constexpr MorvPoint kMorvChildAccept{640, 680};
 
+// The editing screen's step buttons "Passo 1" to "Passo 6" (n from 1).
+inline constexpr MorvPoint morvStepButton(int n) { return {170, 164 + 40 * static_cast<float>(n)}; }
+// On the demo: the face step's second hair (long, tone 2), the clothes step's second
+// everyday cell (the shirt), the first aspiration, the first trait bar near its low end
+// and the second near its high end (which takes the points the first gave up).
+inline constexpr MorvPoint kMorvHairCell{735, 279};
+inline constexpr MorvPoint kMorvClothesCell{735, 336};
+inline constexpr MorvPoint kMorvAspiration1{610, 201};
+inline constexpr MorvPoint kMorvTraitLow{660, 378};
+inline constexpr MorvPoint kMorvTraitHigh{815, 412};
+
 // The bin's Tavis: groups of their AGED.
 inline constexpr uint32_t kBinAdultGroup = 0x7F0B1001;
 inline constexpr uint32_t kBinChildGroup = 0x7F0B1002;

@@ -260,19 +260,20 @@ std::vector<PackageResource> morvStepPartResources() {
     };
     uint32_t instance = 0x3000;
     const std::string all = std::to_string(0x1F), both = "3";
-    // Body parts on the demo's body model, so each dresses a Tavi.
+    // Body parts on the demo's body and hair models, so each dresses a Tavi.
     const auto body = [&](const std::string& name, uint32_t outfit, uint32_t category, const std::string& age,
-                          std::vector<std::pair<std::string, std::string>> more = {}) {
+                          std::vector<std::pair<std::string, std::string>> more = {},
+                          const std::string& model = "afbody_demo_cres") {
         Fields fields = {{"name", name},      {"age", age},
                          {"gender", both},    {"type", "skin"},
                          {"outfit", std::to_string(outfit)}, {"category", std::to_string(category)},
                          {"resourcekeyidx", "0"}};
         for (auto& f : more) fields.push_back(f);
-        add(bodyPartResources(kTaviPartGroup, ++instance, fields, {namedKey(type::CRES, "afbody_demo_cres")}));
+        add(bodyPartResources(kTaviPartGroup, ++instance, fields, {namedKey(type::CRES, model)}));
     };
     for (uint32_t tone = 1; tone <= 5; ++tone) {
-        body("afhairlong_tone" + std::to_string(tone), 1, 1, all, {{"hairtone", morv::guidText(tone)}});
-        body("afhairshort_tone" + std::to_string(tone), 1, 1, all, {{"hairtone", morv::guidText(tone)}});
+        body("afhairlong_tone" + std::to_string(tone), 1, 1, all, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
+        body("afhairshort_tone" + std::to_string(tone), 1, 1, all, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
     }
     body("aftop_shirt", 4, 1, all);
     body("aftop_blouse", 4, 1, all);

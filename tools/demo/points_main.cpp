@@ -69,6 +69,16 @@ int main(int argc, char** argv) {
         morv("morvtiesclose", qvt::test::kMorvTiesClose);
         morv("morvchildmake", qvt::test::kMorvChildMake);
         morv("morvchildaccept", qvt::test::kMorvChildAccept);
+        // The editing steps: the face step's hair, the clothes step's second cell, the
+        // personality's first aspiration, its first trait bar lowered and the second raised.
+        morv("morvstep3", qvt::test::morvStepButton(3));
+        morv("morvstep5", qvt::test::morvStepButton(5));
+        morv("morvstep6", qvt::test::morvStepButton(6));
+        morv("morvhair", qvt::test::kMorvHairCell);
+        morv("morvclothes", qvt::test::kMorvClothesCell);
+        morv("morvaspiration", qvt::test::kMorvAspiration1);
+        morv("morvtraitlow", qvt::test::kMorvTraitLow);
+        morv("morvtraithigh", qvt::test::kMorvTraitHigh);
         print("buybutton", points.modeButton(1));
         print("livebutton", points.modeButton(0));
         print("seating", points.buyCategory(0));
