@@ -26,6 +26,7 @@
 #include "scene/body_parts.h"
 #include "scene/tavi_body.h"
 #include "tests/app/app_runs.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/morv_fixtures.h"
@@ -362,6 +363,61 @@ TEST(MorvPlay, PushedEventsMakeAndSaveAFamilyAndGoBackToTheNeighborhood) {
     ASSERT_TRUE(app.familyToSelect);
     EXPECT_EQ(*app.familyToSelect, 2u);
     EXPECT_TRUE(app.familyToSelectPending);
+}
+
+// Pushed events on the editing steps: a hair cell changes status line 2's outfit and Ctrl+Z
+// restores it; a press on the eyes' modifier slider stores its weight, one of 0.04 as 0.
+TEST(MorvPlay, PushedEventsEditTheHairAndAModifier) {
+    MorvSession s;
+    App& app = s.session.app;
+    const Scene scene = sceneFromArguments(app.args);
+    int frame = 0;
+    std::string before;
+    bool done = false;
+    const auto weight = [](const MorvMode& mode) {
+        const auto& modifiers = mode.edited().character.face.modifiers;
+        const auto it = modifiers.find(test::kEyeModifierFamily);
+        return it == modifiers.end() ? 0.0f : it->second;
+    };
+    // The eyes' slider bar, from x 571 to 899 of the window, weights -1.5 to 1.5.
+    const auto sliderAt = [](float w) { return test::MorvPoint{571 + (w + 1.5f) / 3 * 328, 438}; };
+    morvLoopHooks().beforePoll = [&](MorvMode& mode, bool& running) {
+        switch (frame++) {
+            case 0: click(test::morvStepButton(3)); break;
+            case 1:
+                before = mode.statusLines().at(1);
+                click(test::kMorvHairCell);
+                break;
+            case 2: {
+                EXPECT_NE(mode.statusLines().at(1).find("afhairlong_tone2"), std::string::npos) << mode.statusLines().at(1);
+                platform::InputEvent z;
+                z.kind = platform::InputEvent::Kind::keyDown;
+                z.scancode = 29;  // Z
+                z.modifiers = platform::kModCtrl;
+                push(z);
+                break;
+            }
+            case 3:
+                EXPECT_EQ(mode.statusLines().at(1), before);
+                click({733, 201});  // the eyes tab
+                break;
+            case 4: click(sliderAt(0.3f)); break;
+            case 5:
+                EXPECT_NEAR(weight(mode), 0.3f, 0.02f);
+                click(sliderAt(0.04f));
+                break;
+            case 6:
+                EXPECT_EQ(weight(mode), 0.0f);
+                done = true;
+                running = false;
+                break;
+            default: running = false; break;
+        }
+    };
+    testing::internal::CaptureStdout();
+    runMorv(app, scene);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(done);
 }
 
 }  // namespace
