@@ -81,6 +81,35 @@ std::vector<PackageResource> morvAgeResources() {
     return out;
 }
 
+std::vector<PackageResource> morvSkinAndOverlayTextures() {
+    std::vector<PackageResource> out;
+    constexpr std::array<std::array<uint8_t, 4>, 4> kSkins = {{{200, 160, 130, 255},
+                                                               {170, 125, 95, 255},
+                                                               {130, 90, 65, 255},
+                                                               {90, 60, 45, 255}}};
+    for (const char* gender : {"af", "am"}) {
+        for (int tone = 1; tone <= 4; ++tone) {
+            // The demo's own parts have the woman's first tone.
+            if (tone == 1 && std::string(gender) == "af") continue;
+            const std::array<uint8_t, 4> skin = kSkins[static_cast<size_t>(tone - 1)];
+            const std::string t = std::to_string(tone);
+            out.push_back(plainTexture(std::string(gender) + "bodynaked-nude-s" + t, 8, 8, skin));
+            out.push_back(plainTexture(std::string(gender) + "face-s" + t, 64, 64,
+                                       {static_cast<uint8_t>(skin[0] + 10), static_cast<uint8_t>(skin[1] + 10),
+                                        static_cast<uint8_t>(skin[2] + 10), 255}));
+        }
+    }
+    const struct {
+        const char* name;
+        std::array<uint8_t, 4> tint;
+    } overlays[] = {{"uuface-blush-rose", {230, 110, 130, 60}},
+                    {"uuface-lips-red", {200, 30, 50, 80}},
+                    {"uuface-lashes-long", {30, 20, 20, 40}},
+                    {"uuface-beard-full", {70, 45, 30, 140}}};
+    for (const auto& o : overlays) out.push_back(plainTexture(o.name, 16, 16, o.tint));
+    return out;
+}
+
 std::vector<PackageResource> morvDemoThumbnailResources() {
     std::vector<PackageResource> out = morvThumbnailResources();
     const MemoryIndex parts(morvStepPartResources());

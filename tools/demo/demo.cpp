@@ -1115,10 +1115,12 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     test::writeMorvFiles(data);
     // Character creation's studio: its lot, models, lamps, cameras and "MORV" lighting;
     // parts for every chooser of the editing steps, children's and toddlers' bodies and
-    // idles, and pictures for some of the parts.
+    // idles, skins of every tone, the overlays' textures and pictures for some of the parts.
     test::writeMorvStudio(data);
     test::writeMorvStepParts(data);
-    test::writePackage(data / "Skins" / "MorvAgeParts.package", test::morvAgeResources());
+    std::vector<PackageResource> morvParts = test::morvAgeResources();
+    for (PackageResource& r : test::morvSkinAndOverlayTextures()) morvParts.push_back(std::move(r));
+    test::writePackage(data / "Skins" / "MorvAgeParts.package", morvParts);
     test::writePackage(data / "UserData" / "Thumbnails" / "MORVThumbnails.package", test::morvDemoThumbnailResources());
     writeDemoMedia(data);
     test::writePackage(data / "Objects" / "DemoDestination.package", destinationPackage());
