@@ -16,7 +16,7 @@
 
 namespace qvt::test {
 
-// Where the podium stands and which way its mark faces (toward the cameras, -y).
+// Where the podium stands; its mark and the family's face +y, the cameras stand at -y.
 inline constexpr simd_float3 kMorvPodium{6.0f, 6.0f, 0.25f};
 // The family marks of the podium model, numbered 1 to 4 (listed 3, 1, 2, 4), on the floor
 // before the podium from -x to +x.

@@ -60,14 +60,14 @@ TEST(MorvStudio, ReadsThePodiumMarksCamerasAndLampsWithoutARenderer) {
     EXPECT_NEAR(studio.podiumPosition().y, test::kMorvPodium.y, 1e-5);
     EXPECT_NEAR(studio.podiumPosition().z, test::kMorvPodium.z, 1e-5);
     EXPECT_NEAR(studio.podiumFacing().x, 0, 1e-5);
-    EXPECT_NEAR(studio.podiumFacing().y, -1, 1e-5);
+    EXPECT_NEAR(studio.podiumFacing().y, 1, 1e-5);
     // Listed 3, 1, 2, 4 in the model: kept by number, from -x to +x; the backdrop, read
     // later and without marks, leaves them in place.
     ASSERT_EQ(studio.familyMarks().size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(studio.familyMarks()[i].position.x, 4.8f + 0.8f * static_cast<float>(i), 1e-4) << i;
         EXPECT_NEAR(studio.familyMarks()[i].position.y, test::kMorvFamilyRowY, 1e-4) << i;
-        EXPECT_NEAR(studio.familyMarks()[i].facing.y, -1, 1e-5) << i;
+        EXPECT_NEAR(studio.familyMarks()[i].facing.y, 1, 1e-5) << i;
     }
     ASSERT_EQ(studio.babyMarks().size(), 2u);
     EXPECT_LT(studio.babyMarks()[0].position.x, studio.babyMarks()[1].position.x);
