@@ -329,9 +329,8 @@ private:
         std::unique_ptr<TaviActor> actor;  // null: the instance is kept, showing nothing
         int instance = -1;
     };
-    // Exported, built, posed at poseTime and uploaded, its package removed again.
     std::unique_ptr<TaviActor> buildActor(const Character& character, const std::string& stem, uint32_t category,
-                                          double idleTime, double poseTime, std::vector<std::string>* warnings);
+                                          double idleTime, std::vector<std::string>* warnings);
     uint32_t previewCategory() const;
     int emptyModel();
     void updatePreview(double t);

@@ -90,7 +90,7 @@ void addWarningsOnce(std::vector<std::string>& warnings, const std::vector<std::
 }  // namespace
 
 std::unique_ptr<TaviActor> MorvMode::buildActor(const Character& character, const std::string& stem, uint32_t category,
-                                                double idleTime, double poseTime, std::vector<std::string>* warnings) {
+                                                double idleTime, std::vector<std::string>* warnings) {
     const fs::path path = tempFolder_ / ((stem == "MORV_Portrait" ? "portrait" : "tavi") + std::to_string(tempCounter_++) + ".package");
     struct Remove {
         fs::path path;
@@ -114,10 +114,6 @@ std::unique_ptr<TaviActor> MorvMode::buildActor(const Character& character, cons
         request.loop = true;
         actor->body.queueTimedEvent(idleTime, std::move(idle), request);
     }
-    // Uploaded while the package is there: the face's material and textures are its own.
-    actor->update(poseTime);
-    const ResourceIndex local(std::vector<fs::path>{path}, &resources_);
-    actor->rendererModel = renderer_.addModel(actor->posedModel(), local, true);
     return actor;
 }
 
@@ -143,7 +139,7 @@ void MorvMode::rebuildPreview() {
     for (size_t i = 0; i < n; ++i) {
         try {
             std::unique_ptr<TaviActor> actor =
-                buildActor(*shown[i], "MORV_Preview", category, -0.3 * static_cast<double>(i), lastTime_, &warnings_);
+                buildActor(*shown[i], "MORV_Preview", category, -0.3 * static_cast<double>(i), &warnings_);
             const float s = n < 2 ? 0 : (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 0.8f;
             simd_float3 position{centre.x - s * facing.y, centre.y + s * facing.x, centre.z};
             float angle = std::atan2(-facing.x, facing.y) + (editedIndex_ >= 0 ? turn_ : 0);
@@ -157,6 +153,7 @@ void MorvMode::rebuildPreview() {
             actor->body.z = position.z;
             actor->body.facing = angle;
             actor->update(lastTime_);
+            actor->rendererModel = renderer_.addModel(actor->posedModel(), resources_, true);
             const size_t at = next.size();
             int instance = -1;
             // The posed copy is in the body's model space: the instance places it.
@@ -230,13 +227,13 @@ std::vector<int> MorvMode::previewInstances() const {
 
 std::shared_ptr<const RgbaImage> MorvMode::renderPortrait(const Member& member, int size, float scale) {
     const Character& c = member.character;
-    std::unique_ptr<TaviActor> actor = buildActor(c, "MORV_Portrait", 1, 0, 0.4, nullptr);
+    std::unique_ptr<TaviActor> actor = buildActor(c, "MORV_Portrait", 1, 0, nullptr);
     actor->body.x = 1000;
     actor->body.y = 1000;
     actor->body.z = 0;
     actor->body.facing = 0;
     actor->update(0.4);
-    const int model = actor->rendererModel;
+    const int model = renderer_.addModel(actor->posedModel(), resources_, true);
     const simd_float4x4 placed = actor->body.placementMatrix();
     if (portraitInstance_ < 0) {
         portraitInstance_ = renderer_.addInstance(model, placed);
