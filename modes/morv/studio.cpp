@@ -13,6 +13,7 @@
 #include "lot/house/read_lot.h"
 #include "lot/meshes/lot_scene_build.h"
 #include "lot/meshes/lot_view_options.h"
+#include "render/graphics_switches.h"
 #include "render/headless/object_models.h"
 #include "render/light_sets.h"
 #include "render/lightmap/light_map_config.h"
@@ -199,7 +200,8 @@ bool Studio::buildScene(float eyeX, float eyeY) {
             sources.push_back(std::move(s));
         }
         lightMap_ = std::make_shared<const LotLightMap>(
-            computeLotLightMap(layout, *state, sources, readLightingConfig(lightingStates_.values)));
+            computeLotLightMap(layout, *state, sources,
+                               readLightingConfig(lightingStates_.values, graphicsSwitches().lightMapShadows)));
         if (renderer_) {
             const RgbaImage image{static_cast<int32_t>(lightMap_->width), static_cast<int32_t>(lightMap_->height),
                                   lightMap_->pixels};
