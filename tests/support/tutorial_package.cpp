@@ -112,18 +112,20 @@ RgbaImage stepPicture() {
 UiScriptTree tutorialPanelScript(const std::string& counterCaptionRes) {
     Attributes counter;
     if (!counterCaptionRes.empty()) counter.push_back({"captionres", counterCaptionRes});
+    // The step's picture and texts lie in the inner frame, below the title row.
+    std::vector<UiScriptElement> inner;
+    inner.push_back(window("VXWinBMP", 0xA9000003, 6, 4, 70, 68));
+    inner.push_back(text(0xA900000B, 76, 4, 290, 68, "(255,255,255)"));
+    inner.push_back(text(0xA9000004, 0, 70, 260, 94, "(255,255,255)", {{"gutters", "(8,0)"}}));
     std::vector<UiScriptElement> c;
     c.push_back(window("VXWinFlatRect", 0xA900000A, 0, 0, 300, 150,
                        {{"fillcolor", "(24,34,86)"}, {"outline", "yes"}, {"colortop", "(200,210,255)"},
                         {"colorleft", "(200,210,255)"}, {"colorbottom", "(10,14,40)"}, {"colorright", "(10,14,40)"}}));
-    c.push_back(window("VXWinFlatRect", 0xA9000009, 4, 30, 296, 126, {{"fillcolor", "(36,50,120)"}}));
     c.push_back(window("VXWinFlatRect", 0x4D90EFFC, 0, 0, 4, 150, {{"fillcolor", "(250,200,60)"}}));
+    c.push_back(window("VXWinFlatRect", 0xA9000009, 4, 30, 296, 126, {{"fillcolor", "(36,50,120)"}}, std::move(inner)));
     c.push_back(text(0xA9000001, 10, 6, 160, 26, "(255,240,160)"));
     c.push_back(button(0xA9000005, 164, 4, 226, 26, "Voltar"));
     c.push_back(button(0xA9000006, 230, 4, 294, 26, "Pr\xC3\xB3ximo"));
-    c.push_back(window("VXWinBMP", 0xA9000003, 10, 34, 74, 98));
-    c.push_back(text(0xA900000B, 80, 34, 294, 98, "(255,255,255)"));
-    c.push_back(text(0xA9000004, 0, 100, 260, 124, "(255,255,255)", {{"gutters", "(8,0)"}}));
     c.push_back(text(0xA9000007, 10, 128, 200, 146, "(200,210,255)", counter));
     c.push_back(text(0xA9000008, 280, 128, 296, 146, "(255,0,0)", {{"caption", "x"}}));
     return UiScriptTree{{window("VXWinGen", 0x4D2B68A1, 0, 0, 300, 150, {}, std::move(c))}};

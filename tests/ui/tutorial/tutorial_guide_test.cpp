@@ -124,20 +124,20 @@ TEST(TutorialPanel, TextFlowsBesideThePictureThenBelowIt) {
     r.show(words + "\nfim", 1, 2, test::kTutorialStepPicture);
     const TutorialGuide::PanelTexts& t = r.laidOut();
     const int32_t lh = t.lineHeight;
-    const size_t room = static_cast<size_t>((98 - 34 - 6) / lh);
+    const size_t room = static_cast<size_t>((68 - 4 - 6) / lh);
     const auto countLines = [](const std::string& s) { return s.empty() ? 0 : 1 + std::count(s.begin(), s.end(), '\n'); };
     EXPECT_EQ(static_cast<size_t>(countLines(t.side)), room) << t.side;
     // The paragraph goes on below, with the words that did not fit beside; "fim" after it.
     EXPECT_EQ(t.side.substr(0, 3), "um ");
     EXPECT_NE(t.body.find("vinte-e-dois"), std::string::npos) << t.body;
     EXPECT_EQ(t.body.substr(t.body.size() - 4), "\nfim");
-    EXPECT_EQ(t.sideArea, (UiArea{80, 34, 294, static_cast<int32_t>(room) * lh + 34 + 8}));
-    const int32_t top = std::max(static_cast<int32_t>(room) * lh + 40, 98) + 4;
+    EXPECT_EQ(t.sideArea, (UiArea{76, 4, 290, static_cast<int32_t>(room) * lh + 4 + 8}));
+    const int32_t top = std::max(static_cast<int32_t>(room) * lh + 10, 68) + 4;
     EXPECT_EQ(t.bodyArea.y0, top);
 
     // A side that fits less than a line still takes one.
     UiScriptTree script = test::tutorialPanelScript();
-    script.elements[0].findById(tutorial_panel::Side)->setAttribute("area", "(80,34,294,38)");
+    script.elements[0].findById(tutorial_panel::Side)->setAttribute("area", "(76,4,290,8)");
     std::vector<test::PackageResource> ui = test::tutorialUiResources();
     ui[0] = test::uiScriptResource(kUiScriptGroup, kTutorialPanelScript, script);
     Rig narrow(ui);
@@ -209,7 +209,7 @@ TEST(TutorialPanel, AFaceWithoutHeightStillGivesLinesOfAPixel) {
     flatRig.show(lines(3), 1, 2, test::kTutorialStepPicture);
     guide.screen(1280, 720);
     EXPECT_EQ(guide.panelTexts().lineHeight, 1);
-    EXPECT_EQ(guide.panelTexts().sideArea.y1, 3 * 1 + 34 + 8);
+    EXPECT_EQ(guide.panelTexts().sideArea.y1, 3 * 1 + 4 + 8);
 }
 
 TEST(TutorialGuide, APausedLotRunsItsControllersAtTheirOwnPace) {
