@@ -57,6 +57,16 @@ bool TutorialGuide::layoutStale() const {
     return layoutRevision_ != vm_.tutorial.revision || layoutWidth_ != viewWidth_ || layoutHeight_ != viewHeight_;
 }
 
+const RgbaImage* TutorialGuide::arrowPicture(uint32_t instance) {
+    const size_t i = instance - kTutorialArrowFromRight;
+    if (i >= arrows_.size()) return nullptr;
+    if (!arrowsLoaded_[i]) {
+        arrows_[i] = resources_.image(kTutorialImageType, kUiImageGroup, instance);
+        arrowsLoaded_[i] = true;
+    }
+    return arrows_[i];
+}
+
 std::optional<UiRect> TutorialGuide::targetRect(const TutorialTarget& target) const {
     if (rectOf)
         if (std::optional<UiRect> rect = rectOf(target)) return rect;
@@ -95,9 +105,9 @@ void TutorialGuide::update(double now) {
     }
     // An arrow bounces: the overlay changes every frame it shows.
     if (arrow.elementId != 0) redraw_ = true;
-    if (std::vector<vm::TutorialController::Pair> off = controller_.switchedOffTargets(); off != lastSwitchedOff_) {
-        lastSwitchedOff_ = std::move(off);
-        redraw_ = true;
+    if (controller_.changes() != controllerChanges_) {
+        controllerChanges_ = controller_.changes();
+        redraw_ = true;  // grey boxes may have come or gone
     }
 
     const vm::TutorialState& step = vm_.tutorial;
@@ -143,6 +153,8 @@ UiScreen TutorialGuide::screen(int32_t width, int32_t height) {
     UiScreen out;
     out.width = width;
     out.height = height;
+    // Room for the grey boxes and the arrow, so that adding them moves nothing.
+    out.items.reserve(cached_.items.size() + controller_.blocked().size() + controller_.gates().size() + 1);
     out.items = cached_.items;
     out.images = cached_.images;  // the items' pictures stay alive with the copy
     out.textImages = cached_.textImages;
@@ -154,10 +166,14 @@ UiScreen TutorialGuide::screen(int32_t width, int32_t height) {
 
 void TutorialGuide::addHighlights(UiScreen& screen, int32_t width) {
     if (rectOf) {
-        for (const vm::TutorialController::Pair& pair : controller_.switchedOffTargets()) {
-            if (pair.first == kTutorialPanelScreen) continue;
+        // The switched-off targets, blocked then gated shut, without a list of their own.
+        const auto grey = [&](const vm::TutorialController::Pair& pair) {
+            if (pair.first == kTutorialPanelScreen) return;
             if (const std::optional<UiRect> rect = rectOf(targetOf(pair))) screen.addRect(*rect, kGrey);
-        }
+        };
+        for (const vm::TutorialController::Pair& pair : controller_.blocked()) grey(pair);
+        for (const auto& [pair, gate] : controller_.gates())
+            if (gate == 0) grey(pair);
     }
     const TutorialTarget arrow = targetOf(controller_.pointer());
     if (arrow.elementId == 0) return;
@@ -173,7 +189,7 @@ void TutorialGuide::addHighlights(UiScreen& screen, int32_t width) {
     const bool nearTop = at->y0 < kEdge;
     const float v = nearTop ? 1.0f : -1.0f;
     const uint32_t instance = nearTop ? kTutorialArrowFromBelow : h < 0 ? kTutorialArrowFromLeft : kTutorialArrowFromRight;
-    const RgbaImage* picture = resources_.image(kTutorialImageType, kUiImageGroup, instance);
+    const RgbaImage* picture = arrowPicture(instance);
     if (!picture || picture->width <= 0) return;
     const double phase = 2 * std::fmod((lastUpdate_ - arrowStart_) * 1000, kBouncePeriodMs) / kBouncePeriodMs - 1;
     const double distance =

@@ -12,6 +12,7 @@
 // the panel's own screen id is kTutorialPanelScreen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -141,6 +142,8 @@ private:
     void addHighlights(UiScreen& screen, int32_t width);
     std::optional<UiRect> targetRect(const TutorialTarget& target) const;
     uint64_t buttonMask() const;
+    // The arrow's three pictures, each looked up once.
+    const RgbaImage* arrowPicture(uint32_t instance);
 
     vm::VM& vm_;
     vm::TutorialController controller_;
@@ -161,7 +164,9 @@ private:
     int32_t layoutWidth_ = 0, layoutHeight_ = 0;
     UiScreen cached_;
     PanelTexts panelTexts_;
-    std::vector<vm::TutorialController::Pair> lastSwitchedOff_;
+    uint64_t controllerChanges_ = 0;
+    std::array<const RgbaImage*, 3> arrows_{};
+    std::array<bool, 3> arrowsLoaded_{};
     bool redraw_ = true;
 };
 

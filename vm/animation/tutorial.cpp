@@ -108,6 +108,7 @@ size_t tutorialControllerCount(const VM& vm) {
 void installTutorialPrimitive(VM& vm) { vm.registerPrimitive(34, uiEffect); }
 
 void TutorialController::apply(const TutorialEvent& e) {
+    ++changes_;
     const Pair pair{e.first, e.second};
     switch (e.kind) {
         case 0: marks_.push_back(pair); break;

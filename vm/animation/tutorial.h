@@ -83,6 +83,8 @@ public:
     std::vector<Pair> switchedOffTargets() const;
     // The presses the trees asked for, in order; none are left.
     std::vector<Pair> takeMarks();
+    // Rises with every request taken: what the tables hold may have changed.
+    uint64_t changes() const { return changes_; }
 
     const std::map<Pair, Step>& stepTrees() const { return steps_; }
     const std::map<Pair, uint8_t>& gates() const { return gates_; }
@@ -98,6 +100,7 @@ private:
     std::set<Pair> blocked_;
     Pair pointer_{0, 0};
     std::vector<Pair> marks_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace qvt::vm
