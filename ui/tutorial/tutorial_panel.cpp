@@ -129,16 +129,13 @@ std::vector<std::u32string> wrapText(const Font* font, int32_t size, std::u32str
         size_t end = text.find(U' ', start);
         const bool last = end == std::u32string_view::npos;
         if (last) end = text.size();
-        const std::u32string_view word = text.substr(start, end - start);
-        std::u32string candidate = line;
-        if (!line.empty()) candidate += U' ';
-        candidate += word;
-        if (!line.empty() && font && widthOf(*font, size, candidate) > maxWidth) {
-            lines.push_back(std::move(line));
-            line = std::u32string(word);
-        } else {
-            line = std::move(candidate);
-        }
+        addWrappedWord(
+            line, text.substr(start, end - start),
+            [&](const std::u32string& candidate) { return font && widthOf(*font, size, candidate) > maxWidth; },
+            [&] {
+                lines.push_back(std::move(line));
+                line.clear();
+            });
         if (last) break;
         start = end + 1;
     }
