@@ -4,6 +4,7 @@
 #include "tools/demo/hood_world.h"
 #include "tools/demo/media.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -154,6 +155,10 @@ std::vector<Placed> placedObjects(const DemoSize& size, const std::string& hood)
         placed.push_back({++id, "Chair - Demo_objt", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
                           kChairGuid, false, false, kChairModel});
     }
+    // N001's TV, after the others, so that their ids stay as they were.
+    if (hood == kNeighborhood)
+        placed.push_back({std::max<int16_t>(kTvId, static_cast<int16_t>(id + 1)), "TV - Demo_objt", kTvX, kTvY, kTvGuid,
+                          false, false, kTvModel});
     return placed;
 }
 
@@ -695,6 +700,7 @@ std::vector<PackageResource> objectPackage() {
             out.push_back(std::move(r));
     }
     for (PackageResource& r : stairSet()) out.push_back(std::move(r));
+    for (PackageResource& r : tvResources()) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
