@@ -1,8 +1,9 @@
 // End to end on the demo: "--movie" exported headless (its pictures at thirds of the time
-// and the tone mixed meanwhile), the loading screens of the lot, the main menu and
-// character creation written by "--loading-shot", and the TV of lot 1 showing its channel,
-// each compared region by region with tests/app/expected (tools/remake-images makes them
-// anew; each run leaves its pictures in a temporary folder "qvt-loading-*" or "qvt-tv").
+// and the tone mixed meanwhile), the loading screens of the lot, the main menu, character
+// creation and the neighborhood written by "--loading-shot", and the TV of lot 1 showing
+// its channel, each compared region by region with tests/app/expected (tools/remake-images
+// makes them anew; each run leaves its pictures in a temporary folder "qvt-loading-*" or
+// "qvt-tv").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,9 @@ TEST(MovieRun, LoadingScreensShowTheirAnimationPictureAndCaption) {
          "quolvet: movie reia:8DA3ADE7 (Reia 818x600, 30 frames, 1.00 s, loading screen)\n"},
         {"loading_morv", {"--morv", "--screenshot", "out/morv.png", "--no-audio"},
          "quolvet: movie reia:8DA3ADEC (Reia 818x600, 30 frames, 1.00 s, loading screen with an icon)\n"},
+        // The neighborhood by its name, "Demo", over its subtitle, with its picture.
+        {"loading_hood", {"--hood", "N001", "--screenshot", "out/hood.png", "--no-audio"},
+         "quolvet: movie reia:8DA3ADEB (Reia 818x600, 30 frames, 1.00 s, loading screen with an icon)\n"},
     };
     for (const LoadingCase& c : cases) {
         std::vector<std::string> args = {"build/demo/DVData/Res", "--user-dir", "build/demo-user", "--loading-shot",
