@@ -162,5 +162,23 @@ TEST(MovieRun, TheLotsTvShowsItsChannelAndTheLotHearsIt) {
         ADD_FAILURE() << "lot_tv: " << fault;
 }
 
+// The VM keeps no material overrides across a save: the TV's tree tunes the resumed lot's
+// screen again, and its channel sounds.
+TEST(MovieRun, ASavedLotsTvPlaysAgainWhenTheLotResumes) {
+    const DemoRoot demo;
+    const platform::ProcessResult saved = test::runProgram(
+        demo.root, {"build/demo/DVData/Res", "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package",
+                    "--screenshot", "build/demo-out/frame.png", "--user-dir", "build/demo-user"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const fs::path copy = demo.root / "build/demo-out/save-test/N001/Lots/N001_Lot1.package";
+    ASSERT_TRUE(fs::exists(copy)) << saved.out;
+    const platform::ProcessResult resumed = test::runProgram(
+        demo.root, {"build/demo/DVData/Res", copy.string(), "--screenshot", "again/frame.png", "--user-dir", "again-user"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    const std::string report = test::readText(demo.root / "again/frame_vm.txt");
+    EXPECT_NE(report.find(" resumed from their saved stacks, 0 fresh Mains"), std::string::npos) << report;
+    EXPECT_NE(report.find(" 1 TV shows heard, "), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace qvt

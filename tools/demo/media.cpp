@@ -130,14 +130,15 @@ std::vector<test::PackageResource> tvResources() {
     init.expression(test::Operand::temp(0), test::op::Assign, test::Operand::literal(0), test::Target::returnTrue(),
                     test::Target::returnTrue());
     // Main: the screen takes the channel (material 0 over replaced material 0, on the
-    // object whose id is its own object data 11), then the set idles a tick at a time.
+    // object whose id is its own object data 11) every tick, so that a lot resumed from a
+    // save, whose VM keeps no overrides, tunes it again at once.
     test::OperandBytes tune{};
     tune[5] = 3;
     tune[6] = 11;
     test::BhavAssembler main("main");
-    main.arguments(1).instruction(109, tune).label("idle");
+    main.arguments(1).label("tune").instruction(109, tune);
     main.expression(test::Operand::param(0), test::op::Assign, test::Operand::literal(1))
-        .instruction(0, {}, test::Target::label("idle"), test::Target::label("idle"));
+        .instruction(0, {}, test::Target::label("tune"), test::Target::label("tune"));
     std::vector<test::PackageResource> out = {
         {{type::OBJD, kTvGroup, 0x80, 0}, objd.build()},
         {{type::OBJf, kTvGroup, 0x80, 0}, test::buildObjf(functions)},

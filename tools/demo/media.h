@@ -12,9 +12,9 @@
 namespace qvt::demo {
 
 inline constexpr const char* kTvChannel = "Novelas";
-// The TV of lot 1: a set on a stand whose Main turns its "screen" mesh to the channel
-// (Change Material, the channel's name from STR# 136 over the mesh's from STR# 135); the
-// screen faces +x. Not in the buy catalog.
+// The TV of lot 1: a set on a stand whose Main keeps its "screen" mesh on the channel
+// (Change Material every tick, the channel's name from STR# 136 over the mesh's from
+// STR# 135); the screen faces +x. Not in the buy catalog.
 inline constexpr uint32_t kTvGuid = 0x0DE00006;
 inline constexpr uint32_t kTvGroup = 0x7F0DE070;
 inline constexpr const char* kTvModel = "tv_demo";
