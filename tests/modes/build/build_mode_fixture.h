@@ -39,7 +39,7 @@ protected:
         simulation_ = std::make_unique<LotSimulation>(*index_, house, *package_, demo::lotPackage(dir_.path()), false);
         testing::internal::GetCapturedStderr();
         lot_ = simulation_->lot();
-        renderer_ = offscreenRenderer();
+        renderer_ = offscreenRenderer(rendererWidth_, rendererHeight_);
         view_ = std::make_unique<VmObjectView>(*renderer_, *index_, *simulation_);
         testing::internal::CaptureStderr();
         build_ = std::make_unique<BuildMode>(*simulation_, *view_, *renderer_, *index_, demo::dataFolder(dir_.path()), lot_);
@@ -90,6 +90,7 @@ protected:
     std::unique_ptr<BuildMode> build_;
     std::vector<std::string> sounds_;
     int lotChanges_ = 0;
+    int rendererWidth_ = 64, rendererHeight_ = 64;
     double now_ = 100;
 };
 
