@@ -24,13 +24,14 @@ TEST(BuildSnapping, DragsSnapToTheNearestOfEightDirections) {
         {{5, 5}, {1.6f, 5.4f}, {5, 5, 2, 5}},
         {{5, 5}, {2, 8}, {5, 5, 2, 8}},
         {{0, 0}, {-0.5f, 0}, {0, 0, -1, 0}},  // halves away from zero
-        {{0, 0}, {NAN, 1e30f}, {0, 0, 0, INT32_MAX}},
+        {{0, 0}, {NAN, 1e30f}, {0, 0, -(1 << 30), 1 << 30}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(snapRun(c.start, c.end), c.run) << c.end.x << "," << c.end.y;
     }
     EXPECT_EQ(roundedCoordinate(-2.5f), -3);
-    EXPECT_EQ(roundedCoordinate(-1e30f), INT32_MIN);
+    EXPECT_EQ(roundedCoordinate(-1e30f), -(1 << 30));
+    EXPECT_EQ(roundedCoordinate(NAN), -(1 << 30));
 }
 
 class BuildInput : public test::BuildModeFixture {
