@@ -29,7 +29,12 @@ constexpr simd_float3 kTarget{3.5f, 5.0f, 0};
 
 class BuildModeDemo : public test::BuildModeFixture {
 protected:
-    BuildModeDemo() { rendererWidth_ = 320, rendererHeight_ = 240; }
+    // The picture shows the house and the marks, not the objects' boxes.
+    BuildModeDemo() {
+        rendererWidth_ = 320;
+        rendererHeight_ = 240;
+        drawObjects_ = false;
+    }
     void SetUp() override {
         BuildModeFixture::SetUp();
         houseCatalog_ = readBuildCatalog(*index_, demo::dataFolder(dir_.path()));
