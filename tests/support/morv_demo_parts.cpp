@@ -87,7 +87,7 @@ std::vector<PackageResource> morvSkinAndOverlayTextures() {
                                                                {170, 125, 95, 255},
                                                                {130, 90, 65, 255},
                                                                {90, 60, 45, 255}}};
-    for (const char* gender : {"af", "am"}) {
+    for (const char* gender : {"af", "am", "cu", "pu"}) {
         for (int tone = 1; tone <= 4; ++tone) {
             // The demo's own parts have the woman's first tone.
             if (tone == 1 && std::string(gender) == "af") continue;

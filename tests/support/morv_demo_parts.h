@@ -12,7 +12,8 @@ namespace qvt::test {
 
 // The child's and the toddler's skeletons, bodies, hair and idles.
 std::vector<PackageResource> morvAgeResources();
-// The skins of tones 1 to 4 for women and men (body and face) that the demo's own lack, and
+// The skins of tones 1 to 4 for women, men, children and toddlers (body and face) that the
+// demo's own lack, and
 // the face overlays' textures (blush, lips, lashes, beard), each a tint over the face.
 std::vector<PackageResource> morvSkinAndOverlayTextures();
 // The thumbnails of the adult woman's long hair in every tone and of the shirt, keyed as

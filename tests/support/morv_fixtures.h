@@ -60,7 +60,7 @@ inline constexpr uint32_t kMorvPointsImage = 0x7F0C0002;
 inline constexpr uint32_t kMorvModifierLowImage = 0x7F0C0003;
 inline constexpr uint32_t kMorvModifierHighImage = 0x7F0C0004;
 // Parts for every chooser list: hair in two styles and tones 1 to 5, two tops, a bottom
-// and a formal one-piece (category 32), makeup, lashes, a beard in tones 2 and 3, brows in
+// and a formal one-piece (category 32), these for teens to elders; makeup, lashes, a beard in tones 2 and 3, brows in
 // tone 3 and round glasses (a mesh overlay of subtype 5, bin 15).
 std::vector<PackageResource> morvStepPartResources();
 inline constexpr const char* kMorvBlushFamily = "0de0fa00-2222-4a00-8000-000000000001";

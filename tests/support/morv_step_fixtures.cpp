@@ -259,7 +259,9 @@ std::vector<PackageResource> morvStepPartResources() {
         for (PackageResource& r : rs) out.push_back(std::move(r));
     };
     uint32_t instance = 0x3000;
-    const std::string all = std::to_string(0x1F), both = "3";
+    // Hair and clothes of teens, adults and elders, on the adult's models; the face's
+    // overlays of every age.
+    const std::string all = std::to_string(0x1F), grown = std::to_string(0x1C), both = "3";
     // Body parts on the demo's body and hair models, so each dresses a Tavi.
     const auto body = [&](const std::string& name, uint32_t outfit, uint32_t category, const std::string& age,
                           std::vector<std::pair<std::string, std::string>> more = {},
@@ -272,13 +274,13 @@ std::vector<PackageResource> morvStepPartResources() {
         add(bodyPartResources(kTaviPartGroup, ++instance, fields, {namedKey(type::CRES, model)}));
     };
     for (uint32_t tone = 1; tone <= 5; ++tone) {
-        body("afhairlong_tone" + std::to_string(tone), 1, 1, all, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
-        body("afhairshort_tone" + std::to_string(tone), 1, 1, all, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
+        body("afhairlong_tone" + std::to_string(tone), 1, 1, grown, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
+        body("afhairshort_tone" + std::to_string(tone), 1, 1, grown, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
     }
-    body("aftop_shirt", 4, 1, all);
-    body("aftop_blouse", 4, 1, all);
-    body("afbottom_jeans", 16, 1, all);
-    body("afbody_formal", 8, 32, all);
+    body("aftop_shirt", 4, 1, grown);
+    body("aftop_blouse", 4, 1, grown);
+    body("afbottom_jeans", 16, 1, grown);
+    body("afbody_formal", 8, 32, grown);
     // Face overlays: makeup, brows in two tones, a beard, and glasses as a mesh overlay.
     const auto overlay = [&](uint32_t type, const std::string& name, const std::string& family, uint32_t subtype,
                              uint32_t bin, std::vector<std::pair<std::string, std::string>> more = {}) {
