@@ -261,6 +261,8 @@ public:
     std::shared_ptr<const RgbaImage> tryPortrait(const Member& member, int size, float scale);
     size_t previewCount() const;
     std::vector<int> previewInstances() const;
+    // Where the shown bodies stand and which way they face (radians), in order.
+    std::vector<std::pair<simd_float3, float>> previewPlacements() const;
     void selectCategory(int index);
 
     // State read by the scene driver and the tests.

@@ -219,6 +219,13 @@ size_t MorvMode::previewCount() const {
     return static_cast<size_t>(std::count_if(models_.begin(), models_.end(), [](const PreviewModel& m) { return m.actor != nullptr; }));
 }
 
+std::vector<std::pair<simd_float3, float>> MorvMode::previewPlacements() const {
+    std::vector<std::pair<simd_float3, float>> out;
+    for (const PreviewModel& m : models_)
+        if (m.actor) out.push_back({{m.actor->body.x, m.actor->body.y, m.actor->body.z}, m.actor->body.facing});
+    return out;
+}
+
 std::vector<int> MorvMode::previewInstances() const {
     std::vector<int> out;
     for (const PreviewModel& m : models_) out.push_back(m.instance);

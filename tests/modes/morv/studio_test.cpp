@@ -9,11 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "lot/view/lot_camera.h"
+#include "modes/morv/morv_mode.h"
 #include "modes/morv/studio.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "tests/support/lighting_scripts.h"
+#include "tests/support/morv_fixtures.h"
 #include "tests/support/morv_studio_fixtures.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -175,6 +178,52 @@ TEST(MorvStudio, LightingTakesThePodiumsOrTheFamilysLamps) {
 
     studio.applyLighting({6, test::kMorvFamilyRowY, 0}, true);
     EXPECT_EQ(renderer->lightSets()[1].directionalLights.size(), 2u);
+}
+
+// The mode over a game with the studio: the edited Tavi stands on the podium and the
+// camera at the backdrop's marks; the family view stands each member at its mark, lit by
+// the family's lamps.
+TEST(MorvStudioMode, TavisStandOnThePodiumAndTheMarks) {
+    resetReportOnceForTesting();
+    test::TempDir dir{"qvt-morv-studio-mode"};
+    const fs::path data = test::writeMorvGame(dir.path());
+    test::writeMorvStepParts(data);
+    test::writeMorvStudio(data);
+    const ResourceIndex index(std::vector<fs::path>{data / "Skins" / "MorvParts.package",
+                                                    data / "Skins" / "MorvStepParts.package",
+                                                    data / "Objects" / "MorvStudio.package",
+                                                    data / "GlobalLots" / "MORV!.package"},
+                              nullptr);
+    const std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 64);
+    MorvMode mode(*renderer, const_cast<ResourceIndex&>(index), dir.path(), {"quolvet", "--morv", "--morv-out", (dir.path() / "out").string()});
+    const std::unique_ptr<LotCamera> camera = mode.makeCamera();
+    mode.resize(1024, 768);
+    ASSERT_NE(mode.studio(), nullptr);
+
+    std::vector<std::pair<simd_float3, float>> shown = mode.previewPlacements();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(shown[0].first.x, test::kMorvPodium.x, 1e-4);
+    EXPECT_NEAR(shown[0].first.y, test::kMorvPodium.y, 1e-4);
+    EXPECT_NEAR(shown[0].first.z, test::kMorvPodium.z, 1e-4);
+    EXPECT_NEAR(shown[0].second, 0, 1e-5);
+    EXPECT_EQ(renderer->lightSets().at(1).directionalLights.size(), 3u);
+    // The clothes camera of an adult, then the face camera for the face steps.
+    ASSERT_TRUE(camera->hasFixedView());
+    EXPECT_NEAR(camera->fixedView().eye.y, mode.studio()->cameras().at("camera_clothes_adult").position.y, 1e-3);
+    mode.setStep(2);
+    for (int k = 1; k <= 100; ++k) mode.update(0.25 * k);  // the eased flight lands
+    EXPECT_NEAR(camera->fixedView().eye.y, mode.studio()->cameras().at("camera_face_adult").position.y, 1e-3);
+
+    // A family of one: at mark 3 of 4 (the order starts at the third), side offset 0.
+    mode.applyScriptSwitches({"q", "--morv-name", "Ana,Lima", "--morv-aspiration", "1"});
+    mode.commitMember();
+    ASSERT_EQ(mode.editedIndex(), -1);
+    shown = mode.previewPlacements();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(shown[0].first.x, mode.studio()->familyMarks()[2].position.x, 1e-4);
+    EXPECT_NEAR(shown[0].first.y, test::kMorvFamilyRowY, 1e-4);
+    EXPECT_NEAR(mode.modelPosition().x, shown[0].first.x, 1e-4);
+    EXPECT_EQ(renderer->lightSets().at(1).directionalLights.size(), 2u);
 }
 
 }  // namespace
