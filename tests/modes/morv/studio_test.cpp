@@ -189,13 +189,11 @@ TEST(MorvStudioMode, TavisStandOnThePodiumAndTheMarks) {
     const fs::path data = test::writeMorvGame(dir.path());
     test::writeMorvStepParts(data);
     test::writeMorvStudio(data);
-    const ResourceIndex index(std::vector<fs::path>{data / "Skins" / "MorvParts.package",
-                                                    data / "Skins" / "MorvStepParts.package",
-                                                    data / "Objects" / "MorvStudio.package",
-                                                    data / "GlobalLots" / "MORV!.package"},
-                              nullptr);
+    ResourceIndex index(std::vector<fs::path>{data / "Skins" / "MorvParts.package", data / "Skins" / "MorvStepParts.package",
+                                              data / "Objects" / "MorvStudio.package", data / "GlobalLots" / "MORV!.package"},
+                        nullptr);
     const std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 64);
-    MorvMode mode(*renderer, const_cast<ResourceIndex&>(index), dir.path(), {"quolvet", "--morv", "--morv-out", (dir.path() / "out").string()});
+    MorvMode mode(*renderer, index, dir.path(), {"quolvet", "--morv", "--morv-out", (dir.path() / "out").string()});
     const std::unique_ptr<LotCamera> camera = mode.makeCamera();
     mode.resize(1024, 768);
     ASSERT_NE(mode.studio(), nullptr);
