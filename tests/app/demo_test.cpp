@@ -72,8 +72,10 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
     // neighborhood camera's margins and the two neighborhoods' family pictures; the two
     // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
-    // packages; the fireplaces' and the modular stairs' catalog scripts.
-    EXPECT_EQ(first.size(), 61u + kCursorCount);
+    // packages; the fireplaces' and the modular stairs' catalog scripts; the neighborhood
+    // bins': the Lots & Houses bin's stored house, the smallest empty lots' two templates
+    // and the Family Bin's Caio.
+    EXPECT_EQ(first.size(), 65u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -229,9 +231,9 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
     const test::TempDir dir;
     demo::writeDemoGame(dir.path(), {3, 40, 12});
     const hood::Neighborhood hood = hood::loadNeighborhoodPackage(demo::neighborhoodFolder(dir.path()), true);
-    ASSERT_EQ(hood.families.size(), 1u);
+    ASSERT_EQ(hood.families.size(), 2u);  // with the Family Bin's Souza
     EXPECT_EQ(hood.families[0].memberIds.size(), 3u);
-    EXPECT_EQ(hood.characters.size(), 3u);
+    EXPECT_EQ(hood.characters.size(), 4u);
 
     DbpfPackage package(demo::lotPackage(dir.path()));
     const Lot house = readLot(package);

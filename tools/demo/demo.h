@@ -34,6 +34,9 @@
 // the door and the window cut out. N001's world around its lots (its terrain, roads, a
 // tree and a rock, its camera), the neighborhood texts of DVData/Sys and the lot templates
 // are tools/demo/hood_world.h's; lot 2 stands empty beside the road.
+// N001's Family Bin holds the Souza family, whose Caio is Ana's friend both ways; the
+// Lots & Houses bin a stored house; the UI package the bins' and dialogs' scripts
+// (tests/support/hood_bins_package.h).
 #pragma once
 
 #include <cstdint>
