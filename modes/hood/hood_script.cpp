@@ -82,10 +82,13 @@ void HoodMode::applyScriptSwitches(LotCamera& camera, float width, float height)
     if (const auto sort = switchValue("--hood-decor-sort")) bins.setDecorationCategory(*sort);
     if (const auto pick = switchValue("--hood-decor-pick")) bins.selectDecoration(static_cast<uint32_t>(std::stoul(*pick)));
     if (const auto place = switchValue("--hood-decor-place")) {
+        const std::vector<std::string> pieces = splitAt(*place, ',');
         std::vector<float> numbers;
-        for (const std::string& piece : splitAt(*place, ',')) numbers.push_back(std::stof(piece));
+        for (const std::string& piece : pieces) numbers.push_back(std::stof(piece));
+        // The GUID as the unsigned decimal it is: a float keeps only 24 of its bits.
+        const unsigned long guid = numbers.size() >= 3 ? std::stoul(pieces[0]) : 0;
         const hood::DecorProduct* product =
-            numbers.size() >= 3 ? decorationById(static_cast<uint32_t>(static_cast<int64_t>(numbers[0]))) : nullptr;
+            numbers.size() >= 3 && guid <= 0xFFFFFFFFul ? decorationById(static_cast<uint32_t>(guid)) : nullptr;
         if (product) {
             const hood::DecorProduct copy = *product;
             const float x = numbers[1] * 10 + 5, y = numbers[2] * 10 + 5;

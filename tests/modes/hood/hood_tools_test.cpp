@@ -280,6 +280,16 @@ TEST(HoodTools, ScriptedSwitchesAct) {
         EXPECT_FALSE(d.bins().lotName());
     }
     {
+        // The GUID is read whole: as a float 232784897 would become 232784896.
+        DemoHood d({"quolvet", "--hood-decor-place", std::to_string(demo::kTreeGuid) + ",5,12,90"});
+        const size_t flora = d.mode->view->occupants.flora.size();
+        testing::internal::CaptureStdout();
+        d.mode->applyScriptSwitches(*d.camera, 1280, 720);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(d.mode->view->occupants.flora.size(), flora + 1) << out;
+        EXPECT_EQ(d.mode->undo.size(), 1u);
+    }
+    {
         DemoHood d({"quolvet", "--hood-story-text", "Hi\\nthere,save"});
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
         // The editor starts from the stored story.
