@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
         print("hoodlot", points.hoodLot(kLotId));
         print("hoodenter", points.hoodEnterButton(kLotId));
         // The neighborhood's bins: the new-family button, lot 2 and the move-in question's
-        // Accept for the family character creation saves ("Lima", its default name).
+        // Accept for the family character creation saves under its default name.
         print("hoodnewfamily", points.hoodNewFamilyButton());
         print("hoodlot2", points.hoodLot(kEmptyLotId));
-        print("hoodmoveinaccept", points.hoodMoveInAccept("Lima", kEmptyLotId));
+        print("hoodmoveinaccept", points.hoodMoveInAccept("Fam\xC3\xADlia", kEmptyLotId));
         // Character creation's, on its 1024 by 768 script laid at the foot of 1280 by 720.
         const auto morv = [](const char* name, qvt::test::MorvPoint p) { print(name, {p.x, p.y + (720 - 768)}); };
         morv("morvname", qvt::test::kMorvFirstName);
