@@ -334,6 +334,17 @@ TEST(HoodBins, DialogsPrintTheirButtonsOncePerOpening) {
     EXPECT_EQ(f.bins().click(100, 600).code, 1);
 }
 
+TEST(HoodBins, AFamilyPictureThatCannotBeLookedForIsNone) {
+    BinsFixture f;
+    // A name too long for the file system: the existence test itself fails.
+    f.hood.name = std::string(300, 'n');
+    f.bins().setNeighborhood(&f.hood);
+    EXPECT_EQ(f.bins().familyPicture(10), nullptr);
+    f.bins().togglePanel(HoodBins::familyBin);
+    EXPECT_NO_THROW(f.compose());
+    EXPECT_TRUE(f.bins().regionCentre(1, 10));
+}
+
 TEST(HoodBins, FormatWithNameFillsTheFirstPlace) {
     const struct {
         std::string text, name, expected;

@@ -162,6 +162,35 @@ TEST(HoodTools, CommittingAnEmptyLotWaitsForItsName) {
     EXPECT_EQ(d.mode->facing, -1);
 }
 
+TEST(HoodTools, APressPlacesNothingUntilTheReleaseAndADragTurnsTheLotFirst) {
+    DemoHood d;
+    d.bins().selectLotSize(1);
+    // A press off the terrain finds no preview and places nothing.
+    d.mode->mouseDown(*d.camera, 5, 5, 1280, 720);
+    d.mode->mouseUp(*d.camera, 5, 5);
+    EXPECT_FALSE(d.mode->preview.valid);
+    EXPECT_FALSE(d.bins().lotName());
+    // Over the ground: previewed at the press, nothing asked until the release.
+    const float z = d.mode->view->unflattenedTerrain.heightAt(105, 45);
+    const simd_float2 at = d.screenOf({105, 45, z});
+    d.mode->mouseDown(*d.camera, at.x, at.y, 1280, 720);
+    EXPECT_TRUE(d.mode->dragging);
+    EXPECT_TRUE(d.mode->preview.valid);
+    EXPECT_FALSE(d.bins().lotName());
+    testing::internal::CaptureStdout();
+    const simd_float2 near = d.screenOf({108, 50, z});  // under 16 units: no turn
+    d.mode->mouseDragged(*d.camera, near.x, near.y, 1280, 720);
+    EXPECT_EQ(d.mode->facing, -1);
+    const simd_float2 far = d.screenOf({105, 85, z});  // 40 units north
+    d.mode->mouseDragged(*d.camera, far.x, far.y, 1280, 720);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "quolvet: lot turned to 1 by the drag\n");
+    EXPECT_EQ(d.mode->facing, 1);
+    EXPECT_EQ(d.mode->preview.facing, 1);
+    d.mode->mouseUp(*d.camera, far.x, far.y);
+    EXPECT_FALSE(d.mode->dragging);
+    EXPECT_EQ(d.bins().lotName().has_value(), d.mode->preview.ok);
+}
+
 TEST(HoodTools, DecorationsAreUndoneAndRedoneAndAFailedUndoDropsTheEdit) {
     DemoHood d;
     testing::internal::CaptureStdout();
