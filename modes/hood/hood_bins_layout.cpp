@@ -24,12 +24,12 @@ void setArea(UiScriptElement& element, int64_t x0, int64_t y0, int64_t x1, int64
 }
 
 // The compact or expanded variant shown, the other hidden (when both exist).
-UiScriptElement* pickVariant(UiScriptElement* holder, bool expanded, UiWidgetOverrides& overrides) {
+const UiScriptElement* pickVariant(const UiScriptElement* holder, bool expanded, UiWidgetOverrides& overrides) {
     if (!holder) return nullptr;
-    UiScriptElement* compact = holder->childById(0x1000);
-    UiScriptElement* wide = holder->childById(0x2000);
-    UiScriptElement* active = expanded ? wide : compact;
-    UiScriptElement* other = expanded ? compact : wide;
+    const UiScriptElement* compact = holder->childById(0x1000);
+    const UiScriptElement* wide = holder->childById(0x2000);
+    const UiScriptElement* active = expanded ? wide : compact;
+    const UiScriptElement* other = expanded ? compact : wide;
     if (active) overrides.shown.insert(active);
     if (active && other) overrides.hidden.insert(other);
     return active;
@@ -159,10 +159,11 @@ void HoodBins::composeGrid(UiScreen& screen, const UiScriptElement& variant, flo
 }
 
 void HoodBins::composeFamilyBin(UiScreen& screen, float x, float y) {
-    UiScriptElement root = scripts_[0]->elements.front();
+    // Built from the script itself: overrides alone change it.
+    const UiScriptElement& root = scripts_[0]->elements.front();
     UiWidgetOverrides overrides;
-    UiScriptElement* variant = pickVariant(root.childById(0x000B), familyExpanded_, overrides);
-    UiScriptElement* moveOutButton = root.childById(0x6D13DDA1);
+    const UiScriptElement* variant = pickVariant(root.childById(0x000B), familyExpanded_, overrides);
+    const UiScriptElement* moveOutButton = root.childById(0x6D13DDA1);
     if (moveOutButton) overrides.states[moveOutButton] = tool_ == moveOut ? kUiStateSelected : kUiStateNormal;
     build(screen, root, x, y, overrides);
     addRegion(root.childById(0x000A), 5);
@@ -231,7 +232,8 @@ std::vector<uint32_t> HoodBins::filteredBinLots() const {
 }
 
 void HoodBins::composeLots(UiScreen& screen, float x, float y) {
-    UiScriptElement root = scripts_[1]->elements.front();
+    // Built from the script itself: overrides alone change it.
+    const UiScriptElement& root = scripts_[1]->elements.front();
     UiWidgetOverrides overrides;
     const bool binTab = lotsTab_ == 0;
     for (const uint32_t id : {0xC000u, 0xC200u})
@@ -240,7 +242,7 @@ void HoodBins::composeLots(UiScreen& screen, float x, float y) {
         if (const UiScriptElement* e = root.childById(id)) (binTab ? overrides.hidden : overrides.shown).insert(e);
     if (const UiScriptElement* e = root.childById(0xC100)) overrides.states[e] = binTab ? kUiStateSelected : kUiStateNormal;
     if (const UiScriptElement* e = root.childById(0xD100)) overrides.states[e] = binTab ? kUiStateNormal : kUiStateSelected;
-    UiScriptElement* list = root.childById(0xC000);
+    const UiScriptElement* list = root.childById(0xC000);
     const std::array<std::pair<uint32_t, int32_t>, 3> filters = {{{0xC400, 1}, {0xC500, 2}, {0xC600, 0}}};
     if (list)
         for (const auto& [id, value] : filters)
@@ -249,12 +251,12 @@ void HoodBins::composeLots(UiScreen& screen, float x, float y) {
     const std::array<std::pair<uint32_t, Tool>, 3> tools = {{{0xA000, moveLot}, {0xE000, lotToBin}, {0xB000, bulldoze}}};
     for (const auto& [id, t] : tools)
         if (const UiScriptElement* e = root.childById(id)) overrides.states[e] = tool_ == t ? kUiStateSelected : kUiStateNormal;
-    UiScriptElement* sizes = root.childById(0xD000);
+    const UiScriptElement* sizes = root.childById(0xD000);
     if (sizes)
         for (int32_t i = 0; i < 10; ++i)
             if (const UiScriptElement* e = sizes->childById(0xD001 + static_cast<uint32_t>(i)))
                 overrides.states[e] = tool_ == placeEmptyLot && lotSize_ == i ? kUiStateSelected : kUiStateNormal;
-    UiScriptElement* variant = list ? pickVariant(list->childById(0xC300), lotsExpanded_, overrides) : nullptr;
+    const UiScriptElement* variant = list ? pickVariant(list->childById(0xC300), lotsExpanded_, overrides) : nullptr;
     build(screen, root, x, y, overrides);
 
     addRegion(root.childById(0xB000), 7);
@@ -313,8 +315,9 @@ void HoodBins::composeLots(UiScreen& screen, float x, float y) {
 }
 
 void HoodBins::composeOptions(UiScreen& screen, float px, float py, const UiScriptElement*, float, float) {
-    UiScriptElement root = scripts_[5]->elements.front();
-    UiScriptElement* menu = root.childById(0xA200);
+    // Built from the script itself: overrides alone change it.
+    const UiScriptElement& root = scripts_[5]->elements.front();
+    const UiScriptElement* menu = root.childById(0xA200);
     float x = px, y = py;
     if (menu) {
         x -= static_cast<float>(menu->area().x0);
@@ -342,18 +345,19 @@ void HoodBins::composeOptions(UiScreen& screen, float px, float py, const UiScri
 }
 
 void HoodBins::composeDecorations(UiScreen& screen, float x, float y) {
-    UiScriptElement root = scripts_[6]->elements.front();
+    // Built from the script itself: overrides alone change it.
+    const UiScriptElement& root = scripts_[6]->elements.front();
     UiWidgetOverrides overrides;
-    UiScriptElement* variant = pickVariant(root.childById(0x2D51756D), decorationsExpanded_, overrides);
+    const UiScriptElement* variant = pickVariant(root.childById(0x2D51756D), decorationsExpanded_, overrides);
     if (const UiScriptElement* e = root.childById(0x00B5)) overrides.hidden.insert(e);
     static const char* const kCategories[] = {"flora", "stone", "landmark", "effects", "misc"};
-    UiScriptElement* categories = root.childById(0xA000);
+    const UiScriptElement* categories = root.childById(0xA000);
     if (categories)
         for (uint32_t i = 0; i < 5; ++i)
             if (const UiScriptElement* e = categories->childById(0xA100 + i * 0x100))
                 overrides.states[e] = category_ == kCategories[i] ? kUiStateSelected : kUiStateNormal;
-    UiScriptElement* take = root.childById(0x00A5);
-    UiScriptElement* copy = root.childById(0x00A4);
+    const UiScriptElement* take = root.childById(0x00A5);
+    const UiScriptElement* copy = root.childById(0x00A4);
     if (take) overrides.states[take] = tool_ == takeDecoration ? kUiStateSelected : kUiStateNormal;
     if (copy) overrides.states[copy] = tool_ == copyDecoration ? kUiStateSelected : kUiStateNormal;
     build(screen, root, x, y, overrides);

@@ -142,7 +142,8 @@ void HoodMode::mouseMoved(LotCamera& camera, float x, float y, float width, floa
     ui->viewWidth = static_cast<int32_t>(width);
     ui->viewHeight = static_cast<int32_t>(height);
     const HoodLot* lot = ui->isOverPanel(x, y) ? nullptr : lotAt(camera, x, y, width, height);
-    ui->dirty = true;
+    // setHover marks the UI for redraw when the tooltip changes; marking it at every motion
+    // would lay the whole UI out again at the next pointer test.
     ui->setHover(lot, x, y);
     view->setHighlight(lot);
     updateLotPreview(camera, x, y, width, height);
