@@ -345,6 +345,18 @@ TEST(HoodBins, AFamilyPictureThatCannotBeLookedForIsNone) {
     EXPECT_TRUE(f.bins().regionCentre(1, 10));
 }
 
+TEST(HoodBins, WithoutANeighborhoodTheFamilyBinHasItsButtonsButNoItems) {
+    BinsFixture f;
+    f.bins().setNeighborhood(nullptr);
+    f.bins().togglePanel(HoodBins::familyBin);
+    f.compose();
+    EXPECT_TRUE(f.bins().regionCentre(5));
+    EXPECT_TRUE(f.bins().regionCentre(4));
+    EXPECT_FALSE(f.bins().regionCentre(1));
+    f.bins().lotClicked(1);  // nothing to look the lot up in
+    EXPECT_FALSE(f.bins().messageText());
+}
+
 TEST(HoodBins, FormatWithNameFillsTheFirstPlace) {
     const struct {
         std::string text, name, expected;

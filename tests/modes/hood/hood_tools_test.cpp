@@ -262,6 +262,34 @@ TEST(HoodTools, AFamilyMovesInAndGoesToItsLotWhereItsFriendsAreFound) {
     EXPECT_EQ(d.mode->view->lotById(demo::kEmptyLotId)->familyId, static_cast<int32_t>(demo::kBinFamilyId));
 }
 
+TEST(HoodTools, FriendsBothWaysOrATieEitherWayRelateTwoTavis) {
+    DemoHood d;
+    d.mode->performAction({3, static_cast<int32_t>(demo::kBinFamilyId), demo::kEmptyLotId});
+    ASSERT_EQ(d.mode->view->lotById(demo::kEmptyLotId)->familyId, static_cast<int32_t>(demo::kBinFamilyId));
+    const HoodLot lima = *d.mode->view->lotById(demo::kLotId);
+    hood::Neighborhood& hood = d.mode->view->neighborhood;
+    const int16_t caio = static_cast<int16_t>(hood.family(demo::kBinFamilyId)->memberIds.at(0));
+    const struct {
+        std::vector<int32_t> there, back;
+        size_t lots;
+    } cases[] = {
+        {{40, 0x10}, {40, 0x20}, 1},     // friends both ways
+        {{40, 0x10}, {40, 0}, 0},        // one way only
+        {{40, 0, 0, 7}, {40, 0}, 1},     // a tie from Caio
+        {{40, 0}, {40, 0, 0, 7}, 1},     // a tie from Ana
+        {{40, 0x10}, {}, 0},             // too few values back
+    };
+    for (const auto& c : cases) {
+        hood.relationship(caio, 1)->values = c.there;
+        hood.relationship(1, caio)->values = c.back;
+        EXPECT_EQ(d.mode->friendsOf(lima).size(), c.lots) << testing::PrintToString(c.there) << testing::PrintToString(c.back);
+    }
+    // Without the record back, nothing relates them.
+    hood.relationship(caio, 1)->values = {40, 0x10, 0, 7};
+    std::erase_if(hood.relationships, [&](const hood::Relationship& r) { return r.from == 1 && r.to == caio; });
+    EXPECT_TRUE(d.mode->friendsOf(lima).empty());
+}
+
 TEST(HoodTools, ABinEntryIsDeletedUnlessItLiesInTheGameFolderAndTheBinIsReadAgain) {
     {
         DemoHood d({"quolvet"}, true);
