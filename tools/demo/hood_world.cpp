@@ -420,6 +420,7 @@ void writeLotCatalog(const fs::path& data) {
     info.baseVersion = 8;
     info.width = 3;
     info.depth = 3;
+    info.roadEdges = 1;  // its road row along its x0 side, as an empty lot facing 0 has
     info.name = "Casa Guardada";
     info.description = "a house kept in the Lots & Houses bin";
     info.heights.assign(16, 0);

@@ -191,6 +191,43 @@ TEST(HoodTools, APressPlacesNothingUntilTheReleaseAndADragTurnsTheLotFirst) {
     EXPECT_EQ(d.bins().lotName().has_value(), d.mode->preview.ok);
 }
 
+TEST(HoodTools, ALotOfTheBinAndAMovedLotArePlacedWithoutAName) {
+    DemoHood d;
+    d.bins().selectBinLot(0);
+    ASSERT_EQ(d.mode->tool(), HoodBins::placeBinLot);
+    LotPlacement site;
+    for (int32_t y = 0; y < 14 && !site.ok; ++y)
+        for (int32_t x = 0; x < 14 && !site.ok; ++x) site = d.mode->previewPlacement(x, y);
+    ASSERT_TRUE(site.ok);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(d.mode->commitPlacement(site));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(d.bins().lotName());
+    EXPECT_EQ(d.reloads, 1) << out;
+    EXPECT_EQ(d.mode->tool(), HoodBins::noTool);
+
+    d.open({"quolvet"});
+    EXPECT_EQ(d.mode->view->lots.size(), 3u);  // the bin keeps its copy
+    // Lot 2 moved: the tool records it first, then a placement moves it.
+    d.bins().setTool(HoodBins::moveLot);
+    testing::internal::CaptureStdout();
+    d.mode->selectLot(*d.mode->view->lotById(demo::kEmptyLotId));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "quolvet: lot 2 \"Lote Vazio\" (no family)\nquolvet: moving lot 2\n");
+    EXPECT_EQ(d.mode->movingLot, demo::kEmptyLotId);
+    const hood::TileRect before = hood::footprint(d.mode->view->neighborhood.lot(demo::kEmptyLotId)->info);
+    LotPlacement moved;
+    for (int32_t y = 0; y < 14 && !moved.ok; ++y)
+        for (int32_t x = 0; x < 14 && !moved.ok; ++x) {
+            moved = d.mode->previewPlacement(x, y);
+            if (moved.ok && moved.rect == std::array<int32_t, 4>{before.x0, before.y0, before.x1, before.y1}) moved.ok = false;
+        }
+    ASSERT_TRUE(moved.ok);
+    EXPECT_TRUE(d.mode->commitPlacement(moved));
+    EXPECT_EQ(d.reloads, 2);
+    EXPECT_EQ(d.mode->movingLot, 0u);
+}
+
 TEST(HoodTools, DecorationsAreUndoneAndRedoneAndAFailedUndoDropsTheEdit) {
     DemoHood d;
     testing::internal::CaptureStdout();
