@@ -22,6 +22,7 @@ namespace qvt {
 
 class BuyMode;
 class LiveUi;
+class TutorialGuide;
 class LotCamera;
 class OptionsPanel;
 class LotTavis;
@@ -43,6 +44,9 @@ struct LotUiComposer {
     OptionsPanel* optionsPanel = nullptr;
     // Its panel lies over the live screen while it is active. Null: none.
     BuyMode* buyMode = nullptr;
+    // Its panel, grey boxes and arrow lie over the modes' panels, under the pie menu.
+    // Null: no tutorial runs.
+    TutorialGuide* tutorial = nullptr;
     // The live screen's elements built and drawn, at the last composition; the buy
     // panel's likewise.
     size_t windows = 0;
@@ -66,9 +70,6 @@ struct GoHereTarget;
 struct ObjectModel;
 struct PickMesh;
 struct UiRect;
-
-// No tutorial runs on the lot: the gate lets every click through.
-bool tutorialGate(simd_float2 point);
 
 class TaviBody;
 // A Tavi's pick box: the bounds of its posed body in the world, 0.15 larger on every side
@@ -100,6 +101,9 @@ struct LotPicker {
     // While active it takes the left clicks the UI leaves, on its panel and on the lot, and
     // the pointer's drags and releases. Null: none.
     BuyMode* buyMode = nullptr;
+    // A left click goes to it right after an open pie menu; it is told of every element
+    // clickElement clicks. Null: no tutorial runs.
+    TutorialGuide* tutorial = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.
@@ -121,7 +125,7 @@ struct LotPicker {
     // The walkable tile under the pointer's ray; none without a search.
     GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
     // The UI-point chains: where a UI element is, and a click at its centre: the live UI's,
-    // then buy mode's.
+    // then buy mode's (the tutorial told first).
     std::optional<UiRect> elementBounds(uint32_t containerId, uint32_t windowId) const;
     bool clickElement(uint32_t containerId, uint32_t windowId);
 

@@ -67,6 +67,10 @@ public:
     // size follows its text).
     simd_float2 hoodNewFamilyButton() const;
     simd_float2 hoodMoveInAccept(const std::string& family, uint32_t lot) const;
+    // The tutorial's lot: the centre of a live UI window of the puck's container (the one
+    // the tutorial points at), and of the step panel's Next button.
+    simd_float2 liveElement(uint32_t windowId) const;
+    simd_float2 tutorialNext() const;
 
 private:
     std::filesystem::path data_;

@@ -6,7 +6,8 @@
 // there and the tile it is dragged to; the neighborhood's lot 1 and its panel's enter
 // button, the Family Bin's new-family button, lot 2 and the move-in question's Accept;
 // character creation's name field, finish, accept, family buttons and child
-// window. PIVOT is the "--pivot" the
+// window; the tutorial's menu list, episode and play button, its panel's Next and the
+// speed button its arrow points at. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
 #include <cmath>
 #include <cstdio>
@@ -84,6 +85,13 @@ int main(int argc, char** argv) {
         print("boughtchair", need({kBuySpot.x, kBuySpot.y, 0.45f}));
         print("movespot", need(kBuyMoveSpot));
         print("lamp", need(kLampMiddle));
+        // The tutorial: the menu's tutorial list, its first episode and play, then on the
+        // lot the panel's Next and the ">>" speed button the arrow points at.
+        print("menututorials", points.menuTutorials());
+        print("menuepisode", points.menuEpisode(0));
+        print("menuepisodeplay", points.menuEpisodePlay());
+        print("tutorialnext", points.tutorialNext());
+        print("tutorialspeed", points.liveElement(0x37E01CC3));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;
