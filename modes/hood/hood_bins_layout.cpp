@@ -42,6 +42,13 @@ UiScriptElement generated(const std::string& clsid, int32_t w, int32_t h) {
     return e;
 }
 
+// A cell of a grid area: its width (two columns) or height (rows), never beyond what a
+// screen holds, so that a script's wild area never overflows the sizes made of it.
+float cellSize(int32_t from, int32_t to, int parts) {
+    const double span = std::clamp<double>(static_cast<double>(int64_t{to} - from), 0, 65536);
+    return static_cast<float>(span / parts);
+}
+
 struct Pages {
     size_t per, pages, page;
 };
@@ -132,7 +139,7 @@ void HoodBins::composeGrid(UiScreen& screen, const UiScriptElement& variant, flo
     if (!grid || !scripts_[2] || scripts_[2]->elements.empty()) return;
     const UiArea a = grid->area();
     const int rows = expanded ? 2 : 1;
-    const float cw = static_cast<float>(a.x1 - a.x0) / 2, ch = static_cast<float>(a.y1 - a.y0) / static_cast<float>(rows);
+    const float cw = cellSize(a.x0, a.x1, 2), ch = cellSize(a.y0, a.y1, rows);
     const float m = std::floor(std::min(cw, ch));
     if (!(m > 0)) return;
     for (size_t i = 0; i < ids.size() && i < 4; ++i) {
@@ -283,7 +290,7 @@ void HoodBins::composeLots(UiScreen& screen, float x, float y) {
     if (!built || !grid) return;
     const UiArea a = grid->area();
     const int rows = lotsExpanded_ ? 2 : 1;
-    const float cw = static_cast<float>(a.x1 - a.x0) / 2, ch = static_cast<float>(a.y1 - a.y0) / static_cast<float>(rows);
+    const float cw = cellSize(a.x0, a.x1, 2), ch = cellSize(a.y0, a.y1, rows);
     const float tw = std::floor(std::min((ch - 4) * 4 / 3, cw - 4)), th = std::floor(tw * 3 / 4);
     const std::vector<uint32_t> entries = filteredBinLots();
     const Pages p = pagesOf(entries.size(), lotsExpanded_, lotsPage_);

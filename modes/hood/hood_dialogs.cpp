@@ -22,9 +22,12 @@ std::string areaText(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 
 std::string shownName(const hood::Lot& lot) { return lot.displayName.empty() ? lot.info.name : lot.displayName; }
 
+// A script's size, in 64 bits: its corners may lie anywhere in 32.
+int64_t spanOf(int32_t from, int32_t to) { return to > from ? int64_t{to} - from : 0; }
+
 // Built centred on the screen.
-std::array<float, 2> centred(const UiArea& area, int32_t width, int32_t height) {
-    return {std::round(static_cast<float>(width - area.width()) / 2), std::round(static_cast<float>(height - area.height()) / 2)};
+std::array<float, 2> centred(int64_t areaWidth, int64_t areaHeight, int32_t width, int32_t height) {
+    return {std::round(static_cast<float>(width - areaWidth) / 2), std::round(static_cast<float>(height - areaHeight) / 2)};
 }
 
 }  // namespace
@@ -152,7 +155,8 @@ void HoodBins::composeLotNameDialog(UiScreen& screen, int32_t width, int32_t hei
         field->setAttribute("captionres", "");
         field->setAttribute("caption", *lotName_);
     }
-    const std::array<float, 2> at = centred(root.area(), width, height);
+    const UiArea area = root.area();
+    const std::array<float, 2> at = centred(spanOf(area.x0, area.x1), spanOf(area.y0, area.y1), width, height);
     build(screen, root, at[0], at[1], overrides);
     std::vector<HitRegion> regions;
     const bool log = !message_ && !lotNameLogged_;
@@ -191,7 +195,7 @@ void HoodBins::composeMessage(UiScreen& screen, int32_t width, int32_t height) {
     const int64_t extraHeight = std::max<int64_t>(30, 18 * lines - 40);
     UiScriptElement root = scripts_[3]->elements.front();
     const UiArea area = root.area();
-    const int64_t newWidth = extraWidth + area.width(), newHeight = extraHeight + area.height();
+    const int64_t newWidth = extraWidth + spanOf(area.x0, area.x1), newHeight = extraHeight + spanOf(area.y0, area.y1);
     root.setAttribute("area", areaText(0, 0, newWidth, newHeight));
     const bool plain = pending_.code == 0;
     UiWidgetOverrides overrides;
@@ -209,13 +213,13 @@ void HoodBins::composeMessage(UiScreen& screen, int32_t width, int32_t height) {
             child.setAttribute("wrapped", "yes");
         } else if (clsid == "VXWinBtn") {
             int64_t x0 = int64_t{c.x0} + shift;
-            if (plain && child.id() == 0xA000) x0 = (newWidth - c.width()) / 2;
+            const int64_t buttonWidth = spanOf(c.x0, c.x1);
+            if (plain && child.id() == 0xA000) x0 = (newWidth - buttonWidth) / 2;
             if (plain && child.id() == 0xA001) overrides.hidden.insert(&child);
-            child.setAttribute("area", areaText(x0, int64_t{c.y0} + extraHeight, x0 + c.width(), int64_t{c.y1} + extraHeight));
+            child.setAttribute("area", areaText(x0, int64_t{c.y0} + extraHeight, x0 + buttonWidth, int64_t{c.y1} + extraHeight));
         }
     }
-    const std::array<float, 2> at = centred(UiArea{0, 0, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight)},
-                                            width, height);
+    const std::array<float, 2> at = centred(newWidth, newHeight, width, height);
     build(screen, root, at[0], at[1], overrides);
     std::vector<HitRegion> regions;
     for (const UiScriptElement& child : root.children) {
