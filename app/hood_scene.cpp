@@ -204,8 +204,9 @@ void runInteractive(App& app, HoodMode& mode, LotCamera& camera, Renderer& rende
     float pointerX = 0, pointerY = 0;
     HoodUiCounts counts;
     while (running) {
+        if (hoodLoopHooks().beforePoll) hoodLoopHooks().beforePoll(mode, running);
         platform::InputEvent event;
-        while (platform::pollEvent(event)) {
+        while (running && platform::pollEvent(event)) {
             using Kind = platform::InputEvent::Kind;
             switch (event.kind) {
                 case Kind::quit:
@@ -271,6 +272,11 @@ void runInteractive(App& app, HoodMode& mode, LotCamera& camera, Renderer& rende
 }
 
 }  // namespace
+
+HoodLoopHooks& hoodLoopHooks() {
+    static HoodLoopHooks hooks;
+    return hooks;
+}
 
 void SceneRequests::requestScene(const Scene& next) {
     if (exit->next) *exit->next = next;

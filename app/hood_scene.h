@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "app/scene.h"
 #include "lot/view/lot_camera.h"
@@ -24,6 +25,15 @@ struct SceneRequests {
     void requestMorvScene(const std::filesystem::path& folder);
     void requestMenuScene();
 };
+
+class HoodMode;
+
+// Set by tests: called before each poll of the interactive loop (pushed events then reach
+// the mode in that frame). Empty by default.
+struct HoodLoopHooks {
+    std::function<void(HoodMode&, bool& running)> beforePoll;
+};
+HoodLoopHooks& hoodLoopHooks();
 
 // The camera's projection for 16:9 times its view.
 simd_float4x4 hoodViewProjection(const LotCamera& camera);

@@ -24,10 +24,12 @@ constexpr std::array<std::string_view, 33> kValueSwitches = {
 constexpr std::array<std::string_view, 3> kAloneSwitches = {"--vm", "--menu", "--morv"};
 // The switches read outside the scene choice and the scripted steps: start-up's and the
 // lot scene's. A switch a new reader takes belongs here, or it is reported as unknown.
-constexpr std::array<std::string_view, 13> kOtherValueSwitches = {
+constexpr std::array<std::string_view, 18> kOtherValueSwitches = {
     "--screenshot", "--movie",   "--sound-wav",         "--time",         "--frames",
     "--user-dir",   "--effect",  "--tilt",              "--vm-queue",     "--tavi-id",
-    "--hood-render-heads",       "--loading-shot",      "--loading-at"};
+    "--hood-render-heads",       "--loading-shot",      "--loading-at",
+    // The neighborhood's, kept from scene to scene.
+    "--hood-story-text", "--hood-lot-name", "--hood-lot-zone", "--hood-info", "--hood-turn"};
 constexpr std::array<std::string_view, 1> kOtherAloneSwitches = {"--no-audio"};
 // Character creation's: its scene's and its mode's.
 constexpr std::array<std::string_view, 27> kMorvValueSwitches = {

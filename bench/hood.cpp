@@ -3,17 +3,27 @@
 // - HoodMode::mouseMoved across the view beside a brute-force ray test of every lot
 //   triangle for the same rays (goal: at most 1/10 of its time);
 // - a frame's UI (HoodUi::screen with the tooltip following the pointer, then
-//   renderUiScreen) beside renderUiScreen alone of the same screen (goal: within 1.5x).
+//   renderUiScreen) beside renderUiScreen alone of the same screen (goal: within 1.5x);
+// - HoodMode::mouseMoved with an empty lot being placed (automatic facing) beside the four
+//   checkNewLotSite calls of the same corners (goal: within 1.2x);
+// - HoodBins::compose of the expanded decorations panel with four thumbnails under the
+//   message dialog beside buildUiWindows of the same scripts at the same places (goal:
+//   within 1.5x).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "bench/figures.h"
 #include "media/ui_screen.h"
+#include "media/ui_windows.h"
+#include "modes/hood/hood_bins.h"
 #include "modes/hood/hood_mode.h"
+#include "modes/hood_world/site_rules.h"
+#include "res/string_table.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
 #include "scene/matrix.h"
@@ -37,6 +47,8 @@ struct World {
     std::unique_ptr<HoodMode> mode;
     std::unique_ptr<LotCamera> camera;
     std::vector<simd_float2> pointers;
+
+    fs::path root() const { return fs::canonical(dir.path()); }
 
     World() {
         const fs::path root = fs::canonical(dir.path());
@@ -131,6 +143,96 @@ void BM_RenderOnly(benchmark::State& state) {
     }
 }
 
+void BM_MouseMovedPlacing(benchmark::State& state) {
+    World& w = world();
+    w.mode->ui->bins->selectLotSize(4);
+    w.mode->facing = -1;
+    for (auto _ : state)
+        for (const simd_float2 p : w.pointers) w.mode->mouseMoved(*w.camera, p.x, p.y, 1280, 720);
+    w.mode->ui->bins->clearTool();
+}
+
+void BM_FourChecks(benchmark::State& state) {
+    World& w = world();
+    const hood::LotSize size = hood::emptyLotSize(4);
+    std::vector<std::array<int32_t, 2>> corners;
+    for (const simd_float2 p : w.pointers)
+        if (const auto cell = w.mode->cellAt(*w.camera, p.x, p.y, 1280, 720))
+            corners.push_back({(*cell)[0] - size.width / 2, (*cell)[1] - size.depth / 2});
+    for (auto _ : state)
+        for (const auto& c : corners)
+            for (int f = 0; f < 4; ++f) {
+                hood::SiteCheck check = hood::checkNewLotSite(w.mode->view->context, size, c[0], c[1], f);
+                benchmark::DoNotOptimize(check.fits);
+            }
+}
+
+struct BinsWorld {
+    std::unique_ptr<UiResources> resources;
+    std::unique_ptr<FontLibrary> fonts;
+    std::unique_ptr<HoodBins> bins;
+    std::optional<UiScriptTree> main, panel, item, message;
+    RgbaImage thumbnail = RgbaImage{64, 64, std::vector<uint8_t>(64 * 64 * 4, 200)};
+    const UiScriptElement* bar = nullptr;
+
+    BinsWorld() {
+        World& w = world();
+        const fs::path res = demo::dataFolder(w.root());
+        resources = std::make_unique<UiResources>(*w.index, res, localeName());
+        fonts = std::make_unique<FontLibrary>(res / "UI/Fonts");
+        bins = std::make_unique<HoodBins>(*resources, *fonts);
+        std::vector<hood::DecorProduct> products(4);
+        for (size_t i = 0; i < products.size(); ++i) {
+            products[i].guid = static_cast<uint32_t>(i + 1);
+            products[i].sort = "flora";
+        }
+        bins->setDecorations(products);
+        bins->decorationPictures = [this](uint32_t) { return &thumbnail; };
+        bins->togglePanel(HoodBins::decorations);
+        main = resources->script(kHoodScriptGroup, 0x49000000);
+        panel = resources->script(kHoodScriptGroup, 0x4D517180);
+        item = resources->script(kHoodScriptGroup, 0x49001006);
+        message = resources->script(kHoodScriptGroup, 0x49001035);
+        bar = main ? main->elements.front().childById(0x4BE6ED7D) : nullptr;
+        UiScreen screen;
+        bins->compose(screen, 2, 666, bar, nullptr, 1280, 720);
+        if (const auto expand = bins->regionCentre(35)) bins->click((*expand)[0], (*expand)[1]);
+        bins->showConfirm("Are you sure you want to bulldoze the lot: Casa Demo?", {5, 0, 1});
+    }
+};
+
+BinsWorld& binsWorld() {
+    static BinsWorld b;
+    return b;
+}
+
+void BM_BinsCompose(benchmark::State& state) {
+    BinsWorld& b = binsWorld();
+    for (auto _ : state) {
+        UiScreen screen;
+        b.bins->dirty = true;
+        b.bins->compose(screen, 2, 666, b.bar, nullptr, 1280, 720);
+        benchmark::DoNotOptimize(screen.items.data());
+    }
+}
+
+void BM_BuildWindows(benchmark::State& state) {
+    BinsWorld& b = binsWorld();
+    if (!b.panel || !b.item || !b.message) {
+        state.SkipWithError("the bins' scripts are missing");
+        return;
+    }
+    for (auto _ : state) {
+        UiScreen screen;
+        buildUiWindows(b.panel->elements.front(), 2, 438, *b.resources, *b.fonts, screen, nullptr);
+        for (int i = 0; i < 4; ++i)
+            buildUiWindows(b.item->elements.front(), 60 + 100 * (i % 2), 480 + 50 * (i / 2), *b.resources, *b.fonts, screen,
+                           nullptr);
+        buildUiWindows(b.message->elements.front(), 490, 295, *b.resources, *b.fonts, screen, nullptr);
+        benchmark::DoNotOptimize(screen.items.data());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +240,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("hood/bruteForce", BM_BruteForce)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("hood/uiFrame", BM_UiFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("hood/renderUiScreen", BM_RenderOnly)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("hood/mouseMovedPlacing", BM_MouseMovedPlacing)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("hood/fourSiteChecks", BM_FourChecks)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("hood/binsCompose", BM_BinsCompose)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("hood/buildUiWindows", BM_BuildWindows)->Unit(benchmark::kMicrosecond);
     qvt::bench::Figures figures;
     if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
     const auto ratio = [&](const char* a, const char* b) {
@@ -148,5 +254,9 @@ int main(int argc, char** argv) {
                 ratio("hood/mouseMoved", "hood/bruteForce"), figures.basis("hood/mouseMoved").c_str());
     std::printf("HoodUi::screen + renderUiScreen / renderUiScreen: %.2f (goal: within 1.5; %s)\n",
                 ratio("hood/uiFrame", "hood/renderUiScreen"), figures.basis("hood/uiFrame").c_str());
+    std::printf("mouseMoved placing an empty lot / four checkNewLotSite a pointer: %.2f (goal: within 1.2; %s)\n",
+                ratio("hood/mouseMovedPlacing", "hood/fourSiteChecks"), figures.basis("hood/mouseMovedPlacing").c_str());
+    std::printf("HoodBins::compose / buildUiWindows of the same scripts: %.2f (goal: within 1.5; %s)\n",
+                ratio("hood/binsCompose", "hood/buildUiWindows"), figures.basis("hood/binsCompose").c_str());
     return 0;
 }

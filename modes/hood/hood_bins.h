@@ -2,10 +2,12 @@
 // (Family Bin, Lots & Houses, the options menu, decorations), which tool is armed, what
 // each bin has selected and its page, the lot-name and message dialogs. HoodUi owns one,
 // composes it into its screen and hands it presses; HoodMode reads its tool and
-// selections and carries out the actions it answers. The panels' layout, their presses
-// and the dialogs are not built yet: compose lays out nothing and a press answers 0.
+// selections and carries out the actions it answers. Composing lays the open panel out
+// from the game's UI scripts and rebuilds the hit regions a press is tested against; the
+// two dialogs are laid over it, the message on top.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +28,9 @@
 #include "modes/hood_world/lot_catalog.h"
 
 namespace qvt {
+
+// The text with its first "%s" replaced by the name; unchanged without one.
+std::string formatWithName(const std::string& text, const std::string& name);
 
 inline constexpr uint32_t kHoodScriptGroup = 0xA99D8A11;
 inline constexpr uint32_t kHoodTextGroup = 0x7F3A262A;
@@ -75,11 +80,24 @@ public:
     void setDecorationCategory(const std::string& category);
     void setDecorations(std::vector<hood::DecorProduct> products);
 
-    // Nothing is laid out yet: the regions are emptied and the dirty flag cleared.
+    // The open panel and the dialogs into the screen at the anchor (the bins bar's
+    // top-left), with their hit regions; count, when given, receives the screen's item
+    // count after the panel, where the dialogs' windows begin. Clears the dirty flag.
     void compose(UiScreen& screen, float anchorX, float anchorY, const UiScriptElement* mainWindow,
-                 const UiDrawnRects* drawn, int32_t width, int32_t height);
+                 const UiDrawnRects* drawn, int32_t width, int32_t height, size_t* count = nullptr);
     Result click(float x, float y);
     Result textInput(int32_t key, const std::string& text);
+    // A click on a lot with a tool armed: the tool's confirmation or refusal.
+    void lotClicked(uint32_t lotId);
+    void openLotNameDialog();
+    Result acceptLotName();
+    void showMessage(const std::string& text);
+    void showConfirm(const std::string& text, const Result& action);
+    // The UI text (table, index) of group 0x7F3A262A, else the fallback.
+    std::string text(uint32_t table, uint32_t index, const std::string& fallback) const;
+    const RgbaImage* familyPicture(uint32_t id);
+    const RgbaImage* lotBinPicture(int32_t index);
+    const RgbaImage* decorationPicture(uint32_t id) const;
     bool hitsPanel(float x, float y) const;
     // The ids of the current category's products on the decoration page, in catalog order.
     std::vector<uint32_t> decorationsOnPage() const;
@@ -103,13 +121,53 @@ public:
     const std::vector<hood::BinLot>& binLots() const { return binLots_; }
     const hood::Neighborhood* neighborhood() const { return neighborhood_; }
     bool scriptsReady() const { return ready_; }
+    const std::optional<std::string>& messageText() const { return message_; }
+    const Result& messageAction() const { return pending_; }
+    const std::optional<std::string>& lotName() const { return lotName_; }
+    void setLotName(const std::string& name) {
+        lotName_ = name;
+        lotNameEditing_ = true;
+        dirty = true;
+    }
+    bool lotNameCommunity() const { return lotNameCommunity_; }
+    const std::string& acceptedLotName() const { return acceptedName_; }
+    bool acceptedCommunity() const { return acceptedCommunity_; }
+    uint32_t familyPage() const { return familyPage_; }
+    bool familyExpanded() const { return familyExpanded_; }
+    int32_t lotsTab() const { return lotsTab_; }
+    void setLotsTab(int32_t tab) {
+        lotsTab_ = tab;
+        dirty = true;
+    }
+    int32_t lotsFilter() const { return lotsFilter_; }
+    uint32_t lotsPage() const { return lotsPage_; }
+    uint32_t decorationPage() const { return decorationPage_; }
+    const std::vector<HitRegion>& regions() const { return regions_; }
+    std::array<float, 2> optionsAnchor() const { return optionsAnchor_; }
+    // The centre of the first region of the kind (and value, when given); none without one.
+    std::optional<std::array<float, 2>> regionCentre(int32_t kind, std::optional<int32_t> value = std::nullopt) const;
 
     std::function<const RgbaImage*(uint32_t)> decorationPictures;
     bool dirty = true;
 
 private:
+    void pageFamilies(bool forward);
+    void composeFamilyBin(UiScreen& screen, float x, float y);
+    void composeLots(UiScreen& screen, float x, float y);
+    void composeOptions(UiScreen& screen, float x, float y, const UiScriptElement* mainWindow, float anchorX,
+                        float anchorY);
+    void composeDecorations(UiScreen& screen, float x, float y);
+    void composeGrid(UiScreen& screen, const UiScriptElement& variant, float vx, float vy, bool expanded,
+                     const std::vector<uint32_t>& ids, uint32_t selected, int32_t kind,
+                     const std::function<const RgbaImage*(uint32_t)>& picture);
+    void composeLotNameDialog(UiScreen& screen, int32_t width, int32_t height);
+    void composeMessage(UiScreen& screen, int32_t width, int32_t height);
+    void build(UiScreen& screen, const UiScriptElement& root, float x, float y, UiWidgetOverrides& overrides);
+    void addRegion(const UiScriptElement* element, int32_t kind, int32_t value = 0);
+    std::vector<uint32_t> filteredBinLots() const;
+
     const UiResources& resources_;
-    [[maybe_unused]] const FontLibrary& fonts_;  // the bins' texts, once they are laid out
+    const FontLibrary& fonts_;
     std::array<std::optional<UiScriptTree>, 8> scripts_;
     bool ready_ = false;
     std::vector<hood::DecorProduct> decorations_;
@@ -122,13 +180,28 @@ private:
     Tool tool_ = noTool;
     uint32_t selectedFamily_ = 0;
     uint32_t selectedDecoration_ = 0;
+    uint32_t familyPage_ = 0;
+    bool familyExpanded_ = false;
     std::optional<std::string> message_;
+    Result pending_;
+    bool messageLogged_ = false;
     std::optional<std::string> lotName_;
+    bool lotNameEditing_ = false, lotNameCommunity_ = false, lotNameLogged_ = false;
+    std::string acceptedName_;
+    bool acceptedCommunity_ = false;
     std::vector<hood::BinLot> binLots_;
     std::map<int32_t, std::unique_ptr<RgbaImage>> lotPictures_;
+    int32_t lotsTab_ = 0;
     int32_t lotSize_ = -1;
     int32_t selectedBinLot_ = -1;
+    int32_t lotsFilter_ = 0;
+    uint32_t lotsPage_ = 0;
+    bool lotsExpanded_ = false;
+    std::array<float, 2> optionsAnchor_{};
     std::vector<HitRegion> regions_;
+    UiDrawnRects drawn_;
+    std::vector<UiRect> background_;
+    bool collectBackground_ = false;
 };
 
 }  // namespace qvt

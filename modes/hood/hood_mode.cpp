@@ -9,6 +9,7 @@
 #include "modes/hood_world/decor_catalog.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/lot_catalog.h"
+#include "modes/hood_world/site_rules.h"
 #include "scene/matrix.h"
 
 namespace qvt {
@@ -80,12 +81,26 @@ void HoodMode::mouseDown(LotCamera& camera, float x, float y, float width, float
     ui->viewHeight = static_cast<int32_t>(height);
     ui->dirty = true;
     switch (ui->click(x, y)) {
-        case 0:
+        case 0: {
             if (ui->shownLot) break;
-            // Placing and the decoration tools belong to the tools, still to come.
-            if (isPlacing() || tool() == HoodBins::takeDecoration || tool() == HoodBins::copyDecoration) break;
-            if (const HoodLot* lot = lotAt(camera, x, y, width, height)) selectLot(*lot);
+            if (decorationClick(camera, x, y, width, height)) break;
+            const HoodBins::Tool t = tool();
+            if (t == HoodBins::placeEmptyLot || t == HoodBins::placeBinLot || (t == HoodBins::moveLot && movingLot != 0)) {
+                updateLotPreview(camera, x, y, width, height);
+                if (const auto ground = groundPointAt(camera, x, y, width, height)) {
+                    dragStart = {ground->x, ground->y};
+                    dragging = true;
+                } else {
+                    commitPlacement(preview);
+                }
+                break;
+            }
+            if (const HoodLot* lot = lotAt(camera, x, y, width, height)) {
+                const HoodLot copy = *lot;
+                selectLot(copy);
+            }
             break;
+        }
         case 2:
             if (ui->shownLot) {
                 const HoodLot lot = *ui->shownLot;
@@ -107,6 +122,17 @@ void HoodMode::mouseDown(LotCamera& camera, float x, float y, float width, float
         case 8:
             if (onMainMenu) onMainMenu();
             break;
+        case 11: {
+            const HoodBins::Result result = ui->pendingResult;
+            performAction(result);
+            break;
+        }
+        case 15:
+            if (ui->shownLot) {
+                const HoodLot lot = *ui->shownLot;
+                showFriends(lot);
+            }
+            break;
         default:
             break;
     }
@@ -116,25 +142,38 @@ void HoodMode::mouseMoved(LotCamera& camera, float x, float y, float width, floa
     ui->viewWidth = static_cast<int32_t>(width);
     ui->viewHeight = static_cast<int32_t>(height);
     const HoodLot* lot = ui->isOverPanel(x, y) ? nullptr : lotAt(camera, x, y, width, height);
+    // setHover marks the UI for redraw when the tooltip changes; marking it at every motion
+    // would lay the whole UI out again at the next pointer test.
     ui->setHover(lot, x, y);
     view->setHighlight(lot);
+    updateLotPreview(camera, x, y, width, height);
 }
 
-void HoodMode::mouseDragged(LotCamera&, float, float, float, float) {}
+void HoodMode::mouseDragged(LotCamera& camera, float x, float y, float width, float height) {
+    if (!dragging || !isPlacing() || tool() == HoodBins::placeDecoration) return;
+    const auto ground = groundPointAt(camera, x, y, width, height);
+    if (!ground) return;
+    if (const auto f = hood::facingFromDrag(dragStart[0], dragStart[1], ground->x, ground->y)) setLotFacing(*f);
+}
 
-void HoodMode::mouseUp(LotCamera&, float, float) { dragging = false; }
+void HoodMode::mouseUp(LotCamera&, float, float) {
+    if (!dragging) return;
+    dragging = false;
+    if (isPlacing() && tool() != HoodBins::placeDecoration) {
+        const LotPlacement placement = preview;
+        commitPlacement(placement);
+    }
+}
 
 void HoodMode::textInput(int32_t key, const std::string& text) {
-    if (ui->storyIsOpen() && ui->storyIsEditing()) ui->storyKey(key, text);
-    else ui->bins->textInput(key, text);
+    if (ui->storyIsOpen() && ui->storyIsEditing()) {
+        ui->storyKey(key, text);
+    } else {
+        const HoodBins::Result result = ui->bins->textInput(key, text);
+        if (result.code == 7) performAction(result);
+    }
     ui->dirty = true;
 }
-
-void HoodMode::turnPlacement(int) {}
-
-void HoodMode::undoOrRedo(bool) {}
-
-void HoodMode::applyScriptSwitches(LotCamera&, float, float) {}
 
 void HoodMode::cancel() {
     view->showRelationships(nullptr, {});
@@ -191,7 +230,10 @@ void HoodMode::selectLot(const HoodLot& lot) {
         movingLot = lot.id;
         std::printf("quolvet: moving lot %u\n", lot.id);
         std::fflush(stdout);
-    } else if (tool() == HoodBins::noTool) {
+    } else if (tool() != HoodBins::noTool) {
+        ui->bins->lotClicked(lot.id);
+        ui->dirty = true;
+    } else {
         ui->showLot(&lot);
     }
 }

@@ -1,10 +1,10 @@
 // HoodMode: the neighborhood scene's central object. It owns the 3D view (HoodView) and
 // the interface (HoodUi, which owns the bins); the scene hands it every pointer and key
 // event, installs its five callbacks and draws HoodUi::screen over the view. It turns
-// presses into UI actions, lot selection, the lot panel and entering a lot, and leaves only
-// through the callbacks or the window's quit. The tools (placing, moving, bulldozing,
-// family moves, decorations) are not built yet: a press with a tool armed does nothing on
-// the map.
+// presses into UI actions, lot selection, the lot panel and entering a lot; keeps the
+// previews of lots and decorations while a placing tool is armed and hands placements to
+// the neighborhood's edits; carries out what the bins and dialogs answer; and leaves only
+// through the callbacks or the window's quit.
 #pragma once
 
 #include <array>
@@ -33,6 +33,14 @@ struct LotPlacement {
     int32_t facing = 0;
     float height = 0;
     std::string reason;
+};
+
+// One decoration edit of the undo and redo stacks.
+struct DecorEdit {
+    bool placed = false;  // the edit placed it (else it took it away)
+    hood::DecorProduct product;
+    hood::DecorPlacement placement;
+    float angle = 0;
 };
 
 // What the pointer is over, for the cursor.
@@ -66,6 +74,8 @@ public:
     // The view's camera over the user's cameras file (DVData/Res/UserData/Cameras).
     std::unique_ptr<LotCamera> makeCamera() const;
 
+    void showPreview();
+
     void mouseDown(LotCamera& camera, float x, float y, float width, float height);
     void mouseMoved(LotCamera& camera, float x, float y, float width, float height);
     void mouseDragged(LotCamera& camera, float x, float y, float width, float height);
@@ -77,8 +87,32 @@ public:
     void selectFamily(uint32_t id);
     bool isPlacing() const;
     bool isPlacingDecoration() const;
-    // The scripted neighborhood switches of a headless run; not built yet.
+    // The scripted neighborhood switches of a headless run, in their fixed order. A
+    // malformed number throws the standard conversion error; a lot id that names no lot
+    // "<switch>: no lot <value>".
     void applyScriptSwitches(LotCamera& camera, float width, float height);
+    std::optional<std::string> switchValue(const std::string& name) const;
+    const HoodLot* lotArgument(const std::string& name) const;
+    void setLotFacingFromDrag(float dx, float dy);
+
+    // Placement.
+    LotPlacement previewPlacement(int32_t x, int32_t y) const;
+    void updateLotPreview(const LotCamera& camera, float x, float y, float width, float height);
+    void setLotFacing(int32_t facing);
+    bool commitPlacement(const LotPlacement& placement);
+    bool placeLot(const LotPlacement& placement, const std::string& name, bool community);
+    void updateDecorationPreview(const LotCamera& camera, float x, float y, float width, float height);
+    bool decorationClick(const LotCamera& camera, float x, float y, float width, float height);
+    bool placeDecoration(const hood::DecorProduct& product, float x, float y, float angle, bool record,
+                         std::optional<std::array<float, 2>> point);
+    const hood::DecorProduct* decorationById(uint32_t guid) const;
+
+    // Actions of the bins and dialogs.
+    void performAction(const HoodBins::Result& result);
+    void lotsChanged();
+    std::vector<const HoodLot*> friendsOf(const HoodLot& lot) const;
+    void showFriends(const HoodLot& lot);
+    std::filesystem::path neighborhoodFolder() const;
     HoodStatus status(const LotCamera& camera, float x, float y, float width, float height);
 
     const HoodLot* lotAt(const LotCamera& camera, float x, float y, float width, float height) const;
@@ -109,6 +143,7 @@ public:
     float decorAngle = 0;
     std::array<float, 2> decorPreview{};
     bool hasDecorPreview = false;
+    std::vector<DecorEdit> undo, redo;
     std::filesystem::path gameRoot;
     std::string hoodFolder;
     std::vector<std::string> arguments;

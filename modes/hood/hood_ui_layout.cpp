@@ -114,6 +114,8 @@ UiScreen HoodUi::layout(int32_t width, int32_t height) {
 
     if (barRect) {
         bins->compose(screen, barRect->x0, barRect->y0, bar, &drawn_, width, height);
+        // The options pages open beside the menu the bins laid out.
+        if (bins->openPanel() == HoodBins::optionsMenu) options->setAnchor(bins->optionsAnchor()[0], bins->optionsAnchor()[1]);
         if (bins->openPanel() != HoodBins::optionsMenu && options->isOpen()) options->closePage();
         // The tooltip under the bins bar and its panels.
         if (tooltipEnd > tooltipBegin && barEnd > barBegin)

@@ -75,8 +75,10 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
     // packages; the fireplaces' and the modular stairs' catalog scripts; build mode's roofs
     // script and its package of a wall covering and brush masks; character creation's
-    // studio lot, its models, lamps and cameras, its step and age parts.
-    EXPECT_EQ(first.size(), 69u + kCursorCount);
+    // studio lot, its models, lamps and cameras, its step and age parts; the neighborhood
+    // bins': the Lots & Houses bin's stored house, the smallest empty lots' two templates
+    // and the Family Bin's Caio.
+    EXPECT_EQ(first.size(), 73u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 
@@ -242,9 +244,9 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
     const test::TempDir dir;
     demo::writeDemoGame(dir.path(), {3, 40, 12});
     const hood::Neighborhood hood = hood::loadNeighborhoodPackage(demo::neighborhoodFolder(dir.path()), true);
-    ASSERT_EQ(hood.families.size(), 1u);
+    ASSERT_EQ(hood.families.size(), 2u);  // with the Family Bin's Souza
     EXPECT_EQ(hood.families[0].memberIds.size(), 3u);
-    EXPECT_EQ(hood.characters.size(), 3u);
+    EXPECT_EQ(hood.characters.size(), 4u);
 
     DbpfPackage package(demo::lotPackage(dir.path()));
     const Lot house = readLot(package);

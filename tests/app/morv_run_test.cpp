@@ -75,9 +75,9 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("quolvet: scene morv\n"), std::string::npos);
     const fs::path hood = m.root / "build/demo-user/Neighborhoods/N001";
-    EXPECT_NE(r.out.find("quolvet: morv: family 2 \"Lima\" written to build/demo-user/Neighborhoods/N001:"), std::string::npos)
+    EXPECT_NE(r.out.find("quolvet: morv: family 3 \"Lima\" written to build/demo-user/Neighborhoods/N001:"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("quolvet: morv: family 2 saved\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: morv: family 3 saved\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quolvet: morv: catalog 3 archetypes, 3 modifiers, "), std::string::npos) << r.out;
     const std::string report = test::readText(m.root / "build/demo-out/frame_morv.txt");
     EXPECT_NE(report.find("family of 3"), std::string::npos) << report;
@@ -87,13 +87,13 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
     EXPECT_EQ(test::snapshotFolder(m.root / "build/demo"), game);
 
     const hood::Neighborhood loaded = hood::loadNeighborhoodPackage(hood, true);
-    const hood::Family* family = loaded.family(2);
+    const hood::Family* family = loaded.family(3);
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->memberIds.size(), 3u);
     EXPECT_FALSE(loaded.familyTies.empty());
     int withGenes = 0;
     for (const hood::TaviDescription& tavi : loaded.descriptions)
-        if (tavi.familyId == 2 && !tavi.genetics.empty()) ++withGenes;
+        if (tavi.familyId == 3 && !tavi.genetics.empty()) ++withGenes;
     EXPECT_EQ(withGenes, 3);
     // Each member's package reads back and dresses.
     const ResourceIndex index(std::vector<fs::path>{m.data / "Skins" / "DemoBodyParts.package"}, nullptr);
@@ -225,7 +225,7 @@ TEST(MorvRun, TheSizeSwitchSizesTheRunAndAReturnTargetEndsItAtTheSave) {
     // neighborhood's.
     r = m.run({"--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-accept", "1", "--morv-hood", "N001",
                "--morv-return", "N001"});
-    EXPECT_NE(r.out.find("quolvet: morv: family 2 saved\nquolvet: scene neighborhood\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: morv: family 3 saved\nquolvet: scene neighborhood\n"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(m.root / "build/demo-out/frame_morv.txt"));
     EXPECT_NE(r.out.find("quolvet: neighborhood N001: "), std::string::npos) << r.out;
 }
@@ -356,12 +356,12 @@ TEST(MorvPlay, PushedEventsMakeAndSaveAFamilyAndGoBackToTheNeighborhood) {
     const SceneExit exit = runMorv(app, scene);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(undoneFamily, 1u);
-    EXPECT_NE(out.find("quolvet: morv: family 2 saved\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: morv: family 3 saved\n"), std::string::npos) << out;
     ASSERT_TRUE(exit.next) << out;
     EXPECT_EQ(exit.next->kind, Scene::hoodScene);
     EXPECT_EQ(exit.next->neighborhood, "N001");
     ASSERT_TRUE(app.familyToSelect);
-    EXPECT_EQ(*app.familyToSelect, 2u);
+    EXPECT_EQ(*app.familyToSelect, 3u);
     EXPECT_TRUE(app.familyToSelectPending);
 }
 

@@ -60,9 +60,17 @@ TEST(SceneSwitches, TheRewriteDropsSceneSwitchesAndConsumedStepsAndNamesTheNextS
         // A step switch last is an ordinary element; a scene switch last is dropped alone.
         {{"q", "--pivot", "1,2", "--wait"}, sceneOf(Scene::packageScene), 1, {"q", "--wait"}},
         {{"q", "--wait", "5", "--zoom"}, sceneOf(Scene::packageScene), 0, {"q", "--wait", "5"}},
+        // The neighborhood's placing switches go; its name, zone, story, info and turn stay.
+        {{"q", "--hood-place", "empty:0", "--hood-place-click", "3,4", "--hood-lot-name", "Nova", "--hood-lot-zone",
+          "community", "--hood-story-text", "x", "--hood-info", "1", "--hood-turn", "2"},
+         sceneOf(Scene::hoodScene, "N001"),
+         0,
+         {"q", "--hood-lot-name", "Nova", "--hood-lot-zone", "community", "--hood-story-text", "x", "--hood-info", "1",
+          "--hood-turn", "2", "--hood", "N001"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(argumentsForScene(c.args, c.next, c.consumed), c.expected) << testing::PrintToString(c.args);
+        EXPECT_TRUE(unknownSwitches(c.args).empty()) << testing::PrintToString(c.args);
     }
 }
 

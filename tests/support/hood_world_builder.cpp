@@ -167,8 +167,8 @@ PackageResource decorationResource(const DecorationSpec& spec, uint32_t instance
                           {"allowedonroad", spec.allowedOnRoad},
                           {"removeonlotplop", spec.removeOnLotPlop},
                           {"placementsurface", std::to_string(spec.placementSurface)},
-                          {"thumbnailgroupid", "0"},
-                          {"thumbnailinstanceid", "0"}};
+                          {"thumbnailgroupid", std::to_string(spec.thumbnailGroupId)},
+                          {"thumbnailinstanceid", std::to_string(spec.thumbnailInstanceId)}};
     return {{hood::kDecorationType, 0x7F000000, instance, 0}, writePropertySetXml(set)};
 }
 

@@ -63,6 +63,7 @@ struct DecorationSpec {
     bool deprecated = false;
     std::string allowedInLot = "0", allowedOnRoad = "0", removeOnLotPlop = "0";
     uint32_t placementSurface = 0;
+    uint32_t thumbnailGroupId = 0, thumbnailInstanceId = 0;
 };
 PackageResource decorationResource(const DecorationSpec& spec, uint32_t instance);
 

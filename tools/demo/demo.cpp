@@ -55,6 +55,7 @@
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/morv_studio_fixtures.h"
 #include "tests/support/front_end_package.h"
+#include "tests/support/hood_bins_package.h"
 #include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/house_scene.h"
@@ -748,6 +749,8 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::buyUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
+    // The neighborhood's bins and dialogs.
+    for (PackageResource& r : test::hoodBinsResources()) out.push_back(std::move(r));
     for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     // The tutorial's step panel, its arrows and the step picture.
     for (PackageResource& r : test::tutorialUiResources()) out.push_back(std::move(r));
@@ -915,6 +918,8 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
         builder.tavi(tavi);
     }
     for (test::PackageResource& r : neighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
+    // The neighborhood's Family Bin holds the Souza family.
+    if (hood == kNeighborhood) addBinFamily(builder, static_cast<uint16_t>(kTaviNeighborId + size.tavis), size.tavis + 1);
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
@@ -923,8 +928,10 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
     writeFile(folder / (hood + "_Neighborhood.png"), asText(encodePng(test::neighborhoodPicture(hood))));
-    test::writePackage(folder / "Thumbnails" / (hood + "_FamilyThumbnails.package"),
-                       {test::familyThumbnailResource(kFamilyId, test::familyPicture({70, 130, 90, 255}))});
+    std::vector<PackageResource> familyPictures = {test::familyThumbnailResource(kFamilyId, test::familyPicture({70, 130, 90, 255}))};
+    if (hood == kNeighborhood)
+        for (PackageResource& r : binFamilyThumbnails()) familyPictures.push_back(std::move(r));
+    test::writePackage(folder / "Thumbnails" / (hood + "_FamilyThumbnails.package"), familyPictures);
 }
 
 // A second neighborhood for the main menu's list: no families and no lots, its picture.
@@ -1190,6 +1197,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
     writeFile(data / "Catalog" / "Scripts" / "modularstairs.txt", kModularStairs);
     writeNeighborhoodWorldFiles(data);
+    // The Lots & Houses bin's stored house.
+    writeLotCatalog(data);
     writeNeighborhood(data, size, house, kNeighborhood, "Demo", "the demo's neighborhood");
     writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");
     writeSecondNeighborhood(data);

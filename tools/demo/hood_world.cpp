@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "modes/hood_world/lot_catalog.h"
 #include "modes/hood_world/lot_edits.h"
 #include "modes/hood_world/occupants.h"
 #include "modes/hood_world/site_rules.h"
@@ -16,14 +17,26 @@
 #include "res/resource_index.h"
 #include "scene/mesh_data.h"
 #include "tests/support/hood_world_builder.h"
+#include "tests/support/hood_ui_package.h"
 #include "tests/support/house_scene.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/ui_package.h"
 
 namespace qvt::demo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A decoration's thumbnail: a disc of its colour on a pale square.
+RgbaImage decorationThumbnail(std::array<uint8_t, 4> colour) {
+    RgbaImage image = test::solidImage(64, 64, {235, 235, 220, 255});
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x - 32) * (x - 32) + (y - 32) * (y - 32) < 24 * 24)
+                std::copy(colour.begin(), colour.end(), &image.pixels[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]);
+    return image;
+}
 
 constexpr uint32_t kCells = 16;
 constexpr uint8_t kGrass = 1, kCliff = 16, kBeach = 17;
@@ -64,7 +77,8 @@ constexpr std::string_view kNeighborhoodIni =
 
 // The lot templates by their size in lot tiles: the empty-lot sizes the demo and its tests
 // place, with their road rows.
-constexpr std::pair<uint32_t, uint32_t> kTemplateSizes[] = {{30, 40}, {40, 30}, {40, 40}};
+// With the road row: 20x40 and 30x30 for the smallest empty lot, 2x3 cells.
+constexpr std::pair<uint32_t, uint32_t> kTemplateSizes[] = {{30, 40}, {40, 30}, {40, 40}, {20, 40}, {30, 30}};
 
 hood::Terrain demoTerrain() {
     hood::Terrain terrain = test::flatTerrain(kCells, kCells, kGroundHeight, kWaterLevel, "Temperate", kGrass);
@@ -355,15 +369,72 @@ void writeNeighborhoodWorldFiles(const fs::path& data) {
     rock.name = "Pedra";
     rock.modelname = "rock_demo";
     rock.sort = "stone";
+    tree.thumbnailGroupId = rock.thumbnailGroupId = kDecorationThumbnailGroup;
+    tree.thumbnailInstanceId = 1;
+    rock.thumbnailInstanceId = 2;
     std::vector<test::PackageResource> catalog = neighborhoodSceneResources();
     catalog.push_back(test::decorationResource(tree, 1));
     catalog.push_back(test::decorationResource(rock, 2));
+    // The decorations panel's thumbnails: a green crown and a grey stone.
+    catalog.push_back(test::uiImageResource(kDecorationThumbnailGroup, 1, decorationThumbnail({60, 140, 60, 255})));
+    catalog.push_back(test::uiImageResource(kDecorationThumbnailGroup, 2, decorationThumbnail({130, 130, 140, 255})));
     test::writePackage(data / "Catalog" / "DemoNeighborhood.package", catalog);
 
     for (const auto& [x, y] : kTemplateSizes) {
         test::writePackage(data / "LotTemplates" / ("LotTemplate" + std::to_string(x) + "x" + std::to_string(y) + ".package"),
                            test::lotTemplateResources(x, y));
     }
+}
+
+void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId, uint32_t user) {
+    hood::FamilyRecord souza;
+    souza.familyNumber = kBinFamilyId;
+    souza.funds = kBinFamilyFunds;
+    souza.word6 = 1;
+    souza.members = {kBinTaviGuid};
+    builder.family(kBinFamilyId, souza, "Souza");
+    hood::PersonBlock caio;
+    caio.version = hood::kSdscVersion;
+    caio.neighborId = neighborId;
+    caio.characterGuid = kBinTaviGuid;
+    caio.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kBinFamilyId);
+    builder.tavi(caio);
+    // Friends both ways: bit 0x10 of the second value in both directions.
+    builder.relationship(test::sampleRelationship(static_cast<int16_t>(neighborId), 1, {40, 0x10, 0}));
+    builder.relationship(test::sampleRelationship(1, static_cast<int16_t>(neighborId), {40, 0x10, 0}));
+    test::CharacterSpec spec;
+    spec.guid = kBinTaviGuid;
+    spec.firstName = "Caio";
+    spec.lastName = "Souza";
+    spec.objectType = 2;
+    builder.character(test::characterFileName(builder.name(), user), spec);
+}
+
+std::vector<test::PackageResource> binFamilyThumbnails() {
+    return {test::familyThumbnailResource(kBinFamilyId, test::familyPicture({170, 100, 60, 255}))};
+}
+
+void writeLotCatalog(const fs::path& data) {
+    hood::LotInfo info;
+    info.version = 13;
+    info.baseVersion = 8;
+    info.width = 3;
+    info.depth = 3;
+    info.roadEdges = 1;  // its road row along its x0 side, as an empty lot facing 0 has
+    info.name = "Casa Guardada";
+    info.description = "a house kept in the Lots & Houses bin";
+    info.heights.assign(16, 0);
+    info.texture = hood::kNewLotTexture;
+    std::vector<test::PackageResource> resources = test::lotTemplateResources(30, 30);
+    resources.push_back({{hood::kLotDescriptionType, 0, 0, 0}, hood::lotDescriptionBytes(info)});
+    RgbaImage picture = test::solidImage(64, 48, {200, 170, 120, 255});
+    for (int y = 20; y < 44; ++y)
+        for (int x = 16; x < 48; ++x) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
+            p[0] = 180, p[1] = 60, p[2] = 50;
+        }
+    resources.push_back({{0x856DDBAC, 0, 0x35CA0000, 0}, encodePng(picture)});
+    test::writePackage(hood::binPackagePath(data / "UserData" / "LotCatalog", 1), resources);
 }
 
 void placeEmptyDemoLot(const fs::path& data, const fs::path& neighborhoodFolder) {

@@ -20,6 +20,7 @@
 #include "files/lot_info.h"
 #include "modes/hood_world/decor_catalog.h"
 #include "scene/vector_types.h"
+#include "tests/support/neighborhood_builder.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt::demo {
@@ -73,5 +74,18 @@ void writeNeighborhoodWorldFiles(const std::filesystem::path& data);
 // Lot 2, placed empty beside the road with its package from its template. Throws
 // std::runtime_error when the edit fails.
 void placeEmptyDemoLot(const std::filesystem::path& data, const std::filesystem::path& neighborhoodFolder);
+
+// The neighborhood's bins: the Souza family in the Family Bin (Caio Souza, a Tavi of
+// neighbor id `neighborId` with his character package as user `user`, friends both ways
+// with Ana, neighbor id 1, of the family on lot 1), its picture in the family thumbnails,
+// a stored house in the Lots & Houses bin (UserData/LotCatalog) and the decorations'
+// thumbnails (group 0x499DB772, instances 1 and 2).
+inline constexpr uint32_t kBinFamilyId = 2;
+inline constexpr int32_t kBinFamilyFunds = 30000;
+inline constexpr uint32_t kBinTaviGuid = 0x0DE00180;
+inline constexpr uint32_t kDecorationThumbnailGroup = 0x499DB772;
+void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId, uint32_t user);
+std::vector<test::PackageResource> binFamilyThumbnails();
+void writeLotCatalog(const std::filesystem::path& data);
 
 }  // namespace qvt::demo

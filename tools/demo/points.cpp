@@ -17,6 +17,7 @@
 #include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_ui.h"
 #include "modes/hood/hood_view.h"
+#include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/terrain_config.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
@@ -182,6 +183,31 @@ simd_float2 ScreenPoints::hoodEnterButton(uint32_t id) const {
     for (const HoodUiButton& button : ui.buttonList())
         if (button.kind == 2) return {(button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2};
     throw std::runtime_error("the lot panel has no enter button");
+}
+
+simd_float2 ScreenPoints::hoodNewFamilyButton() const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.bins->togglePanel(HoodBins::familyBin);
+    ui.layout(kWidth, kHeight);
+    if (const auto at = ui.bins->regionCentre(5)) return {(*at)[0], (*at)[1]};
+    throw std::runtime_error("the Family Bin has no new-family button");
+}
+
+simd_float2 ScreenPoints::hoodMoveInAccept(const std::string& family, uint32_t lot) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const hood::Lot* record = neighborhood.lot(lot);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(lot) + " in N001");
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    std::string question = formatWithName(ui.bins->text(130, 5, "Move %s family into this lot?"), family);
+    if (hood::lotKind(record->info) != 2)
+        question += "\n" + ui.bins->text(130, 6, "Cost to move in: ") + formatMoney(hood::appraiseLot(*record).price);
+    ui.bins->showConfirm(question, {3, 0, lot});
+    ui.layout(kWidth, kHeight);
+    if (const auto at = ui.bins->regionCentre(8)) return {(*at)[0], (*at)[1]};
+    throw std::runtime_error("the move-in question has no Accept button");
 }
 
 PieLayout ScreenPoints::pieMenu(const std::vector<std::string>& items, simd_float2 at) const {

@@ -62,6 +62,11 @@ public:
     // centre of the enter button of the lot's panel.
     simd_float2 hoodLot(uint32_t id) const;
     simd_float2 hoodEnterButton(uint32_t id) const;
+    // The neighborhood's bins: the Family Bin's new-family button once F1 opened it, and the
+    // Accept button of the move-in question for the family into the lot (the question's
+    // size follows its text).
+    simd_float2 hoodNewFamilyButton() const;
+    simd_float2 hoodMoveInAccept(const std::string& family, uint32_t lot) const;
     // The tutorial's lot: the centre of a live UI window of the puck's container (the one
     // the tutorial points at), and of the step panel's Next button.
     simd_float2 liveElement(uint32_t windowId) const;

@@ -4,7 +4,8 @@
 // options button, sound page and voice slider's middle; buy mode's: the buy and live
 // buttons, the seating category, its first item, the tile a chair is bought on, the chair
 // there and the tile it is dragged to; the neighborhood's lot 1 and its panel's enter
-// button; character creation's name field, finish, accept, family buttons and child
+// button, the Family Bin's new-family button, lot 2 and the move-in question's Accept;
+// character creation's name field, finish, accept, family buttons and child
 // window; the tutorial's menu list, episode and play button, its panel's Next and the
 // speed button its arrow points at. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "tools/demo/demo.h"
+#include "tools/demo/hood_world.h"
 #include "tools/demo/points.h"
 #include "tests/support/morv_fixtures.h"
 
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
         print("voice", points.volumeSlider(0, 0.5f));
         print("hoodlot", points.hoodLot(kLotId));
         print("hoodenter", points.hoodEnterButton(kLotId));
+        // The neighborhood's bins: the new-family button, lot 2 and the move-in question's
+        // Accept for the family character creation saves under its default name.
+        print("hoodnewfamily", points.hoodNewFamilyButton());
+        print("hoodlot2", points.hoodLot(kEmptyLotId));
+        print("hoodmoveinaccept", points.hoodMoveInAccept("Fam\xC3\xADlia", kEmptyLotId));
         // Character creation's, on its 1024 by 768 script laid at the foot of 1280 by 720.
         const auto morv = [](const char* name, qvt::test::MorvPoint p) { print(name, {p.x, p.y + (720 - 768)}); };
         morv("morvname", qvt::test::kMorvFirstName);

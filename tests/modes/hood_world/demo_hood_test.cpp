@@ -145,7 +145,7 @@ TEST(DemoHood, EveryEditOfTheNeighborhoodOnAUsersCopy) {
         const EditResult stored = moveLotToBin(d.folder, demo::kLotId, d.bin, d.game);
         ASSERT_TRUE(stored.ok) << stored.message;
         EXPECT_EQ(stored.notes, (std::vector<std::string>{
-                                    "family 1 \"Lima\" goes with the lot (2 relationships with other Tavis dropped)",
+                                    "family 1 \"Lima\" goes with the lot (4 relationships with other Tavis dropped)",
                                     "lot 1 moved to the bin as cx_00000001.package"}));
         const auto gone = d.open();
         EXPECT_EQ(gone->hood.lot(1), nullptr);
