@@ -132,7 +132,7 @@ TEST(MorvRun, AFamilyIsSavedIntoTheNeighborhood) {
     DbpfPackage thumbnails(hood / "Thumbnails" / "N001_FamilyThumbnails.package");
     const DbpfEntry* photo = nullptr;
     for (const DbpfEntry& entry : thumbnails.entries())
-        if (entry.type == hood::kThumbnailType && entry.instance == 2) photo = &entry;
+        if (entry.type == hood::kThumbnailType && entry.instance == 3) photo = &entry;
     ASSERT_NE(photo, nullptr);
     const std::optional<RgbaImage> image = decodeImage(thumbnails.read(*photo));
     ASSERT_TRUE(image);
@@ -174,7 +174,7 @@ TEST(MorvRun, AFamilyIsMadeByClicksAlone) {
                at(test::kMorvAspiration1), "--click", at(test::kMorvTraitLow), "--click", at(test::kMorvTraitHigh),
                "--click", at(test::kMorvFinish), "--click", at(test::kMorvAccept)});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("quolvet: morv: family 2 \"Fam\xC3\xADlia\" written to build/demo-user/Neighborhoods/N001: "),
+    EXPECT_NE(r.out.find("quolvet: morv: family 3 \"Fam\xC3\xADlia\" written to build/demo-user/Neighborhoods/N001: "),
               std::string::npos)
         << r.out;
     const fs::path hood = m.root / "build/demo-user/Neighborhoods/N001";
