@@ -180,7 +180,8 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.composer = &s.composer;
     dump.buyMode = s.buyMode ? &*s.buyMode : nullptr;
     dump.save = [&s, &app](const fs::path& copy) {
-        SaveResult saved = saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir());
+        SaveResult saved =
+            saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir(), std::nullopt, &s.simulation->lot());
         return LotSaveResult{saved.ok, saved.error, saved.lines};
     };
     if (!scene.neighborhood.empty()) {
