@@ -1,13 +1,22 @@
-// BuildModeCatalog: what build mode offers besides objects, as its tools read it: floor and
-// wall coverings, fences, fence arches and the railing price. Reading it from the game's
-// property sets and catalog scripts is build mode's; the tools only look entries up.
+// BuildModeCatalog: what build mode offers besides objects: floor and wall coverings,
+// fences, terrain paints, roof patterns, the three terrain brush masks, modular stairs,
+// roofs and dormers, fence arches, fireplaces and the railing price. It is read from the
+// game's property sets, the STR# tables they name, three small TGA images and the catalog
+// scripts (modes/catalog_script.h), once per resource index: later requests copy the
+// cached catalog. A resource whose bytes cannot be read is reported once under "build
+// catalog" and skipped.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "res/property_set.h"
+
 namespace qvt {
+
+class ResourceIndex;
 
 // A floor or wall covering.
 struct BuildCatalogEntry {
@@ -34,6 +43,26 @@ struct FenceCatalogEntry {
     int32_t cost = 0;
     bool mayWalkOver = false;
     friend bool operator==(const FenceCatalogEntry&, const FenceCatalogEntry&) = default;
+};
+
+// A terrain paint or a roof pattern.
+struct TextureCatalogEntry {
+    uint32_t guid = 0;
+    std::string name;
+    std::string description;
+    std::string texture;
+    friend bool operator==(const TextureCatalogEntry&, const TextureCatalogEntry&) = default;
+};
+
+// One record of "roofs.txt"; ids 6 to 11 are dormers.
+struct RoofCatalogEntry {
+    int32_t id = 0;
+    std::string defaultRoofPattern;
+    std::string name;
+    std::string description;
+    int32_t price = 0;
+    uint32_t thumbnailInstance = 0;
+    friend bool operator==(const RoofCatalogEntry&, const RoofCatalogEntry&) = default;
 };
 
 struct FenceArchEntry {
@@ -70,12 +99,17 @@ struct ModularStairsEntry {
 };
 
 struct BuildModeCatalog {
-    std::vector<BuildCatalogEntry> floors;
-    std::vector<BuildCatalogEntry> walls;
-    std::vector<FenceCatalogEntry> fences;
+    std::vector<BuildCatalogEntry> floors;  // by cost, then name
+    std::vector<BuildCatalogEntry> walls;   // by cost, then name
+    std::vector<FenceCatalogEntry> fences;  // by cost, then name
+    std::vector<TextureCatalogEntry> terrainPaints;  // by name
+    std::vector<TextureCatalogEntry> roofPatterns;   // by name
+    // 32 by 32 weights row by row, or empty.
+    std::vector<uint8_t> brushMask1, brushMask2, brushMask3;
+    std::vector<ModularStairsEntry> modularStairs;  // in file order, as the next three
+    std::vector<RoofCatalogEntry> roofs;
     std::vector<FenceArchEntry> fenceArches;
     std::vector<FireplaceEntry> fireplaces;
-    std::vector<ModularStairsEntry> modularStairs;  // in file order
     int32_t railingStepPrice = 0;
 
     // The first floor with the GUID, else the first wall; null when neither has it.
@@ -83,6 +117,30 @@ struct BuildModeCatalog {
     const FenceCatalogEntry* fenceByGuid(uint32_t guid) const;
     // The first set with the id, or null.
     const ModularStairsEntry* modularStairsById(int32_t id) const;
+    const RoofCatalogEntry* roofById(int32_t id) const;
+
+    // Text lookups, case ignored, first entry in list order: "0x" and hexadecimal digits name
+    // a GUID (not for paints); else an exact match of the fields below, then one that holds
+    // the text. Patterns: material, name or GUID text exactly, then material or name.
+    const BuildCatalogEntry* findPattern(const std::string& text, bool floors) const;
+    // Name or rail.
+    const FenceCatalogEntry* findFence(const std::string& text) const;
+    // Texture or name holding the text (no exact pass).
+    const TextureCatalogEntry* findRoofPattern(const std::string& text) const;
+    // Texture or name.
+    const TextureCatalogEntry* findTerrainPaint(const std::string& text) const;
+    // The floors' or walls' entries whose subsort is the text byte for byte; all for "".
+    std::vector<const BuildCatalogEntry*> patternsOfSubsort(bool floors, const std::string& subsort) const;
+
+    friend bool operator==(const BuildModeCatalog&, const BuildModeCatalog&) = default;
 };
+
+// The text under the key, or "".
+std::string propertyText(const PropertySet& set, std::string_view key);
+// The catalog read afresh from the index.
+BuildModeCatalog readBuildModeCatalog(const ResourceIndex& index);
+// The index's catalog, read on its first request and copied from the run's cache after,
+// until the index holds another number of covering property sets. Thread-safe.
+BuildModeCatalog loadBuildModeCatalog(const ResourceIndex& index);
 
 }  // namespace qvt

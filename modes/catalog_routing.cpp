@@ -3,20 +3,42 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "modes/catalog_script.h"
+#include "res/dbpf_package.h"
+#include "res/qfs.h"
 #include "res/resource_index.h"
+#include "res/warn_once.h"
 
 namespace qvt {
 
 namespace {
 
+void reportUnreadable(const ResourceRef& ref, const char* message) {
+    const ResourceKey key = ref.entry->key();
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%X 0x%X 0x%X 0x%X", key.type, key.group, key.instance, key.instanceHigh);
+    reportOnce("build catalog", text, message);
+}
+
 constexpr uint32_t kCoveringType = 0xCCA8E925;
 constexpr uint32_t kFenceType = 0x2CB230B8;
 
-PropertySet readSet(const ResourceIndex& index, const ResourceRef& ref) {
-    const std::vector<uint8_t> bytes = index.readEntry(ref);
+// The set, or none when its bytes cannot be read: that one resource is reported once and
+// skipped, so a broken package does not stop every lot load.
+std::optional<PropertySet> readSet(const ResourceIndex& index, const ResourceRef& ref) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = index.readEntry(ref);
+    } catch (const DbpfError& error) {
+        reportUnreadable(ref, error.what());
+        return std::nullopt;
+    } catch (const QfsError& error) {
+        reportUnreadable(ref, error.what());
+        return std::nullopt;
+    }
     return readPropertySetXml(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -57,7 +79,9 @@ std::map<std::string, float> readFloorRoutingCosts(const ResourceIndex& index) {
         }
     }
     for (const ResourceRef& ref : index.entriesOfType(kCoveringType)) {
-        const PropertySet set = readSet(index, ref);
+        const std::optional<PropertySet> read = readSet(index, ref);
+        if (!read) continue;
+        const PropertySet& set = *read;
         const auto type = set.find("type");
         if (type == set.end() || type->second != "floor") continue;
         const auto cost = set.find("routingcost");
@@ -69,7 +93,9 @@ std::map<std::string, float> readFloorRoutingCosts(const ResourceIndex& index) {
 std::set<uint32_t> readWalkOverFences(const ResourceIndex& index) {
     std::set<uint32_t> fences;
     for (const ResourceRef& ref : index.entriesOfType(kFenceType)) {
-        const PropertySet set = readSet(index, ref);
+        const std::optional<PropertySet> read = readSet(index, ref);
+        if (!read) continue;
+        const PropertySet& set = *read;
         if (propertyUint(set, "maywalkover", 0) != 0) fences.insert(propertyUint(set, "guid", 0));
     }
     return fences;

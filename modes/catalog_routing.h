@@ -21,9 +21,10 @@ uint32_t propertyUint(const PropertySet& set, std::string_view key, uint32_t fal
 std::string guidText(uint32_t guid);
 
 // Lower-cased floor pattern name ("floorPatterns.txt") or floor covering GUID text ->
-// "routingcost". Errors reading a resource propagate.
+// "routingcost". A resource whose bytes cannot be read is reported once under "build
+// catalog" and skipped.
 std::map<std::string, float> readFloorRoutingCosts(const ResourceIndex& index);
-// The GUIDs of the fences whose "maywalkover" is set. Errors reading a resource propagate.
+// The GUIDs of the fences whose "maywalkover" is set; unreadable resources skipped as above.
 std::set<uint32_t> readWalkOverFences(const ResourceIndex& index);
 
 }  // namespace qvt

@@ -1,9 +1,12 @@
 #include "modes/catalog_script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "res/resource_index.h"
 #include "res/string_table.h"
@@ -73,10 +76,136 @@ std::optional<StringTable> loadBuildText(const ResourceIndex& index, uint32_t in
     return std::nullopt;
 }
 
-int32_t catalogTextPrice(const StringTable& table, int textIndex) {
+int32_t catalogTextPrice(const StringTable& table, int64_t textIndex) {
+    // 3i in 64 bits: an index past the table reads as an empty entry, never as a wrapped one.
+    if (textIndex < 0) return 0;
     const size_t entry = static_cast<size_t>(textIndex) * 3;
     const int price = std::atoi(table.get(entry, uiLanguageCode()).c_str());
     return price != 0 ? price : std::atoi(table.get(entry, 1).c_str());
+}
+
+namespace {
+
+constexpr uint32_t kStairsText = 139;
+constexpr uint32_t kRoofsText = 140;
+constexpr uint32_t kArchesText = 143;
+constexpr uint32_t kFireplacesText = 144;
+
+std::string withoutQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+// atoi without its undefined ends: a number past int saturates.
+int32_t scriptInt(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// The record's price, name and description from the triple of index i.
+template <typename Record>
+void fillTriple(Record& record, const StringTable& table, int64_t i) {
+    record.price = catalogTextPrice(table, i);
+    const size_t first = static_cast<size_t>(i) * 3;
+    record.name = table.get(first + 1, uiLanguageCode());
+    record.description = table.get(first + 2, uiLanguageCode());
+}
+
+// Blocks of the file with their table; each block's lines by key, lower-cased.
+// `bareIndex`: a "catalogtextindex" line without a value reads as index 0.
+template <typename Record, typename Line>
+std::vector<Record> readRecords(const ResourceIndex& index, const std::filesystem::path& scripts, const char* file,
+                                const char* keyword, uint32_t textTable, bool bareIndex, Line&& line) {
+    std::vector<Record> records;
+    const std::optional<StringTable> table = loadBuildText(index, textTable);
+    const std::vector<CatalogBlock> blocks = readCatalogScript(scripts / file, keyword);
+    for (const CatalogBlock& block : blocks) {
+        Record record;
+        int64_t textIndex = -1;
+        for (const CatalogLine& tokens : block) {
+            const std::string key = lowercased(tokens[0]);
+            if (key == "catalogtextindex") {
+                if (tokens.size() >= 2) textIndex = scriptInt(bareIndex ? withoutQuotes(tokens[1]) : tokens[1]);
+                else if (bareIndex) textIndex = 0;
+                continue;
+            }
+            line(record, key, tokens);
+        }
+        if constexpr (std::is_same_v<Record, ModularStairsEntry>) {
+            if (textIndex < 0) continue;
+        }
+        if (table && textIndex >= 0) fillTriple(record, *table, textIndex);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// All tokens after the first, joined by single spaces, without double quotes.
+std::string joinedValue(const CatalogLine& tokens) {
+    std::string value;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (i > 1) value += ' ';
+        value += tokens[i];
+    }
+    return withoutQuotes(std::move(value));
+}
+
+}  // namespace
+
+std::vector<ModularStairsEntry> readModularStairs(const ResourceIndex& index, const std::filesystem::path& scripts) {
+    return readRecords<ModularStairsEntry>(
+        index, scripts, "modularstairs.txt", "modularStairs", kStairsText, false,
+        [](ModularStairsEntry& set, const std::string& key, const CatalogLine& tokens) {
+            if (key == "modularstairs" && tokens.size() >= 2) {
+                set.id = scriptInt(tokens[1]);
+            } else if (key == "objectid" && tokens.size() >= 3) {
+                const std::string piece = lowercased(tokens[1]);
+                const auto guid = static_cast<uint32_t>(std::strtoul(tokens[2].c_str(), nullptr, 16));
+                if (piece == "landing") set.landingGuid = guid;
+                else if (piece == "placeholder") set.placeholderGuid = guid;
+                else if (piece == "step") set.stepGuid = guid;
+                else if (piece == "topstep") set.topStepGuid = guid;
+                else if (piece == "bottomstep") set.bottomStepGuid = guid;
+            }
+        });
+}
+
+std::vector<FenceArchEntry> readFenceArches(const ResourceIndex& index, const std::filesystem::path& scripts) {
+    return readRecords<FenceArchEntry>(
+        index, scripts, "fencearches.txt", "fenceArch", kArchesText, true,
+        [](FenceArchEntry& arch, const std::string& key, const CatalogLine& tokens) {
+            const std::string value = tokens.size() >= 2 ? withoutQuotes(tokens[1]) : std::string();
+            if (key == "fencearch") arch.id = scriptInt(value);
+            else if (key == "archcentermodel") arch.centerModel = value;
+            else if (key == "archeastmodel") arch.eastModel = value;
+            else if (key == "archwestmodel") arch.westModel = value;
+            else if (key == "archpostmodel") arch.postModel = value;
+        });
+}
+
+std::vector<FireplaceEntry> readFireplaces(const ResourceIndex& index, const std::filesystem::path& scripts) {
+    return readRecords<FireplaceEntry>(
+        index, scripts, "fireplaces.txt", "fireplace", kFireplacesText, true,
+        [](FireplaceEntry& fireplace, const std::string& key, const CatalogLine& tokens) {
+            const std::string value = joinedValue(tokens);
+            if (key == "fireplace") fireplace.id = scriptInt(value);
+            else if (key == "mantle") fireplace.mantle = value;
+            else if (key == "chimneyhearth") fireplace.chimneyHearth = value;
+            else if (key == "chimneytop") fireplace.chimneyTop = value;
+            else if (key == "chimneytopfp") fireplace.chimneyTopFp = value;
+            else if (key == "chimneyfoundation") fireplace.chimneyFoundation = value;
+        });
+}
+
+std::vector<RoofCatalogEntry> readRoofs(const ResourceIndex& index, const std::filesystem::path& scripts) {
+    return readRecords<RoofCatalogEntry>(
+        index, scripts, "roofs.txt", "roof", kRoofsText, false,
+        [](RoofCatalogEntry& roof, const std::string& key, const CatalogLine& tokens) {
+            if (key == "roof" && tokens.size() >= 2) roof.id = scriptInt(tokens[1]);
+            else if (key == "defaultroofpattern" && tokens.size() >= 2) roof.defaultRoofPattern = withoutQuotes(tokens[1]);
+            else if (key == "thumbnailresource" && tokens.size() >= 3)
+                roof.thumbnailInstance = static_cast<uint32_t>(std::strtoul(tokens[2].c_str(), nullptr, 16));
+        });
 }
 
 int32_t readRailingToolPrice(const ResourceIndex& index) {
@@ -88,8 +217,8 @@ int32_t readRailingToolPrice(const ResourceIndex& index) {
             if (line.size() < 2 || lowercased(line[0]) != "catalogtextindex") continue;
             const std::optional<StringTable> table = loadBuildText(index, kToolTextTable);
             if (!table) continue;
-            const int textIndex = std::atoi(line[1].c_str());
-            return textIndex < 0 ? 0 : catalogTextPrice(*table, textIndex);
+            const int64_t textIndex = scriptInt(line[1]);
+            return catalogTextPrice(*table, textIndex);
         }
     }
     return 0;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modes/build_mode_catalog.h"
+
 namespace qvt {
 
 class ResourceIndex;
@@ -38,9 +40,17 @@ std::filesystem::path catalogScriptPath(const std::filesystem::path& root, std::
 // The first STR# of that instance in a build text package that reads and parses; a table
 // that fails is reported once under "build text" and the next one tried.
 std::optional<StringTable> loadBuildText(const ResourceIndex& index, uint32_t instance);
+// The four record lists of the catalog, from the folder "Catalog/Scripts" under the root
+// and their text tables (139, 143, 144 and 140): a record's "catalogtextindex" i names the
+// entries 3i (price), 3i + 1 (name) and 3i + 2 (description). A stair set without an index
+// is dropped; the others are kept with empty texts.
+std::vector<ModularStairsEntry> readModularStairs(const ResourceIndex& index, const std::filesystem::path& scripts);
+std::vector<FenceArchEntry> readFenceArches(const ResourceIndex& index, const std::filesystem::path& scripts);
+std::vector<FireplaceEntry> readFireplaces(const ResourceIndex& index, const std::filesystem::path& scripts);
+std::vector<RoofCatalogEntry> readRoofs(const ResourceIndex& index, const std::filesystem::path& scripts);
 // The price of entry 3 x `textIndex` of the table, read as a decimal number in the UI
 // language, else in language 1; 0 when both read 0.
-int32_t catalogTextPrice(const StringTable& table, int textIndex);
+int32_t catalogTextPrice(const StringTable& table, int64_t textIndex);
 // The railing tool's price for one stair step, which is the VM's wall price too: the proxy
 // 0x2C7BF690 of "userToolProxies.txt", its "catalogtextindex" in text table 139; 0 when none
 // is found.
