@@ -3,7 +3,9 @@
 // (.ci/play-xvfb): the lot's, the main menu's N001 and its play button, and the lot's
 // options button, sound page and voice slider's middle; buy mode's: the buy and live
 // buttons, the seating category, its first item, the tile a chair is bought on, the chair
-// there and the tile it is dragged to; the neighborhood's lot 1 and its panel's enter
+// there and the tile it is dragged to; build mode's: the build button, the walls and floors
+// categories, the first floor cell, undo, redo, and the corners of the wall and the floor
+// the runs drag; the neighborhood's lot 1 and its panel's enter
 // button; character creation's name field, finish, accept, family buttons and child
 // window. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
@@ -77,6 +79,16 @@ int main(int argc, char** argv) {
         print("boughtchair", need({kBuySpot.x, kBuySpot.y, 0.45f}));
         print("movespot", need(kBuyMoveSpot));
         print("lamp", need(kLampMiddle));
+        print("buildbutton", points.modeButton(2));
+        print("walls", points.buildCategory(1));
+        print("floors", points.buildCategory(4));
+        print("floorcell", points.buildCell(4, 0));
+        print("undo", points.buildButton(0xA1));
+        print("redo", points.buildButton(0xA2));
+        print("wallfrom", need(kWallFrom));
+        print("wallto", need(kWallTo));
+        print("floorfrom", need(kFloorFrom));
+        print("floorto", need(kFloorTo));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;
