@@ -45,13 +45,14 @@ std::optional<UiScriptTree> loadScript(const UiResources& resources, uint32_t in
 
 }  // namespace
 
-ObjectModel makeMarkerModel(const std::string& name, const std::string& colour) {
+ObjectModel makeTileQuad(const std::string& name, const std::string& colour, const std::string& alpha, float inset) {
     ObjectModel model;
     model.name = name;
     ObjectModel::Part part;
     part.partName = part.subsetName = part.materialName = name;
     part.mesh.name = name;
-    part.mesh.positions = {{0.04f, 0.04f, 0}, {0.96f, 0.04f, 0}, {0.96f, 0.96f, 0}, {0.04f, 0.96f, 0}};
+    const float a = inset, b = 1 - inset;
+    part.mesh.positions = {{a, a, 0}, {b, a, 0}, {b, b, 0}, {a, b, 0}};
     part.mesh.normals.assign(4, {0, 0, 1});
     part.mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     part.mesh.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
@@ -59,12 +60,16 @@ ObjectModel makeMarkerModel(const std::string& name, const std::string& colour) 
     MaterialDefinition material;
     material.resourceName = name;
     material.type = "StandardMaterial";
-    material.properties = {{"stdMatDiffCoef", colour},           {"stdMatEmissiveCoef", colour},
-                           {"stdMatUntexturedDiffAlpha", "0.45"}, {"stdMatAlphaBlendMode", "blend"},
-                           {"stdMatLightingEnabled", "false"},    {"stdMatCullMode", "none"},
+    material.properties = {{"stdMatDiffCoef", colour},         {"stdMatEmissiveCoef", colour},
+                           {"stdMatUntexturedDiffAlpha", alpha}, {"stdMatAlphaBlendMode", "blend"},
+                           {"stdMatLightingEnabled", "false"},  {"stdMatCullMode", "none"},
                            {"stdMatLayer", "1"}};
     model.materials.emplace(name, std::move(material));
     return model;
+}
+
+ObjectModel makeMarkerModel(const std::string& name, const std::string& colour) {
+    return makeTileQuad(name, colour, "0.45", 0.04f);
 }
 
 BuyMode::BuyMode(LotSimulation& simulation, VmObjectView& view, Renderer* renderer, ResourceIndex& index,

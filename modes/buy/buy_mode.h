@@ -50,6 +50,10 @@ struct BuyUndoEntry {
     MaterialOverrideMap previous, next;
 };
 
+// A square in the plane z = 0 over the tile from (inset, inset) to (1 - inset, 1 - inset),
+// both faces, unlit, blended with the alpha text, in the colour "r,g,b": buy mode's
+// footprint and build mode's marks.
+ObjectModel makeTileQuad(const std::string& name, const std::string& colour, const std::string& alpha, float inset);
 // A square of the tile (both faces, unlit, half transparent) in the colour "r,g,b".
 ObjectModel makeMarkerModel(const std::string& name, const std::string& colour);
 

@@ -72,8 +72,9 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
     // neighborhood camera's margins and the two neighborhoods' family pictures; the two
     // intro movies, the TV's four and its Broadcast.ini, the loading screens' two text
-    // packages; the fireplaces' and the modular stairs' catalog scripts.
-    EXPECT_EQ(first.size(), 61u + kCursorCount);
+    // packages; the fireplaces' and the modular stairs' catalog scripts; build mode's roofs
+    // script and its package of a wall covering and brush masks.
+    EXPECT_EQ(first.size(), 63u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

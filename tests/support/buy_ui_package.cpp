@@ -184,10 +184,13 @@ UiScriptTree designPanelScript() {
 }
 
 std::vector<PackageResource> buyUiResources() {
-    std::vector<std::string> errors(40, "");
+    std::vector<std::string> errors(90, "");
     errors[0] = "Não dá para pôr isso aqui.";
     errors[6] = "Há uma parede na frente.";  // code 8
     errors[10] = "Há algo no caminho.";       // code 12
+    // Build mode's messages for results without a code of their own.
+    errors[20] = "Dinheiro insuficiente.";
+    errors[46] = "Só em ângulos de 45 graus.";
     std::vector<std::string> design(21, "");
     design[20] = "Custo da mudança: %s";
     std::vector<std::string> messages(16, "");

@@ -134,11 +134,12 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
     scene.catalog.floorPatterns = "# the demo's floors\nfloorPattern floor_demo\n  material demo_floor\n";
     scene.catalog.wallPatterns = "wallPattern wall_demo\n  material demo_wall\n";
     scene.catalog.fences = "fence\n  railModel \"fence_default_rail\"\n  postModel \"fence_default_post\"\n  default\n";
-    scene.catalog.fenceArches = "fenceArch 77\n  archCenterModel \"arch_demo_center\"\n";
+    scene.catalog.fenceArches = "fenceArch 77\n  archCenterModel \"arch_demo_center\"\n  catalogTextIndex 0\n";
     scene.catalog.terrainIni = "[WaterRenderParameters]\nAlphaVsDepthCurve = 0, 40, 1, 200\nMaxBeachWidth = 1.0\n";
 
     std::vector<PackageResource>& r = scene.gameResources;
     r.push_back(propertySetResource(0xACA8EA06, 1, {{"guid", std::to_string(kHouseRoofPattern)},
+                                                    {"name", "Telha Demo"},
                                                     {"texturetop", "roof_demo_top"},
                                                     {"textureedges", "roof_demo_edge"},
                                                     {"texturetrim", "roof_demo_trim"},
@@ -154,16 +155,19 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
                                                               {"guid", std::to_string(kHouseFloorCovering)},
                                                               {"material", "demo_tiles"},
                                                               {"name", "Demo tiles"},
+                                                              {"subsort", "Tile"},
                                                               {"cost", std::to_string(kHouseFloorCoveringCost)}}));
     r.push_back(propertySetResource(kPatternMaterialType, 4, {{"type", "wall"},
                                                               {"guid", std::to_string(kHouseWallCovering)},
                                                               {"material", "demo_paint"},
                                                               {"name", "Demo paint"},
+                                                              {"subsort", "Paint"},
                                                               {"cost", std::to_string(kHouseWallCoveringCost)}}));
     r.push_back(propertySetResource(kPatternMaterialType, 5, {{"type", "floor"},
                                                               {"guid", std::to_string(kRoofSlabGuid)},
                                                               {"material", "roof_slab"},
-                                                              {"name", "Roof slab"}}));
+                                                              {"name", "Roof slab"},
+                                                              {"subsort", "Stone"}}));
     r.push_back(propertySetResource(kTerrainPaintType, 6, {{"guid", std::to_string(kHouseTerrainPaintGuid)},
                                                            {"texturetname", kHouseTerrainPaint},
                                                            {"name", "Areia Demo"},

@@ -347,6 +347,8 @@ struct CatalogSpec {
     int16_t wallWords = 0;
     // How much wall it cuts out (OBJf function 48), 0 for none.
     int16_t wallCut = 0;
+    // The build catalog's subsort bits (word 72): doors 1, windows 2.
+    uint16_t buildSubsort = 0;
 };
 
 constexpr uint16_t kCatalogStrings = 0x80;  // CTSS of an object's catalog texts
@@ -376,7 +378,8 @@ std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std
         .word(37, spec.rooms)
         .word(38, spec.functions)
         .word(39, kCatalogStrings)
-        .word(67, spec.buildType);
+        .word(67, spec.buildType)
+        .word(72, spec.buildSubsort);
     if (interactions) objd.word(objd_word::InteractionTable, *interactions);
     Objf functions;
     functions.name = name;
@@ -407,8 +410,9 @@ constexpr CatalogSpec kChairEntry{kChairPrice, 0x21, 0x1, 0, "Cadeira Demo", "Um
 constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur Demo", "Uma luz de p\xC3\xA9, cara e elegante."};
 // The door and the window cut their wall out (answer 2: one wall piece each); no check of
 // the tile they stand on, which their wall's line crosses.
-constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 0x1, "Porta Demo", "Uma porta de madeira.", 11, 0x403, 0, 2};
-constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 0x2, "Janela Demo", "Uma janela de vidro.", 12, 0x403, 0, 2};
+// Build type 8: the build catalog's doors and windows.
+constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 8, "Porta Demo", "Uma porta de madeira.", 11, 0x403, 0, 2, 0x1};
+constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 8, "Janela Demo", "Uma janela de vidro.", 12, 0x403, 0, 2, 0x2};
 
 // A box on the floor, centred on the object's tile: 24 corners so that each face has its
 // own normal and texture square.
@@ -934,6 +938,64 @@ std::vector<uint8_t> fireplaceText() {
     return writeStringTable({std::to_string(kFireplacePrice), "Lareira Demo", "Uma lareira de tijolos com chamin\xC3\xA9."});
 }
 
+// The roofs' texts (the gable roof, then the dormer) and the fence arch's.
+std::vector<uint8_t> roofText() {
+    return writeStringTable({"0", "Telhado", "Um telhado de duas \xC3\xA1guas.", std::to_string(kDormerPrice), "Trapeira Demo",
+                             "Uma trapeira pequena."});
+}
+std::vector<uint8_t> archText() {
+    return writeStringTable({std::to_string(kArchPrice), "Arco Demo", "Um arco de madeira."});
+}
+
+constexpr std::string_view kRoofs =
+    "# The demo's roofs: a gable roof and a dormer\n"
+    "roof 1\n"
+    "  catalogTextIndex 0\n"
+    "  defaultRoofPattern \"roof_demo_top\"\n"
+    "roof 7\n"
+    "  catalogTextIndex 1\n"
+    "  thumbnailResource 0 0x0DE00701\n";
+
+// A 32 by 32 grey brush mask as the terrain tool reads it: the weight falls from `centre`
+// in the middle to 0 at `radius` tiles of the brush's 32.
+std::vector<uint8_t> brushMaskTga(float radius, uint8_t centre) {
+    std::vector<uint8_t> bytes(18, 0);
+    bytes[2] = 3;  // uncompressed grey
+    bytes[12] = bytes[14] = 32;
+    bytes[16] = 8;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f);
+            bytes.push_back(static_cast<uint8_t>(std::lround(std::max(0.0f, 1 - d / radius) * centre)));
+        }
+    return bytes;
+}
+
+// What build mode's catalog takes besides the house scene's coverings: a second wall
+// covering, named by a Portuguese STR#, and the three terrain brush masks.
+std::vector<PackageResource> buildModePackage() {
+    std::vector<PackageResource> out;
+    out.push_back(test::propertySetResource(0xCCA8E925, 0x0DE00C10,
+                                            {{"type", "wall"},
+                                             {"guid", std::to_string(kStripedWallGuid)},
+                                             {"material", "demo_wall"},
+                                             {"name", "Striped wall"},
+                                             {"subsort", "Wallpaper"},
+                                             {"cost", "6"},
+                                             {"stringsetgroupid", std::to_string(kBuildTextGroup)},
+                                             {"stringsetid", "4096"}}));
+    out.push_back({{type::STR, kBuildTextGroup, 4096, 0},
+                   test::StringTableBuilder()
+                       .add("Papel Listrado", kPortuguese)
+                       .add("Um papel de parede listrado.", kPortuguese)
+                       .build()});
+    constexpr uint32_t kMaskType = 0x856DDBAC, kMaskGroup = 0x4B72DA28;
+    out.push_back({{kMaskType, kMaskGroup, 0x6B96E0A2, 0}, brushMaskTga(16, 255)});
+    out.push_back({{kMaskType, kMaskGroup, 0x8B96E0CF, 0}, brushMaskTga(12, 200)});
+    out.push_back({{kMaskType, kMaskGroup, 0x8B731811, 0}, brushMaskTga(16, 128)});
+    return out;
+}
+
 constexpr std::string_view kFireplaces =
     "# The demo's fireplace\n"
     "fireplace 1\n"
@@ -1153,7 +1215,11 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     // The build text: the wall tool's price, which the doors and windows' walls cost.
     test::writePackage(data / "Text" / "Build.package",
                        {{{type::STR, kBuildTextGroup, 139, 0}, buildText()},
+                        {{type::STR, kBuildTextGroup, 140, 0}, roofText()},
+                        {{type::STR, kBuildTextGroup, 143, 0}, archText()},
                         {{type::STR, kBuildTextGroup, 144, 0}, fireplaceText()}});
+    writeFile(data / "Catalog" / "Scripts" / "roofs.txt", kRoofs);
+    test::writePackage(data / "Catalog" / "DemoBuildMode.package", buildModePackage());
     writeFile(data / "Catalog" / "Scripts" / "fireplaces.txt", kFireplaces);
     writeFile(data / "Catalog" / "Scripts" / "userToolProxies.txt", kUserToolProxies);
     writeFile(data / "Catalog" / "Scripts" / "modularstairs.txt", kModularStairs);

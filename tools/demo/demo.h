@@ -93,6 +93,12 @@ inline constexpr uint16_t kLampPrice = 24000;
 inline constexpr uint16_t kDoorPrice = 300;
 inline constexpr uint16_t kWindowPrice = 200;
 inline constexpr int32_t kWallPrice = 70;
+// Build mode's catalog: the dormer of "roofs.txt" (id 7), the fence arch's price, and the
+// second wall covering of its own package.
+inline constexpr int32_t kDormerId = 7;
+inline constexpr int32_t kDormerPrice = 250;
+inline constexpr int32_t kArchPrice = 40;
+inline constexpr uint32_t kStripedWallGuid = 0x0DE00C10;
 
 // The objects' models (each a box, "<name>_cres" on) and the sound the Tavi starts as it eats.
 inline constexpr const char* kFridgeModel = "fridge_demo";

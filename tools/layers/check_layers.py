@@ -45,6 +45,7 @@ LAYERS = [
     "media/audio",
     "media/movie_player",  # movies with their sound: the mixer and output of playback
     "modes/buy",        # buy mode and its catalog: over the lot view, under the UI
+    "modes/build",      # build mode: over the build tools and buy mode's design tool
     "ui",
     "modes/hood",       # the neighborhood mode: its view, camera, UI and bins over the world
     "app/lot",
