@@ -20,6 +20,7 @@
 
 namespace qvt {
 
+class BuildMode;
 class BuyMode;
 class LiveUi;
 class LotCamera;
@@ -43,12 +44,17 @@ struct LotUiComposer {
     OptionsPanel* optionsPanel = nullptr;
     // Its panel lies over the live screen while it is active. Null: none.
     BuyMode* buyMode = nullptr;
-    // The live screen's elements built and drawn, at the last composition; the buy
-    // panel's likewise.
+    // Its panel lies over buy mode's while it is active. Null: none.
+    BuildMode* buildMode = nullptr;
+    // The live screen's elements built and drawn, at the last composition; the buy and
+    // build panels' likewise.
     size_t windows = 0;
     size_t drawn = 0;
     size_t buyWindows = 0;
     size_t buyDrawn = 0;
+    size_t buildWindows = 0;
+    size_t buildDrawn = 0;
+    uint64_t buildVersion = 0;  // the build panel's layout last composed
     bool dialogShown = false;  // a VM dialog was open at the last composition
 
     // The options page, the live screen, the buy panel and the pie menu drawn into the
@@ -100,6 +106,8 @@ struct LotPicker {
     // While active it takes the left clicks the UI leaves, on its panel and on the lot, and
     // the pointer's drags and releases. Null: none.
     BuyMode* buyMode = nullptr;
+    // Likewise, after buy mode. Null: none.
+    BuildMode* buildMode = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.
@@ -121,7 +129,7 @@ struct LotPicker {
     // The walkable tile under the pointer's ray; none without a search.
     GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
     // The UI-point chains: where a UI element is, and a click at its centre: the live UI's,
-    // then buy mode's.
+    // then buy mode's, then build mode's.
     std::optional<UiRect> elementBounds(uint32_t containerId, uint32_t windowId) const;
     bool clickElement(uint32_t containerId, uint32_t windowId);
 
