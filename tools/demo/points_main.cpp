@@ -4,7 +4,7 @@
 // options button, sound page and voice slider's middle; buy mode's: the buy and live
 // buttons, the seating category, its first item, the tile a chair is bought on, the chair
 // there and the tile it is dragged to; build mode's: the build button, the walls and floors
-// categories, the first floor cell, undo, redo, and the corners of the wall and the floor
+// categories, the first floor cell, undo, redo, back to the categories, and the corners of the wall and the floor
 // the runs drag; the neighborhood's lot 1 and its panel's enter
 // button; character creation's name field, finish, accept, family buttons and child
 // window. PIVOT is the "--pivot" the
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         print("floorcell", points.buildCell(4, 0));
         print("undo", points.buildButton(0xA1));
         print("redo", points.buildButton(0xA2));
+        print("buildback", points.buildButton(0xA6));
         print("wallfrom", need(kWallFrom));
         print("wallto", need(kWallTo));
         print("floorfrom", need(kFloorFrom));
