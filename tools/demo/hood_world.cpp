@@ -109,6 +109,20 @@ RgbaImage checker(std::array<uint8_t, 3> a, std::array<uint8_t, 3> b) {
     return image;
 }
 
+// The relationship markers' disc: white, opaque within, fading to nothing at its rim.
+RgbaImage selectionDisc() {
+    constexpr int kSize = 32;
+    RgbaImage image{kSize, kSize, {}};
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / (kSize / 2) - 1;
+            const float dy = (static_cast<float>(y) + 0.5f) / (kSize / 2) - 1;
+            const float fade = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * 4, 0.0f, 1.0f);
+            image.pixels.insert(image.pixels.end(), {255, 255, 255, static_cast<uint8_t>(255 * fade)});
+        }
+    return image;
+}
+
 // A box standing on z = 0 round the origin; its faces' normals point out.
 MeshData boxMesh(const std::string& name, float x0, float y0, float x1, float y1, float z0, float z1) {
     MeshData mesh;
@@ -277,6 +291,7 @@ std::vector<test::PackageResource> neighborhoodSceneResources() {
         test::textureResource("tree_demo_leaves", checker({40, 110, 40}, {50, 125, 45})),
         test::textureResource("tree_demo_bark", test::solidTexture(4, {110, 80, 50, 255})),
         test::textureResource("rock_demo", checker({130, 130, 135}, {115, 115, 120})),
+        test::textureResource("lotselection-good", selectionDisc()),
         test::standardMaterialResource("tree_demo_leaves", "tree_demo_leaves"),
         test::standardMaterialResource("tree_demo_bark", "tree_demo_bark"),
         test::standardMaterialResource("rock_demo", "rock_demo"),

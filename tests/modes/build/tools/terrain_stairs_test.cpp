@@ -122,15 +122,9 @@ TEST_F(TerrainStairs, BuiltShapedUndoneRedoneAndDrawn) {
 
     const Picture picture = drawLot(lot, {-3.5f, -5.0f, 8.5f}, {4.0f, 4.0f, 0}, 0.8f, 60);
     const RgbaImage& image = picture.image;
-#if defined(__SANITIZE_ADDRESS__) || defined(__clang__)
-    // Known fault: the clang build draws the painted sand patch not at all (the paint masks
-    // are the same as the g++ build's); until it is found the picture is checked by g++ only.
-    (void)image;
-#else
     for (const std::string& fault : test::compareWithExpected(image, test::sourceFolder("tests/modes/build/tools/expected"),
                                                               "terrain_stairs.png", "qvt-terrain-stairs"))
         ADD_FAILURE() << fault;
-#endif
 }
 
 }  // namespace
