@@ -39,11 +39,9 @@ ObjectModel makeHighlightQuad(const std::string& name, const std::string& colour
 }
 
 int32_t roundedCoordinate(float v) {
-    if (std::isnan(v)) return 0;
-    const float r = std::round(v);
-    if (r >= 2147483520.0f) return INT32_MAX;
-    if (r <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(r);
+    constexpr double limit = double(vm::kTileCoordinateLimit);
+    if (std::isnan(v)) return -vm::kTileCoordinateLimit;
+    return static_cast<int32_t>(std::clamp(std::round(double(v)), -limit, limit));
 }
 
 BuildMode::BuildMode(LotSimulation& simulation_, VmObjectView& view_, Renderer& renderer_, ResourceIndex& resources_,

@@ -96,7 +96,8 @@ struct SnappedRun {
 };
 SnappedRun snapRun(simd_float2 start, simd_float2 end);
 
-// The nearest whole number, halves away from zero, saturated into int (NaN reads 0).
+// The nearest whole number, halves away from zero, limited to +-2^30 as tileCoordinate is
+// (NaN gives -2^30): pick points near the horizon land far off the lot.
 int32_t roundedCoordinate(float v);
 
 class BuildMode {

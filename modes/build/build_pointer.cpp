@@ -47,8 +47,7 @@ SnappedRun snapRun(simd_float2 start, simd_float2 end) {
     const int index = ((static_cast<int>(k) + 8) % 8 + 8) % 8;
     const int64_t length = std::max(std::llabs(dx), std::llabs(dy));
     const auto clampInt = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                        std::numeric_limits<int32_t>::max()));
+        return static_cast<int32_t>(std::clamp<int64_t>(v, -vm::kTileCoordinateLimit, vm::kTileCoordinateLimit));
     };
     run.x1 = clampInt(run.x0 + length * kSteps[index][0]);
     run.y1 = clampInt(run.y0 + length * kSteps[index][1]);

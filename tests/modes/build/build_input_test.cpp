@@ -3,6 +3,7 @@
 // sounds, and the switch table of the steps with its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,13 +25,14 @@ TEST(BuildSnapping, DragsSnapToTheNearestOfEightDirections) {
         {{5, 5}, {1.6f, 5.4f}, {5, 5, 2, 5}},
         {{5, 5}, {2, 8}, {5, 5, 2, 8}},
         {{0, 0}, {-0.5f, 0}, {0, 0, -1, 0}},  // halves away from zero
-        {{0, 0}, {NAN, 1e30f}, {0, 0, 0, INT32_MAX}},
+        {{0, 0}, {NAN, 1e30f}, {0, 0, -(1 << 30), 1 << 30}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(snapRun(c.start, c.end), c.run) << c.end.x << "," << c.end.y;
     }
     EXPECT_EQ(roundedCoordinate(-2.5f), -3);
-    EXPECT_EQ(roundedCoordinate(-1e30f), INT32_MIN);
+    EXPECT_EQ(roundedCoordinate(-1e30f), -(1 << 30));
+    EXPECT_EQ(roundedCoordinate(NAN), -(1 << 30));
 }
 
 class BuildInput : public test::BuildModeFixture {
@@ -217,7 +219,77 @@ TEST_F(BuildInput, TheRoofDragIsDrawnWithoutSectionSoundsAndTheMarkerSitsOnTheNe
     EXPECT_EQ(build_->previewUsed, 9u);
 }
 
+TEST_F(BuildInput, APressPlacesTheHeldDoorOnTheTileUnderThePointer) {
+    ASSERT_TRUE(build_->holdBuildObject(door()));
+    const int16_t id = build_->heldId;
+    build_->facing = 6;
+    ASSERT_TRUE(build_->pointerDown(above(2.7f, 3.2f), kDown, false, false));
+    const vm::Object* placed = vm().objectById(id);
+    EXPECT_EQ(std::pair(placed->x, placed->y), std::pair(2.5f, 3.5f)) << build_->statusMessage;
+    EXPECT_EQ(placed->data[vm::data::Facing], 6);
+    EXPECT_NE(build_->heldId, id) << "the next door is held";
+}
+
+TEST_F(BuildInput, AFloorClickInATileCutByADiagonalCoversTheClickedHalf) {
+    ASSERT_TRUE(build_->builder->drawWall(1, 1, 1, 2, 2).ok);
+    build_->selectCovering(build_->catalog.floors[0]);
+    ASSERT_TRUE(drag({1.8f, 1.2f}, {1.8f, 1.2f}));
+    const auto quarters = lot_.tileQuarters(0, 1, 1);
+    EXPECT_EQ(std::count(quarters, quarters + 4, 0), 2) << "one half of the tile";
+    EXPECT_EQ(build_->builder->halfTileQuarters(1, 1.8f, 1.2f), 12);
+}
+
+// A storey over the ground's tile (1, 2) and a flight planned from it toward +x: a strip a
+// step, each 0.1875 below the one before.
+TEST_F(BuildInput, AStairsPlanShowsAStripAStep) {
+    lot_.addTopLevel();
+    for (int q = 0; q < 4; ++q) lot_.setFloorQuarter(1, 1, 2, q, 1);
+    build_->publishLotChange();
+    build_->level = 2;
+    build_->selectStairs(build_->catalog.modularStairs.at(0));
+    build_->pointerHover(above(1.9f, 2.5f), kDown);
+    ASSERT_TRUE(build_->cursorValid);
+    build_->updatePreview();
+    const BuildMode::Cell cell = build_->cellUnderPoint(build_->cursorPoint, build_->cursorPoint);
+    const int steps = build_->builder->previewStairs({cell.x, cell.y, 2}, cell.side, std::nullopt, false);
+    ASSERT_EQ(steps, 16);
+    ASSERT_EQ(build_->previewUsed, 17u) << "the start tile and 16 strips";
+    const float top = simulation_->floorHeight(2, 2, 2.5f);
+    const simd_float4 last = renderer_->instance(build_->previewInstances[16])->transform.columns[3];
+    EXPECT_NEAR(last.z, top - 3.0f + 0.03f, 1e-4);
+    EXPECT_EQ(renderer_->instance(build_->previewInstances[0])->model, build_->okQuadModel);
+}
+
 using BuildSteps = BuildInput;
+
+TEST_F(BuildSteps, ARestylingIsUndoneAndRedoneWithItsCost) {
+    const int32_t funds = vm().householdFunds();
+    steps({"--build-design", "2,0:1,accept", "-"});
+    const MaterialOverrideMap blue{{"box", demo::kChairBlueMaterial}};
+    ASSERT_EQ(vm().objectById(demo::kChairId)->materialOverrides, blue) << build_->statusMessage;
+    ASSERT_EQ(build_->undoList.size(), 1u);
+    EXPECT_EQ(build_->undoList[0].kind, BuildUndoEntry::DesignChange);
+    const int32_t cost = funds - vm().householdFunds();
+    EXPECT_GT(cost, 0);
+    EXPECT_TRUE(build_->undo());
+    EXPECT_TRUE(vm().objectById(demo::kChairId)->materialOverrides.empty());
+    EXPECT_EQ(vm().householdFunds(), funds);
+    EXPECT_TRUE(build_->redo());
+    EXPECT_EQ(vm().objectById(demo::kChairId)->materialOverrides, blue);
+    EXPECT_EQ(vm().householdFunds(), funds - cost);
+}
+
+TEST_F(BuildSteps, FundsAreSetAndTheLaterFireplaceOfAnIdIsTaken) {
+    steps({"--build-funds", "1234", "-"});
+    EXPECT_EQ(vm().householdFunds(), 1234);
+    ASSERT_FALSE(build_->catalog.fireplaces.empty());
+    FireplaceEntry later = build_->catalog.fireplaces[0];
+    later.name = "Lareira Nova";
+    later.mantle = "No Such Mantle";
+    build_->catalog.fireplaces.push_back(later);
+    steps({"--fireplace", std::to_string(later.id) + ",2,2,2", "-"});
+    EXPECT_EQ(build_->statusMessage, "Lareira Nova: no object \"No Such Mantle\"");
+}
 
 TEST_F(BuildSteps, NothingRunsOutsideTheModeOrWithoutAValue) {
     build_->leave();

@@ -39,8 +39,15 @@ protected:
         simulation_ = std::make_unique<LotSimulation>(*index_, house, *package_, demo::lotPackage(dir_.path()), false);
         testing::internal::GetCapturedStderr();
         lot_ = simulation_->lot();
-        renderer_ = offscreenRenderer();
+        renderer_ = offscreenRenderer(rendererWidth_, rendererHeight_);
         view_ = std::make_unique<VmObjectView>(*renderer_, *index_, *simulation_);
+        // The lot's own objects drawn as objects the VM made (the scene adopts the lot
+        // file's instances instead), so that the design tool finds their models.
+        if (drawObjects_) {
+            for (const vm::Object* object : vm().objectTable)
+                if (object && !object->isPerson()) view_->forget(object->id);
+            view_->update();
+        }
         testing::internal::CaptureStderr();
         build_ = std::make_unique<BuildMode>(*simulation_, *view_, *renderer_, *index_, demo::dataFolder(dir_.path()), lot_);
         testing::internal::GetCapturedStderr();
@@ -90,6 +97,8 @@ protected:
     std::unique_ptr<BuildMode> build_;
     std::vector<std::string> sounds_;
     int lotChanges_ = 0;
+    int rendererWidth_ = 64, rendererHeight_ = 64;
+    bool drawObjects_ = true;
     double now_ = 100;
 };
 
