@@ -25,6 +25,8 @@ constexpr uint32_t kGridBody = 0x0DE1B002;
 // The lists' width: the grid frame starts where they end.
 constexpr int kListLeft = 4, kListWidth = 204;
 constexpr int kEdge = kListLeft + kListWidth;
+// Above the frame: the information panel's bottom lies 4 pixels above it.
+constexpr int kTopMargin = 96;
 
 std::string hexId(uint32_t id) {
     char text[16];
@@ -207,7 +209,13 @@ UiScriptTree buildPanelScript() {
         const int col = i / 4, row = i % 4;
         c.push_back(button(tools[i].first, 488 + 80 * col, 8 + 29 * row, 564 + 80 * col, 34 + 29 * row, tools[i].second));
     }
-    return UiScriptTree{{holder(0x49060005, 0, 0, 650, 130, std::move(c))}};
+    // The information panel lies above the frame, in the window's top margin, which hides
+    // nothing of the lot.
+    for (UiScriptElement& child : c) {
+        const UiArea a = child.area();
+        child.setAttribute("area", area(a.x0, a.y0 + kTopMargin, a.x1, a.y1 + kTopMargin));
+    }
+    return UiScriptTree{{holder(0x49060005, 0, 0, 650, 130 + kTopMargin, std::move(c))}};
 }
 
 std::vector<PackageResource> buildUiResources() {
