@@ -31,8 +31,14 @@ bool hidesTheLot(const UiScriptElement& element) {
     return clsid == "VXWinBMP" || clsid == "VXWinGen" || clsid.rfind("0x", 0) == 0;
 }
 
-void setArea(UiScriptElement& element, const UiArea& a) {
-    element.setAttribute("area", formatAreaString(a.x0, a.y0, a.x1, a.y1));
+// A script's areas may hold any 32-bit numbers: sums of them are taken in 64 bits and kept
+// to 32.
+int32_t clamped(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void setArea(UiScriptElement& element, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    element.setAttribute("area", formatAreaString(clamped(x0), clamped(y0), clamped(x1), clamped(y1)));
 }
 
 }  // namespace
@@ -102,32 +108,32 @@ UiScreen BuildMode::screen(int width, int height) {
 
     // The frame follows the open list's right edge.
     if (catalogWindow && list) {
-        const int32_t edge = catalogWindow->area().x0 + list->area().x1;
+        const int64_t edge = int64_t{catalogWindow->area().x0} + list->area().x1;
         for (UiScriptElement* moved : {gridFrame, roofWindow}) {
             if (!moved) continue;
             const UiArea a = moved->area();
-            setArea(*moved, {edge - 1, a.y0, edge - 1 + (a.x1 - a.x0), a.y1});
+            setArea(*moved, edge - 1, a.y0, edge - 1 + (int64_t{a.x1} - a.x0), a.y1);
         }
         if (listBody) {
             const UiArea a = listBody->area();
-            setArea(*listBody, {a.x0, a.y0, std::max(a.x0, gridShown ? edge - 1 : edge), a.y1});
+            setArea(*listBody, a.x0, a.y0, std::max<int64_t>(a.x0, gridShown ? edge - 1 : edge), a.y1);
         }
         if (listCap) {
             const UiArea a = listCap->area();
-            setArea(*listCap, {edge, a.y0, edge + (a.x1 - a.x0), a.y1});
+            setArea(*listCap, edge, a.y0, edge + (int64_t{a.x1} - a.x0), a.y1);
         }
     }
 
     // The panel sits where the live panel's anchor says, with the live panel on the
     // bottom edge.
     const UiScriptElement& live = catalogScript.elements.front();
-    const int32_t base = height - (live.area().y1 - live.area().y0);
-    int32_t ox = 8, oy = base - 137;
+    const int64_t base = int64_t{height} - (int64_t{live.area().y1} - live.area().y0);
+    int32_t ox = 8, oy = clamped(base - 137);
     const UiScriptElement* liveAnchor = live.childById(kLiveAnchor);
     const UiScriptElement* anchor = panel.childById(kAnchor);
     if (liveAnchor && anchor) {
-        ox = (liveAnchor->area().x0 - anchor->area().x0) + 8;
-        oy = (liveAnchor->area().y0 - anchor->area().y0) + base;
+        ox = clamped((int64_t{liveAnchor->area().x0} - anchor->area().x0) + 8);
+        oy = clamped((int64_t{liveAnchor->area().y0} - anchor->area().y0) + base);
     }
 
     UiDrawnRects drawn;
@@ -239,6 +245,7 @@ UiScreen BuildMode::screen(int width, int height) {
             text->setAttribute("wrapped", "yes");
         }
         if (UiScriptElement* hidden = info.findById(0x5000)) hidden->setAttribute("winflag_visible", "no");
+        const int64_t infoHeight = std::max<int64_t>(int64_t{info.area().y1} - info.area().y0, 0);
         UiWidgetOverrides infoOverrides;
         infoOverrides.drawn = &drawn;
         const auto text = [&](uint32_t id, const std::string& value) {
@@ -252,7 +259,8 @@ UiScreen BuildMode::screen(int width, int height) {
                 if (const RgbaImage* image = cellPicture(*hoveredItem)) infoOverrides.images[picture] = image;
         for (const uint32_t id : {0x9000u, 0xA000u})
             if (const UiScriptElement* e = info.childById(id)) infoOverrides.hidden.insert(e);
-        buildUiWindows(info, ox + 205, oy + 96 - info.area().height() - 4, *ui, *fonts, screen, &infoOverrides);
+        buildUiWindows(info, clamped(int64_t{ox} + 205), clamped(int64_t{oy} + 96 - infoHeight - 4), *ui,
+                       *fonts, screen, &infoOverrides);
         if (const UiRect* r = drawnRect(info.childById(2)))
             drawLabel(screen, fundsText(hoveredItem->price), r->x0, r->y0, r->x1 - r->x0, r->y1 - r->y0, "center",
                       "(5,6,113)");

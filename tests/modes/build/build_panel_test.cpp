@@ -267,6 +267,20 @@ TEST_F(BuildPanel, TheFirstDecksCellHasBoundsOnlyWhileShown) {
     EXPECT_TRUE(build_->elementBounds(0x502BBF02, 3));
 }
 
+// A script's areas may reach past 32 bits when added up: the frame and the origin keep to
+// the range.
+TEST_F(BuildPanel, AreasAtTheEndsOfTheRangeStillLayOut) {
+    UiScriptElement& panel = build_->panelScript.elements.front();
+    panel.findById(0xA8)->setAttribute("area", "(2147483647,0,2147483647,10)");
+    panel.findById(0xA000)->setAttribute("area", "(0,0,2147483647,10)");
+    panel.childById(0xAAAA)->setAttribute("area", "(-2147483648,-2147483648,0,0)");
+    build_->optionsScript.elements.front().setAttribute("area", "(0,-2147483648,10,2147483647)");
+    build_->hoveredItem = BuildPanelItem{};
+    const UiScreen screen = draw();
+    EXPECT_EQ(panel.findById(0xAD502BBF)->area().x0, 2147483647);
+    EXPECT_EQ(screen.width, 1280);
+}
+
 // Pictures: a material without a base texture takes its first texture; a texture whose
 // largest level is 32 wide gives that level; a fence whose rail cannot load is reported
 // once and has no picture.
