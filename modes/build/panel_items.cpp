@@ -1,6 +1,8 @@
 // The build panel's cells: the tools no catalog holds, the build catalog's entries and the
 // build objects of the open category and subsort, with their pictures, each read once into
 // build mode's thumbnail cache.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -60,7 +62,9 @@ void BuildMode::applyCellText(BuildPanelItem& item, uint32_t table, uint32_t pri
     const uint32_t group = uiResourceId("Build");
     if (priceEntry != kNoEntry)
         if (const std::optional<std::string> price = ui->string({table, group, priceEntry}, 1)) {
-            const int value = std::atoi(price->c_str());
+            // atoi's reading, with a number past int's range kept to it instead of undefined.
+            const long long read = std::strtoll(price->c_str(), nullptr, 10);
+            const int64_t value = std::clamp<long long>(read, INT32_MIN, INT32_MAX);
             if (value != 0) item.price = value;
         }
     const uint8_t language = uiLanguageCode();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "media/ui_resources.h"
@@ -317,11 +318,15 @@ TEST_F(BuildPanel, CellPicturesFallBackAndFailOnce) {
     EXPECT_EQ(errors.find(line, errors.find(line) + 1), std::string::npos) << errors;
 }
 
-// A price of 0, or one atoi reads as 0, keeps the wall tool's own 70; a missing name keeps
-// the room tool's.
+// A price of 0, or one atoi reads as 0, keeps the wall tool's own 70, one past int's range
+// is kept to it; a missing name keeps the wall tool's, a missing price the room tool's.
 TEST_F(BuildPanel, APriceOfNoughtKeepsTheDefault) {
     const uint32_t group = uiResourceId("Build");
-    for (const char* price : {"0", "grátis"}) {
+    const struct {
+        const char* price;
+        int64_t shown;
+    } cases[] = {{"0", 70}, {"grátis", 70}, {"99999999999", INT32_MAX}, {" 12x", 12}};
+    for (const auto& [price, shown] : cases) {
         const std::filesystem::path locale = demo::dataFolder(dir_.path()) / "Locale" / localeName() / "UI";
         std::filesystem::create_directories(locale);
         test::writePackage(locale / "ui.package", {test::uiStringsResource(group, 129, {price, "", "", "", "", ""})});
@@ -331,7 +336,7 @@ TEST_F(BuildPanel, APriceOfNoughtKeepsTheDefault) {
         build.selectCategory(1, 0);
         const std::vector<BuildPanelItem> items = build.catalogItems();
         ASSERT_EQ(items.size(), 2u);
-        EXPECT_EQ(items[0].price, 70) << price;
+        EXPECT_EQ(items[0].price, shown) << price;
         EXPECT_EQ(items[0].name, "Wall Tool") << price;
         EXPECT_EQ(items[1].price, 70) << price;
     }
