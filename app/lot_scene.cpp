@@ -12,6 +12,7 @@
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_assembly.h"
 #include "app/lot/lot_run.h"
+#include "app/lot/lot_tutorial.h"
 #include "app/lot/lot_ui.h"
 #include "app/lot/save_dialogs.h"
 #include "app/lot_cursor.h"
@@ -40,13 +41,20 @@ constexpr int kFinalFrames = 5;
 // answered by a step that leaves the lot ends the run there, with no final frames.
 void runScripted(const App& app, const Scene& scene, const fs::path& output, LotFrameStepper& stepper,
                  LotTickWaiter& waiter, LotUiComposer& composer, LotPicker& picker, SaveDialogs& dialogs,
-                 bool& running, CheckDump& dump, const LotDoors& doors, const LotSound& sound, SceneExit& exit) {
+                 bool& running, CheckDump& dump, const LotDoors& doors, const LotSound& sound, SceneExit& exit,
+                 LotTutorialStepper& tutorial) {
+    if (tutorial.guide) {
+        composer.composeLotUi();
+        tutorial.step(lotClockSeconds(*stepper.clock));
+    }
     const std::vector<ScriptedStep> steps = parseScriptedSteps(app.args);
     for (size_t i = 0; i < steps.size() && running; ++i) {
         exit.stepsConsumed = i + 1;
         const ScriptedStep& step = steps[i];
         if (step.kind == ScriptedStep::wait) {
             waiter.waitForVmTick(step.count);
+        } else if (step.kind == ScriptedStep::tutorialAuto) {
+            autoPlayTutorial(tutorial, composer, waiter, step.count, step.number, *stepper.clock, running);
         } else if (step.kind == ScriptedStep::click || step.kind == ScriptedStep::rightClick) {
             composer.composeLotUi();
             const simd_float2 point{step.x, step.y};
@@ -116,6 +124,12 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
         next.neighborhood = scene.neighborhood;
         exit.next = next;
     };
+    program.toMainMenu = [&exit] {
+        Scene next;
+        next.kind = Scene::menuScene;
+        exit.next = next;
+    };
+    program.sceneChosen = [&exit] { return exit.next.has_value(); };
     LotAssembly s(std::move(program));
 
     openLot(s);
@@ -148,6 +162,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     startProbedEffect(s);
     placeCamera(s);
     queueFromSwitches(s);
+    startTutorial(s);
     placeHeadMarker(s);
     buildFrameBinders(s);
     warmUp(s);
@@ -189,7 +204,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     };
     if (!scene.neighborhood.empty()) {
         runScripted(app, scene, output, s.stepper, s.waiter, s.composer, s.picker, *s.dialogs, s.running, dump, s.doors,
-                    *s.sound, exit);
+                    *s.sound, exit, s.tutorialStepper);
         return exit;
     }
     exit.exitCode = dump.run();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "res/resource_key.h"
 
@@ -44,5 +45,26 @@ std::optional<UiStringRef> parseCaptionRef(std::string_view value);
 // number) as the resource key of that type; none when the braces are missing, an item is
 // not a 32-bit hexadecimal number or there are not exactly two.
 std::optional<ResourceKey> parseUiHexList(std::string_view value, uint32_t type);
+
+// One word of the word wrapping the UI's texts share: it starts an empty line; otherwise
+// it joins the line after a blank, unless the line with it is too wide (tooWide of the
+// candidate): then close() takes the line away (leaving it empty) and the word starts the
+// next one. A word wider than any line stays alone on its line.
+template <class Text, class TooWide, class Close>
+void addWrappedWord(Text& line, std::basic_string_view<typename Text::value_type> word, TooWide&& tooWide, Close&& close) {
+    if (line.empty()) {
+        line = Text(word);
+        return;
+    }
+    Text candidate = line;
+    candidate += typename Text::value_type(' ');
+    candidate += word;
+    if (tooWide(candidate)) {
+        close();
+        line = Text(word);
+    } else {
+        line = std::move(candidate);
+    }
+}
 
 }  // namespace qvt

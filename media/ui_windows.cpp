@@ -435,17 +435,9 @@ int32_t textWidth(const TooltipFont& font, std::string_view text) {
 }
 
 void addWord(TooltipLines& lines, const TooltipFont& font, std::string_view word) {
-    if (!lines.line.empty()) {
-        std::string candidate = lines.line + " " + std::string(word);
-        if (textWidth(font, candidate) > kTooltipWidth) {
-            flushLine(lines, font);
-            lines.line = word;
-        } else {
-            lines.line = std::move(candidate);
-        }
-        return;
-    }
-    lines.line = word;
+    addWrappedWord(
+        lines.line, word, [&](const std::string& candidate) { return textWidth(font, candidate) > kTooltipWidth; },
+        [&] { flushLine(lines, font); });
 }
 
 void flushLine(TooltipLines& lines, const TooltipFont& font) {

@@ -53,9 +53,6 @@ struct Services {
     // The object view's refresh of an animated object's bones from its skeleton and pose.
     // Empty: nothing is refreshed.
     std::function<void(VM&, Object&)> updateObjectBones;
-    // Tutorial mode's answer to a tutorial dialog (types 22 and 25) with the string group
-    // of its code owner. Empty: the first branch.
-    std::function<Exit(Context&, int type, uint32_t stringGroup)> tutorialDialog;
     // The neighborhood world's appraisal of one of the neighborhood's lots. Empty: every
     // lot is worth nothing.
     std::function<LotAppraisal(const hood::Lot&)> appraiseLot;

@@ -85,6 +85,8 @@ inline constexpr int FundsLow = 13;
 inline constexpr int FundsHigh = 14;
 inline constexpr int GameSpeed = 16;
 inline constexpr int Paused = 17;
+// How far the player got in a tutorial episode; 2: completed.
+inline constexpr int TutorialProgress = 26;
 inline constexpr int LotChosen = 40;
 inline constexpr int LotType = 41;
 inline constexpr int DayCounter = 28;
@@ -515,6 +517,9 @@ public:
     // While true the lot's game clock stands: the tutorial holds it, or an open dialog
     // waits for its answer.
     bool dialogHoldsClock() const;
+    // The tutorial (tutorial.cpp): one run of the threads of the lot's tutorial controller
+    // objects, then the objects marked for removal go; for a paused lot, whose ticks stand.
+    void runTutorialControllers();
     void wantsUpdate();
     // The routing unit's pre-run service: the object timers for now.
     void routingUpdate();

@@ -94,6 +94,7 @@ bool LotFrameStepper::stepAndDrawLot() {
     const float step = frameCameraStep(now, lastFrameTime);
     simTime = advance(now);
     if (liveUi) liveUi->updateClock(now);
+    if (tutorialStep) tutorialStep(now);
 
     if (tavis) handleArrivals(*tavis, *vm, sound, simTime);
 
@@ -180,13 +181,15 @@ bool LotFrameStepper::stepAndDrawLot() {
 }
 
 void LotTickWaiter::waitForVmTick(int ticks) {
-    const TickWaitPlan plan = planTickWait(vm->clock.tickCount, ticks, false);
+    const TickWaitPlan plan =
+        planTickWait(vm->clock.tickCount, ticks, tutorialStep && vm->globals[vm::global::Paused] != 0);
     double reached = clock->fixedTime;
     for (uint64_t i = 0; i < plan.stepLimit && vm->clock.tickCount < plan.target; ++i) {
         clock->fixedTime += kStep;
         const double simTime = advance(clock->fixedTime);
         if (lighting && vm->clock.tickCount % 30 == 0) lighting->update(simTime);
         if (liveUi) liveUi->updateClock(clock->fixedTime);
+        if (tutorialStep) tutorialStep(clock->fixedTime);
         reached = simTime;
     }
     if (tavis) handleArrivals(*tavis, *vm, sound, reached);

@@ -82,6 +82,8 @@ struct LotFrameStepper {
 
     // The pie menu's pick boxes brought to the frame's Tavis and objects; null: none.
     std::function<void()> updatePickTargets;
+    // The tutorial's step at the clock time, right after the simulation's; null: none.
+    std::function<void(double)> tutorialStep;
     CarriedTavis carried;
 
 private:
@@ -102,6 +104,9 @@ struct LotTickWaiter {
     LiveUi* liveUi = nullptr;
     LotTavis* tavis = nullptr;  // null: no Tavi comes or goes with the wait
     LotSound* sound = nullptr;
+    // The tutorial's step after each one (null: none); a paused lot under the tutorial
+    // ticks only about 23 times in 30 steps.
+    std::function<void(double)> tutorialStep = nullptr;
 
     // Advances the lot in steps of 1/30 s until the VM has made `ticks` more ticks (or the
     // step limit is spent), the lighting updated on every 30th tick; then the Tavis who

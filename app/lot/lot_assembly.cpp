@@ -27,6 +27,7 @@
 #include "res/string_table.h"
 #include "scene/body_parts.h"
 #include "ui/dialog/dialog_window.h"
+#include "vm/animation/tutorial.h"
 #include "vm/state/lot_load.h"
 #include "vm/state/saved_state.h"
 #include "vm/vm.h"
@@ -466,7 +467,6 @@ void buildLiveUi(LotAssembly& s) {
         s.picker.updatePickTargets();
         return static_cast<int16_t>(s.pieMenu->pickRay(origin, direction));
     };
-    buy.gateHook = tutorialGate;
     // What a buy changes of the lot is drawn and lit anew.
     buy.lotChanged = [&s] {
         s.levels->lotToolChanged();
@@ -503,7 +503,6 @@ void buildLiveUi(LotAssembly& s) {
         s.picker.updatePickTargets();
         return static_cast<int16_t>(s.pieMenu->pickRay(origin, direction));
     };
-    build.clickAllowed = tutorialGate;
     s.composer.buildMode = &build;
     picker.buildMode = &build;
     std::printf("quolvet: build mode %s\n", build.panelReady ? "ready" : "unavailable");
@@ -647,6 +646,34 @@ void queueFromSwitches(LotAssembly& s) {
         std::fputs(queueFromSwitch(*s.vm, *value, s.program.option("--tavi-id").value_or("")).c_str(), stdout);
 }
 
+void installTutorialGates(LotAssembly& s, const std::function<bool(simd_float2)>& gate) {
+    if (s.liveUi) s.liveUi->clickGate = gate;
+    if (s.buyMode) s.buyMode->gateHook = gate;
+    if (s.buildMode) s.buildMode->clickAllowed = gate;
+}
+
+void startTutorial(LotAssembly& s) {
+    if (s.program.neighborhood != "Tutorial" || !s.liveUi || !s.liveUi->loaded()) return;
+    vm::VM& vm = *s.vm;
+    const size_t controllers = vm::tutorialControllerCount(vm);
+    vm.tutorial.resetEpisodes();
+    TutorialGuide& guide = s.tutorial.emplace(vm, s.program.index, s.program.dataFolder);
+    guide.setViewSize(kWidth, kHeight);
+    guide.rectOf = [&s](const TutorialTarget& target) { return tutorialTargetRect(*s.tutorial, s.picker, target); };
+    guide.click = [&s](const TutorialTarget& target) { clickTutorialTarget(*s.tutorial, s.picker, target); };
+    installTutorialGates(s, [&guide](simd_float2 point) { return guide.hitsArrowTarget(point.x, point.y); });
+    s.composer.tutorial = &guide;
+    s.picker.tutorial = &guide;
+    LotTutorialStepper& stepper = s.tutorialStepper;
+    stepper = LotTutorialStepper{&guide, &vm, &*s.liveUi};
+    stepper.sceneChosen = s.program.sceneChosen;
+    stepper.toMainMenu = s.program.toMainMenu;
+    stepper.saveGame = [&s] { return s.saveBinder.saveGame(); };
+    stepper.running = &s.running;
+    std::printf("quolvet: tutorial: %zu controller(s) created\n", controllers);
+    std::fflush(stdout);
+}
+
 void placeHeadMarker(LotAssembly& s) {
     s.headMarker.emplace(*s.program.index, *s.renderer);
     s.headMarker->load();
@@ -685,6 +712,10 @@ void buildFrameBinders(LotAssembly& s) {
     stepper.highestLevel = s.lot.firstLevel + std::max(s.lot.levelCount, 1) - 1;
     stepper.updatePickTargets = [&s] { s.picker.updatePickTargets(); };
     s.waiter = LotTickWaiter{s.vm, stepper.advance, &clock, s.lighting.get(), &*s.liveUi, &*s.tavis, &*s.sound};
+    if (s.tutorial) {
+        stepper.tutorialStep = [&s](double t) { s.tutorialStepper.step(t); };
+        s.waiter.tutorialStep = stepper.tutorialStep;
+    }
 }
 
 void warmUp(LotAssembly& s) {

@@ -21,6 +21,7 @@
 #include "app/lot/lot_levels.h"
 #include "app/lot/lot_lighting_setup.h"
 #include "app/lot/lot_tavis.h"
+#include "app/lot/lot_tutorial.h"
 #include "app/lot/lot_ui.h"
 #include "app/lot/move_in.h"
 #include "app/lot/object_animators.h"
@@ -88,6 +89,9 @@ struct LotSceneProgram {
     std::function<void()> loadFinished;
     // Makes the neighborhood the scene's next scene.
     std::function<void()> toNeighborhood;
+    // Makes the main menu the scene's next scene; whether a next scene was chosen.
+    std::function<void()> toMainMenu;
+    std::function<bool()> sceneChosen;
 };
 
 struct LotAssembly {
@@ -186,6 +190,10 @@ struct LotAssembly {
     std::optional<LotEffects> effects;
     std::string effectName;  // the first effect started
 
+    // startTutorial
+    std::optional<TutorialGuide> tutorial;
+    LotTutorialStepper tutorialStepper;
+
     // placeHeadMarker
     std::optional<HeadMarker> headMarker;
 
@@ -246,6 +254,13 @@ void startProbedEffect(LotAssembly& s);
 void placeCamera(LotAssembly& s);
 // The interaction "--vm-queue" names.
 void queueFromSwitches(LotAssembly& s);
+// On a lot of the tutorial neighborhood with a loaded live UI: the tutorial guide over the
+// VM's controllers, sized for the UI, finding and clicking elements through the picker's
+// chains, its click gate in the live UI and the modes; the episode count starts again.
+void startTutorial(LotAssembly& s);
+// The click gate of the live UI and the modes: the tutorial's (what it switched off takes
+// no click), or none.
+void installTutorialGates(LotAssembly& s, const std::function<bool(simd_float2)>& gate);
 // The head marker over the selected Tavi.
 void placeHeadMarker(LotAssembly& s);
 // The lot clock and the records of the frame's steps.

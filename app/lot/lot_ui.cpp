@@ -28,6 +28,7 @@
 #include "ui/front/options_panel.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
+#include "ui/tutorial/tutorial_guide.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"
 
@@ -111,6 +112,13 @@ bool LotUiComposer::composeLotUi() {
         screen.images.insert(screen.images.end(), build.images.begin(), build.images.end());
         screen.textImages += build.textImages;
     }
+    if (tutorial) {
+        tutorial->setViewSize(kUiWidth, kUiHeight);
+        const UiScreen guide = tutorial->screen(kUiWidth, kUiHeight);
+        screen.items.insert(screen.items.end(), guide.items.begin(), guide.items.end());
+        screen.images.insert(screen.images.end(), guide.images.begin(), guide.images.end());
+        screen.textImages += guide.textImages;
+    }
     if (pieMenu) {
         UiScreen menu = pieMenu->draw(kUiWidth, kUiHeight);
         screen.items.insert(screen.items.end(), menu.items.begin(), menu.items.end());
@@ -150,8 +158,6 @@ bool LotPicker::selectTaviAt(int16_t id) {
     selectEverywhere(liveUi, pieMenu, vm, id);
     return true;
 }
-
-bool tutorialGate(simd_float2) { return true; }
 
 GoHereTarget LotPicker::goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const {
     if (!goHereSearch) return {};
@@ -308,7 +314,14 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool ctr
         if (pendingDialog) pendingDialog();
         return;
     }
-    if (!right && !tutorialGate(point)) return;
+    if (!right && tutorial) {
+        tutorial->setViewSize(kUiWidth, kUiHeight);
+        if (liveUi) {
+            liveUi->setRequestedSize(kUiWidth, kUiHeight);
+            liveUi->requestRebuild();
+        }
+        if (tutorial->handleClick(point.x, point.y)) return;
+    }
     if (!right && uiPointClick && uiPointClick(point)) return;
     if (!right && liveUi &&
         ((liveUi->isOverUi(point) || liveUi->subpanel() != 0) && liveUi->handleClick(point, right)))
@@ -411,6 +424,7 @@ bool LotPicker::clickElement(uint32_t containerId, uint32_t windowId) {
     const std::optional<UiRect> bounds = elementBounds(containerId, windowId);
     if (!bounds) return false;
     const simd_float2 centre{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
+    if (tutorial) tutorial->clickAt(centre.x, centre.y);
     if (liveUi && liveUi->isOverUi(centre) && liveUi->handleClick(centre, false)) return true;
     if (buyMode && buyMode->handleClick(centre)) return true;
     if (buildMode && buildMode->handleClick(centre)) return true;
@@ -422,7 +436,6 @@ void installLotUi(LiveUi& liveUi, PieMenu& pieMenu, const LotUiSetup& setup) {
     LiveUi* live = &liveUi;
     PieMenu* pie = &pieMenu;
     liveUi.setRequestedSize(kUiWidth, kUiHeight);
-    liveUi.clickGate = tutorialGate;
     liveUi.onSelectTavi = [pie, &vm](int16_t id) {
         pie->setControlledTavi(id);
         vm.globals[vm::global::ActiveTavi] = id;

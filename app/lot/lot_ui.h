@@ -23,6 +23,7 @@ namespace qvt {
 class BuildMode;
 class BuyMode;
 class LiveUi;
+class TutorialGuide;
 class LotCamera;
 class OptionsPanel;
 class LotTavis;
@@ -46,6 +47,9 @@ struct LotUiComposer {
     BuyMode* buyMode = nullptr;
     // Its panel lies over buy mode's while it is active. Null: none.
     BuildMode* buildMode = nullptr;
+    // Its panel, grey boxes and arrow lie over the modes' panels, under the pie menu.
+    // Null: no tutorial runs.
+    TutorialGuide* tutorial = nullptr;
     // The live screen's elements built and drawn, at the last composition; the buy and
     // build panels' likewise.
     size_t windows = 0;
@@ -72,9 +76,6 @@ struct GoHereTarget;
 struct ObjectModel;
 struct PickMesh;
 struct UiRect;
-
-// No tutorial runs on the lot: the gate lets every click through.
-bool tutorialGate(simd_float2 point);
 
 class TaviBody;
 // A Tavi's pick box: the bounds of its posed body in the world, 0.15 larger on every side
@@ -108,6 +109,9 @@ struct LotPicker {
     BuyMode* buyMode = nullptr;
     // Likewise, after buy mode. Null: none.
     BuildMode* buildMode = nullptr;
+    // A left click goes to it right after an open pie menu; it is told of every element
+    // clickElement clicks. Null: no tutorial runs.
+    TutorialGuide* tutorial = nullptr;
 
     // The world direction of the pointer's ray from the eye, for a point of the 1280 by
     // 720 UI space.
@@ -129,7 +133,7 @@ struct LotPicker {
     // The walkable tile under the pointer's ray; none without a search.
     GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
     // The UI-point chains: where a UI element is, and a click at its centre: the live UI's,
-    // then buy mode's, then build mode's.
+    // then buy mode's, then build mode's (the tutorial told first).
     std::optional<UiRect> elementBounds(uint32_t containerId, uint32_t windowId) const;
     bool clickElement(uint32_t containerId, uint32_t windowId);
 

@@ -3,6 +3,7 @@
 #include "tools/demo/destination.h"
 #include "tools/demo/hood_world.h"
 #include "tools/demo/media.h"
+#include "tools/demo/tutorial.h"
 
 #include <algorithm>
 #include <array>
@@ -68,6 +69,7 @@
 #include "tests/support/string_table_builder.h"
 #include "tests/support/dialog_fixtures.h"
 #include "tests/support/live_ui_package.h"
+#include "tests/support/tutorial_package.h"
 #include "tests/support/ui_package.h"
 #include "vm/state/object_state.h"
 #include "vm/state/saved_state.h"
@@ -157,6 +159,10 @@ std::vector<Placed> placedObjects(const DemoSize& size, const std::string& hood)
         placed.push_back({++id, "Chair - Demo_objt", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
                           kChairGuid, false, false, kChairModel});
     }
+    // The tutorial's lot: its controller, which draws nothing, in the corner.
+    if (hood == test::kTutorialNeighborhood)
+        placed.push_back({++id, "Tutorial - Demo Controller_objt", static_cast<float>(size.lotSize) - 0.5f, 0.5f,
+                          kTutorialControllerGuid, false});
     return placed;
 }
 
@@ -702,6 +708,7 @@ std::vector<PackageResource> objectPackage() {
             out.push_back(std::move(r));
     }
     for (PackageResource& r : stairSet()) out.push_back(std::move(r));
+    for (PackageResource& r : tutorialControllerType()) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));
@@ -738,6 +745,8 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::buildUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
+    // The tutorial's step panel, its arrows and the step picture.
+    for (PackageResource& r : test::tutorialUiResources()) out.push_back(std::move(r));
     return out;
 }
 
@@ -1150,6 +1159,7 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
         for (FontStyle& style : test::dialogFontStyles()) styles.push_back(std::move(style));
         for (FontStyle& style : test::frontEndFontStyles()) styles.push_back(std::move(style));
         styles.push_back(test::morvFontStyle());
+        for (FontStyle& style : test::tutorialFontStyles()) styles.push_back(std::move(style));
         test::writeFontFolder(data / "UI" / "Fonts", styles);
     }
     writeCursors(data);

@@ -21,6 +21,7 @@
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "tools/demo/demo.h"
+#include "ui/tutorial/tutorial_guide.h"
 #include "ui/front/tutorial_episodes.h"
 #include "ui/dialog/dialog_window.h"
 #include "ui/front/main_menu.h"
@@ -83,6 +84,25 @@ struct DemoLiveUi {
 };
 
 }  // namespace
+
+simd_float2 ScreenPoints::liveElement(uint32_t windowId) const {
+    DemoLiveUi live(data_);
+    const std::optional<UiRect> r = live.ui.elementBounds(0x480E8304, windowId);
+    if (!r) throw std::runtime_error("the demo's live UI has no such window");
+    return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
+}
+
+simd_float2 ScreenPoints::tutorialNext() const {
+    vm::CodeLibrary library;
+    vm::VM vm(library);
+    vm.tutorial.panelShown = true;
+    vm.tutorial.revision = 1;
+    TutorialGuide guide(vm, nullptr, data_);
+    guide.screen(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    const UiRect& r = guide.nextRect();
+    if (r.x0 >= r.x1) throw std::runtime_error("the demo's tutorial panel has no Next button");
+    return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+}
 
 ScreenPoints::ScreenPoints(const std::filesystem::path& root, std::optional<std::string> pivot)
     : data_(dataFolder(root)), pivot_(std::move(pivot)) {}

@@ -73,6 +73,10 @@ public:
     // centre of the enter button of the lot's panel.
     simd_float2 hoodLot(uint32_t id) const;
     simd_float2 hoodEnterButton(uint32_t id) const;
+    // The tutorial's lot: the centre of a live UI window of the puck's container (the one
+    // the tutorial points at), and of the step panel's Next button.
+    simd_float2 liveElement(uint32_t windowId) const;
+    simd_float2 tutorialNext() const;
 
 private:
     std::filesystem::path data_;

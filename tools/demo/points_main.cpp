@@ -7,7 +7,8 @@
 // categories, the first floor cell, undo, redo, back to the categories, and the corners of the wall and the floor
 // the runs drag; the neighborhood's lot 1 and its panel's enter
 // button; character creation's name field, finish, accept, family buttons and child
-// window. PIVOT is the "--pivot" the
+// window; the tutorial's menu list, episode and play button, its panel's Next and the
+// speed button its arrow points at. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
 #include <cmath>
 #include <cstdio>
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
         print("wallto", need(kWallTo));
         print("floorfrom", need(kFloorFrom));
         print("floorto", need(kFloorTo));
+        // The tutorial: the menu's tutorial list, its first episode and play, then on the
+        // lot the panel's Next and the ">>" speed button the arrow points at.
+        print("menututorials", points.menuTutorials());
+        print("menuepisode", points.menuEpisode(0));
+        print("menuepisodeplay", points.menuEpisodePlay());
+        print("tutorialnext", points.tutorialNext());
+        print("tutorialspeed", points.liveElement(0x37E01CC3));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;

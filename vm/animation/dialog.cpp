@@ -11,6 +11,7 @@
 #include "res/warn_once.h"
 #include "vm/animation/dialog_tables.h"
 #include "vm/animation/dialog_tokens.h"
+#include "vm/animation/tutorial.h"
 #include "vm/code_library.h"
 #include "vm/string_table_lookup.h"
 #include "vm/vm.h"
@@ -364,9 +365,19 @@ Exit DialogBuilder::run() {
             dialogs.notifications.push_back(std::move(d_));
             return Exit::True;
         case 22:
-        case 25:
+        case 25: {
             --dialogs.counter;
-            return vm_.services.tutorialDialog ? vm_.services.tutorialDialog(c_, d_.type, group_) : Exit::True;
+            TutorialStep step;
+            step.title = std::move(d_.title);
+            step.text = std::move(d_.message);
+            if (d_.iconKind == 4) {
+                setIcon();
+                step.picture = d_.iconImageId;
+            }
+            step.number = d_.value9;
+            step.count = d_.duration;
+            return tutorialStep(c_, d_.type, std::move(step));
+        }
         default: break;
     }
     if (!d_.modeless) {
@@ -556,7 +567,7 @@ int expireDialogs(VM& vm, double now) {
 }
 
 bool VM::dialogHoldsClock() const {
-    if (tutorial.holdFirst && tutorial.holdSecond) return true;
+    if (tutorial.nextClosesPanel && tutorial.panelShown) return true;
     for (const auto& [key, dialog] : dialogs.open) {
         if (dialog.blocking && dialog.result < 0 && !dialog.keepsClockRunning) return true;
     }

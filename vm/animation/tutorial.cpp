@@ -65,12 +65,50 @@ Exit uiEffect(Context& context) {
     event.objectId = context.thread.objectId;
     event.time = static_cast<int64_t>(context.vm.clock.tickCount);
     appendBounded(context.vm.tutorial.queue, kTutorialQueueLimit, event);
+    if (kind == 8) context.vm.tutorial.addEpisode({true, (event.word1 & 1) != 0});
     return Exit::True;
+}
+
+Exit tutorialStep(Context& context, int type, TutorialStep step) {
+    TutorialState& state = context.vm.tutorial;
+    TutorialStepWait& wait = state.stepWait;
+    const TutorialStepWait here{true, context.thread.objectId, context.thread.frames.size(), context.frame.tree,
+                                static_cast<uint16_t>(context.frame.instructionIndex)};
+    if (type == 22 && wait.waiting && wait.objectId == here.objectId && wait.depth == here.depth &&
+        wait.tree == here.tree && wait.node == here.node) {
+        if (state.panelShown) return Exit::Yield;
+        wait = {};
+        return Exit::True;
+    }
+    state.stepTitle = std::move(step.title);
+    state.stepText = std::move(step.text);
+    state.stepPicture = step.picture;
+    state.stepNumber = step.number;
+    state.stepCount = step.count;
+    state.nextClosesPanel = type == 22;
+    state.panelShown = type == 22 || !state.stepTitle.empty() || !state.stepText.empty();
+    ++state.revision;
+    if (type != 22) return Exit::True;
+    wait = here;
+    return Exit::Yield;
+}
+
+bool isTutorialController(const Object& object) {
+    const uint32_t guid = object.guid();
+    return guid == kTutorialControllerGuid || guid == kTutorialControllerGuid2;
+}
+
+size_t tutorialControllerCount(const VM& vm) {
+    size_t count = 0;
+    for (const auto& [id, object] : vm.objects)
+        if (object && isTutorialController(*object)) ++count;
+    return count;
 }
 
 void installTutorialPrimitive(VM& vm) { vm.registerPrimitive(34, uiEffect); }
 
 void TutorialController::apply(const TutorialEvent& e) {
+    ++changes_;
     const Pair pair{e.first, e.second};
     switch (e.kind) {
         case 0: marks_.push_back(pair); break;
@@ -123,13 +161,30 @@ std::vector<TutorialController::Pair> TutorialController::steps() const {
     return keys;
 }
 
+bool TutorialController::hasClickTree(uint32_t first, uint32_t second) const {
+    return steps_.count({first, second}) != 0;
+}
+
+std::vector<TutorialController::Pair> TutorialController::switchedOffTargets() const {
+    std::vector<Pair> off(blocked_.begin(), blocked_.end());
+    for (const auto& [pair, gate] : gates_)
+        if (gate == 0) off.push_back(pair);
+    return off;
+}
+
+std::vector<TutorialController::Pair> TutorialController::takeMarks() {
+    std::vector<Pair> taken;
+    taken.swap(marks_);
+    return taken;
+}
+
 bool TutorialController::onEvent(VM& vm, uint32_t first, uint32_t second) {
     processEvents(vm);
     if (!expects(first, second) || !expectsAny(first, second)) return false;
     TutorialState& state = vm.tutorial;
-    if (first == kTutorialGroupEvent && second == kTutorialHoldEvent && state.holdFirst && state.holdSecond) {
-        ++state.counter;
-        state.holdSecond = false;
+    if (first == kTutorialGroupEvent && second == kTutorialNextEvent && state.nextClosesPanel && state.panelShown) {
+        ++state.revision;
+        state.panelShown = false;
     }
     if (const auto step = steps_.find({first, second}); step != steps_.end()) {
         const Step run = step->second;
@@ -145,6 +200,22 @@ bool TutorialController::onEvent(VM& vm, uint32_t first, uint32_t second) {
         processEvents(vm);
     }
     return true;
+}
+
+}  // namespace qvt::vm
+
+namespace qvt::vm {
+
+void VM::runTutorialControllers() {
+    const RunScope run(*this);
+    std::vector<int16_t> ids;
+    for (const auto& [id, object] : objects)
+        if (object && isTutorialController(*object)) ids.push_back(id);
+    for (int16_t id : ids) {
+        Thread* thread = mainThread(id);
+        if (thread && thread->state == ThreadState::Running) runThread(*thread, instructionBudget);
+    }
+    sweepObjects();
 }
 
 }  // namespace qvt::vm

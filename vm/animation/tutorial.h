@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,30 @@ void resetUiEffectRecordsForTesting();
 
 // Registers opcode 34, in place of the handler there.
 void installTutorialPrimitive(VM& vm);
+// Kind 8, the end of an episode, also goes to the VM's episode ring, its save flag in
+// bit 0 of word 1.
 Exit uiEffect(Context& context);
+
+// A tutorial step dialog as the Dialog primitive read it: the expanded title and
+// message, the picture of its "vx N" icon text (0 for none), "step N of M".
+struct TutorialStep {
+    std::string title;
+    std::string text;
+    uint32_t picture = 0;
+    int32_t number = 0;
+    int32_t count = 0;
+};
+// Dialog types 22 and 25 show the step in the tutorial's panel and raise the revision.
+// 22 waits (yields, the clock held) until Next closes the panel, then takes the first
+// branch; 25 takes it at once, Next leaving its panel open, and a 25 without title and
+// message hides the panel.
+Exit tutorialStep(Context& context, int type, TutorialStep step);
+
+// The lot's tutorial controller objects: those whose definition's GUID is one of these.
+inline constexpr uint32_t kTutorialControllerGuid = 0x4C99AA97;
+inline constexpr uint32_t kTutorialControllerGuid2 = 0x4E03E8AD;
+bool isTutorialController(const Object& object);
+size_t tutorialControllerCount(const VM& vm);
 
 class TutorialController {
 public:
@@ -54,6 +78,13 @@ public:
     bool expectsAny(uint32_t first, uint32_t second) const;
     // The pairs that run a tree, in order.
     std::vector<Pair> steps() const;
+    bool hasClickTree(uint32_t first, uint32_t second) const;
+    // The blocked pairs in order, then those gated shut (0) in order.
+    std::vector<Pair> switchedOffTargets() const;
+    // The presses the trees asked for, in order; none are left.
+    std::vector<Pair> takeMarks();
+    // Rises with every request taken: what the tables hold may have changed.
+    uint64_t changes() const { return changes_; }
 
     const std::map<Pair, Step>& stepTrees() const { return steps_; }
     const std::map<Pair, uint8_t>& gates() const { return gates_; }
@@ -69,6 +100,7 @@ private:
     std::set<Pair> blocked_;
     Pair pointer_{0, 0};
     std::vector<Pair> marks_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace qvt::vm

@@ -21,6 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
+#include "ui/tutorial/tutorial_guide.h"
 #include "media/ui_resources.h"
 #include "vm/records/walk_map.h"
 #include "vm/removal.h"
@@ -131,6 +132,36 @@ TEST(LotPicker, TheUiPointChainsAreTheLiveUis) {
     p.picker.liveUi = nullptr;
     EXPECT_FALSE(p.picker.elementBounds(0x480E8304, 0x27D7258F));
     EXPECT_FALSE(p.picker.clickElement(0x480E8304, 0x27D7258F));
+}
+
+// On a tutorial lot a left click goes to the guide first: what it switched off takes no
+// click, and a click on an element it waits for runs its tree and still reaches the UI.
+TEST(LotPicker, TheTutorialGuideGatesAndHearsTheUisClicks) {
+    PickerLot p;
+    vm::VM& vm = p.lot.vm();
+    TutorialGuide guide(vm, nullptr, p.data.path());
+    guide.rectOf = [&p](const TutorialTarget& t) { return p.picker.elementBounds(t.screenId, t.elementId); };
+    p.live.clickGate = [&guide](simd_float2 at) { return guide.hitsArrowTarget(at.x, at.y); };
+    p.picker.tutorial = &guide;
+    int mode = -1;
+    p.live.onMode = [&mode](int m) { mode = m; };
+    const std::optional<UiRect> buy = p.live.elementBounds(0x480E8304, 0x67D97B2A);
+    const std::optional<UiRect> pause = p.live.elementBounds(0x480E8304, 0x27D7258F);
+    ASSERT_TRUE(buy && pause);
+    const auto centre = [](const UiRect& r) { return simd_float2{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; };
+    vm.tutorial.queue.push_back({10, 0x480E8304, 0x67D97B2A});
+    vm.tutorial.queue.push_back({4, 0x480E8304, 0x27D7258F, 0, 0x1000, 0});
+    ::testing::internal::CaptureStdout();
+    p.picker.pickAndPie(centre(*buy), false, false, false, false);
+    EXPECT_EQ(mode, -1);  // switched off
+    const int16_t paused = vm.globals[vm::global::Paused];
+    p.picker.pickAndPie(centre(*pause), false, false, false, false);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("quolvet: tutorial: click tree of 0x480E8304/0x27D7258F\n"), std::string::npos) << out;
+    EXPECT_NE(vm.globals[vm::global::Paused], paused);  // and the UI took it too
+    vm.tutorial.queue.push_back({9, 0x480E8304, 0x67D97B2A});
+    p.picker.pickAndPie(centre(*buy), false, false, false, false);
+    EXPECT_EQ(mode, 1);
 }
 
 TEST(LotPicker, ATavisBoxIsItsPosedBodyInTheWorld) {

@@ -1,6 +1,7 @@
 #include "tests/vm/animation_rig.h"
 #include "vm/animation/dialog.h"
 #include "vm/animation/dialog_tokens.h"
+#include "vm/animation/tutorial.h"
 #include "vm/string_table_lookup.h"
 
 namespace qvt::vm::testing {
@@ -169,20 +170,61 @@ TEST(DialogPrimitive, TypesThatShowNothing) {
     EXPECT_EQ(vm.dialogs.counter, 0u);
     EXPECT_TRUE(vm.dialogs.open.empty());
 
-    EXPECT_EQ(d.run(dialog(22, 1)), Exit::True);  // no tutorial: the first branch
-    std::vector<std::pair<int, uint32_t>> asked;
-    vm.services.tutorialDialog = [&](Context&, int type, uint32_t group) {
-        asked.emplace_back(type, group);
-        return Exit::False;
-    };
-    EXPECT_EQ(d.run(dialog(25, 1).byte(8, 0x40)), Exit::False);
-    EXPECT_EQ(asked, (std::vector<std::pair<int, uint32_t>>{{25, kGlobalGroup}}));
-    EXPECT_EQ(vm.dialogs.counter, 0u);
-    EXPECT_TRUE(vm.dialogs.open.empty());
-
     Object& plain = d.rig.object();
     d.rig.on(*d.me, plain.id);
     EXPECT_EQ(errorOf([&] { d.run(dialog(5, 1)); }), "Bad Object Array (dialog type 5)");
+}
+
+// Types 22 and 25 are the tutorial's steps: the panel's texts, picture and counter. 22
+// waits for Next with the clock held; 25 goes on at once; neither counts as a dialog.
+TEST(DialogPrimitive, TutorialStepsShowInThePanel) {
+    DialogRig d;
+    VM& vm = d.rig.vm();
+    TutorialState& state = vm.tutorial;
+    const Operands step = dialog(22, 2).byte(6, 1).byte(7, 4 << 1).byte(1, 6).byte(9, 1).byte(10, 2);
+    EXPECT_EQ(d.run(step), Exit::Yield);
+    EXPECT_EQ(state.stepTitle, "Pergunta");
+    EXPECT_EQ(state.stepText, "Ol\xC3\xA1 Ana, voc\xC3\xAA tem 1.234.567");
+    EXPECT_EQ(state.stepPicture, 0x1234u);  // "VX 0x1234"
+    EXPECT_EQ(state.stepNumber, 1);
+    EXPECT_EQ(state.stepCount, 2);
+    EXPECT_TRUE(state.panelShown);
+    EXPECT_TRUE(state.nextClosesPanel);
+    EXPECT_EQ(state.revision, 1);
+    EXPECT_TRUE(vm.dialogHoldsClock());
+    EXPECT_EQ(vm.dialogs.counter, 0u);
+    EXPECT_TRUE(vm.dialogs.open.empty());
+    // Back at the instruction: it waits while the panel shows, and goes on once Next closed it.
+    EXPECT_EQ(d.run(step), Exit::Yield);
+    EXPECT_EQ(state.revision, 1);
+    TutorialController controller;
+    EXPECT_TRUE(controller.onEvent(vm, kTutorialGroupEvent, kTutorialNextEvent));
+    EXPECT_FALSE(state.panelShown);
+    EXPECT_EQ(state.revision, 2);
+    EXPECT_FALSE(vm.dialogHoldsClock());
+    EXPECT_EQ(d.run(step), Exit::True);
+    // Run again, the same instruction is a new step.
+    EXPECT_EQ(d.run(step), Exit::Yield);
+    EXPECT_EQ(state.revision, 3);
+
+    // 25: no wait, Next leaves it open; a picture only from icon kind 4.
+    EXPECT_EQ(d.run(dialog(25, 3).byte(1, 6).byte(9, 2).byte(10, 2)), Exit::True);
+    EXPECT_EQ(state.stepText, "Claro");
+    EXPECT_EQ(state.stepTitle, "");
+    EXPECT_EQ(state.stepPicture, 0u);
+    EXPECT_EQ(state.stepNumber, 2);
+    EXPECT_TRUE(state.panelShown);
+    EXPECT_FALSE(state.nextClosesPanel);
+    EXPECT_EQ(state.revision, 4);
+    EXPECT_FALSE(vm.dialogHoldsClock());
+    controller.onEvent(vm, kTutorialGroupEvent, kTutorialNextEvent);
+    EXPECT_TRUE(state.panelShown);
+    EXPECT_EQ(state.revision, 4);
+    // Without title and message it hides the panel.
+    EXPECT_EQ(d.run(dialog(25, 4)), Exit::True);
+    EXPECT_FALSE(state.panelShown);
+    EXPECT_EQ(state.revision, 5);
+    EXPECT_EQ(vm.dialogs.counter, 0u);
 }
 
 TEST(DialogPrimitive, ListsAndTheirAnswers) {

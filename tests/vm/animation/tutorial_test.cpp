@@ -98,18 +98,38 @@ TEST(TutorialController, AnInterfaceEventRunsItsTreeUnlessItIsRefused) {
     EXPECT_TRUE(rig.vm().tutorial.queue.empty());
 }
 
-TEST(TutorialController, TheHoldEventCountsWhileBothHoldsAreSet) {
+TEST(TutorialController, NextClosesAShownPanelThatItCloses) {
     AnimationRig rig;
     TutorialController controller;
     TutorialState& state = rig.vm().tutorial;
-    state.holdFirst = state.holdSecond = true;
+    state.nextClosesPanel = state.panelShown = true;
     EXPECT_TRUE(rig.vm().dialogHoldsClock());
-    controller.onEvent(rig.vm(), G, kTutorialHoldEvent);
-    EXPECT_EQ(state.counter, 1);
-    EXPECT_FALSE(state.holdSecond);
+    controller.onEvent(rig.vm(), G, kTutorialNextEvent);
+    EXPECT_EQ(state.revision, 1);
+    EXPECT_FALSE(state.panelShown);
     EXPECT_FALSE(rig.vm().dialogHoldsClock());
-    controller.onEvent(rig.vm(), G, kTutorialHoldEvent);
-    EXPECT_EQ(state.counter, 1);
+    controller.onEvent(rig.vm(), G, kTutorialNextEvent);
+    EXPECT_EQ(state.revision, 1);
+    // Back never closes it.
+    state.panelShown = true;
+    controller.onEvent(rig.vm(), G, kTutorialBackEvent);
+    EXPECT_TRUE(state.panelShown);
+}
+
+TEST(TutorialController, SwitchedOffTargetsAreTheBlockedThenTheGatedShutInOrder) {
+    AnimationRig rig;
+    TutorialController controller;
+    for (const TutorialEvent& e : std::vector<TutorialEvent>{{1, 9, 1}, {10, 5, 2}, {1, 2, 7}, {2, 3, 3}, {10, 1, 9},
+                                                             {1, 1, 9}, {4, 4, 4, 0, kEventTree, 1}, {0, 8, 8}, {0, 6, 6}})
+        rig.vm().tutorial.queue.push_back(e);
+    controller.processEvents(rig.vm());
+    // A pair both blocked and gated shut shows twice.
+    EXPECT_EQ(controller.switchedOffTargets(),
+              (std::vector<TutorialController::Pair>{{1, 9}, {5, 2}, {1, 9}, {2, 7}, {9, 1}}));
+    EXPECT_TRUE(controller.hasClickTree(4, 4));
+    EXPECT_FALSE(controller.hasClickTree(3, 3));
+    EXPECT_EQ(controller.takeMarks(), (std::vector<TutorialController::Pair>{{8, 8}, {6, 6}}));
+    EXPECT_TRUE(controller.marks().empty());
 }
 
 TEST(UiEffect, QueuesTheRequestWithItsIdsFromTheTextTables) {
@@ -158,6 +178,61 @@ TEST(UiEffect, QueuesTheRequestWithItsIdsFromTheTextTables) {
     EXPECT_EQ(uiEffectRecords().size(), kUiEffectRecordLimit);
     resetUiEffectRecordsForTesting();
     EXPECT_TRUE(uiEffectRecords().empty());
+}
+
+// Kind 8 ends the episode: the ring keeps {over, save} for the lot scene, and the
+// controller's draining leaves it alone.
+TEST(UiEffect, KindEightEndsTheEpisodeInTheRing) {
+    AnimationRig rig;
+    Object& me = rig.object();
+    rig.on(me);
+    TutorialState& state = rig.vm().tutorial;
+    rig.call(kUiEffect, Operands().byte(0, 8).word(6, 0x0003));
+    rig.call(kUiEffect, Operands().byte(0, 8).word(6, 0x0002));
+    rig.call(kUiEffect, Operands().byte(0, 2).word(6, 0x0001));  // not an episode end
+    TutorialController controller;
+    controller.processEvents(rig.vm());
+    ASSERT_EQ(state.episodeCount, 2u);
+    EXPECT_TRUE(state.episode(0)->over);
+    EXPECT_TRUE(state.episode(0)->save);
+    EXPECT_FALSE(state.episode(1)->save);
+    EXPECT_EQ(state.episode(2), nullptr);
+    // The ring keeps the newest; the count goes on.
+    for (size_t i = 0; i < kEpisodeRingSize; ++i) rig.call(kUiEffect, Operands().byte(0, 8));
+    EXPECT_EQ(state.episodeCount, kEpisodeRingSize + 2);
+    EXPECT_EQ(state.episode(1), nullptr);
+    EXPECT_NE(state.episode(2), nullptr);
+    state.resetEpisodes();
+    EXPECT_EQ(state.episode(0), nullptr);
+}
+
+}  // namespace
+}  // namespace qvt::vm::testing
+
+namespace qvt::vm::testing {
+namespace {
+
+// A paused lot's tutorial runs its controllers' threads alone, one round each call.
+TEST(TutorialControllers, OneRunTakesTheControllersThreadsAlone) {
+    constexpr uint16_t kControllerType = 0x90;
+    TestLot lot = lotWithMain(BhavAssembler("Main").instruction(kTestOpcode, {}, Target::returnTrue(), Target::returnTrue()));
+    lot.objectType(kLotGroup, kControllerType, kTutorialControllerGuid, kMainTree);
+    LotVm opened = lot.open();
+    VM& vm = *opened.vm;
+    std::vector<int16_t> ran;
+    vm.registerPrimitive(kTestOpcode, [&ran](Context& c) {
+        ran.push_back(c.thread.objectId);
+        return Exit::Yield;
+    });
+    const int16_t plain = vm.createObject(kLotGroup, kObjectType).id;
+    const int16_t controller = vm.createObject(kLotGroup, kControllerType).id;
+    vm.startMainThread(plain);
+    vm.startMainThread(controller);
+    EXPECT_EQ(tutorialControllerCount(vm), 1u);
+    vm.runTutorialControllers();
+    vm.runTutorialControllers();
+    EXPECT_EQ(ran, (std::vector<int16_t>{controller, controller}));
+    EXPECT_EQ(vm.clock.tickCount, 0u);
 }
 
 }  // namespace
