@@ -125,6 +125,7 @@ bool byCostThenName(const auto& a, const auto& b) {
 struct CacheRecord {
     uint64_t indexSerial = 0;
     size_t coveringCount = 0;
+    size_t packageCount = 0;  // packages are only ever added: the same count, the same coverings
     BuildModeCatalog catalog;
 };
 
@@ -282,6 +283,13 @@ BuildModeCatalog readBuildModeCatalog(const ResourceIndex& index) {
 }
 
 BuildModeCatalog loadBuildModeCatalog(const ResourceIndex& index) {
+    const size_t packages = index.packageCount();
+    {
+        const std::lock_guard lock(cacheMutex());
+        for (const CacheRecord& record : cache())
+            if (record.indexSerial == index.serial() && record.packageCount == packages) return record.catalog;
+    }
+    // Packages came in since (or none was read): the coverings decide.
     const size_t count = index.entriesOfType(kCoveringType).size();
     {
         const std::lock_guard lock(cacheMutex());
@@ -290,7 +298,7 @@ BuildModeCatalog loadBuildModeCatalog(const ResourceIndex& index) {
     }
     BuildModeCatalog catalog = readBuildModeCatalog(index);
     const std::lock_guard lock(cacheMutex());
-    cache().push_back({index.serial(), count, catalog});
+    cache().push_back({index.serial(), count, packages, catalog});
     return catalog;
 }
 

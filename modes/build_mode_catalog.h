@@ -140,7 +140,8 @@ std::string propertyText(const PropertySet& set, std::string_view key);
 // The catalog read afresh from the index.
 BuildModeCatalog readBuildModeCatalog(const ResourceIndex& index);
 // The index's catalog, read on its first request and copied from the run's cache after,
-// until the index holds another number of covering property sets. Thread-safe.
+// until the index holds another number of covering property sets (counted only when it
+// holds more packages than when the catalog was read). Thread-safe.
 BuildModeCatalog loadBuildModeCatalog(const ResourceIndex& index);
 
 }  // namespace qvt

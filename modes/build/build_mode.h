@@ -75,7 +75,12 @@ struct BuildUndoEntry {
     enum Kind : int { Architecture = 0, PlacedObject = 1, DesignChange = 2 };
     Kind kind = Architecture;
     int objectId = 0;
-    vm::PlacementResult where;  // where a placed object stood when an undo took it off
+    // Where a placed object stood when an undo took it off; none yet: not ok, level 1.
+    vm::PlacementResult where = [] {
+        vm::PlacementResult none;
+        none.level = 1;
+        return none;
+    }();
     int price = 0;
     std::optional<LotObject> record;  // the house model's record of a placed object
     MaterialOverrideMap previousOverrides, newOverrides;

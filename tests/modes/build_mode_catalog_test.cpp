@@ -216,6 +216,10 @@ TEST_F(BuildCatalogRead, TheCacheReadsAnIndexOnceUntilItsCoveringsChange) {
     dir_.write("Res/Catalog/Scripts/roofs.txt", "roof 8\n");
     EXPECT_EQ(loadBuildModeCatalog(index), first);
     EXPECT_EQ(first.floors.size(), 1u);
+    // ... nor a package without coverings: the count of coverings keys the cache ...
+    index.load(test::writePackage(dir_ / "fences.package",
+                                  {{{kFenceType, 1, 9, 0}, xml({{"guid", "21"}, {"rail", "r"}})}}));
+    EXPECT_EQ(loadBuildModeCatalog(index), first);
     // ... until another covering comes in.
     index.load(test::writePackage(dir_ / "more.package", {{{kCoveringType, 1, 2, 0},
                                                             xml({{"type", "wall"}, {"guid", "12"}, {"material", "m"}})}}));
