@@ -61,9 +61,10 @@ struct LotUiComposer {
     uint64_t buildVersion = 0;  // the build panel's layout last composed
     bool dialogShown = false;  // a VM dialog was open at the last composition
 
-    // The options page, the live screen, the buy panel and the pie menu drawn into the
-    // renderer's overlay; false when there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
-    // once after, the pie menu is drawn even without a live UI.
+    // The options page, the live screen, the buy and build panels, the tutorial and the pie
+    // menu drawn into the renderer's overlay; false when there is no live UI or nothing
+    // asked for a rebuild (the build panel asks when its layout moved on). While a VM
+    // dialog is open, and once after, the pie menu is drawn even without a live UI.
     bool composeLotUi();
 };
 

@@ -275,6 +275,7 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
     EXPECT_NE(out.find("quolvet: build panel: category 1 (2 items)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("wall tool"), std::string::npos) << out;
     EXPECT_EQ(wallsAfter, walls + 3) << out;
+    EXPECT_NE(out.find("quolvet: build mode: 3 wall sections for "), std::string::npos) << out;
     EXPECT_LT(fundsAfterWall, funds);
     EXPECT_EQ(wallsUndone, walls);
     EXPECT_EQ(wallsRedone, walls + 3);
