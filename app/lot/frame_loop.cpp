@@ -61,8 +61,13 @@ void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& view
     // Build mode edits the level in view; the house model counts one lower.
     if (buildMode && buildMode->panelShown) {
         const int target = buildMode->level + step - 1;
-        if (target >= std::min(buildMode->level - 1, 0) && follow.setViewLevel(target))
+        if (target < std::min(buildMode->level - 1, 0)) return;
+        // A level the follow record refuses leaves the view where it was.
+        const int before = follow.viewLevel();
+        if (follow.setViewLevel(target))
             buildMode->level = follow.viewLevel() + 1;
+        else
+            follow.setViewLevel(before);
         return;
     }
     const auto shown = [&](int level) { return viewState.visibleLevel(level); };

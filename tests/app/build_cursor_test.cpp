@@ -1,8 +1,11 @@
-// The lot's cursor in build mode over the demo's lot: its tools' cursors, the panel's
-// arrow.
+// Build mode over the demo's lot in the lot scene's hands: the cursor (its tools' cursors,
+// the panel's arrow) and the level in view.
 #include <gtest/gtest.h>
 
+#include "app/lot/frame_loop.h"
 #include "app/lot_cursor.h"
+#include "lot/view/lot_camera.h"
+#include "lot/view/lot_view_state.h"
 #include "tests/modes/build/build_mode_fixture.h"
 
 namespace qvt {
@@ -38,6 +41,29 @@ TEST_F(BuildModeFixture, TheCursorFollowsBuildModesTool) {
     EXPECT_EQ(shown, 0);
     build_->leave();
     testing::internal::GetCapturedStdout();
+}
+
+// Page Up and Page Down step the level being built with the view, never below the ground
+// from above it, never past the levels the view has.
+TEST_F(BuildModeFixture, TheViewLevelStepsTheLevelBeingBuilt) {
+    Lot house;
+    house.width = house.height = 10;
+    house.levelCount = 3;
+    LotCamera camera{CameraPreset{}};
+    LotCameraFollow follow{camera, house};
+    const LotViewState viewState;
+    testing::internal::CaptureStdout();
+    build_->enter();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(build_->level, 1);
+    const struct {
+        int step, level, view;
+    } steps[] = {{1, 2, 1}, {1, 3, 2}, {1, 3, 2}, {-1, 2, 1}, {-1, 1, 0}, {-1, 1, 0}};
+    for (const auto& s : steps) {
+        changeViewLevel(s.step, follow, viewState, nullptr, build_.get());
+        EXPECT_EQ(build_->level, s.level);
+        EXPECT_EQ(follow.viewLevel(), s.view);
+    }
 }
 
 }  // namespace
