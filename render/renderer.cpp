@@ -433,8 +433,14 @@ void Renderer::setNamedTexture(const std::string& name, const RgbaImage& image) 
         r.uploadTexturePixels(*named.texture, image);
         return;
     }
-    if (named.texture && named.texture != r.white) r.replacedTextures.push_back(named.texture);
+    gpu::Texture* const old = named.texture;
     named = {r.createTexture(image), image.width, image.height};
+    if (!old || old == r.white) return;
+    // A picture of another size is a new texture: the meshes drawn with the old one follow.
+    r.replacedTextures.push_back(old);
+    for (GpuModel& model : r.models)
+        for (GpuMesh& mesh : model.meshes)
+            if (mesh.baseTexture == old) mesh.baseTexture = named.texture;
 }
 
 RgbaImage RendererImpl::loadNamedImage(const std::string& name, const ResourceIndex& index, std::string& failure) {

@@ -79,6 +79,7 @@ public:
     int instanceCount() const;
 
     // Textures.
+    // Sets the named texture; the meshes drawn with it show the new picture, whatever its size.
     void setNamedTexture(const std::string& name, const RgbaImage& image);
     const platform::gpu::Texture* loadNamedTexture(const std::string& name, const ResourceIndex& index);
     void setLightMapTexture(int slot, const RgbaImage& image);

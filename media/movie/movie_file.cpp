@@ -1,6 +1,7 @@
 #include "media/movie/movie_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,33 @@ namespace fs = std::filesystem;
 constexpr int kCoefficients[4][2] = {{0, 0}, {240, 0}, {460, -208}, {392, -220}};
 constexpr uint64_t kBlockBytes = 15;
 constexpr uint64_t kBlockSamples = 28;
+
+// One channel's decoder within a chunk: where its next block starts and its last two
+// samples.
+struct AdpcmChannel {
+    uint64_t at = 0;
+    int32_t current = 0, previous = 0;
+    const int* coefficients = kCoefficients[0];
+    int shift = 0;
+
+    void head(uint8_t byte) {
+        // Predictors 4 to 7 have no row of their own: they take that of their low bits.
+        coefficients = kCoefficients[(byte >> 4) & 3];
+        shift = 20 - (byte & 15);
+    }
+    // Sample i of the block whose data starts at `at`; bytes past the payload read as 0.
+    int16_t sample(const uint8_t* payload, uint64_t size, uint64_t i) {
+        const uint64_t byteAt = at + i / 2;
+        const uint8_t byte = byteAt < size ? payload[byteAt] : 0;
+        const int nibble = i % 2 == 0 ? byte >> 4 : byte & 15;
+        const int32_t n = nibble >= 8 ? nibble - 16 : nibble;
+        const int32_t v = n * (1 << shift) + coefficients[0] * current + coefficients[1] * previous;
+        const int32_t out = v >= 0x800000 ? 32767 : v < -0x800000 ? -32768 : v >> 8;
+        previous = current;
+        current = out;
+        return static_cast<int16_t>(out);
+    }
+};
 
 std::vector<uint8_t> readWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -140,33 +168,47 @@ MovieAudio MovieFile::audio() const {
         const uint64_t before = out.samples.size() / channels;
         out.samples.resize(out.samples.size() + channels * blocks * kBlockSamples, 0);
         int16_t* stretch = out.samples.data() + before * channels;
+        const uint64_t size = chunk.size;
+        // Each channel's start, and the blocks it decodes: those whose head lies in the
+        // payload; the rest of its stretch stays silent.
+        std::array<AdpcmChannel, 6> state{};
+        std::array<uint64_t, 6> decoded{};
         for (uint64_t c = 0; c < channels; ++c) {
-            uint64_t at = uint64_t{loadU32(payload + 4 + 4 * c)} + 4 * (channels + 1);
-            if (at > chunk.size || chunk.size - at < 4) continue;
-            int32_t current = static_cast<int16_t>(loadU16(payload + at));
-            int32_t previous = static_cast<int16_t>(loadU16(payload + at + 2));
-            at += 4;
-            uint64_t k = 0;
-            for (uint64_t b = 0; b < blocks && at < chunk.size; ++b) {
-                const uint8_t head = payload[at++];
-                // Predictors 4 to 7 have no row of their own: they take that of their low bits.
-                const int* coefficients = kCoefficients[(head >> 4) & 3];
-                const int shift = 20 - (head & 15);
-                for (uint64_t i = 0; i < kBlockSamples; ++i) {
-                    const uint64_t byteAt = at + i / 2;
-                    const uint8_t byte = byteAt < chunk.size ? payload[byteAt] : 0;
-                    const int nibble = i % 2 == 0 ? byte >> 4 : byte & 15;
-                    const int32_t n = nibble >= 8 ? nibble - 16 : nibble;
-                    const int32_t v = n * (1 << shift) + coefficients[0] * current + coefficients[1] * previous;
-                    const int32_t sample = v >= 0x800000 ? 32767 : v < -0x800000 ? -32768 : v >> 8;
-                    previous = current;
-                    current = sample;
-                    stretch[(k + i) * channels + c] = static_cast<int16_t>(sample);
-                }
-                k += kBlockSamples;
-                at += 14;
-            }
+            AdpcmChannel& ch = state[c];
+            ch.at = uint64_t{loadU32(payload + 4 + 4 * c)} + 4 * (channels + 1);
+            if (ch.at > size || size - ch.at < 4) continue;
+            ch.current = static_cast<int16_t>(loadU16(payload + ch.at));
+            ch.previous = static_cast<int16_t>(loadU16(payload + ch.at + 2));
+            ch.at += 4;
+            decoded[c] = ch.at < size ? std::min(blocks, (size - ch.at + kBlockBytes - 1) / kBlockBytes) : 0;
         }
+        const auto decodeBlock = [&](AdpcmChannel& ch, uint64_t b, uint64_t c) {
+            ch.head(payload[ch.at++]);
+            int16_t* to = stretch + b * kBlockSamples * channels + c;
+            for (uint64_t i = 0; i < kBlockSamples; ++i) to[i * channels] = ch.sample(payload, size, i);
+            ch.at += 14;
+        };
+        uint64_t b = 0;
+        if (channels == 2) {
+            // Each sample waits on the one before it: two channels side by side overlap
+            // their chains.
+            AdpcmChannel left = state[0], right = state[1];
+            for (; b < std::min(decoded[0], decoded[1]); ++b) {
+                left.head(payload[left.at++]);
+                right.head(payload[right.at++]);
+                int16_t* to = stretch + b * kBlockSamples * 2;
+                for (uint64_t i = 0; i < kBlockSamples; ++i) {
+                    to[2 * i] = left.sample(payload, size, i);
+                    to[2 * i + 1] = right.sample(payload, size, i);
+                }
+                left.at += 14;
+                right.at += 14;
+            }
+            state[0] = left;
+            state[1] = right;
+        }
+        for (uint64_t c = 0; c < channels; ++c)
+            for (uint64_t k = b; k < decoded[c]; ++k) decodeBlock(state[c], k, c);
     }
     return out;
 }

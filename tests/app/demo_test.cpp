@@ -1,5 +1,6 @@
 // The demo game: the same bytes on every run, and readable by the readers the lot run uses.
 #include "tools/demo/demo.h"
+#include "tools/demo/media.h"
 #include "tools/demo/destination.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +107,14 @@ TEST(Demo, TheGameReadsBack) {
     EXPECT_EQ(house.width, 10u);
     EXPECT_EQ(house.height, 10u);
     EXPECT_TRUE(house.warnings.empty()) << testing::PrintToString(house.warnings);
-    ASSERT_EQ(house.objects.size(), 7u);
+    ASSERT_EQ(house.objects.size(), 8u);
     EXPECT_EQ(house.objects[0].name, "Fridge - Demo_objt");
     EXPECT_TRUE(house.objects[2].isPerson);
     EXPECT_TRUE(house.objects[6].isPerson);  // Bia
     EXPECT_EQ(house.objects[3].headerText, "door_demo");
     EXPECT_EQ(house.objects[4].headerText, "window_demo");
     EXPECT_EQ(house.objects[5].headerText, demo::kLampModel) << "the lamp's block names its model";
+    EXPECT_EQ(house.objects[7].headerText, demo::kTvModel);
     EXPECT_EQ(house.firstLevel, -1) << "a basement under the pool";
     EXPECT_EQ(house.walls.size(), 12u + 3u) << "the room's walls and the fence";
     EXPECT_EQ(house.roofs.size(), 1u);
@@ -121,8 +123,9 @@ TEST(Demo, TheGameReadsBack) {
 
     const LotObjects state = readLotObjectStates(package);
     EXPECT_TRUE(state.warnings.empty()) << testing::PrintToString(state.warnings);
-    ASSERT_EQ(state.objects.size(), 7u);
+    ASSERT_EQ(state.objects.size(), 8u);
     EXPECT_EQ(state.saveTypeOf(demo::kFridgeId), demo::kFridgeGuid);
+    EXPECT_EQ(state.saveTypeOf(demo::kTvId), demo::kTvGuid);
     EXPECT_EQ(state.saveTypeOf(demo::kTaviId), demo::kTaviGuid);
     EXPECT_EQ(state.globals[0], 8);
     EXPECT_EQ(state.tickCount, 0u);
@@ -186,7 +189,7 @@ TEST(Demo, TheGameReadsBack) {
 }
 
 // The lot scene's way from each placed object to its model: each is a box standing on the
-// floor, loaded without a warning.
+// floor, loaded without a warning; the TV's stand, set and screen.
 TEST(Demo, EveryObjectLoadsItsModel) {
     const test::TempDir dir;
     demo::writeDemoGame(dir.path(), {1, 2, 10});
@@ -204,6 +207,14 @@ TEST(Demo, EveryObjectLoadsItsModel) {
         // The house's door and window cut holes; as saved objects they draw nothing yet.
         if (object.isPerson || object.instance == demo::kDoorId || object.instance == demo::kWindowId) continue;
         ++objects;
+        if (object.instance == demo::kTvId) {
+            const ObjectModel tv = loadObjectModel(index, lotObjectModelName(index, object, cache));
+            EXPECT_TRUE(tv.warnings.empty()) << testing::PrintToString(tv.warnings);
+            ASSERT_EQ(tv.parts.size(), 3u);
+            EXPECT_EQ(tv.parts[2].subsetName, demo::kTvScreenMesh);
+            EXPECT_EQ(tv.parts[2].materialName, "tv_demo_screen");
+            continue;
+        }
         SCOPED_TRACE(object.name);
         const auto want = expected.find(object.name);
         ASSERT_NE(want, expected.end());
@@ -221,7 +232,7 @@ TEST(Demo, EveryObjectLoadsItsModel) {
         EXPECT_EQ(low, 0.0f);
         EXPECT_EQ(high, want->second.second);
     }
-    EXPECT_EQ(objects, 4);
+    EXPECT_EQ(objects, 5);
 }
 
 // A larger demo, as the benchmarks play: every Tavi in the family with its character
@@ -237,7 +248,7 @@ TEST(Demo, ALargerGameKeepsEveryObjectOnItsLot) {
     DbpfPackage package(demo::lotPackage(dir.path()));
     const Lot house = readLot(package);
     EXPECT_EQ(house.width, 12u);
-    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u + 2u + 1u);
+    ASSERT_EQ(house.objects.size(), 3u + 39u + 2u + 2u + 1u + 1u);
     for (const LotObject& object : house.objects) {
         EXPECT_TRUE(object.position.x > 0 && object.position.x < 12 && object.position.y > 0 && object.position.y < 12)
             << object.name;

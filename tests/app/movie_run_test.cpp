@@ -1,10 +1,12 @@
 // End to end on the demo: "--movie" exported headless (its pictures at thirds of the time
-// and the tone mixed meanwhile), and the loading screens of the lot, the main menu and
-// character creation written by "--loading-shot", each compared region by region with
-// tests/app/expected (tools/remake-images makes them anew; each run leaves its pictures in
-// a temporary folder "qvt-loading-*").
+// and the tone mixed meanwhile), the loading screens of the lot, the main menu, character
+// creation and the neighborhood written by "--loading-shot", and the TV of lot 1 showing
+// its channel, each compared region by region with tests/app/expected (tools/remake-images
+// makes them anew; each run leaves its pictures in a temporary folder "qvt-loading-*" or
+// "qvt-tv").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "tests/app/app_runs.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
+#include "tools/demo/media.h"
+#include "tools/demo/points.h"
 
 namespace qvt {
 namespace {
@@ -84,6 +88,9 @@ TEST(MovieRun, LoadingScreensShowTheirAnimationPictureAndCaption) {
          "quolvet: movie reia:8DA3ADE7 (Reia 818x600, 30 frames, 1.00 s, loading screen)\n"},
         {"loading_morv", {"--morv", "--screenshot", "out/morv.png", "--no-audio"},
          "quolvet: movie reia:8DA3ADEC (Reia 818x600, 30 frames, 1.00 s, loading screen with an icon)\n"},
+        // The neighborhood by its name, "Demo", over its subtitle, with its picture.
+        {"loading_hood", {"--hood", "N001", "--screenshot", "out/hood.png", "--no-audio"},
+         "quolvet: movie reia:8DA3ADEB (Reia 818x600, 30 frames, 1.00 s, loading screen with an icon)\n"},
     };
     for (const LoadingCase& c : cases) {
         std::vector<std::string> args = {"build/demo/DVData/Res", "--user-dir", "build/demo-user", "--loading-shot",
@@ -108,6 +115,69 @@ TEST(MovieRun, ALoadingFractionThatIsNoNumberLeavesTheScene) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("invalid stof argument"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(demo.root / "out/l.png"));
+}
+
+// The w × h pixels of the image around the centre, clamped into it.
+RgbaImage cutAround(const RgbaImage& image, simd_float2 centre, int w, int h) {
+    const int x0 = std::clamp(static_cast<int>(centre.x) - w / 2, 0, std::max(0, image.width - w));
+    const int y0 = std::clamp(static_cast<int>(centre.y) - h / 2, 0, std::max(0, image.height - h));
+    RgbaImage out{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0)};
+    for (int y = 0; y < h && y0 + y < image.height; ++y)
+        for (int x = 0; x < w && x0 + x < image.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                out.pixels[(static_cast<size_t>(y) * w + x) * 4 + c] =
+                    image.pixels[(static_cast<size_t>(y0 + y) * image.width + x0 + x) * 4 + c];
+    return out;
+}
+
+// Lot 1's TV: its tree turns the screen to the demo's channel, whose first programme the
+// screen shows at the screenshot's time while the lot's sound plays the programme's track.
+TEST(MovieRun, TheLotsTvShowsItsChannelAndTheLotHearsIt) {
+    const DemoRoot demo;
+    const platform::ProcessResult r = test::runProgram(
+        demo.root, {"build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1", "--screenshot", "out/lot.png",
+                    "--user-dir", "build/demo-user", "--no-audio"},
+        {{"QVT_DEBUG_TV", "1"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(" 1 TV channels)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: sound: 1 VM sounds, 0 animation sound events, 0 effect sounds, 1 TV shows heard, "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("quolvet: tv plays novela_1.movie\n"), std::string::npos) << r.err;
+    // The channel needs no material of its own: nothing is missing.
+    EXPECT_EQ(r.err.find("Novelas"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("movie:"), std::string::npos) << r.err;
+
+    const RgbaImage shot = readPng(demo.root / "out/lot.png");
+    const std::optional<simd_float2> screen =
+        demo::ScreenPoints(demo.demo, std::nullopt).world({demo::kTvScreenX, demo::kTvY, demo::kTvScreenZ});
+    ASSERT_TRUE(screen);
+    // The screen's middle shows the programme (its colours run from red to a warm orange),
+    // not the black of a set that is off.
+    const uint8_t* middle = &shot.pixels[(static_cast<size_t>(screen->y) * shot.width + static_cast<size_t>(screen->x)) * 4];
+    EXPECT_GT(middle[0], 120) << "the TV's screen is dark at " << screen->x << "," << screen->y;
+    const RgbaImage tv = cutAround(shot, *screen, 160, 120);
+    for (const std::string& fault :
+         test::compareWithExpected(tv, test::sourceFolder("tests/app/expected"), "lot_tv.png", "qvt-tv"))
+        ADD_FAILURE() << "lot_tv: " << fault;
+}
+
+// The VM keeps no material overrides across a save: the TV's tree tunes the resumed lot's
+// screen again, and its channel sounds.
+TEST(MovieRun, ASavedLotsTvPlaysAgainWhenTheLotResumes) {
+    const DemoRoot demo;
+    const platform::ProcessResult saved = test::runProgram(
+        demo.root, {"build/demo/DVData/Res", "build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package",
+                    "--screenshot", "build/demo-out/frame.png", "--user-dir", "build/demo-user"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const fs::path copy = demo.root / "build/demo-out/save-test/N001/Lots/N001_Lot1.package";
+    ASSERT_TRUE(fs::exists(copy)) << saved.out;
+    const platform::ProcessResult resumed = test::runProgram(
+        demo.root, {"build/demo/DVData/Res", copy.string(), "--screenshot", "again/frame.png", "--user-dir", "again-user"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    const std::string report = test::readText(demo.root / "again/frame_vm.txt");
+    EXPECT_NE(report.find(" resumed from their saved stacks, 0 fresh Mains"), std::string::npos) << report;
+    EXPECT_NE(report.find(" 1 TV shows heard, "), std::string::npos) << report;
 }
 
 }  // namespace

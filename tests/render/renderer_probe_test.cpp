@@ -306,6 +306,23 @@ TEST(RendererProbe, WaterIsTintedShowsWhatLiesUnderItByItsAlphaAndTakesTheLightM
     EXPECT_LT(pool.r, 120) << "its surface over its layer: " << test::text(pool);
 }
 
+// A screen's picture replaced by one of another size (a TV's first black frame, then its
+// movie's) shows on the mesh already drawn with it, as one of the same size does.
+TEST(RendererProbe, ANamedTextureOfAnotherSizeShowsOnTheMeshesDrawnWithIt) {
+    auto r = test::offscreenRenderer();
+    r->setNamedTexture("screen_txtr", test::solidImage(8, 8, {0, 0, 0, 255}));
+    r->addInstance(r->addModel(test::modelOf({test::quadPart(0, 0, 1, 1, 0, "screen")},
+                                             {{"screen", test::flat("1,1,1", {{"stdMatBaseTextureName", "screen"},
+                                                                              {"stdMatLightingEnabled", "false"}})}}),
+                               test::emptyIndex(), false),
+                   {});
+    EXPECT_EQ(pixel(render(*r), 16, 16), (Rgba{0, 0, 0, 255}));
+    r->setNamedTexture("screen_txtr", test::solidImage(4, 3, {200, 40, 40, 255}));
+    EXPECT_TRUE(test::near(pixel(render(*r), 16, 16), {200, 40, 40, 255}, 2)) << test::text(pixel(render(*r), 16, 16));
+    r->setNamedTexture("screen_txtr", test::solidImage(4, 3, {40, 200, 40, 255}));
+    EXPECT_TRUE(test::near(pixel(render(*r), 16, 16), {40, 200, 40, 255}, 2)) << test::text(pixel(render(*r), 16, 16));
+}
+
 TEST(RendererProbe, ACensorBoxMakesAMosaicOfAtMostEightByEightBlocks) {
     auto r = test::offscreenRenderer();
     RgbaImage checker{64, 64, {}};

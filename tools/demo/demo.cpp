@@ -163,6 +163,10 @@ std::vector<Placed> placedObjects(const DemoSize& size, const std::string& hood)
     if (hood == test::kTutorialNeighborhood)
         placed.push_back({++id, "Tutorial - Demo Controller_objt", static_cast<float>(size.lotSize) - 0.5f, 0.5f,
                           kTutorialControllerGuid, false});
+    // N001's TV, after the others, so that their ids stay as they were.
+    if (hood == kNeighborhood)
+        placed.push_back({std::max<int16_t>(kTvId, static_cast<int16_t>(id + 1)), "TV - Demo_objt", kTvX, kTvY, kTvGuid,
+                          false, false, kTvModel});
     return placed;
 }
 
@@ -709,6 +713,7 @@ std::vector<PackageResource> objectPackage() {
     }
     for (PackageResource& r : stairSet()) out.push_back(std::move(r));
     for (PackageResource& r : tutorialControllerType()) out.push_back(std::move(r));
+    for (PackageResource& r : tvResources()) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));

@@ -33,7 +33,9 @@
 // Build.package" and "Catalog/Scripts/userToolProxies.txt" price the wall tool, whose wall
 // the door and the window cut out. N001's world around its lots (its terrain, roads, a
 // tree and a rock, its camera), the neighborhood texts of DVData/Sys and the lot templates
-// are tools/demo/hood_world.h's; lot 2 stands empty beside the road.
+// are tools/demo/hood_world.h's; lot 2 stands empty beside the road. N001's lot 1 also
+// holds a TV by its far edge whose Main tunes its screen to the demo's channel (the
+// movies, channel and loading screens are tools/demo/media.h's).
 #pragma once
 
 #include <cstdint>
@@ -146,6 +148,9 @@ inline constexpr int16_t kTaviId = 3;
 inline constexpr int16_t kDoorId = 4;  // the house's door and window, saved objects too
 inline constexpr int16_t kWindowId = 5;
 inline constexpr int16_t kLampId = 6;
+// N001's TV (tools/demo/media.h), after the default demo's second Tavi; a larger demo gives
+// it the id after its last object.
+inline constexpr int16_t kTvId = 8;
 
 // The demo as it is played by default (Ana and Bia, N001_User00002 at the lot's corner),
 // or larger, for benchmarks: more Tavis in the family (their character packages

@@ -8,8 +8,16 @@
 #include "media/audio/pcm.h"
 #include "media/image.h"
 #include "media/movie/reia.h"
+#include "res/object_definition.h"
+#include "res/resource_key.h"
+#include "res/resource_writers.h"
+#include "scene/mesh_data.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/bhav_assembler.h"
+#include "tests/support/house_scene.h"
 #include "tests/support/movie_writer.h"
+#include "tests/support/object_definition_builder.h"
+#include "tests/support/scene_fixtures.h"
 #include "tests/support/ui_package.h"
 
 namespace qvt::demo {
@@ -46,6 +54,49 @@ std::vector<test::MovieFrameSpec> colourFrames(int width, int height, int count,
     return frames;
 }
 
+// A box from z0 to z1, centred on the tile, one texture square a face; the +x face shows
+// its square upright to a viewer in front of it.
+MeshData boxMesh(const char* name, float depth, float width, float z0, float z1) {
+    MeshData mesh;
+    mesh.name = name;
+    const float x = depth / 2, y = width / 2;
+    const struct {
+        simd_float3 normal;
+        std::array<simd_float3, 4> corners;
+    } faces[] = {
+        {{0, 0, 1}, {{{-x, -y, z1}, {x, -y, z1}, {x, y, z1}, {-x, y, z1}}}},
+        {{0, 0, -1}, {{{-x, y, z0}, {x, y, z0}, {x, -y, z0}, {-x, -y, z0}}}},
+        {{1, 0, 0}, {{{x, -y, z0}, {x, y, z0}, {x, y, z1}, {x, -y, z1}}}},
+        {{-1, 0, 0}, {{{-x, y, z0}, {-x, -y, z0}, {-x, -y, z1}, {-x, y, z1}}}},
+        {{0, 1, 0}, {{{x, y, z0}, {-x, y, z0}, {-x, y, z1}, {x, y, z1}}}},
+        {{0, -1, 0}, {{{-x, -y, z0}, {x, -y, z0}, {x, -y, z1}, {-x, -y, z1}}}},
+    };
+    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const auto& face : faces) {
+        const auto first = static_cast<uint32_t>(mesh.positions.size());
+        for (size_t i = 0; i < 4; ++i) {
+            mesh.positions.push_back(face.corners[i]);
+            mesh.normals.push_back(face.normal);
+            mesh.uvs.push_back(kSquare[i]);
+        }
+        for (const uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + corner);
+    }
+    return mesh;
+}
+
+// The screen: one quad a little in front of the set's +x face, 4:3 like the channel's
+// pictures.
+MeshData screenMesh() {
+    MeshData mesh;
+    mesh.name = kTvScreenMesh;
+    constexpr float x = kTvScreenX - kTvX, y = 0.32f, z0 = kTvScreenZ - 0.24f, z1 = kTvScreenZ + 0.24f;
+    mesh.positions = {{x, -y, z0}, {x, y, z0}, {x, y, z1}, {x, -y, z1}};
+    mesh.normals.assign(4, {1, 0, 0});
+    mesh.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
+
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -65,6 +116,51 @@ std::vector<test::PackageResource> loadingScreenResources() {
     const std::array<uint8_t, 3> colours[] = {{200, 120, 60}, {80, 160, 90}, {70, 110, 190}, {160, 80, 150}, {190, 170, 60}};
     for (uint32_t i = 0; i < 5; ++i)
         out.push_back(test::uiImageResource(kReiaGroup, 0x8DA3ADF0 + i, framedPicture(240, 160, colours[i])));
+    return out;
+}
+
+std::vector<test::PackageResource> tvResources() {
+    constexpr uint16_t kInitTree = 0x1000, kMainTree = 0x1001, kNewMaterials = 136, kReplacedMaterials = 135;
+    test::ObjdBuilder objd;
+    objd.name("TV - Demo").wordCount(100).guid(kTvGuid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
+    Objf functions;
+    functions.name = "TV - Demo";
+    functions.entries = {{0, kInitTree}, {0, kMainTree}};
+    test::BhavAssembler init("init");
+    init.expression(test::Operand::temp(0), test::op::Assign, test::Operand::literal(0), test::Target::returnTrue(),
+                    test::Target::returnTrue());
+    // Main: the screen takes the channel (material 0 over replaced material 0, on the
+    // object whose id is its own object data 11) every tick, so that a lot resumed from a
+    // save, whose VM keeps no overrides, tunes it again at once.
+    test::OperandBytes tune{};
+    tune[5] = 3;
+    tune[6] = 11;
+    test::BhavAssembler main("main");
+    main.arguments(1).label("tune").instruction(109, tune);
+    main.expression(test::Operand::param(0), test::op::Assign, test::Operand::literal(1))
+        .instruction(0, {}, test::Target::label("tune"), test::Target::label("tune"));
+    std::vector<test::PackageResource> out = {
+        {{type::OBJD, kTvGroup, 0x80, 0}, objd.build()},
+        {{type::OBJf, kTvGroup, 0x80, 0}, test::buildObjf(functions)},
+        {{type::STR, kTvGroup, 0x85, 0}, writeStringTable({kTvModel})},
+        {{type::STR, kTvGroup, kNewMaterials, 0}, writeStringTable({kTvChannel})},
+        {{type::STR, kTvGroup, kReplacedMaterials, 0}, writeStringTable({kTvScreenMesh})},
+        {{type::BHAV, kTvGroup, kInitTree, 0}, init.build()},
+        {{type::BHAV, kTvGroup, kMainTree, 0}, main.build()},
+    };
+    // A dark set on a wooden stand; the screen is black until it is tuned.
+    const struct {
+        const char* material;
+        std::array<uint8_t, 4> colour;
+    } looks[] = {{"tv_demo_stand", {120, 85, 55, 255}}, {"tv_demo_body", {45, 45, 50, 255}}, {"tv_demo_screen", {5, 5, 5, 255}}};
+    for (const auto& look : looks) {
+        out.push_back(test::textureResource(look.material, test::solidImage(16, 16, look.colour)));
+        out.push_back(test::standardMaterialResource(look.material, look.material));
+    }
+    for (test::PackageResource& r :
+         test::modelResources(kTvModel, {boxMesh("stand", 0.4f, 0.9f, 0, 0.4f), boxMesh("body", 0.44f, 0.8f, 0.4f, 1.0f), screenMesh()},
+                              {"tv_demo_stand", "tv_demo_body", "tv_demo_screen"}))
+        out.push_back(std::move(r));
     return out;
 }
 

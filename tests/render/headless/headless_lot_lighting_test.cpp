@@ -36,7 +36,8 @@ TEST_F(Headless, TheLotFilesLampLightsItsRoomByNight) {
     const HeadlessLamp& lamp = lighting->lamps().at(demo::kLampId);
     EXPECT_EQ(lamp.modelName, demo::kLampModel);
     EXPECT_TRUE(lamp.hasSavedPlacement);
-    EXPECT_EQ(lighting->lamps().size(), 5u) << "the fridge, the chair, the door and the window have models too, with no lights";
+    EXPECT_EQ(lighting->lamps().size(), 6u)
+        << "the fridge, the chair, the door, the window and the TV have models too, with no lights";
 
     demo.vm().clock.hour = 22;
     const std::optional<float> near = lighting->lightLevel(1, 6.5f, 8.5f);

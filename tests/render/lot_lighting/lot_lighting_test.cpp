@@ -249,8 +249,8 @@ TEST_F(Lit, RoomsGetSetsWhileFewerThan255AreThere) {
     for (uint32_t x = 0; x < 16; ++x)
         for (uint32_t y = 0; y < 16; ++y) test::setRooms(rooms, 0, x, y, x + 1, y + 1, static_cast<uint16_t>(y * 16 + x + 1));
     const int model = renderer->instanceModel(lampInstance);
-    // Clear of the fridge's, the chair's, the door's, the window's and the lamp's tiles.
-    const std::set<std::pair<int, int>> taken = {{2, 1}, {4, 3}, {7, 6}, {9, 7}, {6, 8}};
+    // Clear of the fridge's, the chair's, the door's, the window's, the lamp's and the TV's tiles.
+    const std::set<std::pair<int, int>> taken = {{2, 1}, {4, 3}, {7, 6}, {9, 7}, {6, 8}, {0, 6}};
     std::vector<std::pair<int, int>> tiles;
     for (int y = 15; y >= 0; --y)
         for (int x = 0; x < 16; ++x)
@@ -273,11 +273,11 @@ TEST_F(Lit, RoomsGetSetsWhileFewerThan255AreThere) {
     lighting->setLightMapLayout(rooms);
     lighting->update(0);
     ASSERT_EQ(renderer->lightSets().size(), 256u);
-    // The fridge, the chair, the door, the window and the lamp took the first five rooms'
-    // pairs (2 to 11).
-    EXPECT_EQ(setOf(instances[0]), 12);
-    EXPECT_EQ(setOf(instances[121]), 254) << "at 254 sets a room still gets its two";
-    EXPECT_EQ(setOf(instances[122]), 0) << "at 256 the outdoor set";
+    // The fridge, the chair, the door, the window, the lamp and the TV took the first six
+    // rooms' pairs (2 to 13).
+    EXPECT_EQ(setOf(instances[0]), 14);
+    EXPECT_EQ(setOf(instances[120]), 254) << "at 254 sets a room still gets its two";
+    EXPECT_EQ(setOf(instances[121]), 0) << "at 256 the outdoor set";
 }
 
 TEST_F(Lit, TheShadowsOptionSwitchesShadedSetsAndTaviShadows) {
