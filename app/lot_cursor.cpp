@@ -1,5 +1,6 @@
 #include "app/lot_cursor.h"
 
+#include "modes/build/build_mode.h"
 #include "modes/buy/buy_mode.h"
 #include "ui/live/live_ui.h"
 #include "ui/pie/pie_menu.h"
@@ -19,6 +20,12 @@ void LotCursorBinder::updateLotCursor(simd_float2 point) {
         context.canPlace = buyMode->pressHolding() || buyMode->pressPicked();
         context.rotating = buyMode->rotated();
         context.overMovable = buyMode->hoverPickable();
+    } else if (buildMode && buildMode->panelShown) {
+        // Build mode's tools number their cursors as the mode numbers them.
+        context.mode = 3;
+        context.overUi = context.overUi || buildMode->isOverPanel(point);
+        context.buildTool = buildMode->currentTool;
+        context.holding = buildMode->heldId != 0;
     }
     if (setCursor) setCursor(cursorFrame(context));
 }

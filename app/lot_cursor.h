@@ -1,5 +1,6 @@
-// The lot scene's cursor: what lies under the pointer (the live UI, an open pie menu) and
-// the mode and buy mode's tool, mapped to one of the numbered cursors.
+// The lot scene's cursor: what lies under the pointer (the live UI, an open pie menu, the
+// buy and build panels) and the mode with buy or build mode's tool, mapped to one of the
+// numbered cursors.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 namespace qvt {
 
+class BuildMode;
 class BuyMode;
 class LiveUi;
 class PieMenu;
@@ -21,6 +23,7 @@ struct LotCursorBinder {
     // The context of the last update.
     CursorContext context;
     BuyMode* buyMode = nullptr;  // null: none
+    BuildMode* buildMode = nullptr;  // null: none
 
     // The point is in the 1280 by 720 UI space; (-1, -1) before the pointer was seen.
     void updateLotCursor(simd_float2 point);

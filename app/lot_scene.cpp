@@ -170,7 +170,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     if (s.program.interactive) {
         // Play writes nothing beside the program: no check dump, no screenshots.
         LotCursorBinder cursor{&*s.liveUi, &*s.pieMenu, [&app](int number) { loadCursors(app, number); }, {},
-                               s.buyMode ? &*s.buyMode : nullptr};
+                               s.buyMode ? &*s.buyMode : nullptr, s.buildMode.get()};
         LotFrameLoop loop = lotFrameLoop(s.stepper, s.picker, s.composer, *s.dialogs, *s.follow, s.viewState,
                                          s.running, !scene.neighborhood.empty());
         loop.updateCursor = [&cursor](simd_float2 point) { cursor.updateLotCursor(point); };
@@ -194,8 +194,12 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.liveUi = &*s.liveUi;
     dump.composer = &s.composer;
     dump.buyMode = s.buyMode ? &*s.buyMode : nullptr;
+    dump.buildMode = s.buildMode.get();
+    dump.lot = &s.lot;
+    dump.lotRebuilds = &s.lotRebuilds;
     dump.save = [&s, &app](const fs::path& copy) {
-        SaveResult saved = saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir());
+        SaveResult saved =
+            saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir(), std::nullopt, &s.lot);
         return LotSaveResult{saved.ok, saved.error, saved.lines};
     };
     if (!scene.neighborhood.empty()) {

@@ -1,6 +1,8 @@
-// Reads arbitrary bytes as a lot package through the in-memory file layer, then edits the
-// house the way the build tools do, as the input's first bytes choose, and builds its
-// roofs. Any exception but the readers' own, or a mesh index out of range, is a finding.
+// Reads arbitrary bytes as a lot package through the in-memory file layer, writes what it
+// read with writeHouseBlocks and reads that back as the same house, then edits the house
+// the way the build tools do, as the input's first bytes choose, and builds its roofs. Any
+// exception but the readers' own, a house that does not read back, or a mesh index out
+// of range, is a finding.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +11,13 @@
 #include <vector>
 
 #include "fuzz/lot_bytes.h"
+#include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
 #include "lot/house/roof_mesh.h"
 #include "platform/file_access.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
+#include "res/dbpf_writer.h"
 #include "res/qfs.h"
 
 namespace {
@@ -77,12 +81,30 @@ void check(qvt::Lot lot, const uint8_t* script) {
     }
 }
 
+// The blocks of the house as a package, read again. Only a lot equal to itself (a value
+// that is not a number never is) whose wall graphs all carry its first level can compare:
+// the reader takes the first level from the last graph it reads.
+void roundTrip(const qvt::Lot& lot) {
+    if (!(lot == lot)) return;
+    for (const qvt::WallGraph& graph : lot.wallGraphs)
+        if (graph.header[qvt::WallGraph::kFirstLevel] != lot.firstLevel) return;
+    if (lot.wallGraphs.empty() && lot.firstLevel != 0) return;
+    qvt::DbpfWriter writer;
+    for (qvt::HouseBlock& block : qvt::writeHouseBlocks(lot))
+        writer.add({block.type, 0, block.instance, 0}, std::move(block.bytes), false);
+    const std::vector<uint8_t> bytes = writer.serialize();
+    const std::optional<qvt::Lot> again = qvt::fuzz::readLotBytes(bytes.data(), bytes.size());
+    expect(again.has_value());
+    expect(qvt::sameHouse(lot, *again));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 * kEdits) return 0;
     std::optional<qvt::Lot> lot = qvt::fuzz::readLotBytes(data + 2 * kEdits, size - 2 * kEdits);
     if (!lot) return 0;
+    roundTrip(*lot);
     check(std::move(*lot), data);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "app/lot/frame_step.h"
 #include "app/lot/lot_assembly.h"
 #include "app/lot/lot_ui.h"
+#include "lot/house/lot.h"
+#include "modes/build/build_mode.h"
 #include "modes/buy/buy_mode.h"
 #include "modes/placement_rules.h"
 #include "ui/live/live_ui.h"
@@ -177,6 +179,62 @@ std::string CheckDump::buyCheck(const simd_float4& start) {
     return line;
 }
 
+std::string CheckDump::buildCheck(const simd_float4& start) {
+    LotCamera& camera = *stepper->camera;
+    camera.setTarget(start);
+    camera.jumpToGoal();
+    bool clicked = false;
+    if (const auto bounds = liveUi->elementBounds(0, 0x77D97B28))
+        clicked = liveUi->handleClick({(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2}, false);
+    std::string result = "no room drawn";
+    if (buildMode->panelShown && lot) {
+        const size_t wallsBefore = lot->walls.size();
+        const int rebuildsBefore = lotRebuilds ? *lotRebuilds : 0;
+        const auto cx = static_cast<int>(std::floor(start.x)), cy = static_cast<int>(std::floor(start.y));
+        const auto width = static_cast<int64_t>(lot->width), height = static_cast<int64_t>(lot->height);
+        std::string room;
+        for (int radius = 2; radius <= 10 && room.empty(); radius += 2) {
+            for (int dy = -radius; dy <= radius && room.empty(); dy += 2)
+                for (int dx = -radius; dx <= radius && room.empty(); dx += 2) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
+                    const int x = cx + dx, y = cy + dy;
+                    if (x <= 0 || y <= 0 || x + 3 >= width || y + 3 >= height) continue;
+                    const std::string text = std::to_string(x) + "," + std::to_string(y) + "," +
+                                             std::to_string(x + 3) + "," + std::to_string(y + 3);
+                    const int before = lotRebuilds ? *lotRebuilds : 0;
+                    buildMode->runBuildSteps({"", "--room", text});
+                    if ((lotRebuilds ? *lotRebuilds : 0) == before) continue;
+                    room = text;
+                    camera.setTarget({static_cast<float>(x + 2), static_cast<float>(y + 2), start.z, 1});
+                    camera.jumpToGoal();
+                }
+        }
+        if (!room.empty()) {
+            result = "room " + room + "; walls " + std::to_string(wallsBefore) + " -> " +
+                     std::to_string(lot->walls.size()) + "; lot rebuilt " +
+                     std::to_string((lotRebuilds ? *lotRebuilds : 0) - rebuildsBefore);
+        }
+        if (composer) composer->buildWindows = composer->buildDrawn = 0;
+    }
+    stepFixedFrames(*stepper, 5);
+    camera.jumpToGoal();
+    if (composer) composer->composeLotUi();
+    Renderer& renderer = *stepper->renderer;
+    renderer.setCameraPosition(camera.eyePosition());
+    renderer.setViewMatrix(camera.viewMatrix());
+    takeScreenshot(renderer, camera, outputFolder(output) / "frame_build.png");
+    const std::string line = std::string(clicked ? "clicked" : "miss") +
+                             (buildMode->panelShown ? " active" : " inactive") + " panel " +
+                             std::to_string(composer ? composer->buildWindows : 0) + " windows " +
+                             std::to_string(composer ? composer->buildDrawn : 0) + " drawn; " + result;
+    std::printf("quolvet: build %s\n", line.c_str());
+    std::fflush(stdout);
+    // Back to live mode, the pause word as it was, for the lines that follow.
+    liveUi->onMode ? liveUi->onMode(0) : buildMode->leave();
+    if (composer) composer->composeLotUi();
+    return line;
+}
+
 int CheckDump::run() {
     Renderer& renderer = *stepper->renderer;
     const LotCamera& camera = *stepper->camera;
@@ -209,6 +267,7 @@ int CheckDump::run() {
     std::fflush(stdout);
 
     if (buyMode && buyMode->uiReady() && liveUi && liveUi->loaded()) report.buy = "buy " + buyCheck(start);
+    if (buildMode && buildMode->panelReady && liveUi && liveUi->loaded()) report.build = "build " + buildCheck(start);
 
     report.mp3 = mp3Check(soundSystem->library().banks());
     fillReport(report);

@@ -1,6 +1,6 @@
 // The check dump of a lot given on the command line: a fixed series of checks (the pause
 // button, a screenshot, the mirror, a save over a copy, buying, building, MP3) written
-// beside the screenshot path as the report "frame_vm.txt". Build is skipped.
+// beside the screenshot path as the report "frame_vm.txt".
 #pragma once
 
 #include "scene/vector_types.h"
@@ -16,6 +16,9 @@
 
 namespace qvt {
 
+struct Lot;
+
+class BuildMode;
 class BuyMode;
 class LotLighting;
 class LotSound;
@@ -39,6 +42,9 @@ struct CheckDump {
     LotUiComposer* composer = nullptr;   // the overlay before each screenshot
     const LotLighting* lighting = nullptr;  // null: "lighting static day"
     BuyMode* buyMode = nullptr;             // null or not ready: "buy skipped"
+    BuildMode* buildMode = nullptr;         // null or not ready: "build skipped"
+    const Lot* lot = nullptr;               // the house build mode edits
+    const int* lotRebuilds = nullptr;       // how often its changes rebuilt the lot
     const FrameReport::Movie* logoMovie = nullptr;  // null: "movie none"
     // Saves the game over the copy of the lot.
     std::function<LotSaveResult(const std::filesystem::path& lotCopy)> save;
@@ -56,6 +62,9 @@ private:
     // The buy button clicked, the first catalog entries that fit bought near the camera's
     // target, and "frame_buy.png"; the report's line.
     std::string buyCheck(const simd_float4& start);
+    // The build button clicked, a room of 3 by 3 tiles drawn on the first free spot on rings
+    // around the camera's target, and "frame_build.png"; the report's line.
+    std::string buildCheck(const simd_float4& start);
     void writeReport(const FrameReport& report);
 };
 

@@ -1,5 +1,6 @@
 #include "app/lot/frame_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/lot/lot_ui.h"
 #include "app/lot/save_dialogs.h"
 #include "lot/view/lot_camera.h"
+#include "modes/build/build_mode.h"
 #include "modes/buy/buy_mode.h"
 #include "lot/view/lot_view_state.h"
 #include "platform/frame_pacing.h"
@@ -50,9 +52,22 @@ bool combineFlags(int mode, bool a, bool b) {
     }
 }
 
-void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState, BuyMode* buyMode) {
+void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState, BuyMode* buyMode,
+                     BuildMode* buildMode) {
     if (buyMode && buyMode->active()) {
         if (buyMode->changeLevel(step)) follow.setViewLevel(buyMode->level() - 1);
+        return;
+    }
+    // Build mode edits the level in view; the house model counts one lower.
+    if (buildMode && buildMode->panelShown) {
+        const int target = buildMode->level + step - 1;
+        if (target < std::min(buildMode->level - 1, 0)) return;
+        // A level the follow record refuses leaves the view where it was.
+        const int before = follow.viewLevel();
+        if (follow.setViewLevel(target))
+            buildMode->level = follow.viewLevel() + 1;
+        else
+            follow.setViewLevel(before);
         return;
     }
     const auto shown = [&](int level) { return viewState.visibleLevel(level); };
@@ -132,9 +147,17 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
             const bool down = event.kind == Kind::keyDown;
             stepper->shift = shift;
             BuyMode* buying = picker && picker->buyMode && picker->buyMode->active() ? picker->buyMode : nullptr;
-            // While buy mode holds something, "," and "." turn it instead of the camera.
+            BuildMode* building =
+                !buying && picker && picker->buildMode && picker->buildMode->panelShown ? picker->buildMode : nullptr;
+            // While buy mode holds something, "," and "." turn it instead of the camera; so
+            // in build mode with an object held or the floor tool current.
             if (down && buying && buying->heldId() != 0 && (event.scancode == 54 || event.scancode == 55)) {
                 buying->rotateBy(event.scancode == 54 ? -2 : 2);
+                break;
+            }
+            if (building && (building->heldId != 0 || building->currentTool == BuildTool::Floor) &&
+                (event.scancode == 54 || event.scancode == 55)) {
+                if (down) building->rotate(event.scancode == 54 ? -2 : 2);
                 break;
             }
             if (const int flag = heldKeyFlag(event.scancode); flag >= 0) {
@@ -157,9 +180,12 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                             camera->queueMove({at->x, at->y, at->z, 1});
                     break;
                 case 41:
-                    // What buy mode holds is only dropped.
+                    // What buy mode holds is only dropped; build mode's held object or
+                    // started drag only ends its tool's action.
                     if (buying && buying->heldId() != 0)
                         buying->dropHeld();
+                    else if (building && (building->heldId != 0 || building->dragStarted))
+                        building->endToolAction();
                     else
                         escapeAction(pieMenu, liveUi, hasNeighborhood, *dialogs, *running);
                     break;
@@ -180,7 +206,8 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                 case 75:  // PageUp
                 case 78:  // PageDown
                     if (follow && viewState)
-                        changeViewLevel(event.scancode == 75 ? 1 : -1, *follow, *viewState, picker ? picker->buyMode : nullptr);
+                        changeViewLevel(event.scancode == 75 ? 1 : -1, *follow, *viewState,
+                                        picker ? picker->buyMode : nullptr, picker ? picker->buildMode : nullptr);
                     break;
                 default:
                     break;

@@ -11,6 +11,7 @@
 
 namespace qvt {
 
+class BuildMode;
 class BuyMode;
 class LiveUi;
 class LotCamera;
@@ -32,7 +33,8 @@ bool combineFlags(int mode, bool a, bool b);
 
 // The Page keys' level step (+1 or -1) of the level in view. Active buy mode steps its own
 // level, and the view follows it (the view's level index is one less).
-void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState, BuyMode* buyMode = nullptr);
+void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& viewState, BuyMode* buyMode = nullptr,
+                     BuildMode* buildMode = nullptr);
 
 // Escape: an open pie menu closes, else an open dialog takes its last button; else a
 // neighborhood's lot asks whether to save before it leaves (with a live UI), and a lot of

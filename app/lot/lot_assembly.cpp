@@ -426,7 +426,9 @@ void buildLiveUi(LotAssembly& s) {
         search.walkMap = s.vm->walkMap ? &*s.vm->walkMap : nullptr;
         search.lot = &s.lot;
         search.floorHeight = s.simulation->floorHeightFunction();
-        search.visibleLevel = s.levels->viewOptions().level;
+        // Build mode's level while it is active (the house model counts one lower).
+        search.visibleLevel = s.buildMode && s.buildMode->panelShown ? s.buildMode->level - 1
+                                                                      : s.levels->viewOptions().level;
         search.shownLevel = [&s](int level) { return s.viewState.visibleLevel(level); };
         return search;
     };
@@ -475,16 +477,46 @@ void buildLiveUi(LotAssembly& s) {
     picker.buyMode = &buy;
     std::printf("quolvet: buy mode %s, %zu catalog entries\n", buy.uiReady() ? "ready" : "unavailable",
                 buy.catalog().entries().size());
+
+    // Build mode edits the scene's lot in place and hands it to the simulation; what it
+    // changes is drawn and lit anew.
+    s.buildMode = std::make_unique<BuildMode>(*s.simulation, *s.objectView, *s.renderer, index, dataFolder, s.lot);
+    BuildMode& build = *s.buildMode;
+    build.layoutSize = {kWidth, kHeight};
+    build.panelChanged = true;
+    build.lotChanged = [&s] {
+        ++s.lotRebuilds;
+        s.levels->lotToolChanged();
+        s.objectView->houseChanged();
+    };
+    build.playSound = [&s](const std::string& name) { s.soundSystem->playUiSound(name); };
+    // The terrain brush's sound loops while it paints.
+    build.startLoopSound = [&s](const std::string& name) {
+        PlayParams params;
+        params.channel = SoundChannel::Ui;
+        params.channelGiven = 1;
+        params.loop = 1;
+        return s.soundSystem->library().play(name, params);
+    };
+    build.stopLoopSound = [&s](int voice) { s.soundSystem->library().stopVoice(voice, 0.05); };
+    build.pickObject = [&s](simd_float3 origin, simd_float3 direction) {
+        s.picker.updatePickTargets();
+        return static_cast<int16_t>(s.pieMenu->pickRay(origin, direction));
+    };
+    s.composer.buildMode = &build;
+    picker.buildMode = &build;
+    std::printf("quolvet: build mode %s\n", build.panelReady ? "ready" : "unavailable");
 }
 
 void bindLiveUiHooks(LotAssembly& s) {
     vm::VM& vm = *s.vm;
     LiveUi& liveUi = *s.liveUi;
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
-    s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), nullptr};
-    // What buy mode holds is put back before the lot is saved.
+    s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), &s.lot, nullptr};
+    // What buy mode holds is put back and build mode's tool lets go before the lot is saved.
     s.saveBinder.endModeActions = [&s] {
         if (s.buyMode) s.buyMode->dropHeld();
+        if (s.buildMode && s.buildMode->panelShown) s.buildMode->endToolAction();
     };
     LotSaveBinder& saveBinder = s.saveBinder;
     s.running = true;
@@ -498,7 +530,9 @@ void bindLiveUiHooks(LotAssembly& s) {
         liveUi.onNeighborhood = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::neighborhood); };
     liveUi.onQuit = [&dialogs] { dialogs.saveGameDialogs(LeaveKind::quit); };
     liveUi.onSave = [&saveBinder] { saveBinder.saveGame(); };
-    liveUi.onMode = [&liveUi, &s](int mode) { switchLotMode(liveUi, mode, s.buyMode ? &*s.buyMode : nullptr); };
+    liveUi.onMode = [&liveUi, &s](int mode) {
+        switchLotMode(liveUi, mode, s.buyMode ? &*s.buyMode : nullptr, s.buildMode.get());
+    };
     // The wall buttons choose what the view shows of the walls.
     liveUi.onWallMode = [&s](int mode) { s.viewState.wallMode = std::clamp(mode, 0, 3); };
     s.moveIn.portrait = [&liveUi](int16_t id, const fs::path& file) {
@@ -615,7 +649,7 @@ void queueFromSwitches(LotAssembly& s) {
 void installTutorialGates(LotAssembly& s, const std::function<bool(simd_float2)>& gate) {
     if (s.liveUi) s.liveUi->clickGate = gate;
     if (s.buyMode) s.buyMode->gateHook = gate;
-    // Build mode's gate goes here too, beside buy mode's.
+    if (s.buildMode) s.buildMode->clickAllowed = gate;
 }
 
 void startTutorial(LotAssembly& s) {

@@ -43,6 +43,7 @@
 #include "media/audio/sound_system.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
+#include "modes/build/build_mode.h"
 #include "modes/buy/buy_mode.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/lot_scene_models.h"
@@ -172,6 +173,10 @@ struct LotAssembly {
     LotUiComposer composer;
     LotPicker picker;
     std::optional<BuyMode> buyMode;  // with a loaded live UI
+    // With a loaded live UI; over the scene's lot, which it edits and hands to the
+    // simulation.
+    std::unique_ptr<BuildMode> buildMode;
+    int lotRebuilds = 0;  // how often a build tool's change rebuilt the lot
 
     // bindLiveUiHooks
     LotSaveBinder saveBinder;

@@ -11,16 +11,18 @@
 
 namespace qvt {
 
+class BuildMode;
 class BuyMode;
 class LiveUi;
 namespace vm {
 struct ActiveEffect;
 }
 
-// The live UI's mode command: 0 live leaves buy and build mode; 1 buy enters buy mode where
-// the lot has it ready (null: none); 2 build changes nothing, as build mode is not part of
-// play yet; any other value does nothing. After a switch the live UI shows the new mode.
-void switchLotMode(LiveUi& liveUi, int mode, BuyMode* buyMode = nullptr);
+// The live UI's mode command: 0 live leaves buy and build mode; 1 buy, where the lot has it
+// ready, leaves build mode and enters buy mode; 2 build, where its panel is ready, leaves
+// buy mode and enters build mode (null: none); any other value does nothing. After a
+// switch the live UI shows the new mode.
+void switchLotMode(LiveUi& liveUi, int mode, BuyMode* buyMode = nullptr, BuildMode* buildMode = nullptr);
 
 // The image an active VM effect shows in its balloon: the portrait of the Tavi it names,
 // from the Tavi's character package; none for an effect without a Tavi or a Tavi without

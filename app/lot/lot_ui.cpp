@@ -11,6 +11,7 @@
 #include "app/lot/lot_tavis.h"
 #include "app/lot/object_placement.h"
 #include "media/audio/sound_system.h"
+#include "modes/build/build_mode.h"
 #include "modes/buy/buy_mode.h"
 #include "media/ui_resources.h"
 #include "lot/view/lot_camera.h"
@@ -65,7 +66,10 @@ bool LotUiComposer::composeLotUi() {
     // The footprint follows what buy mode holds every frame, the panel only when it changed.
     if (buyMode && buyMode->active()) buyMode->updateFootprint();
     const bool buyChanged = buyMode && buyMode->active() && buyMode->panelDirty();
-    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame && !optionsChanged && !buyChanged)
+    const bool building = buildMode && buildMode->panelShown;
+    const bool buildChanged = building && (buildMode->panelChanged || buildMode->panelVersion != buildVersion);
+    if (!liveUi->rebuildPending() && !(pieMenu && pieMenu->dirty) && !dialogFrame && !optionsChanged && !buyChanged &&
+        !buildChanged)
         return false;
     int16_t tavi = pieMenu ? pieMenu->selectedTavi() : 0;
     if (tavi == 0 && tavis && !tavis->actors().empty()) tavi = tavis->actors().begin()->first;
@@ -98,6 +102,15 @@ bool LotUiComposer::composeLotUi() {
         screen.items.insert(screen.items.end(), buy.items.begin(), buy.items.end());
         screen.images.insert(screen.images.end(), buy.images.begin(), buy.images.end());
         screen.textImages += buy.textImages;
+    }
+    if (building) {
+        UiScreen build = buildMode->screen(kUiWidth, kUiHeight);
+        buildVersion = buildMode->panelVersion;
+        buildWindows = build.windows;
+        buildDrawn = build.drawn;
+        screen.items.insert(screen.items.end(), build.items.begin(), build.items.end());
+        screen.images.insert(screen.images.end(), build.images.begin(), build.images.end());
+        screen.textImages += build.textImages;
     }
     if (tutorial) {
         tutorial->setViewSize(kUiWidth, kUiHeight);
@@ -292,7 +305,7 @@ void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
     }
 }
 
-void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool, bool) {
+void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool ctrl, bool shift) {
     // A right click that something takes is no camera gesture; only one on empty ground is.
     if (right) rightClickHandled = true;
     // An open menu or VM dialog takes every click, the menu's own area and all; the scene's
@@ -314,7 +327,9 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool, bo
         ((liveUi->isOverUi(point) || liveUi->subpanel() != 0) && liveUi->handleClick(point, right)))
         return;
     const bool buying = buyMode && buyMode->active();
+    const bool building = !buying && buildMode && buildMode->panelShown;
     if (!right && buying && !(liveUi && liveUi->subpanel() != 0) && buyMode->handleClick(point)) return;
+    if (!right && building && !(liveUi && liveUi->subpanel() != 0) && buildMode->handleClick(point)) return;
     if (liveUi && liveUi->handleClick(point, right)) {
         if (optionsPanel && !liveUi->optionsOpen()) optionsPanel->closePage();
         return;
@@ -329,10 +344,15 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool, bo
             buyMode->clickOnLot(point, eye, ray);
         return;
     }
+    // A press starts the tool's drag; the release applies it (dragEnd).
+    if (!right && building) {
+        buildMode->pointerDown(eye, ray, ctrl, shift);
+        return;
+    }
     if (!pieMenu) return;
     if (right) {
-        if (buying) {
-            rightClickHandled = false;  // no Tavi is selected while buying; a drag still pans
+        if (buying || building) {
+            rightClickHandled = false;  // no Tavi is selected while buying or building; a drag still pans
             return;
         }
         updatePickTargets();
@@ -367,6 +387,14 @@ void LotPicker::dragMove(simd_float2 point, bool dragging) {
             buyMode->hoverPanel(point);
             if (!buyMode->isOverPanel(point)) buyMode->hoverOnLot(eye(), ray);
         }
+    } else if (buildMode && buildMode->panelShown && camera) {
+        const simd_float3 ray = screenRay(point);
+        if (dragging) {
+            buildMode->pointerDrag(eye(), ray);
+        } else {
+            buildMode->hoverPanel(point);
+            if (!buildMode->isOverPanel(point)) buildMode->pointerHover(eye(), ray);
+        }
     }
 }
 
@@ -377,6 +405,7 @@ void LotPicker::dragEnd(simd_float2 point) {
         pieMenu->menuClick(point, false);
         return;
     }
+    if (buildMode && buildMode->panelShown && camera) buildMode->applyTool(eye(), screenRay(point));
     if (buyMode && buyMode->active()) buyMode->releaseOnLot();
 }
 
@@ -385,6 +414,8 @@ std::optional<UiRect> LotPicker::elementBounds(uint32_t containerId, uint32_t wi
         if (std::optional<UiRect> bounds = liveUi->elementBounds(containerId, windowId)) return bounds;
     if (buyMode)
         if (std::optional<UiRect> bounds = buyMode->elementBounds(windowId, containerId)) return bounds;
+    if (buildMode)
+        if (std::optional<UiRect> bounds = buildMode->elementBounds(windowId, static_cast<int>(containerId))) return bounds;
     if (!liveUi) return std::nullopt;
     return liveUi->elementBounds(containerId, windowId);
 }
@@ -396,6 +427,7 @@ bool LotPicker::clickElement(uint32_t containerId, uint32_t windowId) {
     if (tutorial) tutorial->clickAt(centre.x, centre.y);
     if (liveUi && liveUi->isOverUi(centre) && liveUi->handleClick(centre, false)) return true;
     if (buyMode && buyMode->handleClick(centre)) return true;
+    if (buildMode && buildMode->handleClick(centre)) return true;
     return liveUi && liveUi->handleClick(centre, false);
 }
 

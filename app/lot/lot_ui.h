@@ -20,6 +20,7 @@
 
 namespace qvt {
 
+class BuildMode;
 class BuyMode;
 class LiveUi;
 class TutorialGuide;
@@ -44,20 +45,26 @@ struct LotUiComposer {
     OptionsPanel* optionsPanel = nullptr;
     // Its panel lies over the live screen while it is active. Null: none.
     BuyMode* buyMode = nullptr;
+    // Its panel lies over buy mode's while it is active. Null: none.
+    BuildMode* buildMode = nullptr;
     // Its panel, grey boxes and arrow lie over the modes' panels, under the pie menu.
     // Null: no tutorial runs.
     TutorialGuide* tutorial = nullptr;
-    // The live screen's elements built and drawn, at the last composition; the buy
-    // panel's likewise.
+    // The live screen's elements built and drawn, at the last composition; the buy and
+    // build panels' likewise.
     size_t windows = 0;
     size_t drawn = 0;
     size_t buyWindows = 0;
     size_t buyDrawn = 0;
+    size_t buildWindows = 0;
+    size_t buildDrawn = 0;
+    uint64_t buildVersion = 0;  // the build panel's layout last composed
     bool dialogShown = false;  // a VM dialog was open at the last composition
 
-    // The options page, the live screen, the buy panel and the pie menu drawn into the
-    // renderer's overlay; false when there is no live UI or nothing asked for a rebuild. While a VM dialog is open, and
-    // once after, the pie menu is drawn even without a live UI.
+    // The options page, the live screen, the buy and build panels, the tutorial and the pie
+    // menu drawn into the renderer's overlay; false when there is no live UI or nothing
+    // asked for a rebuild (the build panel asks when its layout moved on). While a VM
+    // dialog is open, and once after, the pie menu is drawn even without a live UI.
     bool composeLotUi();
 };
 
@@ -101,6 +108,8 @@ struct LotPicker {
     // While active it takes the left clicks the UI leaves, on its panel and on the lot, and
     // the pointer's drags and releases. Null: none.
     BuyMode* buyMode = nullptr;
+    // Likewise, after buy mode. Null: none.
+    BuildMode* buildMode = nullptr;
     // A left click goes to it right after an open pie menu; it is told of every element
     // clickElement clicks. Null: no tutorial runs.
     TutorialGuide* tutorial = nullptr;
@@ -125,7 +134,7 @@ struct LotPicker {
     // The walkable tile under the pointer's ray; none without a search.
     GoHereTarget goHereTarget(simd_float3 eye, simd_float3 direction, bool forGoHere) const;
     // The UI-point chains: where a UI element is, and a click at its centre: the live UI's,
-    // then buy mode's (the tutorial told first).
+    // then buy mode's, then build mode's (the tutorial told first).
     std::optional<UiRect> elementBounds(uint32_t containerId, uint32_t windowId) const;
     bool clickElement(uint32_t containerId, uint32_t windowId);
 

@@ -12,6 +12,8 @@
 
 namespace qvt {
 
+struct Lot;
+
 class ResourceIndex;
 namespace vm {
 class VM;
@@ -35,6 +37,8 @@ struct LotSaveBinder {
     std::filesystem::path lotPath;
     std::filesystem::path gameRoot;  // never written into
     std::filesystem::path tempCharacters;
+    // The lot as played, whose house the save writes; the source's blocks without one.
+    const Lot* house = nullptr;
     // Buy mode drops what it holds and build mode ends its tool's action; empty without
     // the modes.
     std::function<void()> endModeActions;

@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "files/character_names.h"
 #include "files/folder_paths.h"
 #include "files/neighborhood_loader.h"
 #include "files/neighborhood_writer.h"
+#include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
 #include "platform/file_lock.h"
 #include "platform/file_write.h"
@@ -116,7 +118,7 @@ std::string format512(const char* format, auto... args) {
 }
 
 void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
-             const std::optional<LotUiState>& uiState, PendingReplacements& lotList) {
+             const std::optional<LotUiState>& uiState, const Lot* edited, PendingReplacements& lotList) {
     const std::map<uint32_t, SaveType> templates = otherLotsSaveTypes(lotPath, result.lines);
     const std::vector<fs::path> copies = shippedLotCopies(gameRoot, lotPath.filename());
 
@@ -124,8 +126,10 @@ void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::
     DbpfPackage package(lotPath, wholeDiskFiles());
     const LotObjects read = readLotObjectStates(package);
     LotObjectsUpdate update = captureLotObjects(vm, read, &templates);
-    const Lot house = readLot(package);
-    const LotObjectSaveStats stats = updateLotObjectResources(vm, house, package, read, update.state, copies);
+    const Lot source = readLot(package);
+    const LotObjectSaveStats stats =
+        updateLotObjectResources(vm, edited ? *edited : source, package, read, update.state, copies);
+    if (edited) replaceHouseBlocks(package, source, *edited, update.state);
     if (uiState) {
         PendingResource resource{kLotUiStateType, 0xFFFFFFFF, 2, {}};
         std::string name;
@@ -170,6 +174,38 @@ void saveNeighborhood(SaveResult& result, vm::VM& vm, const fs::path& hoodPath, 
 }
 
 }  // namespace
+
+void replaceHouseBlocks(DbpfPackage& package, const Lot& source, const Lot& edited, LotObjects& state) {
+    if (sameHouse(source, edited)) return;
+    using Key = std::pair<uint32_t, uint32_t>;  // type, instance
+    std::map<Key, const DbpfEntry*> entries;  // the first of each, the one readLot reads
+    const DbpfEntry* elevations = nullptr;
+    for (const DbpfEntry& entry : package.entries()) {
+        entries.try_emplace({entry.type, entry.instance}, &entry);
+        if (!elevations && entry.type == house::kArray3Type && entry.instance == house::kElevationArray)
+            elevations = &entry;
+    }
+    const uint32_t defaultGroup = elevations ? elevations->group : 0xFFFFFFFF;
+    const auto groupOf = [&](const Key& key) {
+        const auto found = entries.find(key);
+        return found == entries.end() ? defaultGroup : found->second->group;
+    };
+
+    std::map<Key, std::vector<uint8_t>> before;
+    for (HouseBlock& block : writeHouseBlocks(source)) before[{block.type, block.instance}] = std::move(block.bytes);
+    std::set<Key> written;
+    for (HouseBlock& block : writeHouseBlocks(edited)) {
+        const Key key{block.type, block.instance};
+        written.insert(key);
+        // A block the edits left as it was keeps its stored bytes.
+        if (const auto old = before.find(key); old != before.end() && old->second == block.bytes) continue;
+        state.added.push_back({block.type, groupOf(key), block.instance, std::move(block.bytes)});
+    }
+    for (const auto& [key, bytes] : before) {
+        if (written.contains(key) || !entries.contains(key)) continue;
+        state.dropped.push_back({key.first, groupOf(key), key.second, {}});
+    }
+}
 
 TemporaryFile& PendingReplacements::add(const fs::path& target) {
     removeLeftoverTemporaries(target);
@@ -247,7 +283,8 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
 }
 
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
-                                  const fs::path& tempCharacters, const std::optional<LotUiState>& uiState) {
+                                  const fs::path& tempCharacters, const std::optional<LotUiState>& uiState,
+                                  const Lot* house) {
     SaveResult result;
     std::optional<FileLock> lock;  // let go after the clean-up below
     PendingReplacements hoodList, lotList, characterList;
@@ -263,7 +300,7 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
             throw std::runtime_error("neighborhood " + hood::folderName(lockFile.parent_path()) +
                                      " is being saved by another process");
         }
-        saveLot(result, vm, lotPath, gameRoot, uiState, lotList);
+        saveLot(result, vm, lotPath, gameRoot, uiState, house, lotList);
 
         const fs::path hoodFolder = lotPath.parent_path().parent_path();
         const fs::path characters = hoodFolder / "Characters";

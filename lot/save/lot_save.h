@@ -23,6 +23,8 @@ namespace qvt {
 namespace vm {
 class VM;
 }
+struct Lot;
+struct LotObjects;
 
 struct SaveResult {
     bool ok = false;
@@ -51,10 +53,20 @@ inline constexpr std::chrono::milliseconds kSaveLockWait{10000};
 // Test-only: another wait in place of kSaveLockWait.
 void setSaveLockWaitForTesting(std::chrono::milliseconds wait);
 
-// `gameRoot`: the game's install folder, never written into. Never throws.
+// `gameRoot`: the game's install folder, never written into. `house`, when given, is the
+// lot as played (the build tools edit it): its house blocks replace the source's where
+// they differ (writeHouseBlocks), and the objects stand at its heights; a house equal to
+// the source's keeps every block as stored. Never throws.
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const std::filesystem::path& lotPath,
                                   const std::filesystem::path& gameRoot, const std::filesystem::path& tempCharacters,
-                                  const std::optional<LotUiState>& uiState = std::nullopt);
+                                  const std::optional<LotUiState>& uiState = std::nullopt,
+                                  const Lot* house = nullptr);
+
+// Into the state's added and dropped lists: the blocks of `edited` that differ from those
+// `source` (readLot of the package) writes, each under the group of the package's entry
+// it replaces (else that of the elevations), and the entries of the source's blocks that
+// `edited` no longer has. Nothing when the two houses are the same.
+void replaceHouseBlocks(DbpfPackage& package, const Lot& source, const Lot& edited, LotObjects& state);
 
 // Copies the character packages of the temporary folder (T, and T/"NPCs") that belong to
 // the neighborhood `prefix` (its name, case ignored) into `characters` through temporaries

@@ -24,6 +24,9 @@
 #include "media/image.h"
 #include "media/ui_resources.h"
 #include "media/ui_script.h"
+#include "media/ui_screen.h"
+#include "media/ui_windows.h"
+#include "modes/build/build_panel.h"
 #include "modes/build/tools/lot_builder.h"
 #include "modes/build_mode_catalog.h"
 #include "modes/buy/design_tool.h"
@@ -211,6 +214,33 @@ public:
     void placePreviewQuad(bool ok, const simd_float4x4& transform);
     void runBuildSteps(const std::vector<std::string>& args);
 
+    // --- Panel (build_panel.cpp, panel_items.cpp) ----------------------------------------
+    // The panel drawn at that size; the draw lays out its hit regions, opaque rectangles and
+    // hit areas. Empty unless the panel is ready and shown.
+    UiScreen screen(int width, int height);
+    // Lays the panel out at layoutSize unless it already is, unchanged.
+    void ensureLayout();
+    void hoverPanel(simd_float2 p);
+    // Where a window was drawn; 0x502BBF02 and 0x502BBF03 in container 3 name the room
+    // tool's and the first deck's cells.
+    std::optional<UiRect> elementBounds(uint32_t window, int container);
+    bool isOverPanel(simd_float2 p);
+    // Whether the panel took the click.
+    bool handleClick(simd_float2 p);
+    void drawLabel(UiScreen& screen, const std::string& text, float x, float y, float width, float height,
+                   const std::string& align, const std::string& colour) const;
+    // The cells of the open category and subsort.
+    std::vector<BuildPanelItem> catalogItems();
+    // Pictures, each made once and kept under its key (a failure too).
+    const RgbaImage* materialThumbnail(uint32_t key, const std::string& material);
+    const RgbaImage* textureThumbnail(uint32_t key, const std::string& texture);
+    const RgbaImage* coveringThumbnail(const BuildCatalogEntry& covering);
+    const RgbaImage* fenceThumbnail(const FenceCatalogEntry& fence);
+    const RgbaImage* stairsThumbnail(const ModularStairsEntry& stairs);
+    const RgbaImage* dormerThumbnail(const RoofCatalogEntry& roof);
+    // The model name of the object's definition, "" without one.
+    std::string objectModelName(uint32_t guid);
+
     // --- Members -------------------------------------------------------------------------
     bool preserveRoofs = false;
     std::vector<BuildUndoEntry> undoList;  // oldest first
@@ -289,7 +319,28 @@ public:
     int32_t lastSectionCount = 0;
     std::optional<WallEdge> lastCoveringEdge;
 
+    // Panel layout and pictures.
+    std::optional<BuildPanelItem> hoveredItem;
+    std::map<uint32_t, std::shared_ptr<RgbaImage>> thumbnailCache;  // null: no picture
+    std::vector<PanelHitRegion> hitRegions;
+    std::vector<UiHitArea> hitAreas;
+    std::vector<UiRect> opaqueRects;
+    int32_t lastLayoutWidth = 0, lastLayoutHeight = 0;
+    // Counts the draws that laid out a changed panel: the scene composes the panel again
+    // when it moved on.
+    uint64_t panelVersion = 0;
+
 private:
+    static constexpr uint32_t kNoEntry = 0xFFFFFFFF;
+    void applyCellText(BuildPanelItem& item, uint32_t table, uint32_t priceEntry, uint32_t nameEntry,
+                       uint32_t descriptionEntry) const;
+    const RgbaImage* toolPicture(uint32_t instance) const;
+    const RgbaImage* cachedThumbnail(uint32_t key, bool* found) const;
+    const RgbaImage* storeThumbnail(uint32_t key, std::shared_ptr<RgbaImage> image);
+    std::shared_ptr<RgbaImage> loadThumbnailTexture(const std::string& texture) const;
+    const RgbaImage* cellPicture(const BuildPanelItem& item);
+    bool isCurrentItem(const BuildPanelItem& item) const;
+    void pickItem(const BuildPanelItem& item);
     void reportStep(const std::string& name, const std::string& value, const BuildEditResult& result);
     BuildEditResult runTerrainStep(const std::string& name, const std::vector<std::string>& fields);
     void deleteGroupForGood(int16_t id);

@@ -148,14 +148,15 @@ TEST(DemoRun, TheCheckDumpReportsAndSavesACopy) {
     EXPECT_NE(report.find("original untouched; hood original untouched\n"), std::string::npos) << report;
     EXPECT_TRUE(fs::is_regular_file(dir / "build/demo-out/save-test/N001/Lots/N001_Lot1.package"));
     EXPECT_TRUE(fs::is_regular_file(dir / "build/demo-out/save-test/N001/N001_Neighborhood.package"));
-    // The buy check's picture: buy mode's panel over the lot, the chair it bought on its tile.
-    {
-        std::ifstream in(dir / "build/demo-out/frame_buy.png", std::ios::binary);
+    // The buy check's picture: buy mode's panel over the lot, the chair it bought on its
+    // tile; the build check's: build mode's panel, the room it drew.
+    for (const char* picture : {"frame_buy.png", "frame_build.png"}) {
+        std::ifstream in(dir / "build/demo-out" / picture, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::optional<RgbaImage> image = decodeImage(bytes);
-        ASSERT_TRUE(image) << "frame_buy.png";
+        ASSERT_TRUE(image) << picture;
         for (const std::string& fault :
-             test::compareWithExpected(*image, test::sourceFolder("tests/app/expected"), "frame_buy.png", "qvt-frame-buy"))
+             test::compareWithExpected(*image, test::sourceFolder("tests/app/expected"), picture, "qvt-frame-check"))
             ADD_FAILURE() << fault;
     }
 

@@ -9,30 +9,26 @@
 #include <utility>
 #include <vector>
 
+#include "lot/house/house_blocks.h"
 #include "lot/house/lot.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt::test {
 
-// The 64-byte resource name, the block id, the version, the block name unless empty, then
-// the data.
+// The block writers the save uses (lot/house/house_blocks.h); the test builders write
+// the 64-byte name "house block", 0xC0FFEE after each string-map entry and 0x5A filler
+// in the terrain paint block.
+using house::array2Block;
+using house::array3Block;
+using house::elementBytes;
+using house::fencePostBlock;
+using house::poolBlock;
+using house::roofBlock;
+using house::wallGraphBlock;
+using house::wallLayerBlock;
 std::vector<uint8_t> houseBlock(uint32_t id, uint32_t version, std::string_view name, const std::vector<uint8_t>& data);
-
-// Little-endian element bytes for the array blocks.
-std::vector<uint8_t> elementBytes(const std::vector<float>& values);
-std::vector<uint8_t> elementBytes(const std::vector<uint32_t>& values);
-std::vector<uint8_t> elementBytes(const std::vector<uint16_t>& values);
-std::vector<uint8_t> elementBytes(const std::vector<uint8_t>& values);
-
-std::vector<uint8_t> wallGraphBlock(const WallGraph& graph);  // of the graph's version
-std::vector<uint8_t> array3Block(uint32_t d0, uint32_t d1, uint32_t d2, const std::vector<uint8_t>& elements);
-std::vector<uint8_t> array2Block(uint32_t d0, uint32_t d1, const std::vector<uint8_t>& elements);
 std::vector<uint8_t> stringMapBlock(const std::vector<std::pair<uint16_t, std::string>>& entries);
-std::vector<uint8_t> wallLayerBlock(const std::vector<std::pair<uint32_t, WallLayerEntry>>& entries);
 std::vector<uint8_t> terrainPaintBlock(std::string_view base, const std::vector<std::string>& names);
-std::vector<uint8_t> fencePostBlock(const std::vector<FencePost>& posts);
-std::vector<uint8_t> roofBlock(uint32_t version, const std::vector<LotRoof>& roofs);  // versions 1 to 3
-std::vector<uint8_t> poolBlock(const std::vector<LotPool>& pools);
 
 enum class BlockFault {
     WrongId,        // the block id one above the type

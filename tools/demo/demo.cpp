@@ -48,7 +48,9 @@
 #include "tests/support/cursor_builder.h"
 #include "tests/support/effect_builders.h"
 #include "tests/support/body_fixtures.h"
+#include "tests/support/build_ui_package.h"
 #include "tests/support/buy_ui_package.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/property_set_builder.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/morv_demo_parts.h"
@@ -748,6 +750,7 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::dialogImages()) out.push_back(std::move(r));
     for (PackageResource& r : test::morvUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::buyUiResources()) out.push_back(std::move(r));
+    for (PackageResource& r : test::buildUiResources()) out.push_back(std::move(r));
     for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
     // The neighborhood's bins and dialogs.
     for (PackageResource& r : test::hoodBinsResources()) out.push_back(std::move(r));
@@ -1061,6 +1064,47 @@ constexpr std::string_view kCameras =
     "smoothing 4 4\n"
     "setparam keyboardtranslationspeed 40\n";
 
+// A short tone of build mode's, under its name.
+PackageResource buildTone(const char* name, double hz) {
+    return {{kSoundSampleType, kEatSoundGroup, nameInstanceId(name), nameInstanceHighId(name)},
+            writeWav(test::sineTone(hz, 0.08, 22050, 1, -14))};
+}
+
+// The materials of build mode's cells that stand for tools (foundation, the two decks,
+// water, pool), each on a texture of its own name, 32 texels a side.
+std::vector<PackageResource> cellMaterials() {
+    const auto texture = [](std::array<uint8_t, 4> base, auto shade) {
+        RgbaImage image = test::solidImage(32, 32, base);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                uint8_t* p = &image.pixels[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4];
+                const float k = shade(x, y);
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::clamp(p[c] * k, 0.0f, 255.0f));
+            }
+        return image;
+    };
+    const auto planks = [](int x, int y) { return y % 8 == 0 ? 0.6f : ((x + 13 * (y / 8)) % 16 == 0 ? 0.75f : 1.0f); };
+    const struct {
+        const char* material;
+        RgbaImage image;
+    } cells[] = {
+        {"floor_plywoodFoundation",
+         texture({200, 170, 120, 255}, [](int x, int y) { return 0.9f + 0.1f * std::sin(static_cast<float>(x + y / 3)); })},
+        {"wall_deckRedwoodAlpha_base", texture({160, 75, 50, 255}, planks)},
+        {"floor_deckDarkRedwood", texture({115, 55, 40, 255}, planks)},
+        {"lotwater",
+         texture({60, 120, 200, 255}, [](int x, int y) { return 0.85f + 0.15f * std::sin(static_cast<float>(x) / 2.5f + static_cast<float>(y)); })},
+        {"floor_poolRoundedLipBlue",
+         texture({80, 160, 225, 255}, [](int x, int y) { return x < 4 || y < 4 ? 1.3f : (x % 7 == 0 || y % 7 == 0 ? 0.8f : 1.0f); })},
+    };
+    std::vector<PackageResource> out;
+    for (const auto& cell : cells) {
+        out.push_back(test::standardMaterialResource(cell.material, cell.material));
+        out.push_back(test::textureResource(cell.material, cell.image));
+    }
+    return out;
+}
+
 // The neighborhood camera's target kept a twentieth of the neighborhood from each edge.
 constexpr std::string_view kNeighborhoodCamera = "# The demo's neighborhood camera\nconstrain 0.05 0.05 0.05 0.05\n";
 
@@ -1162,10 +1206,17 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
                           nameInstanceHighId("ui_object_sell")},
                          writeWav(click)},
                         {{kSoundSampleType, kEatSoundGroup, nameInstanceId("ui_error"), nameInstanceHighId("ui_error")},
-                         writeWav(click)}});
+                         writeWav(click)},
+                        // Build mode's: the wall's press, sections and release, a floor laid,
+                        // undo and redo.
+                        buildTone("ui_build_wall_mdown", 330), buildTone("ui_build_wall_section", 392),
+                        buildTone("ui_build_wall_mup", 262), buildTone("ui_build_flooring_plop", 523),
+                        buildTone("ui_undo", 220), buildTone("ui_redo", 440)});
     const test::HouseScene house = test::houseScene(false, size.lotSize);
     test::writeCatalogFiles(data, house.catalog);
-    test::writePackage(data / "Catalog" / "DemoBuild.package", house.gameResources);
+    std::vector<PackageResource> buildResources = house.gameResources;
+    for (PackageResource& r : cellMaterials()) buildResources.push_back(std::move(r));
+    test::writePackage(data / "Catalog" / "DemoBuild.package", buildResources);
     test::writePackage(data / "Effects" / "effects.package",
                        {{{fx::kEffectsType, 0, 1, 0}, fx::writeEffects(demoEffects(), kEffectVersion)}});
     // The catalog's thumbnails (the fridge's is its balloon too), under the hash of each

@@ -341,6 +341,80 @@ simd_float2 ScreenPoints::buyItem(int index) const {
     return {left + thumb / 2, top + thumb / 2};
 }
 
+namespace {
+
+// Build mode's panel as the mode lays it out (modes/build/build_panel.cpp) with a
+// category open: the panel script drawn where its anchor puts it beside the live panel's,
+// the open list alone, the grid frame right of it; where each element was drawn.
+struct DemoBuildPanel {
+    ResourceIndex index;
+    UiResources resources;
+    FontLibrary fonts;
+    UiScriptElement root;
+    UiDrawnRects drawn;
+    DemoBuildPanel(const std::filesystem::path& data, int category)
+        : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
+        const std::optional<UiScriptTree> panel = resources.script(kUiScriptGroup, 0x49060003);
+        const std::optional<UiScriptTree> frame = resources.script(kUiScriptGroup, 0x4905F85B);
+        if (!panel || !frame || panel->elements.empty() || frame->elements.empty())
+            throw std::runtime_error("the demo has no build panel");
+        root = panel->elements.front();
+        const uint32_t listId = category == 0 ? 0xA000 : static_cast<uint32_t>(category + 0xB0) * 256;
+        UiScriptElement* catalog = root.findById(0xA8);
+        UiWidgetOverrides overrides;
+        overrides.drawn = &drawn;
+        if (catalog) {
+            const UiScriptElement* list = catalog->childById(listId);
+            const int32_t edge = catalog->area().x0 + (list ? list->area().x1 : 0);
+            if (UiScriptElement* grid = root.findById(0xAD502BBF)) {
+                const UiArea a = grid->area();
+                grid->setAttribute("area", formatAreaString(edge - 1, a.y0, edge - 1 + a.width(), a.y1));
+                if (category != 0) overrides.shown.insert(grid);
+                else overrides.hidden.insert(grid);
+            }
+            for (const UiScriptElement& child : catalog->children) {
+                if (child.id() == listId) overrides.shown.insert(&child);
+                else overrides.hidden.insert(&child);
+            }
+        }
+        const UiScriptElement& frameRoot = frame->elements.front();
+        const int32_t base = static_cast<int32_t>(kHeight) - frameRoot.area().height();
+        int32_t ox = 8, oy = base - 137;
+        const UiScriptElement* a = frameRoot.childById(0x4BDEFFAA);
+        const UiScriptElement* b = root.childById(0xAAAA);
+        if (a && b) {
+            ox = (a->area().x0 - b->area().x0) + 8;
+            oy = (a->area().y0 - b->area().y0) + base;
+        }
+        UiScreen screen;
+        buildUiWindows(root, ox, oy, resources, fonts, screen, &overrides);
+    }
+    simd_float2 centre(uint32_t id) const {
+        const UiScriptElement* element = root.findById(id);
+        const UiRect* r = element ? drawn.find(element) : nullptr;
+        if (!r) throw std::runtime_error("the demo's build panel has no such window");
+        return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::buildCategory(int category) const {
+    return DemoBuildPanel(data_, 0).centre(0xA000 + 0x100 * static_cast<uint32_t>(category));
+}
+
+simd_float2 ScreenPoints::buildCell(int category, int index) const {
+    DemoBuildPanel panel(data_, category);
+    const UiScriptElement* grid = panel.root.findById(0x1000);
+    const UiRect* at = grid ? panel.drawn.find(grid) : nullptr;
+    if (!at) throw std::runtime_error("the demo's build panel has no item grid");
+    const float x = (at->x0 + 52) + static_cast<float>(index % 3) * 59.333332f + 11.166666f;
+    const float y = (at->y0 + 19) + static_cast<float>(index / 3 % 2) * 53;
+    return {x + 17.5f, y + 17.5f};
+}
+
+simd_float2 ScreenPoints::buildButton(uint32_t id) const { return DemoBuildPanel(data_, 1).centre(id); }
+
 simd_float2 ScreenPoints::optionsPage(int page) const {
     DemoLiveUi live(data_);
     const simd_float2 button = live.optionsButton();

@@ -24,6 +24,11 @@ inline constexpr simd_float3 kFloorSpot{1.5f, 3.5f, 0};
 inline constexpr simd_float3 kBuySpot{3.5f, 2.5f, 0};
 inline constexpr simd_float3 kBuyMoveSpot{3.5f, 4.5f, 0};
 inline constexpr simd_float3 kLampMiddle{6.5f, 8.5f, 0.8f};
+// The corners build mode's runs draw a wall between, and the tiles they lay a floor over.
+inline constexpr simd_float3 kWallFrom{1, 3, 0};
+inline constexpr simd_float3 kWallTo{4, 3, 0};
+inline constexpr simd_float3 kFloorFrom{4.5f, 0.5f, 0};
+inline constexpr simd_float3 kFloorTo{5.5f, 1.5f, 0};
 
 // The demo game written under root, as the lot scene sees it.
 class ScreenPoints {
@@ -51,11 +56,17 @@ public:
     // (1 to 5) once it is open, and a point `fraction` of the way along the volume slider
     // of a channel (0 voice to 3 ambience) on the sound page.
     simd_float2 optionsButton() const;
-    // The live UI's mode button (0 live, 1 buy), and in buy mode's panel the button of a
+    // The live UI's mode button (0 live, 1 buy, 2 build), and in buy mode's panel the button of a
     // function category (0 seating) and the thumbnail of a listed item.
     simd_float2 modeButton(int mode) const;
     simd_float2 buyCategory(int category) const;
     simd_float2 buyItem(int index) const;
+    // Build mode's panel: a category button (1 walls ... 10) of the category list, the
+    // centre of a cell's picture with the category open, and a tool button by its window id
+    // (0xA1 undo, 0xA2 redo).
+    simd_float2 buildCategory(int category) const;
+    simd_float2 buildCell(int category, int index) const;
+    simd_float2 buildButton(uint32_t id) const;
     simd_float2 optionsPage(int page) const;
     simd_float2 volumeSlider(int channel, float fraction) const;
     // The neighborhood scene of N001 at its start: the middle of a lot's ground, and the

@@ -3,7 +3,9 @@
 // (.ci/play-xvfb): the lot's, the main menu's N001 and its play button, and the lot's
 // options button, sound page and voice slider's middle; buy mode's: the buy and live
 // buttons, the seating category, its first item, the tile a chair is bought on, the chair
-// there and the tile it is dragged to; the neighborhood's lot 1 and its panel's enter
+// there and the tile it is dragged to; build mode's: the build button, the walls and floors
+// categories, the first floor cell, undo, redo, back to the categories, and the corners of
+// the wall and the floor the runs drag; the neighborhood's lot 1 and its panel's enter
 // button, the Family Bin's new-family button, lot 2 and the move-in question's Accept;
 // character creation's name field, finish, accept, family buttons and child
 // window; the tutorial's menu list, episode and play button, its panel's Next and the
@@ -95,6 +97,17 @@ int main(int argc, char** argv) {
         print("boughtchair", need({kBuySpot.x, kBuySpot.y, 0.45f}));
         print("movespot", need(kBuyMoveSpot));
         print("lamp", need(kLampMiddle));
+        print("buildbutton", points.modeButton(2));
+        print("walls", points.buildCategory(1));
+        print("floors", points.buildCategory(4));
+        print("floorcell", points.buildCell(4, 0));
+        print("undo", points.buildButton(0xA1));
+        print("redo", points.buildButton(0xA2));
+        print("buildback", points.buildButton(0xA6));
+        print("wallfrom", need(kWallFrom));
+        print("wallto", need(kWallTo));
+        print("floorfrom", need(kFloorFrom));
+        print("floorto", need(kFloorTo));
         // The tutorial: the menu's tutorial list, its first episode and play, then on the
         // lot the panel's Next and the ">>" speed button the arrow points at.
         print("menututorials", points.menuTutorials());

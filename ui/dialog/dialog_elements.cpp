@@ -54,7 +54,7 @@ UiElement makeUiText(uint32_t id, std::string_view font, float x0, float y0, flo
     return element;
 }
 
-int32_t roundedCoordinate(float value) {
+int32_t roundedAreaCoordinate(float value) {
     const float r = std::round(value);
     if (!(r >= -2147483648.0f)) return INT32_MIN;  // also NaN
     if (r >= 2147483648.0f) return INT32_MAX;
@@ -62,7 +62,7 @@ int32_t roundedCoordinate(float value) {
 }
 
 std::string areaText(float x0, float y0, float x1, float y1) {
-    return formatAreaString(roundedCoordinate(x0), roundedCoordinate(y0), roundedCoordinate(x1), roundedCoordinate(y1));
+    return formatAreaString(roundedAreaCoordinate(x0), roundedAreaCoordinate(y0), roundedAreaCoordinate(x1), roundedAreaCoordinate(y1));
 }
 
 std::string hexId(uint32_t id) {

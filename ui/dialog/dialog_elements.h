@@ -21,7 +21,7 @@ UiElement makeUiWindow(std::string_view clsid, std::string_view iid, float x0, f
 UiElement makeUiText(uint32_t id, std::string_view font, float x0, float y0, float x1, float y1);
 std::string hexId(uint32_t id);
 // A coordinate rounded to the nearest integer, kept to 32 bits.
-int32_t roundedCoordinate(float value);
+int32_t roundedAreaCoordinate(float value);
 // "(x0,y0,x1,y1)" of the coordinates rounded.
 std::string areaText(float x0, float y0, float x1, float y1);
 std::string uiImageRef(uint32_t instance);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "files/neighborhood_compare.h"
+#include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
 #include "lot/save/character_writers.h"
 #include "lot/save/lot_save.h"
@@ -162,6 +163,51 @@ TEST_F(LotRoundTrip, ASavedLotLoadsBackAsItWasPlayed) {
     ASSERT_TRUE(second.vm->neighborhood.neighbors.count(baby));
     EXPECT_EQ(second.vm->neighborhood.neighbors.at(baby).guid, vm.neighborhood.neighbors.at(baby).guid);
     EXPECT_TRUE(second.vm->objectById(PlayableLot::kTavi)->walker.pendingUse);
+}
+
+// The house as the build tools left it is saved with the lot; a house no tool changed
+// keeps every block byte for byte.
+TEST_F(LotRoundTrip, TheHouseAsBuiltIsSavedAndAnUnchangedOneKeepsItsBlocks) {
+    ::testing::internal::CaptureStderr();
+    LoadedLot first(data_, lotPath_);
+    const auto houseEntries = [&] {
+        DbpfPackage package(lotPath_);
+        std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> out;
+        for (const DbpfEntry& entry : package.entries()) {
+            for (const uint32_t type : {house::kWallGraphType, house::kArray3Type, house::kStringMapType,
+                                        house::kWallLayerType, house::kTerrainPaintType, house::kArray2Type,
+                                        house::kFencePostType, house::kRoofType, house::kPoolType}) {
+                if (entry.type == type) out[{entry.type, entry.instance}] = package.read(entry);
+            }
+        }
+        return out;
+    };
+    const auto readHouse = [&] {
+        DbpfPackage package(lotPath_);
+        return readLot(package);
+    };
+    Lot house = readHouse();
+    const auto before = houseEntries();
+    ASSERT_FALSE(before.empty());
+    SaveResult saved =
+        saveLotAndNeighborhood(*first.vm, lotPath_, dir_.path() / "game", dir_.path() / "chars", std::nullopt, &house);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(houseEntries(), before);
+
+    ASSERT_TRUE(house.addWall(house.firstLevel, 1, 1, 2, 1, 1, 0).ok);
+    house.floorPatternNames[7] = "floor_wood";
+    ASSERT_TRUE(house.setFloorQuarter(house.firstLevel, 2, 2, 0, 7));
+    saved = saveLotAndNeighborhood(*first.vm, lotPath_, dir_.path() / "game", dir_.path() / "chars", std::nullopt,
+                                   &house);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    const Lot back = readHouse();
+    EXPECT_TRUE(sameHouse(back, house));
+    EXPECT_EQ(back.walls.size(), house.walls.size());
+    EXPECT_EQ(back.tileQuarters(house.firstLevel, 2, 2)[0], 7);
+    // The objects and the rest of the lot load as before.
+    LoadedLot second(data_, lotPath_);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.vm->objectById(PlayableLot::kChair) != nullptr, first.vm->objectById(PlayableLot::kChair) != nullptr);
 }
 
 // Saved in the middle of an interaction, or idle between two: the Tavi reloads with the

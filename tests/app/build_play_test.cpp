@@ -1,0 +1,304 @@
+// End to end, in this process: build mode on the demo's neighborhood lot, played by events
+// pushed into the window system's queue. The build button enters it and pauses the VM; the
+// walls category selects the wall tool and a drag between two corners builds a wall; the
+// undo and redo buttons take it down and put it up again; the floors category, its first
+// cell and a drag lay a floor; "," turns the floor, Escape ends a started drag; the live
+// button leaves. The lot saved and read again holds the wall and the floor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+
+#include "app/app.h"
+#include "app/lot/frame_clock.h"
+#include "app/lot/frame_loop.h"
+#include "app/lot/frame_step.h"
+#include "app/lot/lot_ui.h"
+#include "app/lot/save_dialogs.h"
+#include "app/scenes.h"
+#include "lot/house/read_lot.h"
+#include "lot/view/lot_camera.h"
+#include "modes/build/build_mode.h"
+#include "platform/window.h"
+#include "res/dbpf_package.h"
+#include "tests/support/folder_snapshot.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo/demo.h"
+#include "tools/demo/play_session.h"
+#include "tools/demo/points.h"
+#include "ui/dialog/dialog_window.h"
+#include "ui/live/live_ui.h"
+#include "ui/pie/pie_menu.h"
+#include "vm/vm.h"
+
+namespace qvt {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = platform::InputEvent::Kind;
+constexpr double kFrame = 1.0 / 30.0;
+
+void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
+
+platform::InputEvent mouse(Kind kind, simd_float2 at) {
+    platform::InputEvent event;
+    event.kind = kind;
+    event.x = at.x;
+    event.y = at.y;
+    event.button = platform::kButtonLeft;
+    return event;
+}
+
+void click(simd_float2 at) {
+    push(mouse(Kind::mouseMotion, at));
+    push(mouse(Kind::mouseButtonDown, at));
+    push(mouse(Kind::mouseButtonUp, at));
+}
+
+void pressKey(int scancode) {
+    platform::InputEvent event;
+    event.kind = Kind::keyDown;
+    event.scancode = scancode;
+    push(event);
+    event.kind = Kind::keyUp;
+    push(event);
+}
+
+struct Script {
+    using Step = std::function<bool(LotFrameLoop&)>;
+    std::deque<Step> steps;
+    void then(Step step) { steps.push_back(std::move(step)); }
+    void wait(int frames) {
+        auto left = std::make_shared<int>(frames);
+        then([left](LotFrameLoop&) { return --*left <= 0; });
+    }
+};
+
+simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
+    const ScreenPoint p = camera.projectToScreen(point);
+    EXPECT_TRUE(p.visible);
+    return {p.x, p.y};
+}
+
+simd_float2 centre(const UiRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+
+// The centre of the panel's first region of that kind and value.
+std::optional<simd_float2> panelRegion(BuildMode& build, int kind, int value) {
+    build.ensureLayout();
+    for (const PanelHitRegion& r : build.hitRegions)
+        if (r.kind == kind && r.value == value) return simd_float2{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    ADD_FAILURE() << "no panel region " << kind << " " << value;
+    return std::nullopt;
+}
+
+// A press at one point, the pointer dragged over the middle to the other, a release there.
+void drag(Script& script, std::function<simd_float2(LotFrameLoop&)> from, std::function<simd_float2(LotFrameLoop&)> to) {
+    script.then([from](LotFrameLoop& loop) {
+        const simd_float2 at = from(loop);
+        push(mouse(Kind::mouseMotion, at));
+        push(mouse(Kind::mouseButtonDown, at));
+        return true;
+    });
+    script.wait(1);
+    script.then([from, to](LotFrameLoop& loop) {
+        const simd_float2 a = from(loop), b = to(loop);
+        push(mouse(Kind::mouseMotion, {(a.x + b.x) / 2, (a.y + b.y) / 2}));
+        return true;
+    });
+    script.wait(1);
+    script.then([to](LotFrameLoop& loop) {
+        const simd_float2 at = to(loop);
+        push(mouse(Kind::mouseMotion, at));
+        push(mouse(Kind::mouseButtonUp, at));
+        return true;
+    });
+    script.wait(2);
+}
+
+TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
+    test::TempDir dir{"qvt-build-play"};
+    demo::PlaySession session{fs::canonical(dir.path())};
+    const test::FolderSnapshot game = test::snapshotFolder(session.root / "build/demo");
+    Script script;
+    int16_t pauseBefore = -1, pauseInBuild = -1, pauseAfter = -1;
+    int32_t funds = 0, fundsAfterWall = 0;
+    size_t walls = 0, wallsAfter = 0, wallsUndone = 0, wallsRedone = 0;
+    int rotationBefore = 0, rotationAfter = 0;
+    bool dragEnded = false;
+    const auto corner = [](simd_float3 p) {
+        return [p](LotFrameLoop& loop) { return screenPoint(*loop.camera, p); };
+    };
+
+    script.wait(3);
+    script.then([&](LotFrameLoop& loop) {
+        pauseBefore = loop.vm->globals[vm::global::Paused];
+        funds = loop.vm->householdFunds();
+        const std::optional<UiRect> button = loop.liveUi->elementBounds(0, 0x77D97B28);
+        EXPECT_TRUE(button);
+        if (button) click(centre(*button));
+        loop.camera->setTarget({2.5f, 2.5f, 0, 1});
+        loop.camera->jumpToGoal();
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        BuildMode* build = loop.picker->buildMode;
+        EXPECT_TRUE(build && build->panelShown);
+        if (!build || !build->panelShown) {
+            *loop.running = false;
+            return true;
+        }
+        pauseInBuild = loop.vm->globals[vm::global::Paused];
+        walls = build->lot.walls.size();
+        if (const auto at = panelRegion(*build, 1, 1)) click(*at);
+        return true;
+    });
+    script.wait(2);
+    drag(script, corner(demo::kWallFrom), corner(demo::kWallTo));
+    script.then([&](LotFrameLoop& loop) {
+        BuildMode& build = *loop.picker->buildMode;
+        wallsAfter = build.lot.walls.size();
+        fundsAfterWall = loop.vm->householdFunds();
+        if (const auto at = panelRegion(build, 8, 0)) click(*at);
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        BuildMode& build = *loop.picker->buildMode;
+        wallsUndone = build.lot.walls.size();
+        if (const auto at = panelRegion(build, 9, 0)) click(*at);
+        return true;
+    });
+    script.wait(2);
+    // The floors: back to the categories, the floors category, its first cell.
+    script.then([&](LotFrameLoop& loop) {
+        BuildMode& build = *loop.picker->buildMode;
+        wallsRedone = build.lot.walls.size();
+        if (const auto at = panelRegion(build, 3, 1)) click(*at);
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        if (const auto at = panelRegion(*loop.picker->buildMode, 1, 4)) click(*at);
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        if (const auto at = panelRegion(*loop.picker->buildMode, 6, 0)) click(*at);
+        return true;
+    });
+    script.wait(2);
+    // "," turns the floor tool's pattern, not the camera.
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_EQ(loop.picker->buildMode->currentTool, BuildTool::Floor);
+        rotationBefore = loop.picker->buildMode->floorRotation;
+        pressKey(54);
+        return true;
+    });
+    script.wait(1);
+    script.then([&](LotFrameLoop& loop) {
+        rotationAfter = loop.picker->buildMode->floorRotation;
+        pressKey(55);  // and back
+        return true;
+    });
+    script.wait(1);
+    // A press started on the lot and Escape: the drag ends, the scene goes on.
+    script.then([&](LotFrameLoop& loop) {
+        const simd_float2 at = screenPoint(*loop.camera, demo::kFloorFrom);
+        push(mouse(Kind::mouseMotion, at));
+        push(mouse(Kind::mouseButtonDown, at));
+        return true;
+    });
+    script.wait(1);
+    script.then([&](LotFrameLoop& loop) {
+        EXPECT_TRUE(loop.picker->buildMode->dragStarted);
+        pressKey(41);
+        return true;
+    });
+    script.wait(1);
+    script.then([&](LotFrameLoop& loop) {
+        dragEnded = !loop.picker->buildMode->dragStarted && *loop.running;
+        push(mouse(Kind::mouseButtonUp, screenPoint(*loop.camera, demo::kFloorFrom)));
+        return true;
+    });
+    script.wait(1);
+    drag(script, corner(demo::kFloorFrom), corner(demo::kFloorTo));
+    // The live button leaves.
+    script.then([&](LotFrameLoop& loop) {
+        const std::optional<UiRect> liveButton = loop.liveUi->elementBounds(0, 0x37D97B25);
+        EXPECT_TRUE(liveButton);
+        if (liveButton) click(centre(*liveButton));
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        pauseAfter = loop.vm->globals[vm::global::Paused];
+        EXPECT_FALSE(loop.picker->buildMode->panelShown);
+        pressKey(41);  // Escape, then "Yes": saved on the way out
+        return true;
+    });
+    script.wait(2);
+    script.then([&](LotFrameLoop& loop) {
+        const auto found = loop.vm->dialogs.open.find(kSceneDialogKey);
+        EXPECT_NE(found, loop.vm->dialogs.open.end());
+        if (found == loop.vm->dialogs.open.end()) {
+            *loop.running = false;
+            return true;
+        }
+        const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
+        if (!layout.hits.empty()) click({(layout.hits[0].x0 + layout.hits[0].x1) / 2, (layout.hits[0].y0 + layout.hits[0].y1) / 2});
+        return true;
+    });
+    script.wait(600);  // the scene ends before
+
+    lotFrameLoopHooks().beforePoll = [&script](LotFrameLoop& loop) {
+        LotClock& clock = *loop.stepper->clock;
+        clock.fixedTime = clock.fixedTime < 0 ? lotClockSeconds(clock) : clock.fixedTime + kFrame;
+        if (!script.steps.empty() && script.steps.front()(loop)) script.steps.pop_front();
+        if (loop.frames >= 2000) *loop.running = false;
+    };
+    lotFrameLoopHooks().afterFrame = nullptr;
+    testing::internal::CaptureStdout();
+    SceneExit exit;
+    try {
+        exit = runLot(session.app, session.lotPath, session.scene);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "runLot threw " << error.what();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    lotFrameLoopHooks() = {};
+
+    EXPECT_NE(out.find("quolvet: build mode ready\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: build mode: entered ("), std::string::npos) << out;
+    EXPECT_EQ(pauseInBuild, 1);
+    EXPECT_NE(out.find("quolvet: build panel: category 1 (2 items)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("wall tool"), std::string::npos) << out;
+    EXPECT_EQ(wallsAfter, walls + 3) << out;
+    EXPECT_NE(out.find("quolvet: build mode: 3 wall sections for "), std::string::npos) << out;
+    EXPECT_LT(fundsAfterWall, funds);
+    EXPECT_EQ(wallsUndone, walls);
+    EXPECT_EQ(wallsRedone, walls + 3);
+    EXPECT_NE(out.find("quolvet: build mode: undone; funds "), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: build mode: redone; funds "), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: build panel: category 4 ("), std::string::npos) << out;
+    EXPECT_NE(rotationAfter, rotationBefore);
+    EXPECT_TRUE(dragEnded);
+    EXPECT_NE(out.find("quolvet: build mode: left"), std::string::npos) << out;
+    EXPECT_EQ(pauseAfter, pauseBefore) << "the pause word as it was";
+    EXPECT_NE(out.find("quolvet: saved "), std::string::npos) << out;
+
+    // The lot as saved holds the wall and the floor.
+    const fs::path saved = session.root / "user/Neighborhoods/N001/Lots/N001_Lot1.package";
+    ASSERT_TRUE(fs::exists(saved));
+    DbpfPackage package(saved);
+    const Lot house = readLot(package);
+    EXPECT_EQ(house.walls.size(), walls + 3);
+    for (int x = 1; x < 4; ++x) EXPECT_TRUE(house.findWallSegment(0, x, 3, x + 1, 3)) << x;
+    for (int x = 4; x <= 5; ++x)
+        for (int y = 0; y <= 1; ++y) EXPECT_NE(house.tileQuarters(0, static_cast<uint32_t>(x), static_cast<uint32_t>(y))[0], 0) << x << "," << y;
+    EXPECT_EQ(test::snapshotFolder(session.root / "build/demo"), game) << "the game's folder is never written";
+}
+
+}  // namespace
+}  // namespace qvt
