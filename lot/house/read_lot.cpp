@@ -254,12 +254,18 @@ private:
             return std::count_if(g.items.begin(), g.items.end(),
                                  [&](const WallGraph::Item& item) { return layer.contains(item.id); });
         };
-        // The most items, then the most items the layer knows, then the earlier graph.
+        // The most items, then the most items the layer knows, then the lower instance (not
+        // the package's order, which a save does not keep), then the earlier graph.
         const ReadGraph* chosen = &graphsRead_.front();
         for (const ReadGraph& candidate : graphsRead_) {
             const size_t items = candidate.graph.items.size();
             const size_t best = chosen->graph.items.size();
-            if (items > best || (items == best && inLayer(candidate.graph) > inLayer(chosen->graph)))
+            if (items != best) {
+                if (items > best) chosen = &candidate;
+                continue;
+            }
+            const size_t known = inLayer(candidate.graph), bestKnown = inLayer(chosen->graph);
+            if (known > bestKnown || (known == bestKnown && candidate.graph.instance < chosen->graph.instance))
                 chosen = &candidate;
         }
         size_t unknown = 0;

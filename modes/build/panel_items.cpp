@@ -316,7 +316,8 @@ const RgbaImage* BuildMode::materialThumbnail(uint32_t key, const std::string& m
     std::shared_ptr<RgbaImage> image;
     try {
         if (const std::optional<ResourceRef> ref = resources.findByName(material + "_txmt", type::TXMT)) {
-            const Rcol rcol = parseRcol(resources.readEntry(*ref));
+            const std::vector<uint8_t> bytes = resources.readEntry(*ref);  // the blocks point into it
+            const Rcol rcol = parseRcol(bytes);
             if (const RcolBlock* block = rcol.findBlock("cMaterialDefinition")) {
                 const MaterialDefinition definition = loadMaterialDefinition(block->body);
                 std::string texture = definition.property("stdMatBaseTextureName");

@@ -266,7 +266,7 @@ TEST(ReadLot, TheGraphWithTheMostItemsGivesTheWalls) {
     }
 }
 
-TEST(ReadLot, EqualItemCountsGoToTheLayerThenToTheEarlierGraph) {
+TEST(ReadLot, EqualItemCountsGoToTheLayerThenToTheLowerInstance) {
     const WallGraph a = chainGraph(5, 2, 0), b = chainGraph(6, 2, 0);
     const auto resources = [&](std::vector<std::pair<uint32_t, WallLayerEntry>> layer) {
         return withElevations({test::houseResource(kWallGraphType, 5, test::wallGraphBlock(a)),
@@ -282,6 +282,10 @@ TEST(ReadLot, EqualItemCountsGoToTheLayerThenToTheEarlierGraph) {
     EXPECT_EQ(lot.walls[1].type, 7u);
     EXPECT_EQ(lot.extraWallLayerEntries.size(), 1u);
     EXPECT_TRUE(lot.extraWallLayerEntries.contains(999));
+    // The package's order does not count: a save writes the graphs by instance.
+    const Lot reversed = readResources(withElevations({test::houseResource(kWallGraphType, 6, test::wallGraphBlock(b)),
+                                                       test::houseResource(kWallGraphType, 5, test::wallGraphBlock(a))}));
+    EXPECT_EQ(wallIds(reversed), (std::vector<uint32_t>{500, 501}));
 }
 
 TEST(ReadLot, WithoutWallGraphsTheLayerIsNotRead) {
