@@ -32,13 +32,13 @@ TEST(DemoTaviImage, TheTaviIsDrawnWithItsFace) {
     LightSet light;
     light.ambient = {0.45f, 0.45f, 0.45f, 0};
     DirectionalLight key;
-    key.direction = {0.3f, -0.8f, 0.5f, 0};
+    key.direction = {0.3f, 0.8f, 0.5f, 0};
     key.color = {0.6f, 0.6f, 0.55f, 0};
     light.directionalLights = {key};
     r->setLightSets({light, light});
     testing::internal::CaptureStderr();
     r->addInstance(r->addModel(posed, index, false), body.placementMatrix());
-    const simd_float3 eye{0.2f, -0.95f, 1.68f};
+    const simd_float3 eye{0.2f, 0.95f, 1.68f};
     const RenderCamera camera = test::lookAtCamera(eye, {0, 0, 1.58f}, 1.0f);
     r->setCameraPosition({eye.x, eye.y, eye.z, 1});
     const RgbaImage image = r->renderToImage(kSide, kSide, camera, {0.2f, 0.25f, 0.3f, 1});

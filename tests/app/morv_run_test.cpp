@@ -152,8 +152,8 @@ TEST(MorvRun, TheDebugSwitchPrintsTheStudio) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const char* line :
          {"morv studio: object morv_podium (MORV - Podium) at (6.00 6.00 0.00) +X->(1.00 0.00)\n",
-          "morv studio: podium (6.00 6.00 0.25) facing (0.00 1.00), 4 family marks, 9 cameras\n",
-          "  family mark (4.80 5.20) facing (0.00 1.00)\n",
+          "morv studio: podium (6.00 6.00 0.25) facing (0.00 -1.00), 4 family marks, 9 cameras\n",
+          "  family mark (4.80 5.20) facing (0.00 -1.00)\n",
           "  camera camera_family_0 (6.00 -0.20 1.40) x (1.00 0.00 0.00) y (0.00 1.00 -0.07) z (0.00 0.07 1.00)\n",
           "  lamp morvpodiumarea_key at (4.00 3.00 3.00) colour (1.00 0.95 0.85) falloff 0.08 diffusion 0.80\n",
           "morv: skeleton 'auskel'\n"})

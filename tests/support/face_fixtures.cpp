@@ -54,7 +54,8 @@ float stageScale(uint32_t age) {
     }
 }
 
-// The head's grid: u around the head from the back through the front (-y) to the back,
+// The head's grid: u around the head from the back through the front (+y, where the
+// portrait and head-shot cameras look from) to the back,
 // v from the forehead down. Quads as two triangles, counter-clockwise seen from outside.
 SkinnedMesh faceGrid(const FaceSetSpec& spec, uint32_t age, uint32_t gender, const FaceShape& shape,
                      const std::string& region = "") {
@@ -67,14 +68,14 @@ SkinnedMesh faceGrid(const FaceSetSpec& spec, uint32_t age, uint32_t gender, con
             const float u = static_cast<float>(i) / static_cast<float>(spec.columns - 1);
             const float v = static_cast<float>(j) / static_cast<float>(spec.rows - 1);
             const float a = (u - 0.5f) * 2 * (5 * kPi / 6);
-            const simd_float3 outward{std::sin(a), -std::cos(a), 0};
-            simd_float3 p{rx * std::sin(a), -ry * std::cos(a), top - (top - bottom) * v};
+            const simd_float3 outward{std::sin(a), std::cos(a), 0};
+            simd_float3 p{rx * std::sin(a), ry * std::cos(a), top - (top - bottom) * v};
             if (shape) {
                 const simd_float3 d = shape(u, v, outward);
                 p = {p.x + d.x, p.y + d.y, p.z + d.z};
             }
             out.mesh.positions.push_back(p);
-            const float nx = std::sin(a) / rx, ny = -std::cos(a) / ry, length = std::sqrt(nx * nx + ny * ny);
+            const float nx = std::sin(a) / rx, ny = std::cos(a) / ry, length = std::sqrt(nx * nx + ny * ny);
             out.mesh.normals.push_back({nx / length, ny / length, 0});
             out.mesh.uvs.push_back({u, v});
             const float w = region.empty() ? 1.0f : regionWeight(region, u, v);
@@ -87,7 +88,7 @@ SkinnedMesh faceGrid(const FaceSetSpec& spec, uint32_t age, uint32_t gender, con
         for (size_t i = 0; i + 1 < spec.columns; ++i) {
             const auto at = [&](size_t x, size_t y) { return static_cast<uint32_t>(y * spec.columns + x); };
             out.mesh.indices.insert(out.mesh.indices.end(),
-                                    {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+                                    {at(i, j), at(i + 1, j + 1), at(i, j + 1), at(i, j), at(i + 1, j), at(i + 1, j + 1)});
         }
     }
     return out;

@@ -50,9 +50,9 @@ MeshData studioBox(const std::string& name, float width, float depth, float heig
     return mesh;
 }
 
-// The marks' +y: the demo Tavi's face is on its -y side, so a Tavi turned to +y shows it to
-// the cameras at -y.
-constexpr Quat kFacingCameras{0, 0, 0, 1};
+// The marks turned a half turn about z: the demo Tavi's face is on its +y side, so a Tavi
+// on them shows it to the cameras at -y.
+constexpr Quat kFacingCameras{0, 0, 1, 0};
 
 simd_float3 relative(simd_float3 world, simd_float3 origin) {
     return {world.x - origin.x, world.y - origin.y, world.z - origin.z};

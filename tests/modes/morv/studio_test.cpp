@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -63,14 +65,14 @@ TEST(MorvStudio, ReadsThePodiumMarksCamerasAndLampsWithoutARenderer) {
     EXPECT_NEAR(studio.podiumPosition().y, test::kMorvPodium.y, 1e-5);
     EXPECT_NEAR(studio.podiumPosition().z, test::kMorvPodium.z, 1e-5);
     EXPECT_NEAR(studio.podiumFacing().x, 0, 1e-5);
-    EXPECT_NEAR(studio.podiumFacing().y, 1, 1e-5);
+    EXPECT_NEAR(studio.podiumFacing().y, -1, 1e-5);  // towards the cameras
     // Listed 3, 1, 2, 4 in the model: kept by number, from -x to +x; the backdrop, read
     // later and without marks, leaves them in place.
     ASSERT_EQ(studio.familyMarks().size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(studio.familyMarks()[i].position.x, 4.8f + 0.8f * static_cast<float>(i), 1e-4) << i;
         EXPECT_NEAR(studio.familyMarks()[i].position.y, test::kMorvFamilyRowY, 1e-4) << i;
-        EXPECT_NEAR(studio.familyMarks()[i].facing.y, 1, 1e-5) << i;
+        EXPECT_NEAR(studio.familyMarks()[i].facing.y, -1, 1e-5) << i;
     }
     ASSERT_EQ(studio.babyMarks().size(), 2u);
     EXPECT_LT(studio.babyMarks()[0].position.x, studio.babyMarks()[1].position.x);
@@ -203,7 +205,7 @@ TEST(MorvStudioMode, TavisStandOnThePodiumAndTheMarks) {
     EXPECT_NEAR(shown[0].first.x, test::kMorvPodium.x, 1e-4);
     EXPECT_NEAR(shown[0].first.y, test::kMorvPodium.y, 1e-4);
     EXPECT_NEAR(shown[0].first.z, test::kMorvPodium.z, 1e-4);
-    EXPECT_NEAR(shown[0].second, 0, 1e-5);
+    EXPECT_NEAR(std::abs(shown[0].second), std::numbers::pi_v<float>, 1e-5);  // a half turn, to the cameras
     EXPECT_EQ(renderer->lightSets().at(1).directionalLights.size(), 3u);
     // The clothes camera of an adult, then the face camera for the face steps.
     ASSERT_TRUE(camera->hasFixedView());
