@@ -22,6 +22,7 @@
 #include "modes/build/build_mode.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
+#include "tests/app/pushed_play.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -37,43 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = platform::InputEvent::Kind;
-constexpr double kFrame = 1.0 / 30.0;
-
-void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
-
-platform::InputEvent mouse(Kind kind, simd_float2 at) {
-    platform::InputEvent event;
-    event.kind = kind;
-    event.x = at.x;
-    event.y = at.y;
-    event.button = platform::kButtonLeft;
-    return event;
-}
-
-void click(simd_float2 at) {
-    push(mouse(Kind::mouseMotion, at));
-    push(mouse(Kind::mouseButtonDown, at));
-    push(mouse(Kind::mouseButtonUp, at));
-}
-
-void pressKey(int scancode) {
-    platform::InputEvent event;
-    event.kind = Kind::keyDown;
-    event.scancode = scancode;
-    push(event);
-    event.kind = Kind::keyUp;
-    push(event);
-}
-
-struct Script {
-    using Step = std::function<bool(LotFrameLoop&)>;
-    std::deque<Step> steps;
-    void then(Step step) { steps.push_back(std::move(step)); }
-    void wait(int frames) {
-        auto left = std::make_shared<int>(frames);
-        then([left](LotFrameLoop&) { return --*left <= 0; });
-    }
-};
 
 simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
     const ScreenPoint p = camera.projectToScreen(point);
@@ -93,24 +57,24 @@ std::optional<simd_float2> panelRegion(BuildMode& build, int kind, int value) {
 }
 
 // A press at one point, the pointer dragged over the middle to the other, a release there.
-void drag(Script& script, std::function<simd_float2(LotFrameLoop&)> from, std::function<simd_float2(LotFrameLoop&)> to) {
+void drag(test::PlayScript& script, std::function<simd_float2(LotFrameLoop&)> from, std::function<simd_float2(LotFrameLoop&)> to) {
     script.then([from](LotFrameLoop& loop) {
         const simd_float2 at = from(loop);
-        push(mouse(Kind::mouseMotion, at));
-        push(mouse(Kind::mouseButtonDown, at));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, at));
+        test::queueEvent(test::mouseEvent(Kind::mouseButtonDown, at));
         return true;
     });
     script.wait(1);
     script.then([from, to](LotFrameLoop& loop) {
         const simd_float2 a = from(loop), b = to(loop);
-        push(mouse(Kind::mouseMotion, {(a.x + b.x) / 2, (a.y + b.y) / 2}));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, {(a.x + b.x) / 2, (a.y + b.y) / 2}));
         return true;
     });
     script.wait(1);
     script.then([to](LotFrameLoop& loop) {
         const simd_float2 at = to(loop);
-        push(mouse(Kind::mouseMotion, at));
-        push(mouse(Kind::mouseButtonUp, at));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, at));
+        test::queueEvent(test::mouseEvent(Kind::mouseButtonUp, at));
         return true;
     });
     script.wait(2);
@@ -120,7 +84,7 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
     test::TempDir dir{"qvt-build-play"};
     demo::PlaySession session{fs::canonical(dir.path())};
     const test::FolderSnapshot game = test::snapshotFolder(session.root / "build/demo");
-    Script script;
+    test::PlayScript script;
     int16_t pauseBefore = -1, pauseInBuild = -1, pauseAfter = -1;
     int32_t funds = 0, fundsAfterWall = 0;
     size_t walls = 0, wallsAfter = 0, wallsUndone = 0, wallsRedone = 0;
@@ -136,7 +100,7 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
         funds = loop.vm->householdFunds();
         const std::optional<UiRect> button = loop.liveUi->elementBounds(0, 0x77D97B28);
         EXPECT_TRUE(button);
-        if (button) click(centre(*button));
+        if (button) test::pushClick(centre(*button));
         loop.camera->setTarget({2.5f, 2.5f, 0, 1});
         loop.camera->jumpToGoal();
         return true;
@@ -151,7 +115,7 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
         }
         pauseInBuild = loop.vm->globals[vm::global::Paused];
         walls = build->lot.walls.size();
-        if (const auto at = panelRegion(*build, 1, 1)) click(*at);
+        if (const auto at = panelRegion(*build, 1, 1)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
@@ -160,14 +124,14 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
         BuildMode& build = *loop.picker->buildMode;
         wallsAfter = build.lot.walls.size();
         fundsAfterWall = loop.vm->householdFunds();
-        if (const auto at = panelRegion(build, 8, 0)) click(*at);
+        if (const auto at = panelRegion(build, 8, 0)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
         BuildMode& build = *loop.picker->buildMode;
         wallsUndone = build.lot.walls.size();
-        if (const auto at = panelRegion(build, 9, 0)) click(*at);
+        if (const auto at = panelRegion(build, 9, 0)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
@@ -175,17 +139,17 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
     script.then([&](LotFrameLoop& loop) {
         BuildMode& build = *loop.picker->buildMode;
         wallsRedone = build.lot.walls.size();
-        if (const auto at = panelRegion(build, 3, 1)) click(*at);
+        if (const auto at = panelRegion(build, 3, 1)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
-        if (const auto at = panelRegion(*loop.picker->buildMode, 1, 4)) click(*at);
+        if (const auto at = panelRegion(*loop.picker->buildMode, 1, 4)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
-        if (const auto at = panelRegion(*loop.picker->buildMode, 6, 0)) click(*at);
+        if (const auto at = panelRegion(*loop.picker->buildMode, 6, 0)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
@@ -193,33 +157,33 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
     script.then([&](LotFrameLoop& loop) {
         EXPECT_EQ(loop.picker->buildMode->currentTool, BuildTool::Floor);
         rotationBefore = loop.picker->buildMode->floorRotation;
-        pressKey(54);
+        test::pushKey(54);
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
         rotationAfter = loop.picker->buildMode->floorRotation;
-        pressKey(55);  // and back
+        test::pushKey(55);  // and back
         return true;
     });
     script.wait(1);
     // A press started on the lot and Escape: the drag ends, the scene goes on.
     script.then([&](LotFrameLoop& loop) {
         const simd_float2 at = screenPoint(*loop.camera, demo::kFloorFrom);
-        push(mouse(Kind::mouseMotion, at));
-        push(mouse(Kind::mouseButtonDown, at));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, at));
+        test::queueEvent(test::mouseEvent(Kind::mouseButtonDown, at));
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
         EXPECT_TRUE(loop.picker->buildMode->dragStarted);
-        pressKey(41);
+        test::pushKey(41);
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
         dragEnded = !loop.picker->buildMode->dragStarted && *loop.running;
-        push(mouse(Kind::mouseButtonUp, screenPoint(*loop.camera, demo::kFloorFrom)));
+        test::queueEvent(test::mouseEvent(Kind::mouseButtonUp, screenPoint(*loop.camera, demo::kFloorFrom)));
         return true;
     });
     script.wait(1);
@@ -228,14 +192,14 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
     script.then([&](LotFrameLoop& loop) {
         const std::optional<UiRect> liveButton = loop.liveUi->elementBounds(0, 0x37D97B25);
         EXPECT_TRUE(liveButton);
-        if (liveButton) click(centre(*liveButton));
+        if (liveButton) test::pushClick(centre(*liveButton));
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
         pauseAfter = loop.vm->globals[vm::global::Paused];
         EXPECT_FALSE(loop.picker->buildMode->panelShown);
-        pressKey(41);  // Escape, then "Yes": saved on the way out
+        test::pushKey(41);  // Escape, then "Yes": saved on the way out
         return true;
     });
     script.wait(2);
@@ -247,27 +211,14 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
             return true;
         }
         const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
-        if (!layout.hits.empty()) click({(layout.hits[0].x0 + layout.hits[0].x1) / 2, (layout.hits[0].y0 + layout.hits[0].y1) / 2});
+        if (!layout.hits.empty()) test::pushClick({(layout.hits[0].x0 + layout.hits[0].x1) / 2, (layout.hits[0].y0 + layout.hits[0].y1) / 2});
         return true;
     });
     script.wait(600);  // the scene ends before
 
-    lotFrameLoopHooks().beforePoll = [&script](LotFrameLoop& loop) {
-        LotClock& clock = *loop.stepper->clock;
-        clock.fixedTime = clock.fixedTime < 0 ? lotClockSeconds(clock) : clock.fixedTime + kFrame;
-        if (!script.steps.empty() && script.steps.front()(loop)) script.steps.pop_front();
-        if (loop.frames >= 2000) *loop.running = false;
-    };
-    lotFrameLoopHooks().afterFrame = nullptr;
-    testing::internal::CaptureStdout();
+    script.frameLimit = 2000;
     SceneExit exit;
-    try {
-        exit = runLot(session.app, session.lotPath, session.scene);
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "runLot threw " << error.what();
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
-    lotFrameLoopHooks() = {};
+    const std::string out = test::playLot(script, session.app, session.lotPath, session.scene, exit);
 
     EXPECT_NE(out.find("quolvet: build mode ready\n"), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: build mode: entered ("), std::string::npos) << out;

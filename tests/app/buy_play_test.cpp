@@ -22,6 +22,7 @@
 #include "modes/buy/buy_mode.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
+#include "tests/app/pushed_play.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -40,44 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = platform::InputEvent::Kind;
-constexpr double kFrame = 1.0 / 30.0;
-
-void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
-
-platform::InputEvent mouse(Kind kind, simd_float2 at) {
-    platform::InputEvent event;
-    event.kind = kind;
-    event.x = at.x;
-    event.y = at.y;
-    event.button = platform::kButtonLeft;
-    return event;
-}
-
-void click(simd_float2 at) {
-    push(mouse(Kind::mouseMotion, at));
-    push(mouse(Kind::mouseButtonDown, at));
-    push(mouse(Kind::mouseButtonUp, at));
-}
-
-void pressKey(int scancode) {
-    platform::InputEvent event;
-    event.kind = Kind::keyDown;
-    event.scancode = scancode;
-    push(event);
-    event.kind = Kind::keyUp;
-    push(event);
-}
-
-struct Script {
-    using Step = std::function<bool(LotFrameLoop&)>;
-    std::deque<Step> steps;
-    std::function<void(LotFrameLoop&)> atEnd;
-    void then(Step step) { steps.push_back(std::move(step)); }
-    void wait(int frames) {
-        auto left = std::make_shared<int>(frames);
-        then([left](LotFrameLoop&) { return --*left <= 0; });
-    }
-};
 
 simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
     const ScreenPoint p = camera.projectToScreen(point);
@@ -105,7 +68,7 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
     test::TempDir dir{"qvt-buy-play"};
     demo::PlaySession session{fs::canonical(dir.path())};
     const test::FolderSnapshot game = test::snapshotFolder(session.root / "build/demo");
-    Script script;
+    test::PlayScript script;
     size_t objects = 0;
     int32_t funds = 0;
     int16_t pauseBefore = -1, pauseInBuy = -1, pauseAfter = -1;
@@ -121,7 +84,7 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
         funds = loop.vm->householdFunds();
         const std::optional<UiRect> buyButton = loop.liveUi->elementBounds(0, 0x67D97B2A);
         EXPECT_TRUE(buyButton);
-        if (buyButton) click(centre(*buyButton));
+        if (buyButton) test::pushClick(centre(*buyButton));
         return true;
     });
     script.wait(2);
@@ -131,12 +94,12 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
         EXPECT_TRUE(buy && buy->active());
         if (!buy || !buy->active()) return true;
         pauseInBuy = loop.vm->globals[vm::global::Paused];
-        if (const auto at = panelArea(*buy, 2, 0)) click(*at);
+        if (const auto at = panelArea(*buy, 2, 0)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
-        if (const auto at = panelArea(*loop.picker->buyMode, 10, 0)) click(*at);
+        if (const auto at = panelArea(*loop.picker->buyMode, 10, 0)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
@@ -149,7 +112,7 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
-        click(screenPoint(*loop.camera, floorSpot));
+        test::pushClick(screenPoint(*loop.camera, floorSpot));
         return true;
     });
     script.wait(2);
@@ -157,20 +120,20 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
     script.then([&](LotFrameLoop& loop) {
         EXPECT_EQ(loop.picker->buyMode->heldId(), 0) << loop.picker->buyMode->lastMessage();
         const simd_float2 from = screenPoint(*loop.camera, {floorSpot.x, floorSpot.y, 0.45f});
-        push(mouse(Kind::mouseMotion, from));
-        push(mouse(Kind::mouseButtonDown, from));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, from));
+        test::queueEvent(test::mouseEvent(Kind::mouseButtonDown, from));
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
-        push(mouse(Kind::mouseMotion, screenPoint(*loop.camera, {floorSpot.x, 3.5f, 0})));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, screenPoint(*loop.camera, {floorSpot.x, 3.5f, 0})));
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
         const simd_float2 to = screenPoint(*loop.camera, movedSpot);
-        push(mouse(Kind::mouseMotion, to));
-        push(mouse(Kind::mouseButtonUp, to));
+        test::queueEvent(test::mouseEvent(Kind::mouseMotion, to));
+        test::queueEvent(test::mouseEvent(Kind::mouseButtonUp, to));
         return true;
     });
     script.wait(2);
@@ -185,30 +148,30 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
-        click(screenPoint(*loop.camera, lamp));
+        test::pushClick(screenPoint(*loop.camera, lamp));
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop&) {
-        pressKey(76);
+        test::pushKey(76);
         return true;
     });
     script.wait(2);
     // The undo button brings the lamp back and takes its refund.
     script.then([&](LotFrameLoop& loop) {
-        if (const auto at = panelArea(*loop.picker->buyMode, 12, 0)) click(*at);
+        if (const auto at = panelArea(*loop.picker->buyMode, 12, 0)) test::pushClick(*at);
         return true;
     });
     script.wait(2);
     // The design tool on the chair: the blue look, bought.
     script.then([&](LotFrameLoop& loop) {
-        if (const auto at = panelArea(*loop.picker->buyMode, 11, 2)) click(*at);
+        if (const auto at = panelArea(*loop.picker->buyMode, 11, 2)) test::pushClick(*at);
         lookAt(*loop.camera, {4.5f, 3.5f, 0});
         return true;
     });
     script.wait(1);
     script.then([&](LotFrameLoop& loop) {
-        click(screenPoint(*loop.camera, {4.5f, 3.5f, 0.45f}));
+        test::pushClick(screenPoint(*loop.camera, {4.5f, 3.5f, 0.45f}));
         return true;
     });
     script.wait(2);
@@ -217,7 +180,7 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
         EXPECT_TRUE(tool.isOpen()) << loop.picker->buyMode->lastMessage();
         for (const DesignTool::PanelButton& b : tool.buttons())
             if (b.kind == kind && (kind != 0 || b.choice == choice)) {
-                click({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+                test::pushClick({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
                 return;
             }
         ADD_FAILURE() << "no design button " << kind;
@@ -236,7 +199,7 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
     script.then([&](LotFrameLoop& loop) {
         const std::optional<UiRect> liveButton = loop.liveUi->elementBounds(0, 0x37D97B25);
         EXPECT_TRUE(liveButton);
-        if (liveButton) click(centre(*liveButton));
+        if (liveButton) test::pushClick(centre(*liveButton));
         return true;
     });
     script.wait(2);
@@ -244,7 +207,7 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
         pauseAfter = loop.vm->globals[vm::global::Paused];
         EXPECT_FALSE(loop.picker->buyMode->active());
         // Saved on the way out: Escape, "Yes".
-        pressKey(41);
+        test::pushKey(41);
         return true;
     });
     script.wait(2);
@@ -256,27 +219,14 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
             return true;
         }
         const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
-        if (!layout.hits.empty()) click({(layout.hits[0].x0 + layout.hits[0].x1) / 2, (layout.hits[0].y0 + layout.hits[0].y1) / 2});
+        if (!layout.hits.empty()) test::pushClick({(layout.hits[0].x0 + layout.hits[0].x1) / 2, (layout.hits[0].y0 + layout.hits[0].y1) / 2});
         return true;
     });
     script.wait(600);  // the scene ends before
 
-    lotFrameLoopHooks().beforePoll = [&script](LotFrameLoop& loop) {
-        LotClock& clock = *loop.stepper->clock;
-        clock.fixedTime = clock.fixedTime < 0 ? lotClockSeconds(clock) : clock.fixedTime + kFrame;
-        if (!script.steps.empty() && script.steps.front()(loop)) script.steps.pop_front();
-        if (loop.frames >= 2000) *loop.running = false;
-    };
-    lotFrameLoopHooks().afterFrame = nullptr;
-    testing::internal::CaptureStdout();
+    script.frameLimit = 2000;
     SceneExit exit;
-    try {
-        exit = runLot(session.app, session.lotPath, session.scene);
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "runLot threw " << error.what();
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
-    lotFrameLoopHooks() = {};
+    const std::string out = test::playLot(script, session.app, session.lotPath, session.scene, exit);
 
     EXPECT_NE(out.find("quolvet: buy mode ready, 3 catalog entries\n"), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: buy mode: entered (3 catalog items, funds \xC2\xA7" "20.000)\n"), std::string::npos) << out;

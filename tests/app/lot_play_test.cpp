@@ -22,6 +22,7 @@
 #include "modes/hood/hood_lot_resolution.h"
 #include "platform/window.h"
 #include "res/dbpf_package.h"
+#include "tests/app/pushed_play.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -47,9 +48,6 @@ using Kind = platform::InputEvent::Kind;
 constexpr int16_t kAna = demo::kTaviId;       // the demo's first Tavi, at (5.5, 5.5)
 constexpr int16_t kBia = demo::kLampId + 1;  // its second, at (0.5, 0.5)
 constexpr simd_float3 kFridge = demo::kFridgeMiddle;
-constexpr double kFrame = 1.0 / 30.0;
-
-void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
 
 platform::InputEvent keyEvent(Kind kind, int scancode) {
     platform::InputEvent event;
@@ -57,41 +55,6 @@ platform::InputEvent keyEvent(Kind kind, int scancode) {
     event.scancode = scancode;
     return event;
 }
-
-void pressKey(int scancode) {
-    push(keyEvent(Kind::keyDown, scancode));
-    push(keyEvent(Kind::keyUp, scancode));
-}
-
-// A left or right click at the point, the pointer moved there first.
-void click(simd_float2 at, int button = platform::kButtonLeft) {
-    platform::InputEvent event;
-    event.kind = Kind::mouseMotion;
-    event.x = at.x;
-    event.y = at.y;
-    push(event);
-    event.kind = Kind::mouseButtonDown;
-    event.button = button;
-    push(event);
-    event.kind = Kind::mouseButtonUp;
-    push(event);
-}
-
-// The frame loop played by a list of steps: each runs before one frame's poll and says
-// whether it is done (false: it runs again next frame).
-struct Script {
-    using Step = std::function<bool(LotFrameLoop&)>;
-    std::deque<Step> steps;
-    std::function<void(LotFrameLoop&)> atEnd;
-    uint64_t frameLimit = 3000;
-
-    void then(Step step) { steps.push_back(std::move(step)); }
-    // Waits `frames` frames.
-    void wait(int frames) {
-        auto left = std::make_shared<int>(frames);
-        then([left](LotFrameLoop&) { return --*left <= 0; });
-    }
-};
 
 struct PlayRun {
     test::TempDir dir{"qvt-lot-play"};
@@ -103,29 +66,7 @@ struct PlayRun {
     fs::path& lotPath = session.lotPath;
 
     // Runs the lot scene through the script; its standard output.
-    std::string play(Script& script, SceneExit& exit) {
-        lotFrameLoopHooks().beforePoll = [&script](LotFrameLoop& loop) {
-            LotClock& clock = *loop.stepper->clock;
-            clock.fixedTime = clock.fixedTime < 0 ? lotClockSeconds(clock) : clock.fixedTime + kFrame;
-            if (!script.steps.empty() && script.steps.front()(loop)) script.steps.pop_front();
-            if (loop.frames >= script.frameLimit) {
-                ADD_FAILURE() << "the script did not end the scene; steps left " << script.steps.size();
-                *loop.running = false;
-            }
-        };
-        lotFrameLoopHooks().afterFrame = [&script](LotFrameLoop& loop) {
-            if (!*loop.running && script.atEnd) script.atEnd(loop);
-        };
-        testing::internal::CaptureStdout();
-        try {
-            exit = runLot(app, lotPath, scene);
-        } catch (const std::exception& error) {
-            const std::string out = testing::internal::GetCapturedStdout();
-            ADD_FAILURE() << "runLot threw " << error.what() << "\n" << out;
-            return out;
-        }
-        return testing::internal::GetCapturedStdout();
-    }
+    std::string play(test::PlayScript& script, SceneExit& exit) { return test::playLot(script, app, lotPath, scene, exit); }
 };
 
 // Where the camera shows a world point, in the 1280 by 720 UI space.
@@ -156,7 +97,7 @@ float distanceTo(const vm::Object* object, simd_float2 at) {
 TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     PlayRun run;
     const test::FolderSnapshot game = test::snapshotFolder(run.root / "build/demo");
-    Script script;
+    test::PlayScript script;
     simd_float3 camera0{};
     float heading0 = 0;
     uint64_t ticks0 = 0, normalTicks = 0, fastTicks = 0;
@@ -175,7 +116,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         EXPECT_TRUE(bia);
         if (!bia) return true;
         lookAt(*loop.camera, {bia->x, bia->y, 0});
-        click(screenPoint(*loop.camera, {bia->x, bia->y, 0.9f}), platform::kButtonRight);
+        test::pushClick(screenPoint(*loop.camera, {bia->x, bia->y, 0.9f}), platform::kButtonRight);
         return true;
     });
     script.wait(3);
@@ -186,28 +127,28 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         const simd_float4 target = loop.camera->target();
         camera0 = {target.x, target.y, target.z};
         heading0 = loop.camera->headingGoal();
-        push(keyEvent(Kind::keyDown, 26));
+        test::queueEvent(keyEvent(Kind::keyDown, 26));
         platform::InputEvent wheel;
         wheel.kind = Kind::mouseWheel;
         wheel.preciseY = 1;
-        push(wheel);
+        test::queueEvent(wheel);
         return true;
     });
     script.wait(10);
     script.then([&](LotFrameLoop& loop) {
-        push(keyEvent(Kind::keyUp, 26));
+        test::queueEvent(keyEvent(Kind::keyUp, 26));
         const simd_float4 target = loop.camera->target();
         EXPECT_GT(std::hypot(target.x - camera0.x, target.y - camera0.y), 0.1f) << "held W moved the camera";
         EXPECT_NE(loop.camera->headingGoal(), heading0) << "the wheel turned it";
         // The fridge's menu, then its "Inspect" item.
         lookAt(*loop.camera, kFridge);
-        click(screenPoint(*loop.camera, kFridge));
+        test::pushClick(screenPoint(*loop.camera, kFridge));
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
         EXPECT_TRUE(loop.pieMenu->isOpen());
-        click(itemCentre(*loop.pieMenu, "Inspect"));
+        test::pushClick(itemCentre(*loop.pieMenu, "Inspect"));
         return true;
     });
     // The Tavi walks over and plays it.
@@ -219,7 +160,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     });
     // Speed: "1" is the normal speed, "3" the fastest, more ticks a frame.
     script.then([&](LotFrameLoop&) {
-        pressKey(30);
+        test::pushKey(30);
         return true;
     });
     script.wait(1);
@@ -230,7 +171,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(30);
     script.then([&](LotFrameLoop& loop) {
         normalTicks = loop.vm->clock.tickCount - ticks0;
-        pressKey(32);
+        test::pushKey(32);
         return true;
     });
     script.wait(1);
@@ -242,7 +183,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(30);
     script.then([&](LotFrameLoop& loop) {
         fastTicks = loop.vm->clock.tickCount - ticks0;
-        pressKey(30);
+        test::pushKey(30);
         return true;
     });
     // In the middle of an interaction, paused, so that the lot stays as it is saved, and
@@ -259,8 +200,8 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         }
         if (!busy && ++*busyWait < 900) return false;
         EXPECT_TRUE(busy) << "a Tavi in the middle of an interaction";
-        pressKey(19);
-        pressKey(41);
+        test::pushKey(19);
+        test::pushKey(41);
         return true;
     });
     script.wait(2);
@@ -273,10 +214,10 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         EXPECT_FALSE(layout.hits.empty());
         if (layout.hits.empty()) return true;
         const DialogWindow::HitArea& yes = layout.hits[0];
-        click({(yes.x0 + yes.x1) / 2, (yes.y0 + yes.y1) / 2});
+        test::pushClick({(yes.x0 + yes.x1) / 2, (yes.y0 + yes.y1) / 2});
         platform::InputEvent close;
         close.kind = Kind::windowClose;
-        push(close);
+        test::queueEvent(close);
         return true;
     });
     // The lot as saved, loaded again, is the lot as the VM left it.
@@ -322,19 +263,19 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
 // asks before the window closes, and a second close ends it.
 TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     PlayRun run;
-    Script script;
+    test::PlayScript script;
     const simd_float2 floor{demo::kFloorSpot.x, demo::kFloorSpot.y};
     float left = INFINITY;
     script.wait(3);
     script.then([&](LotFrameLoop& loop) {
         lookAt(*loop.camera, {floor.x, floor.y, 0});
-        click(screenPoint(*loop.camera, {floor.x, floor.y, 0}));
+        test::pushClick(screenPoint(*loop.camera, {floor.x, floor.y, 0}));
         return true;
     });
     script.wait(30);  // a second for the player to find the item
     script.then([&](LotFrameLoop& loop) {
         EXPECT_TRUE(loop.pieMenu->isOpen());
-        click(itemCentre(*loop.pieMenu, "Go Here"));
+        test::pushClick(itemCentre(*loop.pieMenu, "Go Here"));
         return true;
     });
     auto waited = std::make_shared<int>(0);
@@ -345,14 +286,14 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     script.then([&](LotFrameLoop&) {
         platform::InputEvent close;
         close.kind = Kind::windowClose;
-        push(close);
+        test::queueEvent(close);
         return true;
     });
     script.wait(2);
     script.then([&](LotFrameLoop&) {
         platform::InputEvent close;
         close.kind = Kind::windowClose;
-        push(close);
+        test::queueEvent(close);
         return true;
     });
     SceneExit exit;
@@ -368,12 +309,12 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
 // leave the lot as it was.
 TEST(LotPlay, TheScenesQuestionTakesTheLiveUisClicksAndKeys) {
     PlayRun run;
-    Script script;
+    test::PlayScript script;
     int speed = -1, afterwards = -1;
     int16_t selected = 0, selectedAfterwards = 0;
     script.wait(3);
     script.then([&](LotFrameLoop&) {
-        pressKey(41);
+        test::pushKey(41);
         return true;
     });
     script.wait(2);
@@ -385,12 +326,12 @@ TEST(LotPlay, TheScenesQuestionTakesTheLiveUisClicksAndKeys) {
         for (const LiveUi::HitArea& area : loop.liveUi->hitAreas()) {
             if (area.kind != 3 && area.kind != 4) continue;  // speed and pause
             const simd_float2 centre{(area.rect.x0 + area.rect.x1) / 2, (area.rect.y0 + area.rect.y1) / 2};
-            click(centre);
-            click(centre, platform::kButtonRight);
+            test::pushClick(centre);
+            test::pushClick(centre, platform::kButtonRight);
             ++buttons;
         }
         EXPECT_EQ(buttons, 4);
-        for (const int key : {30, 31, 32, 19, 44}) pressKey(key);  // 1, 2, 3, P, Space
+        for (const int key : {30, 31, 32, 19, 44}) test::pushKey(key);  // 1, 2, 3, P, Space
         return true;
     });
     script.wait(2);

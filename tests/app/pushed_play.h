@@ -1,0 +1,103 @@
+// A lot scene played in this process by events pushed into the window system's queue, one
+// frame every 1/30 s of the lot clock: the events, the script of steps and its run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/app.h"
+#include "app/lot/frame_clock.h"
+#include "app/lot/frame_loop.h"
+#include "app/lot/frame_step.h"
+#include "app/scenes.h"
+#include "platform/window.h"
+#include "scene/vector_types.h"
+
+namespace qvt::test {
+
+inline constexpr double kPlayFrame = 1.0 / 30.0;
+
+inline void queueEvent(const platform::InputEvent& event) {
+    ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError();
+}
+
+inline platform::InputEvent mouseEvent(platform::InputEvent::Kind kind, simd_float2 at,
+                                       int button = platform::kButtonLeft) {
+    platform::InputEvent event;
+    event.kind = kind;
+    event.x = at.x;
+    event.y = at.y;
+    event.button = button;
+    return event;
+}
+
+// A click at the point, the pointer moved there first.
+inline void pushClick(simd_float2 at, int button = platform::kButtonLeft) {
+    using Kind = platform::InputEvent::Kind;
+    queueEvent(mouseEvent(Kind::mouseMotion, at, button));
+    queueEvent(mouseEvent(Kind::mouseButtonDown, at, button));
+    queueEvent(mouseEvent(Kind::mouseButtonUp, at, button));
+}
+
+inline void pushKey(int scancode) {
+    platform::InputEvent event;
+    event.kind = platform::InputEvent::Kind::keyDown;
+    event.scancode = scancode;
+    queueEvent(event);
+    event.kind = platform::InputEvent::Kind::keyUp;
+    queueEvent(event);
+}
+
+// The frame loop played by a list of steps: each runs before one frame's poll and says
+// whether it is done (false: it runs again next frame).
+struct PlayScript {
+    using Step = std::function<bool(LotFrameLoop&)>;
+    std::deque<Step> steps;
+    std::function<void(LotFrameLoop&)> atEnd;  // after the frame that ended the scene
+    uint64_t frameLimit = 3000;                 // a scene still running then fails the test
+
+    void then(Step step) { steps.push_back(std::move(step)); }
+    // Waits `frames` frames.
+    void wait(int frames) {
+        auto left = std::make_shared<int>(frames);
+        then([left](LotFrameLoop&) { return --*left <= 0; });
+    }
+};
+
+// Runs the lot scene through the script; its standard output.
+inline std::string playLot(PlayScript& script, App& app, const std::filesystem::path& lotPath, const Scene& scene,
+                           SceneExit& exit) {
+    lotFrameLoopHooks().beforePoll = [&script](LotFrameLoop& loop) {
+        LotClock& clock = *loop.stepper->clock;
+        clock.fixedTime = clock.fixedTime < 0 ? lotClockSeconds(clock) : clock.fixedTime + kPlayFrame;
+        if (!script.steps.empty() && script.steps.front()(loop)) script.steps.pop_front();
+        if (loop.frames >= script.frameLimit) {
+            ADD_FAILURE() << "the script did not end the scene; steps left " << script.steps.size();
+            *loop.running = false;
+        }
+    };
+    lotFrameLoopHooks().afterFrame = [&script](LotFrameLoop& loop) {
+        if (!*loop.running && script.atEnd) script.atEnd(loop);
+    };
+    testing::internal::CaptureStdout();
+    std::string failure;
+    try {
+        exit = runLot(app, lotPath, scene);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    lotFrameLoopHooks() = {};
+    if (!failure.empty()) ADD_FAILURE() << "runLot threw " << failure << "\n" << out;
+    return out;
+}
+
+}  // namespace qvt::test
