@@ -726,6 +726,29 @@ std::vector<PackageResource> objectPackage() {
     return out;
 }
 
+// The neighborhood dialogs' texts in the demo's language (the tests read the fallbacks).
+std::vector<PackageResource> hoodDialogTexts() {
+    constexpr uint32_t kHoodTextGroup = 0x7F3A262A;
+    std::vector<std::string> moves(8), bins(31);
+    moves[2] = "A família %s não pode pagar este lote.";
+    moves[3] = "Famílias não podem morar em lotes comunitários.";
+    moves[4] = "Este lote já está ocupado.";
+    moves[5] = "Mudar a família %s para este lote?";
+    moves[6] = "Custo da mudança: ";
+    moves[7] = "Só pode haver um lote com esse nome no bairro. Tente de novo!";
+    bins[14] = "Tem certeza de que quer apagar este lote?";
+    bins[18] = "Mudar a família %s para o Estoque de Famílias? (Os pertences serão vendidos e a família "
+               "perderá as recompensas que tiver ganhado.)";
+    bins[23] = "Apagar a família %s e o seu lote?";
+    bins[25] = "Lotes vazios não vão para o Estoque de Lotes e Casas.";
+    bins[26] = "Tem certeza de que quer demolir o lote: %s?";
+    bins[27] = "Tem certeza de que quer mover o lote %s para o Estoque de Lotes e Casas?";
+    bins[28] = "<Nome do lote>";
+    bins[29] = "Primeiro mude a família %s deste lote para o Estoque de Famílias antes de demoli-lo.";
+    bins[30] = "A família %s que mora no lote vai com ele e perde as relações com os vizinhos.";
+    return {test::uiStringsResource(kHoodTextGroup, 130, moves), test::uiStringsResource(kHoodTextGroup, 131, bins)};
+}
+
 // The UI: a panel window holding one picture, a framed gradient.
 std::vector<PackageResource> uiPackage() {
     RgbaImage picture = test::solidImage(128, 128, {20, 30, 90, 255});
@@ -754,6 +777,7 @@ std::vector<PackageResource> uiPackage() {
     for (PackageResource& r : test::hoodUiResources()) out.push_back(std::move(r));
     // The neighborhood's bins and dialogs.
     for (PackageResource& r : test::hoodBinsResources()) out.push_back(std::move(r));
+    for (PackageResource& r : hoodDialogTexts()) out.push_back(std::move(r));
     for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     // The tutorial's step panel, its arrows and the step picture.
     for (PackageResource& r : test::tutorialUiResources()) out.push_back(std::move(r));
