@@ -29,8 +29,8 @@ inline constexpr uint32_t kCharacterNamesInstance = 2000;
 Character readCharacter(DbpfPackage& package, uint32_t group, const PartCatalog& catalog, uint32_t instance);
 
 // The character-creation screens' view of the catalogue: the index and the catalogue it
-// reads, an index of parts by key and a map of what the screens keep by name. Character
-// creation is not built: both stay empty.
+// reads, with an index of parts by key and a map by name that nothing fills (the screens
+// look parts up in the catalogue itself).
 class PartCatalogView {
 public:
     PartCatalogView(const ResourceIndex& index, const PartCatalog* catalog) : index_(index), catalog_(catalog) {}
