@@ -199,22 +199,10 @@ TEST(BuildPlay, APlayerBuildsAWallUndoesAndRedoesItLaysAFloorAndGoesBack) {
     script.then([&](LotFrameLoop& loop) {
         pauseAfter = loop.vm->globals[vm::global::Paused];
         EXPECT_FALSE(loop.picker->buildMode->panelShown);
-        test::pushKey(41);  // Escape, then "Yes": saved on the way out
         return true;
     });
     script.wait(2);
-    script.then([&](LotFrameLoop& loop) {
-        const auto found = loop.vm->dialogs.open.find(kSceneDialogKey);
-        EXPECT_NE(found, loop.vm->dialogs.open.end());
-        if (found == loop.vm->dialogs.open.end()) {
-            *loop.running = false;
-            return true;
-        }
-        const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
-        if (!layout.hits.empty()) test::pushClick({(layout.hits[0].x0 + layout.hits[0].x1) / 2, (layout.hits[0].y0 + layout.hits[0].y1) / 2});
-        return true;
-    });
-    script.wait(600);  // the scene ends before
+    test::leaveSaving(script);  // saved on the way out
 
     script.frameLimit = 2000;
     SceneExit exit;

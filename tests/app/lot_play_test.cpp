@@ -207,14 +207,9 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(2);
     // "Yes", and a close of the window in the same frame.
     script.then([&](LotFrameLoop& loop) {
-        const auto found = loop.vm->dialogs.open.find(kSceneDialogKey);
-        EXPECT_NE(found, loop.vm->dialogs.open.end());
-        if (found == loop.vm->dialogs.open.end()) return true;
-        const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
-        EXPECT_FALSE(layout.hits.empty());
-        if (layout.hits.empty()) return true;
-        const DialogWindow::HitArea& yes = layout.hits[0];
-        test::pushClick({(yes.x0 + yes.x1) / 2, (yes.y0 + yes.y1) / 2});
+        const std::optional<simd_float2> yes = test::sceneDialogYes(loop);
+        if (!yes) return true;
+        test::pushClick(*yes);
         platform::InputEvent close;
         close.kind = Kind::windowClose;
         test::queueEvent(close);

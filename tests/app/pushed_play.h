@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,9 +18,13 @@
 #include "app/lot/frame_clock.h"
 #include "app/lot/frame_loop.h"
 #include "app/lot/frame_step.h"
+#include "app/lot/save_dialogs.h"
 #include "app/scenes.h"
 #include "platform/window.h"
 #include "scene/vector_types.h"
+#include "ui/dialog/dialog_window.h"
+#include "ui/pie/pie_menu.h"
+#include "vm/vm.h"
 
 namespace qvt::test {
 
@@ -71,6 +76,37 @@ struct PlayScript {
         then([left](LotFrameLoop&) { return --*left <= 0; });
     }
 };
+
+// The centre of the open scene dialog's first button ("Yes"); none, a failure, without one.
+inline std::optional<simd_float2> sceneDialogYes(LotFrameLoop& loop) {
+    const auto found = loop.vm->dialogs.open.find(kSceneDialogKey);
+    EXPECT_NE(found, loop.vm->dialogs.open.end()) << "no scene dialog open";
+    if (found == loop.vm->dialogs.open.end()) return std::nullopt;
+    const DialogWindow::Layout layout = loop.pieMenu->dialogWindow().layout(found->second, 1280, 720);
+    EXPECT_FALSE(layout.hits.empty()) << "the scene dialog has no button";
+    if (layout.hits.empty()) return std::nullopt;
+    const DialogWindow::HitArea& yes = layout.hits[0];
+    return simd_float2{(yes.x0 + yes.x1) / 2, (yes.y0 + yes.y1) / 2};
+}
+
+// Leaves the lot saving, as a player does: Escape, then "Yes"; the scene ends within the
+// last wait (without the dialog it is stopped there).
+inline void leaveSaving(PlayScript& script) {
+    script.then([](LotFrameLoop&) {
+        pushKey(41);  // Escape
+        return true;
+    });
+    script.wait(2);
+    script.then([](LotFrameLoop& loop) {
+        if (const std::optional<simd_float2> yes = sceneDialogYes(loop)) {
+            pushClick(*yes);
+        } else {
+            *loop.running = false;
+        }
+        return true;
+    });
+    script.wait(600);
+}
 
 // Runs the lot scene through the script; its standard output.
 inline std::string playLot(PlayScript& script, App& app, const std::filesystem::path& lotPath, const Scene& scene,
