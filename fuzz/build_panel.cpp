@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/demo_lot_world.h"
 #include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/vm_object_view.h"
@@ -39,32 +40,8 @@ using namespace qvt;
 constexpr uint32_t kScripts[] = {0x49060003, 0x4905F85B, 0x49063004};
 constexpr uint32_t kTables[] = {128, 129, 133, 138, 140};
 
-struct World {
-    std::filesystem::path root, folder;
-    std::unique_ptr<ResourceIndex> index;
-    std::unique_ptr<DbpfPackage> package;
-    std::unique_ptr<LotSimulation> simulation;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<VmObjectView> view;
-};
-
-World& world() {
-    static World w = [] {
-        World out;
-        out.root = std::filesystem::temp_directory_path() / ("qvt-fuzz-build-panel-" + std::to_string(::getpid()));
-        demo::writeDemoGame(out.root);
-        out.folder = out.root / "ui";
-        test::writeFontFolder(out.folder / "UI" / "Fonts", test::liveUiFontStyles());
-        placement::installVmServices(vm::defaultServices());
-        out.index = std::make_unique<ResourceIndex>(demo::dataFolder(out.root), "English");
-        out.package = std::make_unique<DbpfPackage>(demo::lotPackage(out.root));
-        Lot house = readLot(*out.package);
-        house.reconcileObjects(demo::lotPackage(out.root), out.index.get());
-        out.simulation = std::make_unique<LotSimulation>(*out.index, house, *out.package, demo::lotPackage(out.root), false);
-        out.renderer = test::offscreenRenderer();
-        out.view = std::make_unique<VmObjectView>(*out.renderer, *out.index, *out.simulation);
-        return out;
-    }();
+fuzz::DemoLotWorld& world() {
+    static fuzz::DemoLotWorld w = fuzz::makeDemoLotWorld("qvt-fuzz-build-panel");
     return w;
 }
 
@@ -93,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (r.key.type == type::STR && r.key.group == uiResourceId("Build") && r.key.instance == table)
                 r.bytes.assign(data, data + size);
     }
-    World& w = world();
+    fuzz::DemoLotWorld& w = world();
     test::writePackage(w.folder / "UI" / "ui.package", resources);
 
     Lot lot = w.simulation->lot();

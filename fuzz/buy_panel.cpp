@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/demo_lot_world.h"
 #include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/vm_object_view.h"
@@ -35,34 +36,13 @@ using namespace qvt;
 
 constexpr uint32_t kSlots[] = {kBuyCatalogScript, kBuyFrameScript, kBuyTooltipScript, kDesignScriptInstance};
 
-struct World {
-    std::filesystem::path root, folder;
-    std::unique_ptr<ResourceIndex> index;
-    std::unique_ptr<DbpfPackage> package;
-    std::unique_ptr<LotSimulation> simulation;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<VmObjectView> view;
-};
-
-World& world() {
-    static World w = [] {
-        World out;
-        out.root = std::filesystem::temp_directory_path() / ("qvt-fuzz-buy-panel-" + std::to_string(::getpid()));
-        demo::writeDemoGame(out.root);
-        out.folder = out.root / "ui";
-        test::writeFontFolder(out.folder / "UI" / "Fonts", test::liveUiFontStyles());
-        placement::installVmServices(vm::defaultServices());
-        out.index = std::make_unique<ResourceIndex>(demo::dataFolder(out.root), "English");
-        out.package = std::make_unique<DbpfPackage>(demo::lotPackage(out.root));
-        Lot house = readLot(*out.package);
-        house.reconcileObjects(demo::lotPackage(out.root), out.index.get());
-        out.simulation = std::make_unique<LotSimulation>(*out.index, house, *out.package, demo::lotPackage(out.root), false);
-        out.renderer = test::offscreenRenderer();
-        out.view = std::make_unique<VmObjectView>(*out.renderer, *out.index, *out.simulation);
-        for (const vm::Object* object : out.simulation->vm().objectTable)
-            if (object && !object->isPerson()) out.view->forget(object->id);
-        out.view->update();
-        return out;
+fuzz::DemoLotWorld& world() {
+    static fuzz::DemoLotWorld w = [] {
+        fuzz::DemoLotWorld w = fuzz::makeDemoLotWorld("qvt-fuzz-buy-panel");
+        for (const vm::Object* object : w.simulation->vm().objectTable)
+            if (object && !object->isPerson()) w.view->forget(object->id);
+        w.view->update();
+        return w;
     }();
     return w;
 }
@@ -76,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const FormatError&) {
         return 0;
     }
-    World& w = world();
+    fuzz::DemoLotWorld& w = world();
     const uint32_t slot = kSlots[size % std::size(kSlots)];
     std::vector<test::PackageResource> resources = test::liveUiResources();
     for (test::PackageResource& r : test::buyUiResources()) resources.push_back(std::move(r));
