@@ -28,46 +28,22 @@ constexpr int kEdge = kListLeft + kListWidth;
 // Above the frame: the information panel's bottom lies 4 pixels above it.
 constexpr int kTopMargin = 96;
 
-std::string hexId(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", id);
-    return text;
-}
-
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-std::string imageRef(uint32_t instance) {
-    char text[32];
-    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
-    return text;
-}
-
-UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
-                       std::vector<UiScriptElement> children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", visible ? "yes" : "no"},
-                          {"area", area(x0, y0, x1, y1)}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return uiWindow("LEGACY", std::move(attributes), std::move(children));
-}
-
 // A container that draws nothing and hides nothing of the lot.
 UiScriptElement holder(uint32_t id, int x0, int y0, int x1, int y1, std::vector<UiScriptElement> children = {},
                        bool visible = true) {
-    return window("VXWinFlatRect", id, x0, y0, x1, y1, {}, std::move(children), visible);
+    return uiLegacyWindow("VXWinFlatRect", id, x0, y0, x1, y1, {}, std::move(children), visible);
 }
 
 // A framed piece of the panel, which hides the lot behind it.
 UiScriptElement piece(uint32_t id, int x0, int y0, int x1, int y1, uint32_t picture,
                       std::vector<UiScriptElement> children = {}, bool visible = true) {
-    return window("VXWinBMP", id, x0, y0, x1, y1, {{"image", imageRef(picture)}, {"edgeimage", "yes"}},
+    return uiLegacyWindow("VXWinBMP", id, x0, y0, x1, y1, {{"image", uiImageRef(picture)}, {"edgeimage", "yes"}},
                   std::move(children), visible);
 }
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption, bool small = true) {
-    return window("VXWinBtn", id, x0, y0, x1, y1,
-                  {{"image", imageRef(small ? kSmallStrip : kButtonStrip)},
+    return uiLegacyWindow("VXWinBtn", id, x0, y0, x1, y1,
+                  {{"image", uiImageRef(small ? kSmallStrip : kButtonStrip)},
                    {"caption", caption},
                    {"showcaption", caption.empty() ? "no" : "yes"},
                    {"font", "LiveModePanelPuck"},
@@ -157,7 +133,7 @@ RgbaImage roofPicture(int ridgeLeft, int ridgeRight, bool flatTop) {
 UiScriptTree buildPanelScript() {
     std::vector<UiScriptElement> c;
     // Beside the live panel's 0x4BDEFFAA: the panel sits on the puck.
-    c.push_back(window("VXWinGen", 0xAAAA, 0, 130, 8, 138));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, 0, 130, 8, 138));
     // The frame: the body behind the lists (its right edge follows them), the cap that
     // closes it while no grid is shown, and the tools' body.
     c.push_back(piece(0xB4, 0, 0, kEdge, 130, kPanelBody));
@@ -185,7 +161,7 @@ UiScriptTree buildPanelScript() {
 
     // The item grid: the cells lie right of the page buttons, three a row.
     c.push_back(piece(0xAD502BBF, kEdge - 1, 0, kEdge + 263, 130, kPanelBody,
-                      {window("VXWinFlatRect", 0x1000, 6, 4, 258, 126, {{"fillcolor", "(205,210,228)"}},
+                      {uiLegacyWindow("VXWinFlatRect", 0x1000, 6, 4, 258, 126, {{"fillcolor", "(205,210,228)"}},
                               {button(0x1004, 6, 10, 44, 40, "<"), button(0x1005, 6, 44, 44, 74, ">")}),
                        piece(0x2000, 6, 4, 258, 126, kGridBody),
                        piece(0x4000, 6, 4, 258, 126, kGridBody)}));
@@ -213,7 +189,7 @@ UiScriptTree buildPanelScript() {
     // nothing of the lot.
     for (UiScriptElement& child : c) {
         const UiArea a = child.area();
-        child.setAttribute("area", area(a.x0, a.y0 + kTopMargin, a.x1, a.y1 + kTopMargin));
+        child.setAttribute("area", uiScriptArea(a.x0, a.y0 + kTopMargin, a.x1, a.y1 + kTopMargin));
     }
     return UiScriptTree{{holder(0x49060005, 0, 0, 650, 130 + kTopMargin, std::move(c))}};
 }

@@ -15,43 +15,19 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 constexpr uint32_t kButtonStrip = 0x0DE10001;
 constexpr uint32_t kSmallStrip = 0x0DE10002;
 
-std::string hexId(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", id);
-    return text;
-}
-
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-std::string imageRef(uint32_t instance) {
-    char text[32];
-    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
-    return text;
-}
-
-UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
-                       std::vector<UiScriptElement> children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", visible ? "yes" : "no"},
-                          {"area", area(x0, y0, x1, y1)}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return uiWindow("LEGACY", std::move(attributes), std::move(children));
-}
-
 UiScriptElement group(uint32_t id, int x0, int y0, int x1, int y1, std::vector<UiScriptElement> children = {},
                       bool visible = true) {
-    return window("VXWinGen", id, x0, y0, x1, y1, {}, std::move(children), visible);
+    return uiLegacyWindow("VXWinGen", id, x0, y0, x1, y1, {}, std::move(children), visible);
 }
 
 UiScriptElement flat(uint32_t id, int x0, int y0, int x1, int y1, const std::string& colour,
                      std::vector<UiScriptElement> children = {}, bool visible = true) {
-    return window("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}}, std::move(children), visible);
+    return uiLegacyWindow("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}}, std::move(children), visible);
 }
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption, bool small = true) {
-    return window("VXWinBtn", id, x0, y0, x1, y1,
-                  {{"image", imageRef(small ? kSmallStrip : kButtonStrip)},
+    return uiLegacyWindow("VXWinBtn", id, x0, y0, x1, y1,
+                  {{"image", uiImageRef(small ? kSmallStrip : kButtonStrip)},
                    {"caption", caption},
                    {"showcaption", caption.empty() ? "no" : "yes"},
                    {"font", "LiveModePanelPuck"},
@@ -62,7 +38,7 @@ UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::s
 
 UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption, bool visible = true,
                      const std::string& align = "lefttop") {
-    return window("VXWinText", id, x0, y0, x1, y1,
+    return uiLegacyWindow("VXWinText", id, x0, y0, x1, y1,
                   {{"caption", caption}, {"font", "LiveModePanelPuck"}, {"forecolor", "(255,255,255)"}, {"align", align}},
                   {}, visible);
 }
@@ -158,7 +134,7 @@ UiScriptTree buyTooltipScript() {
     c.push_back(text(0x4000, 158, 36, 300, 60, ""));
     c.push_back(text(0x5000, 0, 0, 10, 10, "x"));
     c.push_back(text(0x6000, 158, 104, 456, 124, ""));
-    c.push_back(flat(0x8000, 8, 8, 150, 100, "(20,20,40)", {window("VXWinBMP", 0x8001, 4, 4, 138, 88)}));
+    c.push_back(flat(0x8000, 8, 8, 150, 100, "(20,20,40)", {uiLegacyWindow("VXWinBMP", 0x8001, 4, 4, 138, 88)}));
     c.push_back(group(0x9000, 0, 0, 10, 10));
     c.push_back(group(0xA000, 0, 0, 10, 10));
     c.push_back(flat(2, 8, 104, 150, 124, "(205,210,228)"));

@@ -31,19 +31,9 @@ std::string hexId(uint32_t id) {
     return text;
 }
 
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-std::string imageRef(uint32_t instance) {
-    char text[32];
-    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
-    return text;
-}
-
 UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
                        std::vector<UiScriptElement> children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"winflag_visible", visible ? "yes" : "no"}, {"area", area(x0, y0, x1, y1)}};
+    Attributes attributes{{"clsid", clsid}, {"winflag_visible", visible ? "yes" : "no"}, {"area", uiScriptArea(x0, y0, x1, y1)}};
     if (id != 0) attributes.insert(attributes.begin() + 1, {"id", hexId(id)});
     attributes.insert(attributes.end(), more.begin(), more.end());
     return uiWindow("LEGACY", std::move(attributes), std::move(children));
@@ -56,7 +46,7 @@ UiScriptElement flat(uint32_t id, int x0, int y0, int x1, int y1, const std::str
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption) {
     return window("VXWinBtn", id, x0, y0, x1, y1,
-                  {{"image", imageRef(kMenuButtons)},
+                  {{"image", uiImageRef(kMenuButtons)},
                    {"caption", caption},
                    {"showcaption", caption.empty() ? "no" : "yes"},
                    {"font", "LiveModePanelPuck"},
@@ -81,7 +71,7 @@ UiScriptTree tree(UiScriptElement root) { return UiScriptTree{{std::move(root)}}
 
 UiScriptTree mainWindow() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinBMP", 0x0DA36C7D, 0, 0, 800, 600, {{"image", imageRef(kMenuBackground)}}, {}, false));
+    c.push_back(window("VXWinBMP", 0x0DA36C7D, 0, 0, 800, 600, {{"image", uiImageRef(kMenuBackground)}}, {}, false));
     c.push_back(text(0x1001, 40, 24, 760, 60, "Escolha um bairro", "NeighborhoodWelcome", "center"));
     c.push_back(window("VXWinGen", 0x1006, 40, 90, 760, 290));
     c.push_back(button(0x1004, 40, 320, 120, 350, "<"));
@@ -159,7 +149,7 @@ UiScriptTree soundPage() {
         c.push_back(window("VXWinGen", 0x600 + static_cast<uint32_t>(i), 10, y, 156, y + 30, {},
                            {text(0, 0, 6, 100, 26, names[i]), button(static_cast<uint32_t>(16 + i), 104, 0, 144, 30, "M")}));
         c.push_back(window("VXWinGen", sliders[i], 170, y + 4, 400, y + 26,
-                           {{"containerimage", imageRef(kSliderTrack)}, {"thumbimage", imageRef(kSliderThumb)}}));
+                           {{"containerimage", uiImageRef(kSliderTrack)}, {"thumbimage", uiImageRef(kSliderThumb)}}));
     }
     return tree(page(0x49060F01, "Som", std::move(c)));
 }

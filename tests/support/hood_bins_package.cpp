@@ -16,37 +16,19 @@ constexpr uint32_t kScriptGroup = 0xA99D8A11;
 constexpr uint32_t kButtons = 0x0DE20002;  // the front end's four-frame strip
 constexpr const char* kPanelColour = "(28,40,110,235)";
 
-std::string hexId(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", id);
-    return text;
-}
-
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
-                       std::vector<UiScriptElement> children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", visible ? "yes" : "no"},
-                          {"area", area(x0, y0, x1, y1)}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return uiWindow("LEGACY", std::move(attributes), std::move(children));
-}
-
 UiScriptElement group(uint32_t id, int x0, int y0, int x1, int y1, std::vector<UiScriptElement> children,
                       bool visible = true) {
-    return window("VXWinGen", id, x0, y0, x1, y1, {}, std::move(children), visible);
+    return uiLegacyWindow("VXWinGen", id, x0, y0, x1, y1, {}, std::move(children), visible);
 }
 
 UiScriptElement flat(uint32_t id, int x0, int y0, int x1, int y1, const std::string& colour) {
-    return window("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}});
+    return uiLegacyWindow("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}});
 }
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption) {
     char image[32];
     std::snprintf(image, sizeof image, "{%08x,%08x}", kUiImageGroup, kButtons);
-    return window("VXWinBtn", id, x0, y0, x1, y1,
+    return uiLegacyWindow("VXWinBtn", id, x0, y0, x1, y1,
                   {{"image", image},
                    {"caption", caption},
                    {"showcaption", caption.empty() ? "no" : "yes"},
@@ -59,7 +41,7 @@ UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::s
 
 UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption,
                      const std::string& font = "LiveModePanelPuck") {
-    return window("VXWinText", id, x0, y0, x1, y1,
+    return uiLegacyWindow("VXWinText", id, x0, y0, x1, y1,
                   {{"caption", caption}, {"font", font}, {"forecolor", "(255,255,255)"}, {"align", "lefttop"}, {"wrapped", "yes"}});
 }
 
@@ -125,19 +107,19 @@ UiScriptTree lotsAndHouses() {
 UiScriptTree binItem() {
     std::vector<UiScriptElement> c;
     c.push_back(button(3, 0, 0, 94, 94, ""));
-    c.push_back(window("VXWinBMP", 1, 7, 7, 87, 87));
+    c.push_back(uiLegacyWindow("VXWinBMP", 1, 7, 7, 87, 87));
     c.push_back(text(2, 4, 70, 90, 90, "(item)"));
     return tree(group(0x49001006, 0, 0, 94, 94, std::move(c)));
 }
 
 UiScriptTree messageDialog() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinBMP", 1, 12, 12, 48, 48, {{"image", ""}}));
+    c.push_back(uiLegacyWindow("VXWinBMP", 1, 12, 12, 48, 48, {{"image", ""}}));
     c.push_back(text(2, 60, 10, 222, 20, ""));
-    c.push_back(window("VXWinTextEdit", 3, 60, 40, 222, 60));
+    c.push_back(uiLegacyWindow("VXWinTextEdit", 3, 60, 40, 222, 60));
     c.push_back(button(0xA000, 30, 62, 130, 92, "Aceitar"));
     c.push_back(button(0xA001, 170, 62, 270, 92, "Cancelar"));
-    return tree(window("VXWinFlatRect", 0x49001035, 0, 0, 300, 100,
+    return tree(uiLegacyWindow("VXWinFlatRect", 0x49001035, 0, 0, 300, 100,
                        {{"fillcolor", "(20,30,80,245)"}, {"outline", "yes"}, {"colortop", "(200,210,255)"},
                         {"colorleft", "(200,210,255)"}, {"colorbottom", "(10,10,40)"}, {"colorright", "(10,10,40)"}},
                        std::move(c)));
@@ -183,12 +165,12 @@ UiScriptTree decorationsPanel() {
 UiScriptTree lotNameDialog() {
     std::vector<UiScriptElement> c;
     c.push_back(text(4, 20, 10, 340, 34, "Nome do lote", "NeighborhoodWelcome"));
-    c.push_back(window("VXWinTextEdit", 3, 20, 40, 340, 70, {{"fillcolor", "(12,18,50)"}, {"font", "LiveModePanelPuck"}}));
+    c.push_back(uiLegacyWindow("VXWinTextEdit", 3, 20, 40, 340, 70, {{"fillcolor", "(12,18,50)"}, {"font", "LiveModePanelPuck"}}));
     c.push_back(button(1, 20, 82, 175, 112, "Residencial"));
     c.push_back(button(2, 185, 82, 340, 112, "Comunitário"));
     c.push_back(button(0xA000, 20, 128, 175, 162, "Aceitar"));
     c.push_back(button(0xA001, 185, 128, 340, 162, "Cancelar"));
-    return tree(window("VXWinFlatRect", 0x49001002, 0, 0, 360, 176,
+    return tree(uiLegacyWindow("VXWinFlatRect", 0x49001002, 0, 0, 360, 176,
                        {{"fillcolor", "(20,30,80,245)"}, {"outline", "yes"}, {"colortop", "(200,210,255)"},
                         {"colorleft", "(200,210,255)"}, {"colorbottom", "(10,10,40)"}, {"colorright", "(10,10,40)"}},
                        std::move(c)));

@@ -17,38 +17,14 @@ constexpr uint32_t kScriptGroup = 0xA99D8A11;
 constexpr uint32_t kTextGroup = 0x7F3A262A;
 constexpr uint32_t kButtons = 0x0DE20002;  // the front end's four-frame strip
 
-std::string hexId(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", id);
-    return text;
-}
-
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-std::string imageRef(uint32_t instance) {
-    char text[32];
-    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
-    return text;
-}
-
-UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
-                       std::vector<UiScriptElement> children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", visible ? "yes" : "no"},
-                          {"area", area(x0, y0, x1, y1)}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return uiWindow("LEGACY", std::move(attributes), std::move(children));
-}
-
 UiScriptElement flat(uint32_t id, int x0, int y0, int x1, int y1, const std::string& colour,
                      std::vector<UiScriptElement> children = {}, bool visible = true) {
-    return window("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}}, std::move(children), visible);
+    return uiLegacyWindow("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}}, std::move(children), visible);
 }
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption) {
-    return window("VXWinBtn", id, x0, y0, x1, y1,
-                  {{"image", imageRef(kButtons)},
+    return uiLegacyWindow("VXWinBtn", id, x0, y0, x1, y1,
+                  {{"image", uiImageRef(kButtons)},
                    {"caption", caption},
                    {"showcaption", caption.empty() ? "no" : "yes"},
                    {"font", "LiveModePanelPuck"},
@@ -60,12 +36,12 @@ UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::s
 
 UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption = "",
                      const std::string& font = "LiveModePanelPuck", bool visible = true) {
-    return window("VXWinText", id, x0, y0, x1, y1,
+    return uiLegacyWindow("VXWinText", id, x0, y0, x1, y1,
                   {{"caption", caption}, {"font", font}, {"forecolor", "(255,255,255)"}, {"align", "lefttop"}, {"wrapped", "yes"}},
                   {}, visible);
 }
 
-UiScriptElement picture(uint32_t id, int x0, int y0, int x1, int y1) { return window("VXWinBMP", id, x0, y0, x1, y1); }
+UiScriptElement picture(uint32_t id, int x0, int y0, int x1, int y1) { return uiLegacyWindow("VXWinBMP", id, x0, y0, x1, y1); }
 
 UiScriptTree tree(UiScriptElement root) { return UiScriptTree{{std::move(root)}}; }
 
@@ -85,11 +61,11 @@ UiScriptTree mainScript() {
     bar.push_back(button(0x2BE6FB4E, 468, 10, 494, 42, "-"));
     bar.push_back(button(0x2BE6FB52, 498, 10, 524, 42, "<"));
     bar.push_back(button(0x2BE6FB57, 526, 10, 552, 42, ">"));
-    bar.push_back(window("VXWinGen", 0xAABBCCDD, 0, -8, 1, -7));
+    bar.push_back(uiLegacyWindow("VXWinGen", 0xAABBCCDD, 0, -8, 1, -7));
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0x4BE6ED7E, 0, 0, 420, 40, {}, std::move(top)));
-    c.push_back(window("VXWinGen", 0x4BE6ED7D, 0, 0, 556, 52, {}, std::move(bar)));
-    return tree(window("VXWinGen", 0x49000000, 0, 0, 1280, 720, {}, std::move(c)));
+    c.push_back(uiLegacyWindow("VXWinGen", 0x4BE6ED7E, 0, 0, 420, 40, {}, std::move(top)));
+    c.push_back(uiLegacyWindow("VXWinGen", 0x4BE6ED7D, 0, 0, 556, 52, {}, std::move(bar)));
+    return tree(uiLegacyWindow("VXWinGen", 0x49000000, 0, 0, 1280, 720, {}, std::move(c)));
 }
 
 // One variant of the tooltip: its name, value, size and picture under base + 1 to 4.
@@ -101,7 +77,7 @@ UiScriptElement tooltipVariant(uint32_t base, const std::string& colour) {
     c.push_back(text(base + 3, 8, 50, 150, 68));
     c.push_back(picture(base + 4, 160, 30, 232, 84));
     if (base == 0xC000) c.push_back(text(0xC005, 8, 72, 232, 114));
-    return window("VXWinGen", base, 0, 0, 240, 120, {}, std::move(c), false);
+    return uiLegacyWindow("VXWinGen", base, 0, 0, 240, 120, {}, std::move(c), false);
 }
 
 UiScriptTree tooltipScript() {
@@ -114,10 +90,10 @@ UiScriptTree tooltipScript() {
     family.push_back(text(0xA006, 8, 88, 232, 116));
     family.push_back(picture(0xA007, 160, 46, 232, 100));
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0xA000, 0, 0, 240, 120, {}, std::move(family), false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xA000, 0, 0, 240, 120, {}, std::move(family), false));
     c.push_back(tooltipVariant(0xB000, "(60,60,80,230)"));
     c.push_back(tooltipVariant(0xC000, "(70,50,30,230)"));
-    return tree(window("VXWinGen", 0x49001011, 0, 0, 240, 120, {}, std::move(c)));
+    return tree(uiLegacyWindow("VXWinGen", 0x49001011, 0, 0, 240, 120, {}, std::move(c)));
 }
 
 UiScriptElement panelFrame(const std::string& title) {
@@ -141,16 +117,16 @@ UiScriptTree lotPanelScript() {
     family.push_back(text(0xC006, 16, 44, 300, 64));
     family.push_back(text(0xC007, 16, 70, 300, 90));
     family.push_back(text(0xC008, 16, 96, 300, 116));
-    family.push_back(window("VXWinTextEdit", 0xC009, 16, 122, 300, 150, {{"fillcolor", "(16,22,60)"}, {"font", "LiveModePanelPuck"}}));
+    family.push_back(uiLegacyWindow("VXWinTextEdit", 0xC009, 16, 122, 300, 150, {{"fillcolor", "(16,22,60)"}, {"font", "LiveModePanelPuck"}}));
     std::vector<UiScriptElement> member;
     member.push_back(text(0xC110, 0, 0, 180, 20));
     member.push_back(text(0xC120, 0, 22, 180, 42));
     for (uint32_t i = 0; i < 6; ++i)
         member.push_back(text(0xC201 + i, 0, 44, 180, 64, std::string("fase ") + std::to_string(i + 1), "LiveModePanelPuck", false));
-    family.push_back(window("VXWinGen", 0xC100, 320, 44, 500, 110, {}, std::move(member)));
+    family.push_back(uiLegacyWindow("VXWinGen", 0xC100, 320, 44, 500, 110, {}, std::move(member)));
     for (uint32_t i = 0; i < 8; ++i) {
         const int x = 16 + static_cast<int>(i) * 60;
-        family.push_back(window("VXWinGen", 0xC111 + i, x, 160, x + 52, 212, {}, {picture(1, 0, 0, 52, 52)}));
+        family.push_back(uiLegacyWindow("VXWinGen", 0xC111 + i, x, 160, x + 52, 212, {}, {picture(1, 0, 0, 52, 52)}));
         family.push_back(button(0xC101 + i, x, 214, x + 52, 232, ""));
     }
     family.push_back(button(0xC002, 16, 260, 136, 300, "Entrar"));
@@ -176,11 +152,11 @@ UiScriptTree lotPanelScript() {
     community.push_back(button(0xE007, 470, 8, 510, 40, "X"));
 
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0xB000, 0, 0, 520, 320, {}, std::move(lot), false));
-    c.push_back(window("VXWinGen", 0xC000, 0, 0, 520, 320, {}, std::move(family), false));
-    c.push_back(window("VXWinGen", 0xD000, 0, 0, 520, 320, {}, std::move(empty), false));
-    c.push_back(window("VXWinGen", 0xE000, 0, 0, 520, 320, {}, std::move(community), false));
-    return tree(window("VXWinGen", 0x49001000, 0, 0, 520, 320, {}, std::move(c)));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xB000, 0, 0, 520, 320, {}, std::move(lot), false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xC000, 0, 0, 520, 320, {}, std::move(family), false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xD000, 0, 0, 520, 320, {}, std::move(empty), false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xE000, 0, 0, 520, 320, {}, std::move(community), false));
+    return tree(uiLegacyWindow("VXWinGen", 0x49001000, 0, 0, 520, 320, {}, std::move(c)));
 }
 
 UiScriptTree packageScript() {
@@ -190,7 +166,7 @@ UiScriptTree packageScript() {
     c.push_back(button(2, 190, 60, 340, 100, "Só o lote"));
     c.push_back(button(0xA000, 20, 130, 170, 166, "Fechar"));
     c.push_back(button(0xA001, 318, 8, 352, 36, "X"));
-    return tree(window("VXWinGen", 0xEFFF4500, 0, 0, 360, 180, {}, std::move(c)));
+    return tree(uiLegacyWindow("VXWinGen", 0xEFFF4500, 0, 0, 360, 180, {}, std::move(c)));
 }
 
 UiScriptTree storyScript() {
@@ -205,7 +181,7 @@ UiScriptTree storyScript() {
     c.push_back(text(0xCD0A8EF7, 280, 56, 620, 340));
     c.push_back(button(0xCC800571, 596, 10, 630, 40, "X"));
     c.push_back(button(0x0CB23B3C, 20, 366, 180, 404, "Escrever"));
-    return tree(window("VXWinGen", 0x49001030, 0, 0, 640, 420, {}, std::move(c)));
+    return tree(uiLegacyWindow("VXWinGen", 0x49001030, 0, 0, 640, 420, {}, std::move(c)));
 }
 
 }  // namespace

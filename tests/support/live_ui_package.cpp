@@ -17,38 +17,14 @@ constexpr uint32_t kSmallStrip = 0x0DE10002;
 constexpr uint32_t kBarFill = 0x0DE10003;
 constexpr uint32_t kMoodGradient = 0xE9100002;
 
-std::string hexId(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", id);
-    return text;
-}
-
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-std::string imageRef(uint32_t instance) {
-    char text[32];
-    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
-    return text;
-}
-
-UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
-                       std::vector<UiScriptElement> children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", visible ? "yes" : "no"},
-                          {"area", area(x0, y0, x1, y1)}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return uiWindow("LEGACY", std::move(attributes), std::move(children));
-}
-
 UiScriptElement flat(uint32_t id, int x0, int y0, int x1, int y1, const std::string& colour,
                      std::vector<UiScriptElement> children = {}, bool visible = true) {
-    return window("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}}, std::move(children), visible);
+    return uiLegacyWindow("VXWinFlatRect", id, x0, y0, x1, y1, {{"fillcolor", colour}}, std::move(children), visible);
 }
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption, bool small = false) {
-    return window("VXWinBtn", id, x0, y0, x1, y1,
-                  {{"image", imageRef(small ? kSmallStrip : kButtonStrip)},
+    return uiLegacyWindow("VXWinBtn", id, x0, y0, x1, y1,
+                  {{"image", uiImageRef(small ? kSmallStrip : kButtonStrip)},
                    {"caption", caption},
                    {"showcaption", caption.empty() ? "no" : "yes"},
                    {"font", "LiveModePanelPuck"},
@@ -59,7 +35,7 @@ UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::s
 
 UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption, bool visible = true,
                      const std::string& colour = "(255,255,255)") {
-    return window("VXWinText", id, x0, y0, x1, y1,
+    return uiLegacyWindow("VXWinText", id, x0, y0, x1, y1,
                   {{"caption", caption}, {"font", "LiveModePanelPuck"}, {"forecolor", colour}, {"align", "lefttop"}}, {},
                   visible);
 }
@@ -68,7 +44,7 @@ UiScriptTree tree(UiScriptElement root) { return UiScriptTree{{std::move(root)}}
 
 UiScriptTree puck() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0x4BDEFFAA, 0, 0, 8, 8));
+    c.push_back(uiLegacyWindow("VXWinGen", 0x4BDEFFAA, 0, 0, 8, 8));
     const std::pair<uint32_t, const char*> modes[] = {
         {0x37D97B25, "Viver"}, {0x67D97B2A, "Comprar"}, {0x77D97B28, "Construir"}, {0x27D97B2D, "Foto"}, {0x67D97B2F, "Menu"}};
     for (int i = 0; i < 5; ++i) c.push_back(button(modes[i].first, 10 + 80 * i, 10, 86 + 80 * i, 40, modes[i].second));
@@ -77,7 +53,7 @@ UiScriptTree puck() {
     for (uint32_t k = 0; k < 4; ++k) c.push_back(button(0x1100 + k, 210, 48, 240, 78, walls[k], true));
     std::vector<UiScriptElement> fan;
     for (uint32_t k = 1; k <= 4; ++k) fan.push_back(button(k, 0, 32 * static_cast<int>(k - 1), 30, 32 * static_cast<int>(k) - 2, walls[k - 1], true));
-    c.push_back(window("VXWinGen", 0x4000, 210, -90, 240, 40, {}, std::move(fan), false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0x4000, 210, -90, 240, 40, {}, std::move(fan), false));
     const std::pair<uint32_t, const char*> steps[] = {{0x2001, "+"}, {0x2000, "-"}, {0x1002, "Z+"},
                                                       {0x1003, "Z-"}, {0x1000, "R+"}, {0x1001, "R-"}};
     for (int i = 0; i < 6; ++i) c.push_back(button(steps[i].first, 250 + 30 * (i % 3) + 60 * (i / 3) * 0, 48 + 34 * (i / 3), 278 + 30 * (i % 3), 78 + 34 * (i / 3), steps[i].second, true));
@@ -86,13 +62,13 @@ UiScriptTree puck() {
 
 UiScriptTree livePanel() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0xAAAA, 0, 230, 8, 238));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, 0, 230, 8, 238));
     const std::pair<uint32_t, const char*> speeds[] = {{0x57E01CC1, ">"}, {0x37E01CC3, ">>"}, {0x47E01CC5, ">>>"}};
     for (int i = 0; i < 3; ++i) c.push_back(button(speeds[i].first, 44 + 36 * i, 8, 78 + 36 * i, 38, speeds[i].second, true));
     c.push_back(button(0x27D7258F, 8, 8, 40, 38, "II", true));
     c.push_back(text(0x37D82A93, 160, 14, 300, 34, "08:00"));
     c.push_back(flat(0x4BDEFFA4, 8, 46, 88, 126, "(200,200,220)",
-                     {window("VXWinBMP", 1, 4, 4, 76, 76, {{"image", imageRef(kBarFill)}})}));
+                     {uiLegacyWindow("VXWinBMP", 1, 4, 4, 76, 76, {{"image", uiImageRef(kBarFill)}})}));
     const std::pair<uint32_t, const char*> stages[] = {
         {0xAD8A9F0B, "bebê"}, {0xAD8A9F0C, "criança"}, {0xAD8A9F0D, "adolescente"}, {0xAD8A9F0E, "adulto"}, {0xAD8A9F0F, "idoso"}};
     for (const auto& [id, name] : stages) c.push_back(text(id, 96, 50, 220, 68, name, false));
@@ -103,11 +79,11 @@ UiScriptTree livePanel() {
     const std::pair<uint32_t, const char*> tabIds[] = {
         {0x0D8AB291, "N"}, {0x17DEFBF5, "R"}, {0x57DEFBF4, "C"}, {0x47DEFBF2, "P"}, {0x8B85BA4E, "F"}};
     for (int i = 0; i < 5; ++i) tabs.push_back(button(tabIds[i].first, 0, 34 * i, 30, 34 * i + 30, tabIds[i].second, true));
-    c.push_back(window("VXWinGen", 0xA94E97E8, 362, 60, 392, 230, {}, std::move(tabs)));
-    c.push_back(window("VXWinGen", 0x4906480D, 300, 8, 392, 40));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xA94E97E8, 362, 60, 392, 230, {}, std::move(tabs)));
+    c.push_back(uiLegacyWindow("VXWinGen", 0x4906480D, 300, 8, 392, 40));
     c.push_back(button(0x49064809, 300, 8, 390, 38, "Info", true));
     for (const uint32_t id : {0xA94E97E9u, 0xA94E97F3u, 0xA94E97E5u, 0xA94E97F5u, 0xA94E97EBu, 0xA94E97E4u})
-        c.push_back(window("VXWinGen", id, 0, 130, 360, 230));
+        c.push_back(uiLegacyWindow("VXWinGen", id, 0, 130, 360, 230));
     return tree(flat(0xFFFF0001, 0, 0, 400, 230, "(36,52,128)", std::move(c)));
 }
 
@@ -116,31 +92,31 @@ UiScriptTree needsPanel() {
     for (const uint32_t stage : {0xA003u, 0xA004u, 0xA005u}) {
         std::vector<UiScriptElement> needs;
         for (int i = 0; i < 8; ++i)
-            needs.push_back(window("VXWinGen", static_cast<uint32_t>(161 + i), 8 + 160 * (i / 4), 8 + 30 * (i % 4),
+            needs.push_back(uiLegacyWindow("VXWinGen", static_cast<uint32_t>(161 + i), 8 + 160 * (i / 4), 8 + 30 * (i % 4),
                                    8 + 160 * (i / 4) + 155, 8 + 30 * (i % 4) + 26));
-        stages.push_back(window("VXWinGen", stage, 0, 0, 330, 130, {}, std::move(needs), false));
+        stages.push_back(uiLegacyWindow("VXWinGen", stage, 0, 0, 330, 130, {}, std::move(needs), false));
     }
     return tree(flat(0x49064905, 0, 0, 330, 130, "(50,66,150)", std::move(stages)));
 }
 
 UiScriptTree needBar() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinText", 0x10, 0, 4, 60, 22,
+    c.push_back(uiLegacyWindow("VXWinText", 0x10, 0, 4, 60, 22,
                        {{"captionres", "{7f96c284,00820000}"}, {"font", "LiveModePanelPuck"}, {"forecolor", "(255,255,255)"}}));
     c.push_back(flat(0x11, 60, 7, 150, 19, "(20,24,60)"));
     for (uint32_t k = 1; k <= 3; ++k) c.push_back(flat(k, 150 + 0, 4 + 6 * static_cast<int>(k - 1), 154, 8 + 6 * static_cast<int>(k - 1), "(120,255,120)", {}, false));
     for (uint32_t k = 4; k <= 6; ++k) c.push_back(flat(k, 150, 4 + 6 * static_cast<int>(k - 4), 154, 8 + 6 * static_cast<int>(k - 4), "(255,110,90)", {}, false));
-    c.push_back(window("VXWinBMP", 7, 60, 7, 150, 19, {{"image", imageRef(kBarFill)}}));
-    return tree(window("VXWinGen", 0x4906500B, 0, 0, 155, 26, {}, std::move(c)));
+    c.push_back(uiLegacyWindow("VXWinBMP", 7, 60, 7, 150, 19, {{"image", uiImageRef(kBarFill)}}));
+    return tree(uiLegacyWindow("VXWinGen", 0x4906500B, 0, 0, 155, 26, {}, std::move(c)));
 }
 
 UiScriptTree portrait() {
-    return tree(window(
+    return tree(uiLegacyWindow(
         "VXWinGen", 0x49060053, 0, 0, 40, 43, {},
         {flat(0x1000, 0, 0, 40, 40, "(20,20,40)",
-              {window("VXWinBMP", 1, 2, 2, 38, 34, {{"image", imageRef(kBarFill)}}), flat(3, 2, 34, 38, 38, "(255,255,255)")}),
-         window("VXWinFlatRect", 0x2000, 0, 40, 40, 43, {{"fillcolor", "(255,220,60)"}}, {}, false),
-         window("VXWinFlatRect", 0x3000, 0, 40, 40, 43, {{"fillcolor", "(90,100,160)"}}, {}, false)}));
+              {uiLegacyWindow("VXWinBMP", 1, 2, 2, 38, 34, {{"image", uiImageRef(kBarFill)}}), flat(3, 2, 34, 38, 38, "(255,255,255)")}),
+         uiLegacyWindow("VXWinFlatRect", 0x2000, 0, 40, 40, 43, {{"fillcolor", "(255,220,60)"}}, {}, false),
+         uiLegacyWindow("VXWinFlatRect", 0x3000, 0, 40, 40, 43, {{"fillcolor", "(90,100,160)"}}, {}, false)}));
 }
 
 UiScriptTree gameMenu() {
@@ -153,11 +129,11 @@ UiScriptTree gameMenu() {
         if (items[i].first == 0xA210) b.setAttribute("winflag_visible", "no");
         c.push_back(std::move(b));
     }
-    c.push_back(window("VXWinGen", 0xA211, 0, 0, 1, 1, {}, {}, false));
-    c.push_back(window("VXWinGen", 0xA250, 0, 0, 1, 1, {}, {}, false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xA211, 0, 0, 1, 1, {}, {}, false));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xA250, 0, 0, 1, 1, {}, {}, false));
     const uint32_t pages[] = {0xA242, 0xA243, 0xA241, 0xA245, 0xA246};
     for (int i = 0; i < 5; ++i) c.push_back(button(pages[i], 20 + 54 * i, 170, 70 + 54 * i, 200, std::to_string(i + 1), true));
-    return tree(window("VXWinGen", 0x0609A1C0, 0, 0, 300, 220, {}, std::move(c)));
+    return tree(uiLegacyWindow("VXWinGen", 0x0609A1C0, 0, 0, 300, 220, {}, std::move(c)));
 }
 
 UiScriptTree constantsTable(const std::vector<std::string>& entries) {

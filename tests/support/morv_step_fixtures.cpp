@@ -30,13 +30,9 @@ std::string hexId(uint32_t id) {
     return text;
 }
 
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
 UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
                        Elements children = {}, bool visible = true) {
-    Attributes attributes{{"clsid", clsid}, {"winflag_visible", visible ? "yes" : "no"}, {"area", area(x0, y0, x1, y1)}};
+    Attributes attributes{{"clsid", clsid}, {"winflag_visible", visible ? "yes" : "no"}, {"area", uiScriptArea(x0, y0, x1, y1)}};
     if (id != 0) attributes.insert(attributes.begin() + 1, {"id", hexId(id)});
     attributes.insert(attributes.end(), more.begin(), more.end());
     return uiWindow("LEGACY", std::move(attributes), std::move(children));

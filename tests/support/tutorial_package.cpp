@@ -21,19 +21,9 @@ std::string hexId(uint32_t id) {
     return text;
 }
 
-std::string area(int x0, int y0, int x1, int y1) {
-    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
-}
-
-std::string imageRef(uint32_t instance) {
-    char text[32];
-    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
-    return text;
-}
-
 UiScriptElement window(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1, Attributes more = {},
                        std::vector<UiScriptElement> children = {}) {
-    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", "yes"}, {"area", area(x0, y0, x1, y1)}};
+    Attributes attributes{{"clsid", clsid}, {"id", hexId(id)}, {"winflag_visible", "yes"}, {"area", uiScriptArea(x0, y0, x1, y1)}};
     attributes.insert(attributes.end(), more.begin(), more.end());
     return uiWindow("LEGACY", std::move(attributes), std::move(children));
 }
@@ -46,7 +36,7 @@ UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::str
 
 UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption) {
     return window("VXWinBtn", id, x0, y0, x1, y1,
-                  {{"image", imageRef(kStrip)},
+                  {{"image", uiImageRef(kStrip)},
                    {"caption", caption},
                    {"showcaption", "yes"},
                    {"font", "NeighborhoodBody"},

@@ -1,5 +1,6 @@
 #include "tests/support/ui_package.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -11,6 +12,27 @@ namespace fs = std::filesystem;
 UiScriptElement uiWindow(std::string name, std::vector<std::pair<std::string, std::string>> attributes,
                          std::vector<UiScriptElement> children) {
     return UiScriptElement{std::move(name), std::move(attributes), std::move(children)};
+}
+
+std::string uiScriptArea(int x0, int y0, int x1, int y1) {
+    return "(" + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + ")";
+}
+
+std::string uiImageRef(uint32_t instance) {
+    char text[32];
+    std::snprintf(text, sizeof text, "{%08x,%08x}", kUiImageGroup, instance);
+    return text;
+}
+
+UiScriptElement uiLegacyWindow(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1,
+                               std::vector<std::pair<std::string, std::string>> more,
+                               std::vector<UiScriptElement> children, bool visible) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", id);
+    std::vector<std::pair<std::string, std::string>> attributes{
+        {"clsid", clsid}, {"id", hex}, {"winflag_visible", visible ? "yes" : "no"}, {"area", uiScriptArea(x0, y0, x1, y1)}};
+    attributes.insert(attributes.end(), more.begin(), more.end());
+    return uiWindow("LEGACY", std::move(attributes), std::move(children));
 }
 
 PackageResource uiScriptResource(uint32_t group, uint32_t instance, const UiScriptTree& tree) {

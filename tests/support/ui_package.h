@@ -21,6 +21,16 @@ namespace qvt::test {
 UiScriptElement uiWindow(std::string name, std::vector<std::pair<std::string, std::string>> attributes,
                          std::vector<UiScriptElement> children = {});
 
+// A window attribute's rectangle, "(x0,y0,x1,y1)", and an image reference of the UI's image
+// group, "{group,instance}".
+std::string uiScriptArea(int x0, int y0, int x1, int y1);
+std::string uiImageRef(uint32_t instance);
+// A "LEGACY" window of the class, its id in hexadecimal, visible or not, and its area, then
+// the further attributes.
+UiScriptElement uiLegacyWindow(const std::string& clsid, uint32_t id, int x0, int y0, int x1, int y1,
+                               std::vector<std::pair<std::string, std::string>> more = {},
+                               std::vector<UiScriptElement> children = {}, bool visible = true);
+
 PackageResource uiScriptResource(uint32_t group, uint32_t instance, const UiScriptTree& tree);
 // The image as PNG, type 0x856DDBAC.
 PackageResource uiImageResource(uint32_t group, uint32_t instance, const RgbaImage& image);
