@@ -68,8 +68,13 @@ TEST(HoodToolsRun, ANewFamilyComesBackSelectedMovesIntoLotTwoAndEntersIt) {
     ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
     expectInOrder(moved.out + moved.err,
                   {"quolvet: family 3 \"Lima\" moved into lot 2", "quolvet: entering lot 2 (", "quolvet: scene lot\n"});
-    // The family arrives: the lot charges it as it loads.
-    EXPECT_NE((moved.out + moved.err).find("quolvet: family 3 moved in: charged "), std::string::npos) << moved.out << moved.err;
+    // The family arrives: the lot charges it as it loads, and the mailbox's "reset lot"
+    // tree brings Rui beside it on the first day, drawn with the lot.
+    expectInOrder(moved.out + moved.err,
+                  {"quolvet: family 3 moved in: charged ", "quolvet: first day: 1 \"reset lot\" trees, 1 Tavis arrived\n"});
+    EXPECT_NE(moved.out.find("quolvet: Tavi N001_User00004 - Rui (N001_User00004.package) at ("), std::string::npos)
+        << moved.out;
+    EXPECT_NE(moved.out.find("quolvet: wrote build/demo-out/lot.png (28 ticks, 1 Tavis"), std::string::npos) << moved.out;
     EXPECT_EQ(test::snapshotFolder(t.root / "build/demo"), game);
 }
 

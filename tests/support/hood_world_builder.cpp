@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "files/neighborhood_loader.h"
+#include "lot/house/read_lot.h"
 #include "modes/hood_world/decor_catalog.h"
 #include "res/dbpf_package.h"
 #include "res/byte_writer.h"
 #include "res/resource_writers.h"
 #include "tests/support/generated_lot.h"
+#include "tests/support/house_block_builder.h"
+#include "tests/support/person_block_builder.h"
+#include "tests/support/saved_state_builder.h"
 #include "vm/state/saved_state.h"
 
 namespace qvt::test {
@@ -172,10 +176,22 @@ PackageResource decorationResource(const DecorationSpec& spec, uint32_t instance
     return {{hood::kDecorationType, 0x7F000000, instance, 0}, writePropertySetXml(set)};
 }
 
-std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth) {
+std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth,
+                                                  const TemplateContents& contents) {
     Lot lot = plainLot(tilesX, tilesY, 1);
     lot.floorQuarters.assign(lot.floorQuarters.size(), 0);
+    const std::vector<TemplateObject>& objects = contents.objects;
     std::vector<PackageResource> out = lotPackageResources(lot);
+    if (!contents.terrainPaint.empty())
+        out.push_back(houseResource(house::kTerrainPaintType, 0, terrainPaintBlock(contents.terrainPaint, {})));
+    for (const TemplateObject& object : objects) {
+        ObjectBlockSpec spec;
+        spec.classes = objectClasses(17);
+        spec.placement = {{object.x, object.y, 0.0f}, {0, 0, 0, 1}};
+        spec.transforms = {{object.name + "_objt", {}}};
+        spec.headerText = object.model;
+        out.push_back(houseResource(kObjectBlockType, static_cast<uint16_t>(object.id), objectBlock(spec)));
+    }
 
     constexpr uint32_t kStateVersion = 215, kSimulatorVersion = 203;
     LotObjects state;
@@ -201,6 +217,20 @@ std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tile
     appendU32(state.saveTypePrefix, saved::kSaveTypeTableType);
     appendU32(state.saveTypePrefix, 80);
     appendU32(state.saveTypePrefix, 0);
+    int16_t index = 0;
+    for (const TemplateObject& object : objects) {
+        ++index;
+        SaveType type;
+        type.guid = object.guid;
+        type.name = object.name;
+        state.saveTypes[index] = type;
+        state.saveTypeOrder.push_back(index);
+        state.saveTypeOfObject[object.id] = index;
+        state.pairs.push_back({static_cast<uint32_t>(object.id), static_cast<uint32_t>(index)});
+        ObjectSavedState record = plainObjectState(object.id, 0, object.x, object.y, kStateVersion);
+        record.objectData[1] = static_cast<uint16_t>(object.facing);
+        state.objects.push_back(std::move(record));
+    }
     const auto add = [&](uint32_t type, uint32_t instance, std::vector<uint8_t> bytes) {
         out.push_back({{type, 0x1D000000, instance, 0}, std::move(bytes)});
     };
@@ -208,6 +238,8 @@ std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tile
     add(saved::kObjectModuleType, 2, state.objectGroupsBytes());
     add(saved::kSimulatorType, 1, state.simulatorStateBytes());
     add(saved::kSaveTypeTableType, 0x80, state.saveTypeTableBytes());
+    for (const ObjectSavedState& record : state.objects)
+        add(objectRecordTag(record.kind), static_cast<uint16_t>(record.id), objectStateBytes(record, kStateVersion));
     return out;
 }
 

@@ -74,9 +74,27 @@ struct LotWorth {
     bool priceApplies = true;    // global 21 clear
 };
 
-// A lot template's package: a flat lot of tiles x tiles of bare ground, and a saved state
-// without objects (a module, groups, the simulator state and an empty save-type table).
-std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth = {});
+// An object a lot template comes with: its house block "<name>_objt" drawn by the model,
+// and its saved record on level 1 facing as given.
+struct TemplateObject {
+    int16_t id = 1;
+    std::string name;
+    uint32_t guid = 0;
+    float x = 0.5f, y = 0.5f;
+    int16_t facing = 0;
+    std::string model = {};
+};
+
+// What a template holds beyond bare ground: its ground's paint and its objects.
+struct TemplateContents {
+    std::string terrainPaint = {};
+    std::vector<TemplateObject> objects = {};
+};
+
+// A lot template's package: a flat lot of tiles x tiles of ground, and a saved state of the
+// contents' objects (a module, groups, the simulator state and the save-type table).
+std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth = {},
+                                                  const TemplateContents& contents = {});
 
 // A neighborhood folder as the neighborhood mode opens it: the neighborhood, its terrain
 // and occupants (empty when the package has none), and a context over them with the

@@ -1,5 +1,7 @@
 #include "tests/support/scene_fixtures.h"
 
+#include <array>
+
 #include "res/resource_writers.h"
 #include "scene/lights.h"
 #include "scene/rcol.h"
@@ -128,6 +130,32 @@ std::vector<PackageResource> lampModelResources(std::string_view name, const std
 MemoryIndex::MemoryIndex(const std::vector<PackageResource>& resources) {
     putPackage(*files, "mem/scene.package", resources);
     index = std::make_unique<ResourceIndex>(std::vector<std::filesystem::path>{"mem/scene.package"}, nullptr, files);
+}
+
+MeshData boxMesh(std::string name, simd_float3 low, simd_float3 high) {
+    MeshData mesh;
+    mesh.name = std::move(name);
+    const float x0 = low.x, y0 = low.y, z0 = low.z, x1 = high.x, y1 = high.y, z1 = high.z;
+    // Each face: its normal and its corners counter-clockwise seen from outside.
+    const struct {
+        simd_float3 normal;
+        std::array<simd_float3, 4> corners;
+    } faces[] = {
+        {{0, 0, 1}, {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}}},
+        {{0, 0, -1}, {{{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}}},
+        {{1, 0, 0}, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}},
+        {{-1, 0, 0}, {{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}}},
+        {{0, 1, 0}, {{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}}},
+        {{0, -1, 0}, {{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}},
+    };
+    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const auto& face : faces) {
+        const auto first = static_cast<uint32_t>(mesh.positions.size());
+        for (size_t i = 0; i < 4; ++i) mesh.addVertex(face.corners[i], face.normal, kSquare[i].x, kSquare[i].y);
+        mesh.addTriangle(first, first + 1, first + 2);
+        mesh.addTriangle(first, first + 2, first + 3);
+    }
+    return mesh;
 }
 
 }  // namespace qvt::test

@@ -64,6 +64,10 @@ PackageResource materialResource(std::string_view material, const MaterialDefini
 // element for each of its channels that is not empty.
 GeometryDataContainer geometryOf(std::string_view name, const std::vector<MeshData>& meshes);
 
+// A box from `low` to `high`, one texture square a face, its normals pointing out; the
+// faces in the order top, bottom, +x, -x, +y, -y.
+MeshData boxMesh(std::string name, simd_float3 low, simd_float3 high);
+
 // A whole model "<name>_cres" -> "<name>_shpe" -> "<name>_gmnd" -> "<name>_gmdc" drawing
 // the meshes, the shape giving subset i the material materials[i] (when there is one).
 std::vector<PackageResource> modelResources(std::string_view name, const std::vector<MeshData>& meshes,

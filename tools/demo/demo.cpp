@@ -2,6 +2,7 @@
 
 #include "tools/demo/destination.h"
 #include "tools/demo/hood_world.h"
+#include "tools/demo/mailbox.h"
 #include "tools/demo/media.h"
 #include "tools/demo/tutorial.h"
 
@@ -278,6 +279,29 @@ std::vector<PackageResource> taviCode() {
     };
 }
 
+// The definition character creation copies into each Tavi it saves: a template object
+// whose group holds the Tavi's trees, so that a family made in the game lives as the demo's
+// own; its Init lets it stand at floor height on the ground and on floors, where it
+// arrives on a lot.
+std::vector<PackageResource> personTemplate() {
+    constexpr uint32_t kPersonTemplateGroup = 0x7F0DE072;
+    constexpr uint16_t kTemplateType = 16, kOnFloorAndTerrain = 0x3;
+    constexpr int kHeightsData = 4, kPlacementFlagsData = 42;
+    test::ObjdBuilder objd;
+    objd.name("Tavi - Template").wordCount(100).guid(morv::kDefaultTemplateGuid).word(objd_word::Type, kTemplateType);
+    BhavAssembler init("init");
+    init.expression(Operand::objectData(kHeightsData), test::op::Assign, Operand::literal(1))
+        .expression(Operand::objectData(kPlacementFlagsData), test::op::Assign, Operand::literal(kOnFloorAndTerrain),
+                    Target::returnTrue(), Target::returnTrue());
+    std::vector<PackageResource> out = {{{type::OBJD, kPersonTemplateGroup, kExportedObjdInstance, 0}, objd.build()}};
+    for (PackageResource& r : taviCode()) {
+        r.key.group = kPersonTemplateGroup;
+        if (r.key.type == type::BHAV && r.key.instance == kInitTree) r.bytes = init.build();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 // The motive curves autonomy weighs advertisements with, one set for each life stage:
 // hunger counts in proportion, the other motives not at all.
 std::vector<PackageResource> motiveCurves() {
@@ -427,35 +451,9 @@ constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur Demo", "Uma l
 constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 8, "Porta Demo", "Uma porta de madeira.", 11, 0x403, 0, 2, 0x1};
 constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 8, "Janela Demo", "Uma janela de vidro.", 12, 0x403, 0, 2, 0x2};
 
-// A box on the floor, centred on the object's tile: 24 corners so that each face has its
-// own normal and texture square.
+// A box on the floor, centred on the object's tile.
 MeshData box(float width, float depth, float height) {
-    MeshData mesh;
-    mesh.name = "box";
-    const float x = width / 2, y = depth / 2;
-    // Each face: its normal and its corners counter-clockwise seen from outside.
-    const struct {
-        simd_float3 normal;
-        std::array<simd_float3, 4> corners;
-    } faces[] = {
-        {{0, 0, 1}, {{{-x, -y, height}, {x, -y, height}, {x, y, height}, {-x, y, height}}}},
-        {{0, 0, -1}, {{{-x, y, 0}, {x, y, 0}, {x, -y, 0}, {-x, -y, 0}}}},
-        {{1, 0, 0}, {{{x, -y, 0}, {x, y, 0}, {x, y, height}, {x, -y, height}}}},
-        {{-1, 0, 0}, {{{-x, y, 0}, {-x, -y, 0}, {-x, -y, height}, {-x, y, height}}}},
-        {{0, 1, 0}, {{{x, y, 0}, {-x, y, 0}, {-x, y, height}, {x, y, height}}}},
-        {{0, -1, 0}, {{{-x, -y, 0}, {x, -y, 0}, {x, -y, height}, {-x, -y, height}}}},
-    };
-    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    for (const auto& face : faces) {
-        const auto first = static_cast<uint32_t>(mesh.positions.size());
-        for (size_t i = 0; i < 4; ++i) {
-            mesh.positions.push_back(face.corners[i]);
-            mesh.normals.push_back(face.normal);
-            mesh.uvs.push_back(kSquare[i]);
-        }
-        for (const uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + corner);
-    }
-    return mesh;
+    return test::boxMesh("box", {-width / 2, -depth / 2, 0}, {width / 2, depth / 2, height});
 }
 
 // One piece of the modular stair set: a slab model, the railing state in attribute 0 on the
@@ -717,6 +715,8 @@ std::vector<PackageResource> objectPackage() {
     for (PackageResource& r : stairSet()) out.push_back(std::move(r));
     for (PackageResource& r : tutorialControllerType()) out.push_back(std::move(r));
     for (PackageResource& r : tvResources()) out.push_back(std::move(r));
+    for (PackageResource& r : mailboxResources()) out.push_back(std::move(r));
+    for (PackageResource& r : personTemplate()) out.push_back(std::move(r));
     for (PackageResource& r : motiveCurves()) out.push_back(std::move(r));
     out.push_back(animation("a-idle-neutral", 2000));
     out.push_back(animation("a2o-fridge-eat", 1500));

@@ -22,6 +22,7 @@
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/scene_fixtures.h"
 #include "tests/support/ui_package.h"
+#include "tools/demo/mailbox.h"
 
 namespace qvt::demo {
 namespace {
@@ -382,7 +383,7 @@ void writeNeighborhoodWorldFiles(const fs::path& data) {
 
     for (const auto& [x, y] : kTemplateSizes) {
         test::writePackage(data / "LotTemplates" / ("LotTemplate" + std::to_string(x) + "x" + std::to_string(y) + ".package"),
-                           test::lotTemplateResources(x, y));
+                           test::lotTemplateResources(x, y, {}, {"terrain_demo", {templateMailbox(x)}}));
     }
 }
 

@@ -54,34 +54,10 @@ std::vector<test::MovieFrameSpec> colourFrames(int width, int height, int count,
     return frames;
 }
 
-// A box from z0 to z1, centred on the tile, one texture square a face; the +x face shows
-// its square upright to a viewer in front of it.
+// A box from z0 to z1, centred on the tile; the +x face shows its square upright to a
+// viewer in front of it.
 MeshData boxMesh(const char* name, float depth, float width, float z0, float z1) {
-    MeshData mesh;
-    mesh.name = name;
-    const float x = depth / 2, y = width / 2;
-    const struct {
-        simd_float3 normal;
-        std::array<simd_float3, 4> corners;
-    } faces[] = {
-        {{0, 0, 1}, {{{-x, -y, z1}, {x, -y, z1}, {x, y, z1}, {-x, y, z1}}}},
-        {{0, 0, -1}, {{{-x, y, z0}, {x, y, z0}, {x, -y, z0}, {-x, -y, z0}}}},
-        {{1, 0, 0}, {{{x, -y, z0}, {x, y, z0}, {x, y, z1}, {x, -y, z1}}}},
-        {{-1, 0, 0}, {{{-x, y, z0}, {-x, -y, z0}, {-x, -y, z1}, {-x, y, z1}}}},
-        {{0, 1, 0}, {{{x, y, z0}, {-x, y, z0}, {-x, y, z1}, {x, y, z1}}}},
-        {{0, -1, 0}, {{{-x, -y, z0}, {x, -y, z0}, {x, -y, z1}, {-x, -y, z1}}}},
-    };
-    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    for (const auto& face : faces) {
-        const auto first = static_cast<uint32_t>(mesh.positions.size());
-        for (size_t i = 0; i < 4; ++i) {
-            mesh.positions.push_back(face.corners[i]);
-            mesh.normals.push_back(face.normal);
-            mesh.uvs.push_back(kSquare[i]);
-        }
-        for (const uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + corner);
-    }
-    return mesh;
+    return test::boxMesh(name, {-depth / 2, -width / 2, z0}, {depth / 2, width / 2, z1});
 }
 
 // The screen: one quad a little in front of the set's +x face, 4:3 like the channel's
