@@ -87,6 +87,18 @@ UiScriptTree livePanel() {
     return tree(flat(0xFFFF0001, 0, 0, 400, 230, "(36,52,128)", std::move(c)));
 }
 
+// A description pop-up: the title (161), a line (162) and the text (163) beside the
+// picture (164), on a dark card with a light frame.
+UiScriptTree descriptionCard(uint32_t instance) {
+    std::vector<UiScriptElement> c;
+    c.push_back(flat(0xA, 3, 3, 297, 97, "(28,34,80)"));
+    c.push_back(text(161, 84, 8, 292, 28, "", true, "(255,240,120)"));
+    c.push_back(text(162, 84, 30, 292, 48, ""));
+    c.push_back(text(163, 84, 50, 292, 92, ""));
+    c.push_back(uiLegacyWindow("VXWinBMP", 164, 10, 10, 74, 74, {{"image", uiImageRef(kBarFill)}}));
+    return tree(flat(instance, 0, 0, 300, 100, "(200,210,240)", std::move(c)));
+}
+
 UiScriptTree needsPanel() {
     std::vector<UiScriptElement> stages;
     for (const uint32_t stage : {0xA003u, 0xA004u, 0xA005u}) {
@@ -179,6 +191,8 @@ std::vector<PackageResource> liveUiResources() {
         uiScriptResource(kUiScriptGroup, 0x49064905, needsPanel()),
         uiScriptResource(kUiScriptGroup, 0x4906500B, needBar()),
         uiScriptResource(kUiScriptGroup, 0x49060053, portrait()),
+        uiScriptResource(kUiScriptGroup, kMemoryDescription, descriptionCard(kMemoryDescription)),
+        uiScriptResource(kUiScriptGroup, kRelationshipDescription, descriptionCard(kRelationshipDescription)),
         uiScriptResource(kUiScriptGroup, 0x0609A1C0, gameMenu()),
         uiScriptResource(kUiScriptGroup, 0xCCD02691,
                          constantsTable({"kLocationX=100", "kLocationY=134", "kIconMarginX=4", "kAnimationSteps=8"})),

@@ -1,7 +1,8 @@
 // The live-mode UI's scripts as the live UI reads them, for tests, seeds, benchmarks and
 // the demo: the control puck, the live panel, the needs panel with its need-bar template,
-// the portrait template, the game menu, the constants table, the pie menu's settings, the
-// images they show (button strips, bars, the mood gradient) and the UI strings they name.
+// the portrait template, the description pop-ups, the game menu, the constants table, the
+// pie menu's settings, the images they show (button strips, bars, the mood gradient) and
+// the UI strings they name.
 // Every window id is the one the live UI looks for.
 #pragma once
 
@@ -14,6 +15,8 @@
 namespace qvt::test {
 
 inline constexpr uint32_t kPieSettingsInstance = 0x090617B7;
+// The description pop-ups of a memory and of a relationship.
+inline constexpr uint32_t kMemoryDescription = 0x4906500C, kRelationshipDescription = 0x4906502B;
 
 std::vector<PackageResource> liveUiResources();
 

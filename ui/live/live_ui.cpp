@@ -193,12 +193,53 @@ void LiveUi::setMousePoint(simd_float2 point) {
     if (!tooltips_.empty()) markChanged();
 }
 
-void LiveUi::openDescription(const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts) {
+void LiveUi::openDescription(uint32_t instance, const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts,
+                             std::vector<std::pair<uint32_t, RgbaImage>> images) {
     description_.open = true;
     description_.openedAt = clock_;
+    description_.instance = instance;
+    description_.about = rect;
     description_.rect = rect;
     description_.texts = std::move(texts);
+    description_.images = std::move(images);
     markChanged();
+}
+
+void LiveUi::drawDescription(UiScreen& screen, int32_t width, int32_t height) {
+    auto [slot, added] = descriptionScripts_.try_emplace(description_.instance);
+    if (added) {
+        try {
+            slot->second = resources_.script(kUiGroup, description_.instance);
+            if (!slot->second) std::fprintf(stderr, "quolvet: live UI: no UI script %08X\n", description_.instance);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quolvet: live UI: UI script %08X: %s\n", description_.instance, error.what());
+        }
+    }
+    const UiElement* root = rootOf(slot->second);
+    if (!root) {
+        std::string title, body;
+        for (const auto& [id, text] : description_.texts) {
+            if (id == 161) title = text;
+            else if (!text.empty()) body += (body.empty() ? "" : "\n") + text;
+        }
+        drawTooltip(screen, resources_, fonts_, title, body, static_cast<int32_t>(description_.about.x0),
+                    static_cast<int32_t>(description_.about.y1));
+        return;
+    }
+    UiWidgetOverrides o;
+    for (const auto& [id, text] : description_.texts)
+        if (const UiElement* e = root->findById(id)) o.texts[e] = text;
+    for (const auto& [id, image] : description_.images)
+        if (const UiElement* e = root->findById(id)) o.images[e] = &image;
+    // Below what it describes, else above it, kept on the screen.
+    const UiRect& about = description_.about;
+    const float w = static_cast<float>(root->area().width()), h = static_cast<float>(root->area().height());
+    const float x = std::clamp(about.x0, 0.0f, std::max(0.0f, static_cast<float>(width) - w));
+    float y = about.y1;
+    if (y + h > static_cast<float>(height)) y = std::max(0.0f, about.y0 - h);
+    UiDrawnRects drawn;
+    drawTree(slot->second, x, y, resources_, fonts_, screen, o, drawn);
+    description_.rect = {std::round(x), std::round(y), std::round(x) + w, std::round(y) + h};
 }
 
 UiScreen LiveUi::screen(int32_t width, int32_t height) {
@@ -265,13 +306,7 @@ UiScreen LiveUi::screen(int32_t width, int32_t height) {
     windowAreas_ = collectHitAreas(drawn);
 
     if (description_.open) {
-        std::string title, body;
-        for (const auto& [id, text] : description_.texts) {
-            if (id == 161) title = text;
-            else if (!text.empty()) body += (body.empty() ? "" : "\n") + text;
-        }
-        drawTooltip(screen, resources_, fonts_, title, body, static_cast<int32_t>(description_.rect.x0),
-                    static_cast<int32_t>(description_.rect.y1));
+        drawDescription(screen, width, height);
     } else {
         for (const Tooltip& tip : tooltips_)
             if (mouse_.x >= tip.rect.x0 && mouse_.x < tip.rect.x1 && mouse_.y >= tip.rect.y0 && mouse_.y < tip.rect.y1) {
@@ -380,9 +415,12 @@ void LiveUi::drawPanelArea(UiScreen& screen, UiDrawnRects& drawn, float x, float
         if (playUiSound) playUiSound(name);
     };
     context.setTooltip = [this](const UiRect& rect, const std::string& text) { tooltips_.push_back({rect, text}); };
-    context.openDialog = [this](uint32_t, const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts,
-                                std::vector<std::pair<uint32_t, const RgbaImage*>>) {
-        openDescription(rect, std::move(texts));
+    context.openDialog = [this](uint32_t instance, const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts,
+                                std::vector<std::pair<uint32_t, const RgbaImage*>> images) {
+        std::vector<std::pair<uint32_t, RgbaImage>> copies;
+        for (const auto& [id, image] : images)
+            if (image) copies.emplace_back(id, *image);
+        openDescription(instance, rect, std::move(texts), std::move(copies));
     };
     if (subpanel_ >= 1 && subpanel_ <= 4) panels_.draw(subpanel_, context, selected_, x, y + 138);
     wantsFearsPanel(context, selected_, x + 8, y - 76, 331);

@@ -137,7 +137,13 @@ public:
     LivePanels& panels() { return panels_; }
     const std::set<std::pair<int16_t, uint16_t>>& cancelled() const { return cancelled_; }
     double clock() const { return clock_; }
-    void openDescription(const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts);
+    // The description pop-up: the UI script `instance` with the texts and images put into
+    // its windows of those ids, below the rectangle it describes (the tool-tip box when the
+    // script is missing).
+    void openDescription(uint32_t instance, const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts,
+                         std::vector<std::pair<uint32_t, RgbaImage>> images = {});
+    // Where the open pop-up was drawn last: the rectangle a click must fall in to keep it.
+    const UiRect& descriptionRect() const { return description_.rect; }
 
 private:
     struct Pending {
@@ -150,8 +156,11 @@ private:
         bool open = false;
         double openedAt = 0;
         double minimum = 0.4;
-        UiRect rect;
+        uint32_t instance = 0;
+        UiRect about;  // what it describes
+        UiRect rect;   // where it lies
         std::vector<std::pair<uint32_t, std::string>> texts;
+        std::vector<std::pair<uint32_t, RgbaImage>> images;
     };
     struct Tooltip {
         UiRect rect;
@@ -168,6 +177,7 @@ private:
     // A constant of the live UI's script; the fallback when absent or no finite number.
     float constant(const char* key, float fallback) const;
     void drawQueue(UiScreen& screen, float x, float y);
+    void drawDescription(UiScreen& screen, int32_t width, int32_t height);
     void addArea(const UiRect& rect, int kind, int value, const UiElement* element);
     const RgbaImage* scaledPortrait(int16_t taviId, int32_t width, int32_t height);
     const RgbaImage* own(UiScreen& screen, RgbaImage image);
@@ -194,6 +204,7 @@ private:
     double clock_ = 0;
     double lastSample_ = -1.0;
     Description description_;
+    std::map<uint32_t, std::optional<UiScriptTree>> descriptionScripts_;
     std::map<int16_t, std::optional<RgbaImage>> portraits_;
     std::map<int16_t, RgbaImage> suppliedPortraits_;
     std::map<std::tuple<int16_t, int32_t, int32_t>, RgbaImage> scaledPortraits_;

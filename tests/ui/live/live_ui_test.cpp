@@ -247,5 +247,50 @@ TEST(LiveUi, AMissingThumbnailIsLookedUpOnce) {
     EXPECT_EQ(err, "quolvet: live UI: no thumbnail for type 160 (model \"\")\n");
 }
 
+// The pop-up is its script with the texts and the picture put in, below what it describes
+// unless that would leave the screen; a click in it after its minimum time keeps the click.
+TEST(LiveUi, ADescriptionIsItsScriptBesideWhatItDescribes) {
+    LiveLot live;
+    const RgbaImage icon = test::solidImage(8, 8, {250, 20, 20, 255});
+    struct Case {
+        UiRect about;
+        UiRect expected;
+    } cases[] = {
+        {{100, 200, 140, 240}, {100, 240, 400, 340}},    // below
+        {{100, 640, 140, 680}, {100, 540, 400, 640}},    // above: below would pass the bottom
+        {{1200, 200, 1240, 240}, {980, 240, 1280, 340}},  // kept inside on the right
+    };
+    for (const Case& c : cases) {
+        live.ui->openDescription(test::kMemoryDescription, c.about, {{161, "Primeiro beijo"}, {163, "Que dia!"}},
+                                 {{164, icon}});
+        const UiScreen screen = live.ui->screen(1280, 720);
+        EXPECT_EQ(live.ui->descriptionRect(), c.expected);
+        const RgbaImage shown = renderUiScreen(screen);
+        const auto pixel = [&](float x, float y) {
+            const size_t at = (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 4;
+            return std::array<uint8_t, 3>{shown.pixels[at], shown.pixels[at + 1], shown.pixels[at + 2]};
+        };
+        // The picture fills window 164; the frame's colour shows at the corner.
+        EXPECT_EQ(pixel(c.expected.x0 + 40, c.expected.y0 + 40), (std::array<uint8_t, 3>{250, 20, 20}));
+        EXPECT_EQ(pixel(c.expected.x0 + 1, c.expected.y0 + 1), (std::array<uint8_t, 3>{200, 210, 240}));
+        EXPECT_GT(screen.textImages, 0u);
+    }
+    live.ui->updateClock(live.ui->clock() + 1.0);
+    const UiRect r = live.ui->descriptionRect();
+    EXPECT_TRUE(live.ui->handleClick({r.x0 + 5, r.y0 + 5}, false));
+    EXPECT_FALSE(live.ui->descriptionOpen());
+}
+
+// Without its script the pop-up is a tool-tip box below what it describes.
+TEST(LiveUi, ADescriptionWithoutItsScriptIsATooltip) {
+    LiveLot live;
+    live.ui->openDescription(0x12345678, {100, 200, 140, 240}, {{161, "Primeiro beijo"}, {163, "Que dia!"}});
+    ::testing::internal::CaptureStderr();
+    const UiScreen screen = live.ui->screen(1280, 720);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quolvet: live UI: no UI script 12345678\n");
+    EXPECT_EQ(live.ui->descriptionRect(), (UiRect{100, 200, 140, 240}));
+    EXPECT_GT(screen.textImages, 0u);
+}
+
 }  // namespace
 }  // namespace qvt
