@@ -313,7 +313,7 @@ MovieAudio MovieFile::audio() const {
     uint64_t total = 0;
     for (const MovieSoundChunk& chunk : sound_) total += blocksOf(chunk) * kBlockSamples * channels;
     // Blocks a channel does not decode stay silent.
-    out.samples.resize(total, 0);
+    out.samples.resize(total);
 
     // Every channel of every chunk starts from its own pair of samples: each is a run of its
     // own, and runs side by side decode at once.
