@@ -212,6 +212,21 @@ TEST(MenuAction, AnEpisodesNeighborhoodThatIsNoPlainFolderNameIsRefused) {
     EXPECT_TRUE(fs::is_directory(m.root / "user" / "Neighborhoods"));
 }
 
+TEST(LotPanelsRun, TheRelationshipsButtonListsTheTavisFriendsAndAnEntryDescribesOne) {
+    test::TempDir dir("qvt-lot-panels");
+    const fs::path root = fs::canonical(dir.path());
+    const demo::ScreenPoints points(test::writeDemo(root), std::nullopt);
+    const platform::ProcessResult r = test::runProgram(
+        root, test::scriptedDemoRun({"--click", demo::pointText(points.liveElement(0x17DEFBF5)), "--click",
+                                     demo::pointText(points.relationshipEntry(0))}));
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("quolvet: live UI: subpanel 1\n"), std::string::npos) << r.out;
+    // Ana's fondest friend comes first: Bia, then Caio of the bin's family.
+    EXPECT_NE(r.out.find("quolvet: live UI: description \"Bia Lima\" open\n"), std::string::npos) << r.out;
+    // The panel with its two entries, the pop-up over the first (no room under it).
+    expectLike(crop(readPng(root / "build/demo-out/frame.png"), 404, 424, 904, 644), "lot_relationships.png");
+}
+
 TEST(LotOptionsRun, TheSoundPageChangesTheVoiceVolumeAndKeepsIt) {
     test::TempDir dir("qvt-lot-options");
     const fs::path root = fs::canonical(dir.path());

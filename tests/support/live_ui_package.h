@@ -1,8 +1,9 @@
 // The live-mode UI's scripts as the live UI reads them, for tests, seeds, benchmarks and
 // the demo: the control puck, the live panel, the needs panel with its need-bar template,
-// the portrait template, the description pop-ups, the game menu, the constants table, the
-// pie menu's settings, the images they show (button strips, bars, the mood gradient) and
-// the UI strings they name.
+// the relationships, career, personality and hints panels with the relationship and
+// memory entry templates, the portrait template, the description pop-ups, the game menu,
+// the constants table, the pie menu's settings, the images they show (button strips, bars,
+// meters, icon strips, the mood gradient) and the UI strings they name.
 // Every window id is the one the live UI looks for.
 #pragma once
 

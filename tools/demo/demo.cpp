@@ -803,7 +803,14 @@ std::vector<PackageResource> houseResources(const test::HouseScene& house, const
 
 ObjectSavedState savedObject(const Placed& p) {
     ObjectSavedState s = test::plainObjectState(p.id, p.person ? 2 : 0, p.x, p.y, kStateVersion);
-    if (p.person) s.motives[kHungerMotive] = -20;  // a little hungry
+    if (p.person) {
+        s.motives[kHungerMotive] = -20;  // a little hungry
+        // Who the Tavi is in the neighborhood: its neighbor record and its family.
+        if (s.personData.size() > 61) {
+            s.personData[31] = static_cast<uint16_t>(kTaviNeighborId + (p.guid - kTaviGuid));
+            s.personData[61] = static_cast<uint16_t>(kFamilyId);
+        }
+    }
     if (p.id == kLampId) s.attributes = {0, 0, 1};  // switched on
     // The placement words its Init gave it.
     if (const CatalogSpec* spec = catalogSpecOf(p.guid)) {
@@ -942,7 +949,15 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
         tavi.neighborId = static_cast<uint16_t>(kTaviNeighborId + user - 1);
         tavi.characterGuid = kTaviGuid + user - 1;
         tavi.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kFamilyId);
+        // Whom the Tavi knows: the first two each other, and the first the bin's Caio.
+        if (size.tavis >= 2 && user <= 2) tavi.relationIds.push_back(kTaviNeighborId + 2 - user);
+        if (hood == kNeighborhood && user == 1) tavi.relationIds.push_back(kTaviNeighborId + size.tavis);
         builder.tavi(tavi);
+    }
+    // The household's own: friends both ways, the first fonder of the second.
+    if (size.tavis >= 2) {
+        builder.relationship(test::sampleRelationship(kTaviNeighborId, static_cast<int16_t>(kTaviNeighborId + 1), {65, 0x10, 50, 0}));
+        builder.relationship(test::sampleRelationship(static_cast<int16_t>(kTaviNeighborId + 1), kTaviNeighborId, {55, 0x10, 45, 0}));
     }
     for (test::PackageResource& r : neighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     // The neighborhood's Family Bin holds the Souza family.

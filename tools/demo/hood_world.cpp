@@ -399,6 +399,7 @@ void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId, uint3
     caio.neighborId = neighborId;
     caio.characterGuid = kBinTaviGuid;
     caio.personData[hood::kPersonFamilyId] = static_cast<int16_t>(kBinFamilyId);
+    caio.relationIds = {1};  // Ana, the demo household's first
     builder.tavi(caio);
     // Friends both ways: bit 0x10 of the second value in both directions.
     builder.relationship(test::sampleRelationship(static_cast<int16_t>(neighborId), 1, {40, 0x10, 0}));

@@ -93,6 +93,26 @@ simd_float2 ScreenPoints::liveElement(uint32_t windowId) const {
     return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
 }
 
+simd_float2 ScreenPoints::relationshipEntry(int slot) const {
+    DemoLiveUi live(data_);
+    const std::optional<UiRect> panel = live.ui.elementBounds(0x480E8304, 0xFFFF0001);
+    const std::optional<UiScriptTree> script = live.resources.script(kUiScriptGroup, 0x49065002);
+    const std::optional<UiScriptTree> entry = live.resources.script(kUiScriptGroup, 0x49065005);
+    if (!panel || !script || !entry || script->elements.empty() || entry->elements.empty())
+        throw std::runtime_error("the demo has no relationships panel");
+    const UiScriptElement* list = script->elements.front().childById(4096);
+    const UiScriptElement* slots = list ? list->childById(4102) : nullptr;
+    const UiScriptElement* button = entry->elements.front().childById(164);
+    if (!slots || !button) throw std::runtime_error("the demo's relationships panel has no entries");
+    // The live UI's panel area: 416 right of the live panel, its foot 278 below its top;
+    // the list's left edge 12 left of it and its bottom there.
+    const float left = panel->x0 + 416 - 12, bottom = panel->y0 + 278;
+    const UiArea l = list->area(), s = slots->area(), b = button->area();
+    const float x = left + static_cast<float>(s.x0 + slot * entry->elements.front().area().width());
+    const float y = bottom - static_cast<float>(l.height()) + static_cast<float>(s.y0);
+    return {x + static_cast<float>(b.x0 + b.x1) / 2, y + static_cast<float>(b.y0 + b.y1) / 2};
+}
+
 simd_float2 ScreenPoints::tutorialNext() const {
     vm::CodeLibrary library;
     vm::VM vm(library);

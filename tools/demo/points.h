@@ -81,6 +81,9 @@ public:
     // The tutorial's lot: the centre of a live UI window of the puck's container (the one
     // the tutorial points at), and of the step panel's Next button.
     simd_float2 liveElement(uint32_t windowId) const;
+    // The centre of the portrait button of a relationship entry (slot 0 to 5) once the live
+    // panel's relationships button opened its panel.
+    simd_float2 relationshipEntry(int slot) const;
     simd_float2 tutorialNext() const;
 
 private:

@@ -9,7 +9,8 @@
 // button, the Family Bin's new-family button, lot 2 and the move-in question's Accept;
 // character creation's name field, finish, accept, family buttons and child
 // window; the tutorial's menu list, episode and play button, its panel's Next and the
-// speed button its arrow points at. PIVOT is the "--pivot" the
+// speed button its arrow points at; the live panel's relationships and needs buttons and
+// the first relationship entry. PIVOT is the "--pivot" the
 // program is given. Other lines may come before them.
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
         print("menuepisodeplay", points.menuEpisodePlay());
         print("tutorialnext", points.tutorialNext());
         print("tutorialspeed", points.liveElement(0x37E01CC3));
+        // The live panel's relationships and needs buttons, and the first relationship.
+        print("relationships", points.liveElement(0x17DEFBF5));
+        print("needs", points.liveElement(0x0D8AB291));
+        print("relationship1", points.relationshipEntry(0));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qvt_demo_points: %s\n", error.what());
         return 1;

@@ -202,6 +202,8 @@ void LiveUi::openDescription(uint32_t instance, const UiRect& rect, std::vector<
     description_.rect = rect;
     description_.texts = std::move(texts);
     description_.images = std::move(images);
+    for (const auto& [id, text] : description_.texts)
+        if (id == 161) std::printf("quolvet: live UI: description \"%s\" open\n", text.c_str());
     markChanged();
 }
 

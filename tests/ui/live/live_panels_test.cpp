@@ -88,8 +88,12 @@ std::vector<test::PackageResource> relationshipScripts() {
 
 TEST(Relationships, SevenEntriesMakeTwoPages) {
     LiveLot live;
+    // These scripts in place of the package's own.
     auto resources = test::liveUiResources();
-    for (test::PackageResource& r : relationshipScripts()) resources.push_back(std::move(r));
+    for (test::PackageResource& r : relationshipScripts()) {
+        std::erase_if(resources, [&](const test::PackageResource& old) { return old.key == r.key; });
+        resources.push_back(std::move(r));
+    }
     test::writePackage(live.data / "UI" / "ui.package", resources);
     UiResources ui(nullptr, live.data.path(), "English");
     LivePanels panels(ui);
@@ -124,6 +128,31 @@ TEST(Relationships, SevenEntriesMakeTwoPages) {
     none.context.resources = &ui;
     panels.draw(1, none.context, live.lot.person->id, 100, 400);
     EXPECT_TRUE(none.buttons.empty());
+}
+
+TEST(LivePanels, ThePackagesPanelsEachDrawWithTheirButtonsAndAreas) {
+    LiveLot live;
+    LivePanels panels(*live.resources);
+    live.lot.person->person->data[31] = 1;
+    befriend(live.vm(), 1, 2, 40, 20);
+    struct Case {
+        int kind;
+        float next;
+        size_t buttons;  // filter tabs and the entry; the page tabs
+    } cases[] = {{1, 587, 5}, {2, 575, 0}, {3, 589, 3}, {4, 596, 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(panels.has(c.kind)) << c.kind;
+        Recorder r(live);
+        EXPECT_EQ(panels.draw(c.kind, r.context, live.lot.person->id, 100, 400), c.next) << c.kind;
+        EXPECT_EQ(r.buttons.size(), c.buttons) << c.kind;
+        EXPECT_FALSE(r.areas.empty()) << c.kind;
+        for (const UiRect& area : r.areas) {
+            EXPECT_LE(area.y1, 400) << c.kind;
+        }
+        if (c.kind == 1) {
+            EXPECT_EQ(r.tooltips, std::vector<std::string>{"N2 "});
+        }
+    }
 }
 
 TEST(WantsStrip, ShowsFilledAndEmptySlotsWithTheirPoints) {
