@@ -104,7 +104,7 @@ UiScriptTree descriptionCard(uint32_t instance) {
     c.push_back(text(161, 84, 8, 292, 28, "", true, "(255,240,120)"));
     c.push_back(text(162, 84, 30, 292, 48, ""));
     c.push_back(text(163, 84, 50, 292, 92, ""));
-    c.push_back(uiLegacyWindow("VXWinBMP", 164, 10, 10, 74, 74, {{"image", uiImageRef(kBarFill)}}));
+    c.push_back(uiLegacyWindow("VXWinBMP", 164, 10, 10, 74, 74));  // the opener gives the picture, if any
     return tree(flat(instance, 0, 0, 300, 100, "(200,210,240)", std::move(c)));
 }
 
