@@ -1,6 +1,7 @@
 // The neighborhood's camera: the "Neighborhood" preset, its target kept inside the part of
 // the neighborhood that NeighborhoodCamera.txt allows and on the ground (or the water),
 // started where the neighborhood was last viewed; and the ground point under a ray.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ std::unique_ptr<LotCamera> HoodView::makeCamera(const fs::path& camerasFile) con
 }
 
 std::optional<simd_float2> HoodView::pickTerrain(const simd_float3& eye, const simd_float3& direction) const {
-    return pickGround(terrain, eye, direction);
+    return pickGround(terrain, eye, direction, groundCeiling_);
 }
 
 std::unique_ptr<LotCamera> makeHoodCamera(const fs::path& camerasFile, const hood::Terrain& terrain,
@@ -100,11 +101,33 @@ std::unique_ptr<LotCamera> makeHoodCamera(const fs::path& camerasFile, const hoo
     return camera;
 }
 
-std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction) {
+float groundCeiling(const hood::Terrain& terrain) {
+    // Off the grid the ground is 0; a NaN height is ground nowhere.
+    float top = std::max(0.0f, terrain.waterHeight());
+    for (const float h : terrain.heights)
+        if (h > top) top = h;
+    // Room for the rounding of the heights between vertices.
+    return top + 1 + std::fabs(top) * 1e-4f;
+}
+
+std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction,
+                                      float ceiling) {
     const simd_float3 d = m4::normalise(direction);
     const float X = 10.0f * static_cast<float>(terrain.cellsX), Y = 10.0f * static_cast<float>(terrain.cellsY);
     float near = 0, far = -1;
-    for (float t = 1; t <= 3999; t += 2) {
+    float t = 1;
+    // No step above the ceiling meets the ground: a ray above it that never comes down finds
+    // none, and one coming down skips its steps down to it, those up to 2000 only (past which
+    // a step off the neighborhood gives up).
+    if (eye.z > ceiling && d.z >= 0) return std::nullopt;
+    if (eye.z > ceiling && d.z < 0) {
+        const float above = std::floor(((ceiling - eye.z) / d.z - 1) / 2) - 1;
+        if (above >= 1) {
+            t = 1 + 2 * std::min(above, 999.0f);
+            near = t - 2;
+        }
+    }
+    for (; t <= 3999; t += 2) {
         const simd_float3 p = m4::add(eye, m4::scale(d, t));
         if (p.x < 0 || p.x > X || p.y < 0 || p.y > Y) {
             if (t > 2000) return std::nullopt;

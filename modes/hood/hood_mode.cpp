@@ -62,7 +62,12 @@ std::optional<simd_float2> HoodMode::groundPointAt(const LotCamera& camera, floa
 
 std::optional<std::array<int32_t, 2>> HoodMode::cellAt(const LotCamera& camera, float x, float y, float width,
                                                        float height) const {
-    const auto point = groundPointAt(camera, x, y, width, height);
+    return cellOnRay(pointerRay(camera, x, y, width, height));
+}
+
+std::optional<std::array<int32_t, 2>> HoodMode::cellOnRay(const std::optional<PointerRay>& ray) const {
+    if (!ray) return std::nullopt;
+    const auto point = view->pickTerrain(ray->eye, ray->direction);
     if (!point) return std::nullopt;
     return std::array<int32_t, 2>{static_cast<int32_t>(std::floor(point->x / 10)),
                                   static_cast<int32_t>(std::floor(point->y / 10))};
@@ -141,12 +146,14 @@ void HoodMode::mouseDown(LotCamera& camera, float x, float y, float width, float
 void HoodMode::mouseMoved(LotCamera& camera, float x, float y, float width, float height) {
     ui->viewWidth = static_cast<int32_t>(width);
     ui->viewHeight = static_cast<int32_t>(height);
-    const HoodLot* lot = ui->isOverPanel(x, y) ? nullptr : lotAt(camera, x, y, width, height);
+    // One ray for the lot under the pointer and the ground the previews stand on.
+    const auto ray = pointerRay(camera, x, y, width, height);
+    const HoodLot* lot = ui->isOverPanel(x, y) || !ray ? nullptr : view->pickLot(ray->eye, ray->direction);
     // setHover marks the UI for redraw when the tooltip changes; marking it at every motion
     // would lay the whole UI out again at the next pointer test.
     ui->setHover(lot, x, y);
     view->setHighlight(lot);
-    updateLotPreview(camera, x, y, width, height);
+    updatePreviews(ray);
 }
 
 void HoodMode::mouseDragged(LotCamera& camera, float x, float y, float width, float height) {

@@ -98,10 +98,13 @@ public:
     // Placement.
     LotPlacement previewPlacement(int32_t x, int32_t y) const;
     void updateLotPreview(const LotCamera& camera, float x, float y, float width, float height);
+    // The lot and decoration previews under the pointer's ray.
+    void updatePreviews(const std::optional<PointerRay>& ray);
     void setLotFacing(int32_t facing);
     bool commitPlacement(const LotPlacement& placement);
     bool placeLot(const LotPlacement& placement, const std::string& name, bool community);
     void updateDecorationPreview(const LotCamera& camera, float x, float y, float width, float height);
+    void updateDecorationPreview(const std::optional<PointerRay>& ray);
     bool decorationClick(const LotCamera& camera, float x, float y, float width, float height);
     bool placeDecoration(const hood::DecorProduct& product, float x, float y, float angle, bool record,
                          std::optional<std::array<float, 2>> point);
@@ -118,6 +121,7 @@ public:
     const HoodLot* lotAt(const LotCamera& camera, float x, float y, float width, float height) const;
     std::optional<simd_float2> groundPointAt(const LotCamera& camera, float x, float y, float width, float height) const;
     std::optional<std::array<int32_t, 2>> cellAt(const LotCamera& camera, float x, float y, float width, float height) const;
+    std::optional<std::array<int32_t, 2>> cellOnRay(const std::optional<PointerRay>& ray) const;
 
     void selectLot(const HoodLot& lot);
     void enterLot(const HoodLot& lot);

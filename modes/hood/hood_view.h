@@ -163,6 +163,9 @@ private:
 
     Renderer& renderer_;
     const ResourceIndex& resources_;
+    // Above all of the terrain's ground, which does not change after loading: picking skips
+    // the ray's steps above it.
+    float groundCeiling_ = std::numeric_limits<float>::infinity();
     std::map<std::string, int> modelCache_;
     std::map<std::string, ModelBox> boundsCache_;
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/support/error_text.h"
 #include "tests/support/hood_world_builder.h"
@@ -120,6 +122,34 @@ TEST(HoodGround, ARayDownHitsTheGroundAndOneAwayFindsNothing) {
     EXPECT_FALSE(pickGround(terrain, {-10, -10, 100}, {-1, -1, 0}));
     // A zero direction stays where it is and finds nothing above the ground.
     EXPECT_FALSE(pickGround(terrain, {80, 80, 100}, {0, 0, 0}));
+}
+
+TEST(HoodGround, TheCeilingSavesStepsWithoutMovingAHit) {
+    hood::Terrain terrain = test::flatTerrain(16, 16, 5, 2);
+    for (uint32_t j = 0; j < terrain.rows; ++j)
+        for (uint32_t i = 0; i < terrain.columns; ++i)
+            terrain.heights[j * terrain.columns + i] = 5 + 30 * std::sin(0.7f * static_cast<float>(i)) * std::cos(0.5f * static_cast<float>(j));
+    const float ceiling = groundCeiling(terrain);
+    EXPECT_GE(ceiling, 35);
+    struct Ray {
+        simd_float3 eye, direction;
+    };
+    // Steep and shallow, from high above and from under the ceiling, over a hill's edge, off
+    // the neighborhood and back, and up.
+    for (const Ray& r : std::vector<Ray>{{{80, 80, 400}, {0.3f, 0.1f, -1}},
+                                         {{10, 10, 3000}, {0.05f, 0.04f, -1}},
+                                         {{-200, 80, 150}, {1, 0.05f, -0.3f}},
+                                         {{-3000, 80, 400}, {1, 0, -0.1f}},
+                                         {{30, 150, 36}, {0.5f, -0.7f, -0.05f}},
+                                         {{80, 80, 400}, {0, 0, 1}},
+                                         {{80, 80, 400}, {0, 0, 0}}}) {
+        const auto plain = pickGround(terrain, r.eye, r.direction);
+        const auto skipped = pickGround(terrain, r.eye, r.direction, ceiling);
+        ASSERT_EQ(plain.has_value(), skipped.has_value()) << r.eye.x << " " << r.eye.z;
+        if (!plain) continue;
+        EXPECT_EQ(plain->x, skipped->x);
+        EXPECT_EQ(plain->y, skipped->y);
+    }
 }
 
 }  // namespace
