@@ -114,20 +114,30 @@ std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_f
                                       float ceiling) {
     const simd_float3 d = m4::normalise(direction);
     const float X = 10.0f * static_cast<float>(terrain.cellsX), Y = 10.0f * static_cast<float>(terrain.cellsY);
-    float near = 0, far = -1;
-    float t = 1;
-    // No step above the ceiling meets the ground: a ray above it that never comes down finds
-    // none, and one coming down skips its steps down to it, those up to 2000 only (past which
-    // a step off the neighborhood gives up).
-    if (eye.z > ceiling && d.z >= 0) return std::nullopt;
-    if (eye.z > ceiling && d.z < 0) {
-        const float above = std::floor(((ceiling - eye.z) / d.z - 1) / 2) - 1;
-        if (above >= 1) {
-            t = 1 + 2 * std::min(above, 999.0f);
-            near = t - 2;
-        }
+    // Only the steps in the neighborhood's box up to the ceiling can meet the ground; each
+    // step before them goes on (they are all before 2000), and none after them finds any.
+    // The box has room for the rounding of the steps' points.
+    double enter = 1, leave = 3999;
+    if (std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) && !std::isnan(ceiling)) {
+        const double room = 1 + 1e-5 * (std::fabs(eye.x) + std::fabs(eye.y) + std::fabs(eye.z) + 4000);
+        const auto slab = [&](double e, double step, double low, double high) {
+            if (step == 0) {
+                if (e < low || e > high) leave = -1;
+                return;
+            }
+            const double t0 = (low - e) / step, t1 = (high - e) / step;
+            enter = std::max(enter, std::min(t0, t1));
+            leave = std::min(leave, std::max(t0, t1));
+        };
+        slab(eye.x, d.x, -room, X + room);
+        slab(eye.y, d.y, -room, Y + room);
+        slab(eye.z, d.z, -1e30, ceiling + room);
+        if (!(enter <= leave)) return std::nullopt;
     }
-    for (; t <= 3999; t += 2) {
+    float near = 0, far = -1;
+    float t = 1 + 2 * static_cast<float>(std::clamp(std::floor((enter - 1) / 2) - 1, 0.0, 1000.0));
+    if (t > 1) near = t - 2;
+    for (; t <= 3999 && t <= leave + 2; t += 2) {
         const simd_float3 p = m4::add(eye, m4::scale(d, t));
         if (p.x < 0 || p.x > X || p.y < 0 || p.y > Y) {
             if (t > 2000) return std::nullopt;

@@ -39,7 +39,8 @@ std::unique_ptr<LotCamera> makeHoodCamera(const std::filesystem::path& camerasFi
 // A height above all of the terrain's ground (hoodGroundHeight), with room for rounding.
 float groundCeiling(const hood::Terrain& terrain);
 // The first ground point along the ray: steps of 2 up to 3999 (given up past 2000 off the
-// neighborhood), then 12 halvings. The ceiling (groundCeiling) only saves steps.
+// neighborhood), then 12 halvings. Only the steps over the neighborhood and under the
+// ceiling (groundCeiling) are taken: the rest could not change the answer.
 std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction,
                                       float ceiling = std::numeric_limits<float>::infinity());
 

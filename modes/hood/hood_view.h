@@ -34,6 +34,11 @@ namespace qvt {
 class Renderer;
 class ResourceIndex;
 
+// The box of a run of consecutive picking triangles.
+struct PickRun {
+    simd_float3 low{}, high{};
+};
+
 // The view's record of one lot; what the scene's enter-lot callback receives.
 struct HoodLot {
     uint32_t id = 0;
@@ -50,6 +55,9 @@ struct HoodLot {
     int32_t width = 0, depth = 0;
     int instance = -1;
     std::vector<simd_float3> pickTriangles;  // three a triangle, world
+    // The boxes of the triangles' runs, built from them at the first pick (the triangles are
+    // set once): a ray tests the triangles of the runs it meets only.
+    mutable std::vector<PickRun> pickRuns;
     bool hasImposterTerrain = false;
     int packageIndex = -1;
     std::shared_ptr<const ObjectModel> sourceModel;
