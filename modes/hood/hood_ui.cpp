@@ -177,9 +177,13 @@ void HoodUi::setHover(const HoodLot* lot, float x, float y) {
     if (!same && (lot || hoverLot)) dirty.markTooltip();
     if (same && std::hypot(x - hoverPos[0], y - hoverPos[1]) > 0.5f) dirty.markTooltip();
     // The view's lots change only through a refresh, which clears the hover: the same lot's
-    // copy (with its picking triangles) is kept.
-    if (!lot) hoverLot.reset();
-    else if (!same) hoverLot = *lot;
+    // copy is kept. The tooltip reads the record; the picking geometry stays with the view.
+    if (!lot) {
+        hoverLot.reset();
+    } else if (!same) {
+        hoverLot.emplace();
+        static_cast<HoodLotRecord&>(*hoverLot) = *lot;
+    }
     hoverPos[0] = x;
     hoverPos[1] = y;
 }

@@ -160,7 +160,7 @@ public:
     std::filesystem::path familyThumbsPath;
     std::map<uint32_t, std::unique_ptr<RgbaImage>> familyPictures;
     std::map<uint32_t, std::unique_ptr<RgbaImage>> lotPictures;
-    std::optional<HoodLot> hoverLot;
+    std::optional<HoodLot> hoverLot;  // without its picking geometry
     float hoverPos[2] = {0, 0};
     std::optional<HoodLot> shownLot;
     bool lotInfo = false;

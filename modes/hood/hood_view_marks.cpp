@@ -117,24 +117,39 @@ namespace {
 
 constexpr size_t kPickRun = 16;  // triangles a run
 
-// Where the ray enters the box, when it meets it before the limit.
-bool rayEntersBox(const float e[3], const float d[3], const float lo[3], const float hi[3], double limit, double& near) {
-    near = 0;
-    double far = 1e30;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (std::fabs(d[axis]) < 1e-9f) {
-            if (e[axis] < lo[axis] || e[axis] > hi[axis]) return false;
-            continue;
+// A ray for box tests: its origin and the reciprocals of its direction's components, none
+// along an axis it is parallel to.
+struct BoxRay {
+    double eye[3]{}, inverse[3]{};
+    bool parallel[3]{};
+
+    BoxRay(const simd_float3& e, const simd_float3& d) {
+        const float eyes[3] = {e.x, e.y, e.z}, steps[3] = {d.x, d.y, d.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            eye[axis] = eyes[axis];
+            parallel[axis] = std::fabs(steps[axis]) < 1e-9f;
+            inverse[axis] = parallel[axis] ? 0 : 1 / static_cast<double>(steps[axis]);
         }
-        double t0 = (static_cast<double>(lo[axis]) - e[axis]) / d[axis];
-        double t1 = (static_cast<double>(hi[axis]) - e[axis]) / d[axis];
-        if (t0 > t1) std::swap(t0, t1);
-        near = std::max(near, t0);
-        far = std::min(far, t1);
-        if (near > far) return false;
     }
-    return near < limit;
-}
+
+    // Whether the ray meets the box before the limit.
+    bool meets(const simd_float3& low, const simd_float3& high, double limit) const {
+        const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
+        double near = 0, far = 1e30;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (parallel[axis]) {
+                if (eye[axis] < lo[axis] || eye[axis] > hi[axis]) return false;
+                continue;
+            }
+            double t0 = (lo[axis] - eye[axis]) * inverse[axis], t1 = (hi[axis] - eye[axis]) * inverse[axis];
+            if (t0 > t1) std::swap(t0, t1);
+            near = std::max(near, t0);
+            far = std::min(far, t1);
+            if (near > far) return false;
+        }
+        return near < limit;
+    }
+};
 
 // Boxes a little larger than their triangles, so that no hit the triangle test takes at an
 // edge falls outside.
@@ -162,13 +177,9 @@ void buildPickRuns(const HoodLot& lot) {
 const HoodLot* HoodView::pickLot(const simd_float3& eye, const simd_float3& direction) const {
     double best = 1e30;
     const HoodLot* result = nullptr;
-    const float e[3] = {eye.x, eye.y, eye.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
+    const BoxRay ray(eye, direction);
     for (const HoodLot& lot : lots) {
-        const float lo[3] = {lot.boundsMin.x, lot.boundsMin.y, lot.boundsMin.z};
-        const float hi[3] = {lot.boundsMax.x, lot.boundsMax.y, lot.boundsMax.z};
-        double near = 0;
-        if (!rayEntersBox(e, d, lo, hi, best, near)) continue;
+        if (!ray.meets(m4::xyz(lot.boundsMin), m4::xyz(lot.boundsMax), best)) continue;
         if (lot.pickTriangles.empty()) {
             if (std::fabs(direction.z) > 1e-6f) {
                 const double t = (static_cast<double>(lot.groundHeight) - eye.z) / direction.z;
@@ -182,11 +193,8 @@ const HoodLot* HoodView::pickLot(const simd_float3& eye, const simd_float3& dire
         }
         if (lot.pickRuns.size() != (lot.pickTriangles.size() / 3 + kPickRun - 1) / kPickRun) buildPickRuns(lot);
         for (size_t run = 0; run < lot.pickRuns.size(); ++run) {
-            const PickRun& box = lot.pickRuns[run];
-            const float runLo[3] = {box.low.x, box.low.y, box.low.z}, runHi[3] = {box.high.x, box.high.y, box.high.z};
-            double entry = 0;
             // A hit inside the box is no nearer than the box: none nearer than the best.
-            if (!rayEntersBox(e, d, runLo, runHi, best, entry)) continue;
+            if (!ray.meets(lot.pickRuns[run].low, lot.pickRuns[run].high, best)) continue;
             const size_t end = std::min(3 * (run + 1) * kPickRun, lot.pickTriangles.size() / 3 * 3);
             for (size_t i = 3 * run * kPickRun; i < end; i += 3) {
                 const simd_float3 a = lot.pickTriangles[i], b = lot.pickTriangles[i + 1], c = lot.pickTriangles[i + 2];
