@@ -58,8 +58,20 @@ struct PointerRay {
     simd_float3 eye{};
     simd_float3 direction{};
 };
+// The inverse of a camera's projection times its view, kept for the matrices it was made
+// of: the pointer moves far more often than the camera.
+class Unprojection {
+public:
+    const simd_float4x4& inverse(const simd_float4x4& projection, const simd_float4x4& view);
+
+private:
+    simd_float4x4 projection_, view_, inverse_;
+    bool valid_ = false;
+};
+
 // The ray under a pointer of a view of that size; none when the size is not positive.
-std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height);
+std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height,
+                                     Unprojection* unprojection = nullptr);
 
 class HoodMode {
 public:
@@ -122,6 +134,9 @@ public:
     std::optional<simd_float2> groundPointAt(const LotCamera& camera, float x, float y, float width, float height) const;
     std::optional<std::array<int32_t, 2>> cellAt(const LotCamera& camera, float x, float y, float width, float height) const;
     std::optional<std::array<int32_t, 2>> cellOnRay(const std::optional<PointerRay>& ray) const;
+    std::optional<PointerRay> rayAt(const LotCamera& camera, float x, float y, float width, float height) const {
+        return pointerRay(camera, x, y, width, height, &unprojection);
+    }
 
     void selectLot(const HoodLot& lot);
     void enterLot(const HoodLot& lot);
@@ -153,6 +168,7 @@ public:
     std::vector<std::string> arguments;
     std::unique_ptr<HoodView> view;
     std::unique_ptr<HoodUi> ui;
+    mutable Unprojection unprojection;
 };
 
 }  // namespace qvt

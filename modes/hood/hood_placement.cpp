@@ -93,7 +93,7 @@ void HoodMode::showPreview() {
 }
 
 void HoodMode::updateLotPreview(const LotCamera& camera, float x, float y, float width, float height) {
-    updatePreviews(pointerRay(camera, x, y, width, height));
+    updatePreviews(rayAt(camera, x, y, width, height));
 }
 
 void HoodMode::updatePreviews(const std::optional<PointerRay>& ray) {
@@ -206,7 +206,7 @@ const hood::DecorProduct* HoodMode::decorationById(uint32_t guid) const {
 }
 
 void HoodMode::updateDecorationPreview(const LotCamera& camera, float x, float y, float width, float height) {
-    updateDecorationPreview(pointerRay(camera, x, y, width, height));
+    updateDecorationPreview(rayAt(camera, x, y, width, height));
 }
 
 void HoodMode::updateDecorationPreview(const std::optional<PointerRay>& ray) {
