@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "res/byte_reader.h"
 #include "res/string_table.h"
 
@@ -21,32 +25,181 @@ constexpr int kCoefficients[4][2] = {{0, 0}, {240, 0}, {460, -208}, {392, -220}}
 constexpr uint64_t kBlockBytes = 15;
 constexpr uint64_t kBlockSamples = 28;
 
-// One channel's decoder within a chunk: where its next block starts and its last two
-// samples.
-struct AdpcmChannel {
+// One channel's stretch within a chunk: where its next block's head lies, the blocks left,
+// its last two samples and where its next sample goes.
+struct AdpcmRun {
+    const uint8_t* payload = nullptr;
+    uint64_t size = 0;
     uint64_t at = 0;
+    uint64_t blocks = 0;
     int32_t current = 0, previous = 0;
-    const int* coefficients = kCoefficients[0];
-    int shift = 0;
+    int16_t* to = nullptr;
+    uint64_t stride = 1;
 
-    void head(uint8_t byte) {
-        // Predictors 4 to 7 have no row of their own: they take that of their low bits.
-        coefficients = kCoefficients[(byte >> 4) & 3];
-        shift = 20 - (byte & 15);
-    }
-    // Sample i of the block whose data starts at `at`; bytes past the payload read as 0.
-    int16_t sample(const uint8_t* payload, uint64_t size, uint64_t i) {
-        const uint64_t byteAt = at + i / 2;
-        const uint8_t byte = byteAt < size ? payload[byteAt] : 0;
-        const int nibble = i % 2 == 0 ? byte >> 4 : byte & 15;
-        const int32_t n = nibble >= 8 ? nibble - 16 : nibble;
-        const int32_t v = n * (1 << shift) + coefficients[0] * current + coefficients[1] * previous;
-        const int32_t out = v >= 0x800000 ? 32767 : v < -0x800000 ? -32768 : v >> 8;
-        previous = current;
-        current = out;
-        return static_cast<int16_t>(out);
+    // The blocks from the next on whose 16 bytes after the head all lie in the payload:
+    // those the wide decoder may load whole.
+    uint64_t wholeBlocks() const {
+        if (size < 17 || at > size - 17) return 0;
+        return std::min(blocks, (size - 17 - at) / kBlockBytes + 1);
     }
 };
+
+inline int32_t nextSample(int32_t drive, const int* k, int32_t& current, int32_t& previous) {
+    const int32_t v = drive + k[0] * current + k[1] * previous;
+    const int32_t out = std::clamp(v >> 8, -32768, 32767);
+    previous = current;
+    current = out;
+    return out;
+}
+
+// Blocks one at a time; code bytes past the payload read as 0.
+void decodeNarrow(AdpcmRun& run, uint64_t count) {
+    for (uint64_t b = 0; b < count; ++b) {
+        const uint8_t head = run.payload[run.at];
+        // Predictors 4 to 7 have no row of their own: they take that of their low bits.
+        const int* k = kCoefficients[(head >> 4) & 3];
+        const int shift = 20 - (head & 15);
+        uint8_t codes[14] = {};
+        const uint64_t from = run.at + 1;
+        if (from < run.size) std::memcpy(codes, run.payload + from, std::min<uint64_t>(14, run.size - from));
+        int16_t* to = run.to;
+        for (const uint8_t byte : codes) {
+            // The high nibble first, each a signed 4-bit code.
+            const int32_t high = static_cast<int8_t>(byte) >> 4, low = static_cast<int8_t>(byte << 4) >> 4;
+            to[0] = static_cast<int16_t>(nextSample(high * (1 << shift), k, run.current, run.previous));
+            to[run.stride] = static_cast<int16_t>(nextSample(low * (1 << shift), k, run.current, run.previous));
+            to += 2 * run.stride;
+        }
+        run.at += kBlockBytes;
+        run.to += kBlockSamples * run.stride;
+    }
+    run.blocks -= count;
+}
+
+#if defined(__SSE2__)
+// The wide decoder runs four channel stretches in the lanes of a register, as many
+// registers at once as hide the latency of each sample's wait on the one before it. Per
+// head byte: the predictor's pair (K0 low, K1 high) for pmaddwd against (current,
+// previous), and the pair whose sum times 32 times the code is the code shifted.
+struct HeadTables {
+    uint32_t coefficients[256];
+    uint32_t scale[256];
+};
+constexpr HeadTables kHeads = [] {
+    HeadTables t{};
+    for (int h = 0; h < 256; ++h) {
+        const int* k = kCoefficients[(h >> 4) & 3];
+        t.coefficients[h] = static_cast<uint16_t>(k[0]) | uint32_t{static_cast<uint16_t>(k[1])} << 16;
+        const int shift = 20 - (h & 15);
+        t.scale[h] = shift == 5 ? 1u : (1u << (shift - 6)) * 0x10001u;
+    }
+    return t;
+}();
+
+// Each lane's samples go to their own place, or (paired) lanes 0 and 1 and lanes 2 and 3
+// are the two channels of a stereo frame, side by side.
+template <int Registers, bool Paired>
+void decodeWide(AdpcmRun* runs, uint64_t count) {
+    constexpr int kLanes = 4 * Registers;
+    const __m128i zero = _mm_setzero_si128(), high = _mm_set1_epi8(static_cast<char>(0xF0));
+    __m128i pair[Registers], last[Registers];
+    for (int r = 0; r < Registers; ++r) {
+        const AdpcmRun* q = runs + 4 * r;
+        const auto s = [](int32_t v) { return static_cast<int16_t>(v); };
+        pair[r] = _mm_setr_epi16(s(q[0].current), s(q[0].previous), s(q[1].current), s(q[1].previous), s(q[2].current),
+                                 s(q[2].previous), s(q[3].current), s(q[3].previous));
+        last[r] = _mm_setr_epi16(s(q[0].current), s(q[1].current), s(q[2].current), s(q[3].current), 0, 0, 0, 0);
+    }
+    for (uint64_t b = 0; b < count; ++b) {
+        __m128i k[Registers], scale[Registers], bytes[Registers][4];
+        for (int r = 0; r < Registers; ++r) {
+            const AdpcmRun* q = runs + 4 * r;
+            uint8_t head[4];
+            __m128i v[4];
+            for (int l = 0; l < 4; ++l) {
+                const uint8_t* block = q[l].payload + q[l].at + b * kBlockBytes;
+                head[l] = block[0];
+                v[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+            }
+            k[r] = _mm_setr_epi32(static_cast<int>(kHeads.coefficients[head[0]]), static_cast<int>(kHeads.coefficients[head[1]]),
+                                  static_cast<int>(kHeads.coefficients[head[2]]), static_cast<int>(kHeads.coefficients[head[3]]));
+            scale[r] = _mm_setr_epi32(static_cast<int>(kHeads.scale[head[0]]), static_cast<int>(kHeads.scale[head[1]]),
+                                      static_cast<int>(kHeads.scale[head[2]]), static_cast<int>(kHeads.scale[head[3]]));
+            // Byte j of each lane side by side: bytes[r][j / 4], 32 bits each.
+            const __m128i a = _mm_unpacklo_epi8(v[0], v[1]), c = _mm_unpacklo_epi8(v[2], v[3]);
+            const __m128i d = _mm_unpackhi_epi8(v[0], v[1]), e = _mm_unpackhi_epi8(v[2], v[3]);
+            bytes[r][0] = _mm_unpacklo_epi16(a, c);
+            bytes[r][1] = _mm_unpackhi_epi16(a, c);
+            bytes[r][2] = _mm_unpacklo_epi16(d, e);
+            bytes[r][3] = _mm_unpackhi_epi16(d, e);
+        }
+        // Two code bytes at a time: four samples of each lane.
+#pragma GCC unroll 7
+        for (int j = 0; j < 14; j += 2) {
+            __m128i drive[Registers][4];
+            for (int r = 0; r < Registers; ++r) {
+                // Each code at the top of its byte (the code times 16), widened to 16 bits as
+                // the code times 32, doubled into a pair and scaled.
+                const __m128i t = bytes[r][j / 4];
+                const __m128i codes[2] = {_mm_and_si128(t, high), _mm_and_si128(_mm_slli_epi16(t, 4), high)};
+                for (int n = 0; n < 2; ++n) {
+                    const __m128i w = _mm_srai_epi16(j % 4 == 0 ? _mm_unpacklo_epi8(zero, codes[n]) : _mm_unpackhi_epi8(zero, codes[n]), 7);
+                    drive[r][n] = _mm_madd_epi16(_mm_unpacklo_epi16(w, w), scale[r]);
+                    drive[r][2 + n] = _mm_madd_epi16(_mm_unpackhi_epi16(w, w), scale[r]);
+                }
+            }
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                const uint64_t sample = b * kBlockSamples + static_cast<uint64_t>(2 * j + i);
+#pragma GCC unroll 2
+                for (int r = 0; r < Registers; ++r) {
+                    const __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pair[r], k[r]), drive[r][i]), 8);
+                    // Saturation to 16 bits is the clamp.
+                    const __m128i out = _mm_packs_epi32(v, v);
+                    pair[r] = _mm_unpacklo_epi16(out, last[r]);
+                    last[r] = out;
+                    AdpcmRun* q = runs + 4 * r;
+                    if constexpr (Paired) {
+                        const uint64_t frame = static_cast<uint64_t>(_mm_cvtsi128_si64(out));
+                        const auto first = static_cast<uint32_t>(frame), second = static_cast<uint32_t>(frame >> 32);
+                        std::memcpy(q[0].to + 2 * sample, &first, 4);
+                        std::memcpy(q[2].to + 2 * sample, &second, 4);
+                    } else {
+                        q[0].to[sample * q[0].stride] = static_cast<int16_t>(_mm_extract_epi16(out, 0));
+                        q[1].to[sample * q[1].stride] = static_cast<int16_t>(_mm_extract_epi16(out, 1));
+                        q[2].to[sample * q[2].stride] = static_cast<int16_t>(_mm_extract_epi16(out, 2));
+                        q[3].to[sample * q[3].stride] = static_cast<int16_t>(_mm_extract_epi16(out, 3));
+                    }
+                }
+            }
+        }
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        AdpcmRun& run = runs[l];
+        uint32_t both[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(both), pair[l / 4]);
+        run.current = static_cast<int16_t>(both[l % 4] & 0xFFFF);
+        run.previous = static_cast<int16_t>(both[l % 4] >> 16);
+        run.at += count * kBlockBytes;
+        run.to += count * kBlockSamples * run.stride;
+        run.blocks -= count;
+    }
+}
+
+template <int Registers>
+void decodeWide(AdpcmRun* runs) {
+    uint64_t count = runs[0].wholeBlocks();
+    for (int l = 1; l < 4 * Registers; ++l) count = std::min(count, runs[l].wholeBlocks());
+    if (count == 0) return;
+    bool paired = true;
+    for (int l = 0; l < 4 * Registers; l += 2)
+        paired = paired && runs[l].stride == 2 && runs[l + 1].stride == 2 && runs[l + 1].to == runs[l].to + 1;
+    if (paired)
+        decodeWide<Registers, true>(runs, count);
+    else
+        decodeWide<Registers, false>(runs, count);
+}
+#endif
 
 std::vector<uint8_t> readWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -159,57 +312,42 @@ MovieAudio MovieFile::audio() const {
     };
     uint64_t total = 0;
     for (const MovieSoundChunk& chunk : sound_) total += blocksOf(chunk) * kBlockSamples * channels;
-    out.samples.reserve(total);
+    // Blocks a channel does not decode stay silent.
+    out.samples.resize(total);
 
+    // Every channel of every chunk starts from its own pair of samples: each is a run of its
+    // own, and runs side by side decode at once.
+    std::vector<AdpcmRun> runs;
+    runs.reserve(sound_.size() * channels);
+    int16_t* stretch = out.samples.data();
     for (const MovieSoundChunk& chunk : sound_) {
         const uint64_t blocks = blocksOf(chunk);
         if (blocks == 0) continue;
         const uint8_t* payload = bytes_.data() + chunk.offset;
-        const uint64_t before = out.samples.size() / channels;
-        out.samples.resize(out.samples.size() + channels * blocks * kBlockSamples, 0);
-        int16_t* stretch = out.samples.data() + before * channels;
         const uint64_t size = chunk.size;
         // Each channel's start, and the blocks it decodes: those whose head lies in the
-        // payload; the rest of its stretch stays silent.
-        std::array<AdpcmChannel, 6> state{};
-        std::array<uint64_t, 6> decoded{};
+        // payload.
         for (uint64_t c = 0; c < channels; ++c) {
-            AdpcmChannel& ch = state[c];
-            ch.at = uint64_t{loadU32(payload + 4 + 4 * c)} + 4 * (channels + 1);
-            if (ch.at > size || size - ch.at < 4) continue;
-            ch.current = static_cast<int16_t>(loadU16(payload + ch.at));
-            ch.previous = static_cast<int16_t>(loadU16(payload + ch.at + 2));
-            ch.at += 4;
-            decoded[c] = ch.at < size ? std::min(blocks, (size - ch.at + kBlockBytes - 1) / kBlockBytes) : 0;
+            AdpcmRun run{payload, size};
+            run.at = uint64_t{loadU32(payload + 4 + 4 * c)} + 4 * (channels + 1);
+            if (run.at > size || size - run.at < 4) continue;
+            run.current = static_cast<int16_t>(loadU16(payload + run.at));
+            run.previous = static_cast<int16_t>(loadU16(payload + run.at + 2));
+            run.at += 4;
+            run.blocks = run.at < size ? std::min(blocks, (size - run.at + kBlockBytes - 1) / kBlockBytes) : 0;
+            run.to = stretch + c;
+            run.stride = channels;
+            if (run.blocks > 0) runs.push_back(run);
         }
-        const auto decodeBlock = [&](AdpcmChannel& ch, uint64_t b, uint64_t c) {
-            ch.head(payload[ch.at++]);
-            int16_t* to = stretch + b * kBlockSamples * channels + c;
-            for (uint64_t i = 0; i < kBlockSamples; ++i) to[i * channels] = ch.sample(payload, size, i);
-            ch.at += 14;
-        };
-        uint64_t b = 0;
-        if (channels == 2) {
-            // Each sample waits on the one before it: two channels side by side overlap
-            // their chains.
-            AdpcmChannel left = state[0], right = state[1];
-            for (; b < std::min(decoded[0], decoded[1]); ++b) {
-                left.head(payload[left.at++]);
-                right.head(payload[right.at++]);
-                int16_t* to = stretch + b * kBlockSamples * 2;
-                for (uint64_t i = 0; i < kBlockSamples; ++i) {
-                    to[2 * i] = left.sample(payload, size, i);
-                    to[2 * i + 1] = right.sample(payload, size, i);
-                }
-                left.at += 14;
-                right.at += 14;
-            }
-            state[0] = left;
-            state[1] = right;
-        }
-        for (uint64_t c = 0; c < channels; ++c)
-            for (uint64_t k = b; k < decoded[c]; ++k) decodeBlock(state[c], k, c);
+        stretch += blocks * kBlockSamples * channels;
     }
+    size_t r = 0;
+#if defined(__SSE2__)
+    for (; r + 8 <= runs.size(); r += 8) decodeWide<2>(runs.data() + r);
+    for (; r + 4 <= runs.size(); r += 4) decodeWide<1>(runs.data() + r);
+#endif
+    (void)r;
+    for (AdpcmRun& run : runs) decodeNarrow(run, run.blocks);
     return out;
 }
 

@@ -232,7 +232,11 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
         if (fileExists(record.packagePath)) {
             try {
                 auto index = std::make_unique<ResourceIndex>(std::vector<fs::path>{record.packagePath}, &resources_);
-                model = loadObjectModel(*index, kImposterName);
+                // The game's index answers the imposter's textures, never the imposter
+                // itself: a lot without one would show another lot's house.
+                const std::optional<ResourceRef> own = index->findByName(kImposterName, type::CRES);
+                if (own && !index->packages().empty() && own->package == index->packages().front().get())
+                    model = loadObjectModel(*index, kImposterName);
                 for (const std::string& warning : model.warnings) notes.push_back(record.packagePath.string() + ": " + warning);
                 packages.push_back(std::move(index));
                 lot.packageIndex = static_cast<int>(packages.size() - 1);

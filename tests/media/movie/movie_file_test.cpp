@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -196,6 +197,68 @@ TEST(MovieFile, ShortOrHostileDataChunksGrowTheTrackOnlyByWhatTheyCarry) {
     ASSERT_EQ(two.samples.size(), 56u);
     EXPECT_EQ(two.samples[0], 7);
     EXPECT_EQ(two.samples[1], 0);
+}
+
+// Decodes one channel's blocks a sample at a time: the plain form of the decoding.
+void plainDecode(const std::vector<uint8_t>& payload, size_t at, size_t blocks, size_t channel, size_t channels,
+                 std::vector<int16_t>& out, size_t first) {
+    static constexpr int kK[4][2] = {{0, 0}, {240, 0}, {460, -208}, {392, -220}};
+    const auto byteAt = [&](size_t i) -> int { return i < payload.size() ? payload[i] : 0; };
+    int32_t current = static_cast<int16_t>(byteAt(at) | byteAt(at + 1) << 8);
+    int32_t previous = static_cast<int16_t>(byteAt(at + 2) | byteAt(at + 3) << 8);
+    at += 4;
+    for (size_t b = 0; b < blocks && at < payload.size(); ++b, at += 15) {
+        const int head = payload[at];
+        for (size_t i = 0; i < 28; ++i) {
+            const int nibble = i % 2 == 0 ? byteAt(at + 1 + i / 2) >> 4 : byteAt(at + 1 + i / 2) & 15;
+            const int64_t v = int64_t{nibble >= 8 ? nibble - 16 : nibble} * (int64_t{1} << (20 - (head & 15))) +
+                              kK[(head >> 4) & 3][0] * current + kK[(head >> 4) & 3][1] * previous;
+            previous = current;
+            current = static_cast<int32_t>(std::clamp<int64_t>(v / 256 - (v % 256 < 0 ? 1 : 0), -32768, 32767));
+            out[first + (b * 28 + i) * channels + channel] = static_cast<int16_t>(current);
+        }
+    }
+}
+
+TEST(MovieFile, ManyChunksOfAnyChannelCountDecodeAsThePlainFormDoes) {
+    // Random heads (every predictor and shift), codes and starting pairs, many chunks so
+    // that channels decode side by side, some chunks cut within their last block.
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const size_t channels : {1u, 2u, 3u, 6u}) {
+        std::vector<uint8_t> bytes = chunk("SCHl", {0xFD, 0x82, 1, static_cast<uint8_t>(channels), 0xFF});
+        std::vector<std::vector<uint8_t>> payloads;
+        for (int c = 0; c < 23; ++c) {
+            const size_t blocks = 1 + next() % 12;
+            const size_t data = 4 + 15 * blocks;
+            std::vector<uint8_t> payload(4 + 4 * channels, 0);
+            test::storeU32(payload, 0, static_cast<uint32_t>(blocks * 28));
+            for (size_t ch = 0; ch < channels; ++ch) test::storeU32(payload, 4 + 4 * ch, static_cast<uint32_t>(ch * data));
+            for (size_t i = 0; i < channels * data; ++i) payload.push_back(static_cast<uint8_t>(next()));
+            // Loud pairs now and then, to reach the clamps.
+            if (c % 5 == 0) payload[4 + 4 * channels + 1] = 0x7F;
+            if (c % 7 == 3) payload.resize(payload.size() - 1 - next() % 14);
+            payloads.push_back(payload);
+            bytes = bytes + chunk("SCDl", payload);
+        }
+        const MovieAudio audio = MovieFile(bytes).audio();
+        std::vector<int16_t> want(audio.samples.size(), 0);
+        size_t first = 0;
+        for (const std::vector<uint8_t>& payload : payloads) {
+            const size_t blocks = (payload[0] | payload[1] << 8) / 28;
+            for (size_t ch = 0; ch < channels; ++ch) {
+                const size_t at = 4 + 4 * channels + (payload[4 + 4 * ch] | payload[5 + 4 * ch] << 8);
+                ASSERT_LE(first + blocks * 28 * channels, want.size());
+                plainDecode(payload, at, blocks, ch, channels, want, first);
+            }
+            first += blocks * 28 * channels;
+        }
+        ASSERT_EQ(first, audio.samples.size()) << channels;
+        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(audio.samples[i], want[i]) << channels << " channels, sample " << i;
+    }
 }
 
 void touch(const fs::path& path) {

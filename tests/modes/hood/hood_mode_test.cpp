@@ -71,6 +71,12 @@ TEST(HoodView, TheDemosLotsAreListedAndTheSummaryComesFirst) {
     EXPECT_EQ(view.lots[0].familyName, "Lima");
     EXPECT_EQ(view.lots[1].name, "Lote Vazio");
     EXPECT_EQ(view.lots[1].familyId, 0);
+    // Only lot 1's package holds an imposter: the empty lot borrows none through the game's
+    // index, and its terrain stays.
+    EXPECT_NE(view.notes.front().find(", 2 lots (1 imposters) in "), std::string::npos) << view.notes.front();
+    EXPECT_TRUE(view.lots[0].hasImposter);
+    EXPECT_FALSE(view.lots[1].hasImposter);
+    EXPECT_FALSE(view.lots[1].hasImposterTerrain);
     // Lot 1 at (2, 7), 3 by 3 cells.
     EXPECT_EQ(view.lots[0].rect, (std::array<float, 4>{20, 70, 50, 100}));
 }
