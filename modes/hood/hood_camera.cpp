@@ -1,6 +1,7 @@
 // The neighborhood's camera: the "Neighborhood" preset, its target kept inside the part of
 // the neighborhood that NeighborhoodCamera.txt allows and on the ground (or the water),
 // started where the neighborhood was last viewed; and the ground point under a ray.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ std::unique_ptr<LotCamera> HoodView::makeCamera(const fs::path& camerasFile) con
 }
 
 std::optional<simd_float2> HoodView::pickTerrain(const simd_float3& eye, const simd_float3& direction) const {
-    return pickGround(terrain, eye, direction);
+    return pickGround(terrain, eye, direction, groundCeiling_);
 }
 
 std::unique_ptr<LotCamera> makeHoodCamera(const fs::path& camerasFile, const hood::Terrain& terrain,
@@ -100,11 +101,43 @@ std::unique_ptr<LotCamera> makeHoodCamera(const fs::path& camerasFile, const hoo
     return camera;
 }
 
-std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction) {
+float groundCeiling(const hood::Terrain& terrain) {
+    // Off the grid the ground is 0; a NaN height is ground nowhere.
+    float top = std::max(0.0f, terrain.waterHeight());
+    for (const float h : terrain.heights)
+        if (h > top) top = h;
+    // Room for the rounding of the heights between vertices.
+    return top + 1 + std::fabs(top) * 1e-4f;
+}
+
+std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction,
+                                      float ceiling) {
     const simd_float3 d = m4::normalise(direction);
     const float X = 10.0f * static_cast<float>(terrain.cellsX), Y = 10.0f * static_cast<float>(terrain.cellsY);
+    // Only the steps in the neighborhood's box up to the ceiling can meet the ground; each
+    // step before them goes on (they are all before 2000), and none after them finds any.
+    // The box has room for the rounding of the steps' points.
+    double enter = 1, leave = 3999;
+    if (std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) && !std::isnan(ceiling)) {
+        const double room = 1 + 1e-5 * (std::fabs(eye.x) + std::fabs(eye.y) + std::fabs(eye.z) + 4000);
+        const auto slab = [&](double e, double step, double low, double high) {
+            if (step == 0) {
+                if (e < low || e > high) leave = -1;
+                return;
+            }
+            const double t0 = (low - e) / step, t1 = (high - e) / step;
+            enter = std::max(enter, std::min(t0, t1));
+            leave = std::min(leave, std::max(t0, t1));
+        };
+        slab(eye.x, d.x, -room, X + room);
+        slab(eye.y, d.y, -room, Y + room);
+        slab(eye.z, d.z, -1e30, ceiling + room);
+        if (!(enter <= leave)) return std::nullopt;
+    }
     float near = 0, far = -1;
-    for (float t = 1; t <= 3999; t += 2) {
+    float t = 1 + 2 * static_cast<float>(std::clamp(std::floor((enter - 1) / 2) - 1, 0.0, 1000.0));
+    if (t > 1) near = t - 2;
+    for (; t <= 3999 && t <= leave + 2; t += 2) {
         const simd_float3 p = m4::add(eye, m4::scale(d, t));
         if (p.x < 0 || p.x > X || p.y < 0 || p.y > Y) {
             if (t > 2000) return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -35,8 +36,12 @@ float hoodGroundHeight(const hood::Terrain& terrain, float x, float y);
 // "no Neighborhood camera in <file>", the file system's "exists" and the readers' errors.
 std::unique_ptr<LotCamera> makeHoodCamera(const std::filesystem::path& camerasFile, const hood::Terrain& terrain,
                                           const std::optional<hood::SavedCamera>& savedView);
+// A height above all of the terrain's ground (hoodGroundHeight), with room for rounding.
+float groundCeiling(const hood::Terrain& terrain);
 // The first ground point along the ray: steps of 2 up to 3999 (given up past 2000 off the
-// neighborhood), then 12 halvings.
-std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction);
+// neighborhood), then 12 halvings. Only the steps over the neighborhood and under the
+// ceiling (groundCeiling) are taken: the rest could not change the answer.
+std::optional<simd_float2> pickGround(const hood::Terrain& terrain, const simd_float3& eye, const simd_float3& direction,
+                                      float ceiling = std::numeric_limits<float>::infinity());
 
 }  // namespace qvt

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "modes/hood/hood_restart.h"
@@ -16,10 +17,25 @@ namespace qvt {
 
 namespace fs = std::filesystem;
 
-std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height) {
+const simd_float4x4& Unprojection::inverse(const simd_float4x4& projection, const simd_float4x4& view) {
+    // Bit for bit: the same matrices give the same inverse.
+    if (!valid_ || std::memcmp(&projection, &projection_, sizeof projection) != 0 ||
+        std::memcmp(&view, &view_, sizeof view) != 0) {
+        projection_ = projection;
+        view_ = view;
+        inverse_ = Mat4::inverse(m4::multiply(projection, view));
+        valid_ = true;
+    }
+    return inverse_;
+}
+
+std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height,
+                                     Unprojection* unprojection) {
     if (!(width > 0) || !(height > 0)) return std::nullopt;
     const float nx = 2 * x / width - 1, ny = 1 - 2 * y / height;
-    const simd_float4x4 inverse = Mat4::inverse(m4::multiply(camera.projection(width / height), camera.viewMatrix()));
+    const simd_float4x4 projection = camera.projection(width / height), view = camera.viewMatrix();
+    const simd_float4x4 inverse =
+        unprojection ? unprojection->inverse(projection, view) : Mat4::inverse(m4::multiply(projection, view));
     const simd_float4 far = m4::apply(inverse, {nx, ny, 0.5f, 1});
     const simd_float3 point = m4::scale(m4::xyz(far), 1 / far.w);
     PointerRay ray;
@@ -49,20 +65,25 @@ std::unique_ptr<LotCamera> HoodMode::makeCamera() const {
 }
 
 const HoodLot* HoodMode::lotAt(const LotCamera& camera, float x, float y, float width, float height) const {
-    const auto ray = pointerRay(camera, x, y, width, height);
+    const auto ray = rayAt(camera, x, y, width, height);
     return ray ? view->pickLot(ray->eye, ray->direction) : nullptr;
 }
 
 std::optional<simd_float2> HoodMode::groundPointAt(const LotCamera& camera, float x, float y, float width,
                                                    float height) const {
-    const auto ray = pointerRay(camera, x, y, width, height);
+    const auto ray = rayAt(camera, x, y, width, height);
     if (!ray) return std::nullopt;
     return view->pickTerrain(ray->eye, ray->direction);
 }
 
 std::optional<std::array<int32_t, 2>> HoodMode::cellAt(const LotCamera& camera, float x, float y, float width,
                                                        float height) const {
-    const auto point = groundPointAt(camera, x, y, width, height);
+    return cellOnRay(rayAt(camera, x, y, width, height));
+}
+
+std::optional<std::array<int32_t, 2>> HoodMode::cellOnRay(const std::optional<PointerRay>& ray) const {
+    if (!ray) return std::nullopt;
+    const auto point = view->pickTerrain(ray->eye, ray->direction);
     if (!point) return std::nullopt;
     return std::array<int32_t, 2>{static_cast<int32_t>(std::floor(point->x / 10)),
                                   static_cast<int32_t>(std::floor(point->y / 10))};
@@ -141,12 +162,14 @@ void HoodMode::mouseDown(LotCamera& camera, float x, float y, float width, float
 void HoodMode::mouseMoved(LotCamera& camera, float x, float y, float width, float height) {
     ui->viewWidth = static_cast<int32_t>(width);
     ui->viewHeight = static_cast<int32_t>(height);
-    const HoodLot* lot = ui->isOverPanel(x, y) ? nullptr : lotAt(camera, x, y, width, height);
+    // One ray for the lot under the pointer and the ground the previews stand on.
+    const auto ray = rayAt(camera, x, y, width, height);
+    const HoodLot* lot = ui->isOverPanel(x, y) || !ray ? nullptr : view->pickLot(ray->eye, ray->direction);
     // setHover marks the UI for redraw when the tooltip changes; marking it at every motion
     // would lay the whole UI out again at the next pointer test.
     ui->setHover(lot, x, y);
     view->setHighlight(lot);
-    updateLotPreview(camera, x, y, width, height);
+    updatePreviews(ray);
 }
 
 void HoodMode::mouseDragged(LotCamera& camera, float x, float y, float width, float height) {

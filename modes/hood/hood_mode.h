@@ -58,8 +58,20 @@ struct PointerRay {
     simd_float3 eye{};
     simd_float3 direction{};
 };
+// The inverse of a camera's projection times its view, kept for the matrices it was made
+// of: the pointer moves far more often than the camera.
+class Unprojection {
+public:
+    const simd_float4x4& inverse(const simd_float4x4& projection, const simd_float4x4& view);
+
+private:
+    simd_float4x4 projection_, view_, inverse_;
+    bool valid_ = false;
+};
+
 // The ray under a pointer of a view of that size; none when the size is not positive.
-std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height);
+std::optional<PointerRay> pointerRay(const LotCamera& camera, float x, float y, float width, float height,
+                                     Unprojection* unprojection = nullptr);
 
 class HoodMode {
 public:
@@ -98,10 +110,13 @@ public:
     // Placement.
     LotPlacement previewPlacement(int32_t x, int32_t y) const;
     void updateLotPreview(const LotCamera& camera, float x, float y, float width, float height);
+    // The lot and decoration previews under the pointer's ray.
+    void updatePreviews(const std::optional<PointerRay>& ray);
     void setLotFacing(int32_t facing);
     bool commitPlacement(const LotPlacement& placement);
     bool placeLot(const LotPlacement& placement, const std::string& name, bool community);
     void updateDecorationPreview(const LotCamera& camera, float x, float y, float width, float height);
+    void updateDecorationPreview(const std::optional<PointerRay>& ray);
     bool decorationClick(const LotCamera& camera, float x, float y, float width, float height);
     bool placeDecoration(const hood::DecorProduct& product, float x, float y, float angle, bool record,
                          std::optional<std::array<float, 2>> point);
@@ -118,6 +133,10 @@ public:
     const HoodLot* lotAt(const LotCamera& camera, float x, float y, float width, float height) const;
     std::optional<simd_float2> groundPointAt(const LotCamera& camera, float x, float y, float width, float height) const;
     std::optional<std::array<int32_t, 2>> cellAt(const LotCamera& camera, float x, float y, float width, float height) const;
+    std::optional<std::array<int32_t, 2>> cellOnRay(const std::optional<PointerRay>& ray) const;
+    std::optional<PointerRay> rayAt(const LotCamera& camera, float x, float y, float width, float height) const {
+        return pointerRay(camera, x, y, width, height, &unprojection);
+    }
 
     void selectLot(const HoodLot& lot);
     void enterLot(const HoodLot& lot);
@@ -149,6 +168,7 @@ public:
     std::vector<std::string> arguments;
     std::unique_ptr<HoodView> view;
     std::unique_ptr<HoodUi> ui;
+    mutable Unprojection unprojection;
 };
 
 }  // namespace qvt

@@ -93,13 +93,17 @@ void HoodMode::showPreview() {
 }
 
 void HoodMode::updateLotPreview(const LotCamera& camera, float x, float y, float width, float height) {
+    updatePreviews(rayAt(camera, x, y, width, height));
+}
+
+void HoodMode::updatePreviews(const std::optional<PointerRay>& ray) {
     preview = LotPlacement{};
-    updateDecorationPreview(camera, x, y, width, height);
+    updateDecorationPreview(ray);
     const HoodBins& bins = *ui->bins;
     const HoodBins::Tool t = bins.tool();
     const bool lotTool = t == HoodBins::placeEmptyLot || t == HoodBins::placeBinLot || (t == HoodBins::moveLot && movingLot != 0);
     if (lotTool) {
-        if (const auto cell = cellAt(camera, x, y, width, height)) {
+        if (const auto cell = cellOnRay(ray)) {
             int32_t w = 3, d = 3;
             if (t == HoodBins::placeEmptyLot) {
                 const hood::LotSize size = hood::emptyLotSize(bins.chosenLotSize());
@@ -202,11 +206,15 @@ const hood::DecorProduct* HoodMode::decorationById(uint32_t guid) const {
 }
 
 void HoodMode::updateDecorationPreview(const LotCamera& camera, float x, float y, float width, float height) {
+    updateDecorationPreview(rayAt(camera, x, y, width, height));
+}
+
+void HoodMode::updateDecorationPreview(const std::optional<PointerRay>& ray) {
     hasDecorPreview = false;
     const hood::DecorProduct* product =
         tool() == HoodBins::placeDecoration ? decorationById(ui->bins->selectedDecoration()) : nullptr;
     if (product) {
-        if (const auto cell = cellAt(camera, x, y, width, height)) {
+        if (const auto cell = cellOnRay(ray)) {
             decorPreview = {static_cast<float>((*cell)[0] * 10 + 5), static_cast<float>((*cell)[1] * 10 + 5)};
             hasDecorPreview = true;
         }

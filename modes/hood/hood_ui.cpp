@@ -59,7 +59,7 @@ double HoodUi::nowSeconds() const {
 }
 
 bool HoodUi::stale() const {
-    return viewWidth != builtWidth || viewHeight != builtHeight || dirty || bins->dirty;
+    return viewWidth != builtWidth || viewHeight != builtHeight || dirty.panels() || bins->dirty;
 }
 
 UiScreen HoodUi::screen(int32_t width, int32_t height) {
@@ -174,10 +174,16 @@ bool HoodUi::isOverPanel(float x, float y) {
 void HoodUi::setHover(const HoodLot* lot, float x, float y) {
     const uint32_t id = lot ? lot->id : 0;
     const bool same = lot && hoverLot && hoverLot->id == id;
-    if (!same && (lot || hoverLot)) dirty = true;
-    if (same && std::hypot(x - hoverPos[0], y - hoverPos[1]) > 0.5f) dirty = true;
-    if (lot) hoverLot = *lot;
-    else hoverLot.reset();
+    if (!same && (lot || hoverLot)) dirty.markTooltip();
+    if (same && std::hypot(x - hoverPos[0], y - hoverPos[1]) > 0.5f) dirty.markTooltip();
+    // The view's lots change only through a refresh, which clears the hover: the same lot's
+    // copy is kept. The tooltip reads the record; the picking geometry stays with the view.
+    if (!lot) {
+        hoverLot.reset();
+    } else if (!same) {
+        hoverLot.emplace();
+        static_cast<HoodLotRecord&>(*hoverLot) = *lot;
+    }
     hoverPos[0] = x;
     hoverPos[1] = y;
 }

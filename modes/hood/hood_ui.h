@@ -54,6 +54,28 @@ struct LotAppraisalValue {
 // "(3x4)".
 std::string lotSizeText(const HoodLot& lot);
 
+// Whether the UI must be laid out again. The lot tooltip marks it through markTooltip: the
+// tooltip holds no button and never blocks the pointer, so a pointer test need not lay the
+// panels out again for it alone. Setting it true marks the whole UI.
+class HoodUiDirty {
+public:
+    HoodUiDirty& operator=(bool value) {
+        set_ = value;
+        tooltipOnly_ = false;
+        return *this;
+    }
+    operator bool() const { return set_; }
+    void markTooltip() {
+        tooltipOnly_ = !set_ || tooltipOnly_;
+        set_ = true;
+    }
+    bool panels() const { return set_ && !tooltipOnly_; }
+
+private:
+    bool set_ = true;
+    bool tooltipOnly_ = false;
+};
+
 class HoodUi {
 public:
     // The script instances, in the order the UI keeps them.
@@ -92,6 +114,7 @@ public:
     const RgbaImage* decorationThumbnail(uint32_t id) const;
 
     bool ready() const { return ready_; }
+    // The buttons and UI rectangles are out of date (the tooltip alone leaves them be).
     bool stale() const;
     bool storyIsOpen() const { return storyOpen; }
     bool storyIsEditing() const { return storyEditing; }
@@ -137,7 +160,7 @@ public:
     std::filesystem::path familyThumbsPath;
     std::map<uint32_t, std::unique_ptr<RgbaImage>> familyPictures;
     std::map<uint32_t, std::unique_ptr<RgbaImage>> lotPictures;
-    std::optional<HoodLot> hoverLot;
+    std::optional<HoodLot> hoverLot;  // without its picking geometry
     float hoverPos[2] = {0, 0};
     std::optional<HoodLot> shownLot;
     bool lotInfo = false;
@@ -149,7 +172,7 @@ public:
     std::vector<UiRect> panelRects;
     int32_t viewWidth = 1024, viewHeight = 768;
     int32_t builtWidth = 0, builtHeight = 0;
-    bool dirty = true;
+    HoodUiDirty dirty;
 
 private:
     bool loadScript(uint32_t instance, std::optional<UiScriptTree>& destination);

@@ -12,6 +12,7 @@
 
 #include "files/neighborhood_loader.h"
 #include "media/image.h"
+#include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_folder.h"
 #include "res/load_progress.h"
 #include "modes/hood_world/light_map.h"
@@ -401,6 +402,7 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     }
     hood::setSiteTunables(context, tunables);
     makeHighlights();
+    groundCeiling_ = groundCeiling(terrain);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char summary[512];

@@ -34,8 +34,13 @@ namespace qvt {
 class Renderer;
 class ResourceIndex;
 
-// The view's record of one lot; what the scene's enter-lot callback receives.
-struct HoodLot {
+// The box of a run of consecutive picking triangles.
+struct PickRun {
+    simd_float3 low{}, high{};
+};
+
+// The view's record of one lot but its picking geometry: what the UI keeps of a lot.
+struct HoodLotRecord {
     uint32_t id = 0;
     std::string name;
     std::string description;
@@ -49,13 +54,20 @@ struct HoodLot {
     bool hasImposter = false;
     int32_t width = 0, depth = 0;
     int instance = -1;
-    std::vector<simd_float3> pickTriangles;  // three a triangle, world
     bool hasImposterTerrain = false;
     int packageIndex = -1;
     std::shared_ptr<const ObjectModel> sourceModel;
     int model = -1;
     // The loaded imposter's height (max z - min z), NaN without one: its light-map blob.
     float imposterHeight = std::numeric_limits<float>::quiet_NaN();
+};
+
+// The view's record of one lot; what the scene's enter-lot callback receives.
+struct HoodLot : HoodLotRecord {
+    std::vector<simd_float3> pickTriangles;  // three a triangle, world
+    // The boxes of the triangles' runs, built from them at the first pick (the triangles are
+    // set once): a ray tests the triangles of the runs it meets only.
+    mutable std::vector<PickRun> pickRuns;
 };
 
 // Model-space box: min x, y, z, max x, y, z.
@@ -163,6 +175,9 @@ private:
 
     Renderer& renderer_;
     const ResourceIndex& resources_;
+    // Above all of the terrain's ground, which does not change after loading: picking skips
+    // the ray's steps above it.
+    float groundCeiling_ = std::numeric_limits<float>::infinity();
     std::map<std::string, int> modelCache_;
     std::map<std::string, ModelBox> boundsCache_;
 };

@@ -1,5 +1,6 @@
 // Flat quads over lots (the hovered lot, a lot being placed, the lots related to a chosen
 // one), the relationship arches, and the lot a pointer ray hits.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -112,29 +113,73 @@ void HoodView::showLotPlacement(const std::optional<std::array<int32_t, 4>>& foo
                                                       10.0f * static_cast<float>(f[3] - f[1]), 1));
 }
 
-const HoodLot* HoodView::pickLot(const simd_float3& eye, const simd_float3& direction) const {
-    double best = 1e30;
-    const HoodLot* result = nullptr;
-    const float e[3] = {eye.x, eye.y, eye.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
-    for (const HoodLot& lot : lots) {
-        const float lo[3] = {lot.boundsMin.x, lot.boundsMin.y, lot.boundsMin.z};
-        const float hi[3] = {lot.boundsMax.x, lot.boundsMax.y, lot.boundsMax.z};
+namespace {
+
+constexpr size_t kPickRun = 16;  // triangles a run
+
+// A ray for box tests: its origin and the reciprocals of its direction's components, none
+// along an axis it is parallel to.
+struct BoxRay {
+    double eye[3]{}, inverse[3]{};
+    bool parallel[3]{};
+
+    BoxRay(const simd_float3& e, const simd_float3& d) {
+        const float eyes[3] = {e.x, e.y, e.z}, steps[3] = {d.x, d.y, d.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            eye[axis] = eyes[axis];
+            parallel[axis] = std::fabs(steps[axis]) < 1e-9f;
+            inverse[axis] = parallel[axis] ? 0 : 1 / static_cast<double>(steps[axis]);
+        }
+    }
+
+    // Whether the ray meets the box before the limit.
+    bool meets(const simd_float3& low, const simd_float3& high, double limit) const {
+        const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
         double near = 0, far = 1e30;
-        bool miss = false;
-        for (int axis = 0; axis < 3 && !miss; ++axis) {
-            if (std::fabs(d[axis]) < 1e-9f) {
-                miss = e[axis] < lo[axis] || e[axis] > hi[axis];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (parallel[axis]) {
+                if (eye[axis] < lo[axis] || eye[axis] > hi[axis]) return false;
                 continue;
             }
-            double t0 = (static_cast<double>(lo[axis]) - e[axis]) / d[axis];
-            double t1 = (static_cast<double>(hi[axis]) - e[axis]) / d[axis];
+            double t0 = (lo[axis] - eye[axis]) * inverse[axis], t1 = (hi[axis] - eye[axis]) * inverse[axis];
             if (t0 > t1) std::swap(t0, t1);
             near = std::max(near, t0);
             far = std::min(far, t1);
-            miss = near > far;
+            if (near > far) return false;
         }
-        if (miss || !(near < best)) continue;
+        return near < limit;
+    }
+};
+
+// Boxes a little larger than their triangles, so that no hit the triangle test takes at an
+// edge falls outside.
+void buildPickRuns(const HoodLot& lot) {
+    lot.pickRuns.clear();
+    const size_t triangles = lot.pickTriangles.size() / 3;
+    for (size_t first = 0; first < triangles; first += kPickRun) {
+        PickRun run{lot.pickTriangles[3 * first], lot.pickTriangles[3 * first]};
+        for (size_t i = 3 * first; i < 3 * std::min(first + kPickRun, triangles); ++i) {
+            const simd_float3& p = lot.pickTriangles[i];
+            run.low = {std::min(run.low.x, p.x), std::min(run.low.y, p.y), std::min(run.low.z, p.z)};
+            run.high = {std::max(run.high.x, p.x), std::max(run.high.y, p.y), std::max(run.high.z, p.z)};
+        }
+        const float extent = std::max({std::fabs(run.low.x), std::fabs(run.low.y), std::fabs(run.low.z),
+                                       std::fabs(run.high.x), std::fabs(run.high.y), std::fabs(run.high.z)});
+        const float room = 1e-3f + extent * 1e-5f;
+        run.low = m4::sub(run.low, {room, room, room});
+        run.high = m4::add(run.high, {room, room, room});
+        lot.pickRuns.push_back(run);
+    }
+}
+
+}  // namespace
+
+const HoodLot* HoodView::pickLot(const simd_float3& eye, const simd_float3& direction) const {
+    double best = 1e30;
+    const HoodLot* result = nullptr;
+    const BoxRay ray(eye, direction);
+    for (const HoodLot& lot : lots) {
+        if (!ray.meets(m4::xyz(lot.boundsMin), m4::xyz(lot.boundsMax), best)) continue;
         if (lot.pickTriangles.empty()) {
             if (std::fabs(direction.z) > 1e-6f) {
                 const double t = (static_cast<double>(lot.groundHeight) - eye.z) / direction.z;
@@ -146,23 +191,29 @@ const HoodLot* HoodView::pickLot(const simd_float3& eye, const simd_float3& dire
             }
             continue;
         }
-        for (size_t i = 0; i + 2 < lot.pickTriangles.size(); i += 3) {
-            const simd_float3 a = lot.pickTriangles[i], b = lot.pickTriangles[i + 1], c = lot.pickTriangles[i + 2];
-            const simd_float3 e1 = m4::sub(b, a), e2 = m4::sub(c, a);
-            const simd_float3 p = m4::cross(direction, e2);
-            const float det = m4::dot(e1, p);
-            if (std::fabs(det) < 1e-9f) continue;
-            const float inv = 1.0f / det;
-            const simd_float3 s = m4::sub(eye, a);
-            const float u = m4::dot(s, p) * inv;
-            if (u < 0 || u > 1) continue;
-            const simd_float3 q = m4::cross(s, e1);
-            const float v = m4::dot(direction, q) * inv;
-            if (v < 0 || u + v > 1) continue;
-            const float t = m4::dot(e2, q) * inv;
-            if (t > 0 && t < best) {
-                best = t;
-                result = &lot;
+        if (lot.pickRuns.size() != (lot.pickTriangles.size() / 3 + kPickRun - 1) / kPickRun) buildPickRuns(lot);
+        for (size_t run = 0; run < lot.pickRuns.size(); ++run) {
+            // A hit inside the box is no nearer than the box: none nearer than the best.
+            if (!ray.meets(lot.pickRuns[run].low, lot.pickRuns[run].high, best)) continue;
+            const size_t end = std::min(3 * (run + 1) * kPickRun, lot.pickTriangles.size() / 3 * 3);
+            for (size_t i = 3 * run * kPickRun; i < end; i += 3) {
+                const simd_float3 a = lot.pickTriangles[i], b = lot.pickTriangles[i + 1], c = lot.pickTriangles[i + 2];
+                const simd_float3 e1 = m4::sub(b, a), e2 = m4::sub(c, a);
+                const simd_float3 p = m4::cross(direction, e2);
+                const float det = m4::dot(e1, p);
+                if (std::fabs(det) < 1e-9f) continue;
+                const float inv = 1.0f / det;
+                const simd_float3 s = m4::sub(eye, a);
+                const float u = m4::dot(s, p) * inv;
+                if (u < 0 || u > 1) continue;
+                const simd_float3 q = m4::cross(s, e1);
+                const float v = m4::dot(direction, q) * inv;
+                if (v < 0 || u + v > 1) continue;
+                const float t = m4::dot(e2, q) * inv;
+                if (t > 0 && t < best) {
+                    best = t;
+                    result = &lot;
+                }
             }
         }
     }

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
 
+#include "scene/matrix.h"
 #include "tests/support/error_text.h"
 #include "tests/support/hood_world_builder.h"
 #include "tests/support/temp_dir.h"
@@ -120,6 +125,69 @@ TEST(HoodGround, ARayDownHitsTheGroundAndOneAwayFindsNothing) {
     EXPECT_FALSE(pickGround(terrain, {-10, -10, 100}, {-1, -1, 0}));
     // A zero direction stays where it is and finds nothing above the ground.
     EXPECT_FALSE(pickGround(terrain, {80, 80, 100}, {0, 0, 0}));
+}
+
+// Every step of 2 up to 3999 (given up past 2000 off the neighborhood), then 12 halvings:
+// what pickGround answers while taking only the steps that can matter.
+std::optional<simd_float2> everyStep(const hood::Terrain& terrain, simd_float3 eye, simd_float3 direction) {
+    const simd_float3 d = m4::normalise(direction);
+    const float X = 10.0f * static_cast<float>(terrain.cellsX), Y = 10.0f * static_cast<float>(terrain.cellsY);
+    float near = 0, far = -1;
+    for (float t = 1; t <= 3999 && far < 0; t += 2) {
+        const simd_float3 p = m4::add(eye, m4::scale(d, t));
+        if ((p.x < 0 || p.x > X || p.y < 0 || p.y > Y) && t > 2000) return std::nullopt;
+        if (!(p.x < 0 || p.x > X || p.y < 0 || p.y > Y) && hoodGroundHeight(terrain, p.x, p.y) >= p.z) far = t;
+        else near = t;
+    }
+    if (far < 0) return std::nullopt;
+    if (far == 1) near = 0;
+    for (int i = 0; i < 12; ++i) {
+        const float middle = (near + far) / 2;
+        const simd_float3 p = m4::add(eye, m4::scale(d, middle));
+        (hoodGroundHeight(terrain, p.x, p.y) >= p.z ? far : near) = middle;
+    }
+    const simd_float3 hit = m4::add(eye, m4::scale(d, far));
+    return simd_float2{hit.x, hit.y};
+}
+
+TEST(HoodGround, SkippedStepsNeverMoveAHit) {
+    hood::Terrain terrain = test::flatTerrain(16, 16, 5, 2);
+    for (uint32_t j = 0; j < terrain.rows; ++j)
+        for (uint32_t i = 0; i < terrain.columns; ++i)
+            terrain.heights[j * terrain.columns + i] =
+                i < 4 || j > 12 ? 35 : 5 + 30 * std::sin(0.7f * static_cast<float>(i)) * std::cos(0.5f * static_cast<float>(j));
+    const float ceiling = groundCeiling(terrain);
+    EXPECT_GE(ceiling, 35);
+    // A plateau at the ceiling along two edges, hills between. Steep and shallow rays, from
+    // high above, beside and under the ceiling, over a hill's edge, off the neighborhood and
+    // back, past it, up, and nowhere; then a spread from all sides.
+    std::vector<std::pair<simd_float3, simd_float3>> rays = {
+        {{80, 80, 400}, {0.3f, 0.1f, -1}},     {{10, 10, 3000}, {0.05f, 0.04f, -1}}, {{-200, 80, 150}, {1, 0.05f, -0.3f}},
+        {{-3000, 80, 400}, {1, 0, -0.1f}},     {{30, 150, 36}, {0.5f, -0.7f, -0.05f}}, {{213, 213, 211}, {-0.22f, -0.77f, -0.6f}},
+        {{-10, 80, 20}, {1, 0, 0}},            {{80, 80, 400}, {0, 0, 1}},          {{80, 80, 400}, {0, 0, 0}}};
+    uint32_t seed = 7;
+    const auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const simd_float3 eye{next(-400, 560), next(-400, 560), next(-20, 600)};
+        const simd_float3 aim{next(-20, 180), next(-20, 180), next(0, 40)};
+        rays.push_back({eye, m4::sub(aim, eye)});
+    }
+    int hits = 0;
+    for (const auto& [eye, direction] : rays) {
+        const auto expected = everyStep(terrain, eye, direction);
+        for (const float top : {ceiling, std::numeric_limits<float>::infinity()}) {
+            const auto hit = pickGround(terrain, eye, direction, top);
+            ASSERT_EQ(hit.has_value(), expected.has_value()) << eye.x << " " << eye.y << " " << eye.z;
+            if (!hit) continue;
+            EXPECT_EQ(hit->x, expected->x);
+            EXPECT_EQ(hit->y, expected->y);
+            ++hits;
+        }
+    }
+    EXPECT_GT(hits, 400);
 }
 
 }  // namespace

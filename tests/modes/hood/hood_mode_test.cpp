@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "modes/hood/hood_folder.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
@@ -91,6 +93,65 @@ TEST(HoodView, ALotIsPickedByItsGroundAndARayAlongTheGroundPicksNone) {
         EXPECT_FALSE(view.pickLot({35, 85, one->groundHeight + 1}, {1, 0, 0}));
     }
     EXPECT_FALSE(view.pickLot({5, 5, 200}, {0, 0, -1}));
+}
+
+TEST(HoodView, PickingTheNearestTriangleOfManyLots) {
+    DemoHood d;
+    HoodView& view = *d.mode->view;
+    // Six bumpy lots of 200 triangles, overlapping so that the nearest one must win; the
+    // last has a count of points that leaves a part triangle.
+    view.lots.clear();
+    for (uint32_t n = 0; n < 6; ++n) {
+        HoodLot lot;
+        lot.id = n + 1;
+        const float x0 = 10 + 18.0f * static_cast<float>(n % 3), y0 = 10 + 22.0f * static_cast<float>(n / 3);
+        for (int j = 0; j < 10; ++j)
+            for (int i = 0; i < 10; ++i) {
+                const auto p = [&](int a, int b) {
+                    const float u = static_cast<float>(a) / 10, v = static_cast<float>(b) / 10;
+                    return simd_float3{x0 + 25 * u, y0 + 25 * v, 5 + 6 * std::sin(4 * u + static_cast<float>(n)) * std::cos(3 * v)};
+                };
+                for (const simd_float3 q : {p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j), p(i + 1, j + 1), p(i, j + 1)})
+                    lot.pickTriangles.push_back(q);
+            }
+        if (n == 5) lot.pickTriangles.resize(lot.pickTriangles.size() - 2);
+        lot.boundsMin = {x0, y0, -2, 0};
+        lot.boundsMax = {x0 + 25, y0 + 25, 12, 0};
+        view.lots.push_back(std::move(lot));
+    }
+    const auto nearest = [&](const simd_float3& eye, const simd_float3& direction) {
+        float best = 1e30f;
+        const HoodLot* found = nullptr;
+        for (const HoodLot& lot : view.lots)
+            for (size_t i = 0; i + 2 < lot.pickTriangles.size(); i += 3) {
+                const simd_float3 a = lot.pickTriangles[i];
+                const simd_float3 e1 = m4::sub(lot.pickTriangles[i + 1], a), e2 = m4::sub(lot.pickTriangles[i + 2], a);
+                const simd_float3 p = m4::cross(direction, e2);
+                const float det = m4::dot(e1, p);
+                if (std::fabs(det) < 1e-9f) continue;
+                const float inv = 1.0f / det;
+                const simd_float3 s = m4::sub(eye, a), q = m4::cross(s, e1);
+                const float u = m4::dot(s, p) * inv, v = m4::dot(direction, q) * inv, t = m4::dot(e2, q) * inv;
+                if (u >= 0 && u <= 1 && v >= 0 && u + v <= 1 && t > 0 && t < best) best = t, found = &lot;
+            }
+        return found;
+    };
+    uint32_t seed = 3;
+    const auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int hits = 0;
+    for (int k = 0; k < 600; ++k) {
+        const simd_float3 eye{next(-60, 140), next(-60, 140), next(8, 200)};
+        const simd_float3 aim{next(5, 75), next(5, 60), next(-1, 11)};
+        const simd_float3 direction = m4::normalise(m4::sub(aim, eye));
+        const HoodLot* expected = nearest(eye, direction);
+        const HoodLot* picked = view.pickLot(eye, direction);
+        ASSERT_EQ(picked ? picked->id : 0u, expected ? expected->id : 0u) << k;
+        hits += expected != nullptr;
+    }
+    EXPECT_GT(hits, 300);
 }
 
 TEST(HoodView, RelationshipPoolsOnlyGrow) {
