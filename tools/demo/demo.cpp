@@ -873,9 +873,34 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     return out;
 }
 
+// A painted head shot, 128 pixels square: the demo's own Tavis were never photographed by
+// character creation, which renders the portraits of the Tavis it saves. Hair, face,
+// eyes, mouth and shoulders on a plain ground of the Tavi's own colour.
+RgbaImage portraitPicture(std::array<uint8_t, 3> ground) {
+    constexpr int kSide = 128;
+    RgbaImage image = test::solidImage(kSide, kSide, {ground[0], ground[1], ground[2], 255});
+    const auto inEllipse = [](int x, int y, float cx, float cy, float rx, float ry) {
+        const float dx = (static_cast<float>(x) + 0.5f - cx) / rx, dy = (static_cast<float>(y) + 0.5f - cy) / ry;
+        return dx * dx + dy * dy <= 1.0f;
+    };
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            std::array<uint8_t, 3> c = ground;
+            if (inEllipse(x, y, 64, 140, 56, 36)) c = {70, 90, 150};          // shoulders
+            if (x >= 54 && x < 74 && y >= 86 && y < 108) c = {190, 140, 105};  // neck
+            if (inEllipse(x, y, 64, 50, 36, 38)) c = {70, 45, 30};             // hair
+            if (inEllipse(x, y, 64, 62, 27, 32) && y > 38) c = {205, 155, 115};  // face
+            if (inEllipse(x, y, 53, 60, 3.5f, 3.5f) || inEllipse(x, y, 75, 60, 3.5f, 3.5f)) c = {40, 30, 25};
+            if (y >= 77 && y < 80 && x >= 56 && x < 72) c = {150, 70, 60};  // mouth
+            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kSide + static_cast<size_t>(x)) * 4];
+            p[0] = c[0], p[1] = c[1], p[2] = c[2];
+        }
+    return image;
+}
+
 // The Tavi's character package as the export writes one (an adult woman of the demo's
-// parts, with an archetype face, a region archetype, a modifier, eyes and brows), with its
-// trees added.
+// parts, with an archetype face, a region archetype, a modifier, eyes and brows, and a
+// painted portrait), with its trees added.
 void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood) {
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
@@ -887,6 +912,8 @@ void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood
     Character tavi;
     tavi.firstName = user == 1 ? "Ana" : "Bia";
     tavi.familyName = "Lima";
+    tavi.portrait = encodePng(portraitPicture(user == 1 ? std::array<uint8_t, 3>{120, 170, 210}
+                                                        : std::array<uint8_t, 3>{210, 170, 120}));
     tavi.guid = kTaviGuid + user - 1;
     tavi.face.archetype = test::kFaceArchetypeFamily;
     tavi.face.regionArchetypes["nose"] = test::kNoseArchetypeFamily;
