@@ -158,11 +158,10 @@ std::vector<std::u32string> wrapLines(const TextStyle& style, const std::vector<
     return lines;
 }
 
-// The lines drawn into one image of the screen, placed in the box by the alignment and
-// cut at the clip box.
-void addText(UiScreen& screen, const TextStyle& style, const std::vector<std::u32string>& lines,
-             std::array<uint8_t, 4> colour, Alignment align, const Box& box, const Box& clip, std::array<float, 4> tint) {
-    if (!style.font || lines.empty()) return;
+// The lines drawn into one image, each placed in the block's width by the alignment.
+UiTextCache::Entry drawLines(const TextStyle& style, const std::vector<std::u32string>& lines, std::array<uint8_t, 4> colour,
+                             Place horizontal) {
+    if (!style.font || lines.empty()) return {};
     std::vector<int32_t> widths;
     int32_t blockWidth = 0;
     TextMetrics metrics;
@@ -173,7 +172,7 @@ void addText(UiScreen& screen, const TextStyle& style, const std::vector<std::u3
     }
     const int32_t lineHeight = std::max(metrics.ascent + metrics.descent, 1);
     const int64_t fullHeight = int64_t{lineHeight} * static_cast<int64_t>(lines.size());
-    if (blockWidth <= 0) return;
+    if (blockWidth <= 0) return {};
     RgbaImage image;
     image.width = std::min(blockWidth, kMaxTextSide);
     image.height = static_cast<int32_t>(std::min<int64_t>(fullHeight, kMaxTextSide));
@@ -181,26 +180,63 @@ void addText(UiScreen& screen, const TextStyle& style, const std::vector<std::u3
     for (size_t i = 0; i < lines.size(); ++i) {
         const int64_t baseline = int64_t{lineHeight} * static_cast<int64_t>(i) + metrics.ascent;
         if (baseline - metrics.ascent >= image.height) break;
-        const int64_t x = placeIn(0, blockWidth, widths[i], align.horizontal);
+        const int64_t x = placeIn(0, blockWidth, widths[i], horizontal);
         drawText(image, *style.font, lines[i], static_cast<int32_t>(x), static_cast<int32_t>(baseline), style.size, colour);
     }
-    const int64_t left = placeIn(box.x0, box.width(), blockWidth, align.horizontal);
-    const int64_t top = placeIn(box.y0, box.height(), fullHeight, align.vertical);
-    const RgbaImage* owned = screen.own(std::move(image));
-    ++screen.textImages;
-    addClipped(screen, owned, {left, top, left + owned->width, top + owned->height}, clip, tint);
+    return {std::make_shared<const RgbaImage>(std::move(image)), blockWidth, fullHeight};
 }
 
-void drawCaption(UiScreen& screen, const FontLibrary& fonts, const UiScriptElement& element, const std::string& text,
-                 std::array<uint8_t, 4> colour, Alignment align, bool wrapped, const Box& box, const Box& clip,
-                 std::array<float, 4> tint) {
+// A drawn text placed in the box by the alignment and cut at the clip box.
+void placeText(UiScreen& screen, const UiTextCache::Entry& text, Alignment align, const Box& box, const Box& clip,
+               std::array<float, 4> tint) {
+    if (!text.image) return;
+    const int64_t left = placeIn(box.x0, box.width(), text.blockWidth, align.horizontal);
+    const int64_t top = placeIn(box.y0, box.height(), text.fullHeight, align.vertical);
+    screen.images.push_back(text.image);
+    ++screen.textImages;
+    addClipped(screen, text.image.get(), {left, top, left + text.image->width, top + text.image->height}, clip, tint);
+}
+
+void addText(UiScreen& screen, const TextStyle& style, const std::vector<std::u32string>& lines,
+             std::array<uint8_t, 4> colour, Alignment align, const Box& box, const Box& clip, std::array<float, 4> tint) {
+    placeText(screen, drawLines(style, lines, colour, align.horizontal), align, box, clip, tint);
+}
+
+// Everything the drawn image of a caption depends on; room is negative when not wrapped.
+std::string textCacheKey(const TextStyle& style, const std::string& text, std::array<uint8_t, 4> colour, Place horizontal,
+                         int64_t room) {
+    std::string key(reinterpret_cast<const char*>(&style.font), sizeof style.font);
+    key.append(reinterpret_cast<const char*>(colour.data()), colour.size());
+    key += std::to_string(style.size) + ',' + std::to_string(static_cast<int>(horizontal)) + ',' + std::to_string(room) + ',';
+    key += text;
+    return key;
+}
+
+constexpr size_t kMaxCachedTexts = 1024;
+
+void drawCaption(UiScreen& screen, const FontLibrary& fonts, UiTextCache* cache, const UiScriptElement& element,
+                 const std::string& text, std::array<uint8_t, 4> colour, Alignment align, bool wrapped, const Box& box,
+                 const Box& clip, std::array<float, 4> tint) {
     if (text.empty()) return;
     const TextStyle style = textStyle(fonts, element.attribute("font"));
     if (!style.font) return;
+    std::string key;
+    if (cache) {
+        key = textCacheKey(style, text, colour, align.horizontal, wrapped ? box.width() : -1);
+        if (const auto it = cache->entries.find(key); it != cache->entries.end()) {
+            placeText(screen, it->second, align, box, clip, tint);
+            return;
+        }
+    }
     try {
         std::vector<std::u32string> lines = splitParagraphs(utf8ToUtf32(text));
         if (wrapped) lines = wrapLines(style, lines, box.width());
-        addText(screen, style, lines, colour, align, box, clip, tint);
+        const UiTextCache::Entry drawn = drawLines(style, lines, colour, align.horizontal);
+        if (cache) {
+            if (cache->entries.size() >= kMaxCachedTexts) cache->entries.clear();
+            cache->entries.emplace(std::move(key), drawn);
+        }
+        placeText(screen, drawn, align, box, clip, tint);
     } catch (const FontError&) {
         // A face that fails at this size leaves the text undrawn.
     }
@@ -248,6 +284,8 @@ struct Builder {
         const auto it = map.find(&element);
         return it == map.end() ? nullptr : &it->second;
     }
+
+    UiTextCache* textCache() const { return overrides ? overrides->textCache : nullptr; }
 
     std::string textOf(const UiScriptElement& element) const {
         if (overrides)
@@ -311,12 +349,12 @@ struct Builder {
                                         : state == kUiStateNormal ? "colorfontnormal"
                                                                   : "colorfonthilited";
                 const auto colour = colourOr(element, colourKey, colourOr(element, "colorfontnormal", {0, 0, 0, 255}));
-                drawCaption(screen, fonts, element, textOf(element), colour,
+                drawCaption(screen, fonts, textCache(), element, textOf(element), colour,
                             parseAlignment(element.attribute("align"), {Place::Centre, Place::Centre}), false, box, box, white);
             }
         } else if (clsid == "VXWinText") {
             const Box inner = insetByGutters(element, box);
-            drawCaption(screen, fonts, element, textOf(element), colourOr(element, "forecolor", {0, 0, 0, 255}),
+            drawCaption(screen, fonts, textCache(), element, textOf(element), colourOr(element, "forecolor", {0, 0, 0, 255}),
                         parseAlignment(element.attribute("align"), {Place::Start, Place::Start}), yes(element, "wrapped"),
                         inner, box, white);
         } else if (clsid == "VXWinFlatRect") {
@@ -339,7 +377,7 @@ struct Builder {
                 text = *initial;
             else
                 text = element.caption(resources);
-            drawCaption(screen, fonts, element, text, colourOr(element, "forecolor", {0, 0, 0, 255}),
+            drawCaption(screen, fonts, textCache(), element, text, colourOr(element, "forecolor", {0, 0, 0, 255}),
                         {Place::Start, Place::Centre}, false, insetByGutters(element, box), box, white);
         }
     }

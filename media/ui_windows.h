@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,18 @@ inline constexpr int32_t kUiStateNormal = 1;
 inline constexpr int32_t kUiStateSelected = 2;
 inline constexpr int32_t kUiStateHover = 3;
 
+// Texts drawn by earlier builds, kept by a caller that builds the same windows every frame
+// so an unchanged caption is not drawn again. Keyed by the font's address: keep it no
+// longer than the FontLibrary it was used with.
+struct UiTextCache {
+    struct Entry {
+        std::shared_ptr<const RgbaImage> image;  // null when the text draws nothing
+        int32_t blockWidth = 0;
+        int64_t fullHeight = 0;
+    };
+    std::unordered_map<std::string, Entry> entries;
+};
+
 // Per-draw overrides, keyed by the elements of the tree being built.
 struct UiWidgetOverrides {
     using DrawHook = std::function<void(UiScreen&, int32_t x, int32_t y, int32_t width, int32_t height)>;
@@ -80,6 +93,7 @@ struct UiWidgetOverrides {
     std::unordered_map<const UiScriptElement*, std::function<void()>> handlers;  // the callers' own
     std::unordered_map<const UiScriptElement*, DrawHook> drawHooks;  // in place of the element's own drawing
     UiDrawnRects* drawn = nullptr;  // filled with every element built, when given
+    UiTextCache* textCache = nullptr;  // reused and filled, when given
 };
 
 // Builds the element and its children into the screen, the element's area's top-left at

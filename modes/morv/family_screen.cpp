@@ -143,6 +143,7 @@ void MorvMode::layoutBin(LayoutContext& c) {
     const int32_t wx = static_cast<int32_t>(std::lround(place.x - anchor.x)), wy = static_cast<int32_t>(std::lround(place.y - anchor.y));
 
     UiWidgetOverrides options;
+    options.textCache = &uiTexts_;
     UiDrawnRects rects;
     options.drawn = &rects;
     for (int j = 0; j < 2; ++j)
@@ -242,6 +243,7 @@ void MorvMode::layoutTies(LayoutContext& c) {
     const UiArea wa = window.area();
     const int32_t wx = c.x0 + (1024 - wa.width()) / 2, wy = c.y0 + (768 - wa.height()) / 2;
     UiWidgetOverrides options;
+    options.textCache = &uiTexts_;
     UiDrawnRects rects;
     options.drawn = &rects;
     buildUiWindows(window, wx, wy, *uiResources_, *fonts_, c.screen, &options);
@@ -299,6 +301,7 @@ void MorvMode::layoutTies(LayoutContext& c) {
     const UiArea ra = relation.area();
     const int32_t rx = c.x0 + (1024 - ra.width()) / 2, ry = c.y0 + (768 - ra.height()) / 2 + 60;
     UiWidgetOverrides relationOptions;
+    relationOptions.textCache = &uiTexts_;
     UiDrawnRects relationRects;
     relationOptions.drawn = &relationRects;
     const std::string& firstName = family_[static_cast<size_t>(tieFirst_)].character.firstName;
@@ -374,6 +377,7 @@ void MorvMode::setTie(int first, int second, int kind) {
 void MorvMode::layoutChild(LayoutContext& c) {
     const UiScriptElement& window = uiScripts_.at(morv::kChildWindow);
     UiWidgetOverrides options;
+    options.textCache = &uiTexts_;
     UiDrawnRects rects;
     options.drawn = &rects;
     for (int k = 0; k < 5; ++k) {

@@ -375,6 +375,7 @@ private:
     std::string cameraKey_;
     std::map<std::string, std::shared_ptr<const RgbaImage>> thumbnails_;
     std::map<std::string, std::shared_ptr<const RgbaImage>> textImages_;  // drawn labels by text, width, colour
+    UiTextCache uiTexts_;  // the scripts' captions, drawn once while unchanged
 
     std::vector<Member> family_;
     std::string familyName_;

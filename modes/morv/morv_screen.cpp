@@ -76,6 +76,7 @@ UiScreen MorvMode::screen(int width, int height) {
 
     UiDrawnRects rects;
     UiWidgetOverrides options;
+    options.textCache = &uiTexts_;
     options.drawn = &rects;
     const bool editing = editedIndex_ >= 0;
     if (const UiScriptElement* panel = root.findById(kStepPanel)) (editing ? options.shown : options.hidden).insert(panel);

@@ -171,6 +171,7 @@ void MorvMode::stepScreen(LayoutContext& c) {
                           static_cast<float>(targetX + viewArea.width()), static_cast<float>(targetY + viewArea.height())};
 
     UiWidgetOverrides options;
+    options.textCache = &uiTexts_;
     UiDrawnRects rects;
     options.drawn = &rects;
     std::vector<Grid> grids;
