@@ -194,6 +194,39 @@ TEST_F(UiWindows, TextAlignmentWrappingAndClipping) {
     EXPECT_TRUE(unknownFont.items.empty());
 }
 
+TEST_F(UiWindows, TextCacheReusesOnlyAnUnchangedCaption) {
+    const auto window = [](const std::string& caption, const std::string& colour, const std::string& align, const std::string& width) {
+        return uiWindow("T", {{"clsid", "VXWinText"}, {"winflag_visible", "yes"}, {"font", "Body"}, {"caption", caption},
+                              {"forecolor", colour}, {"align", align}, {"wrapped", "yes"}, {"area", "(0,0," + width + ",100)"}});
+    };
+    UiTextCache cache;
+    overrides.textCache = &cache;
+    const auto build = [&](const UiScriptElement& element, const UiWidgetOverrides* o) {
+        UiScreen one;
+        buildUiWindows(element, 5, 7, resources, fonts, one, o);
+        EXPECT_EQ(one.items.size(), 1u);
+        return one;
+    };
+    const UiScriptElement base = window("Hello Hello", "(255,0,0)", "center", "200");
+    const UiScreen first = build(base, &overrides), again = build(base, &overrides), plain = build(base, nullptr);
+    EXPECT_EQ(first.items[0].image, again.items[0].image);
+    EXPECT_EQ(again.textImages, 1u);
+    // What a cached caption draws is what a fresh build draws.
+    const UiDrawItem &cached = again.items[0], &fresh = plain.items[0];
+    EXPECT_EQ(cached.image->pixels, fresh.image->pixels);
+    EXPECT_EQ((std::array<float, 8>{cached.x0, cached.y0, cached.x1, cached.y1, cached.u0, cached.v0, cached.u1, cached.v1}),
+              (std::array<float, 8>{fresh.x0, fresh.y0, fresh.x1, fresh.y1, fresh.u0, fresh.v0, fresh.u1, fresh.v1}));
+    // Whatever changes the drawn image draws it anew.
+    for (const UiScriptElement& changed : {window("Hello there", "(255,0,0)", "center", "200"),
+                                           window("Hello Hello", "(0,255,0)", "center", "200"),
+                                           window("Hello Hello", "(255,0,0)", "right", "200"),
+                                           window("Hello Hello", "(255,0,0)", "center", "60")}) {
+        const UiScreen other = build(changed, &overrides);
+        EXPECT_NE(other.items[0].image, first.items[0].image);
+        EXPECT_EQ(other.items[0].image->pixels, build(changed, nullptr).items[0].image->pixels);
+    }
+}
+
 TEST_F(UiWindows, FlatRectOutlineAndEdgeImage) {
     const UiScriptElement box = uiWindow("R", {{"clsid", "VXWinFlatRect"}, {"winflag_visible", "yes"}, {"fillcolor", "(204,214,255)"},
                                                {"outline", "yes"}, {"colortop", "(255,0,0)"}, {"colorleft", "(0,255,0)"},
