@@ -254,10 +254,10 @@ const FontStyle* FontLibrary::style(std::string_view name) const {
 
 const Font* FontLibrary::fontFor(const FontStyle& style) const {
     for (const std::string& face : style.faces) {
-        const fs::path path = folder_ / face;
-        const std::string key = path.string();
-        auto it = faces_.find(key);
+        auto it = faces_.find(face);
         if (it == faces_.end()) {
+            const fs::path path = folder_ / face;
+            const std::string key = path.string();
             std::unique_ptr<Font> font;
             try {
                 std::error_code error;
@@ -268,7 +268,7 @@ const Font* FontLibrary::fontFor(const FontStyle& style) const {
             } catch (const std::exception& e) {
                 reportOnce("fonts", key, e.what());
             }
-            it = faces_.emplace(key, std::move(font)).first;
+            it = faces_.emplace(face, std::move(font)).first;
         }
         if (it->second) return it->second.get();
     }

@@ -102,7 +102,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::vector<FontStyle> styles_;
-    mutable std::map<std::string, std::unique_ptr<Font>> faces_;
+    mutable std::map<std::string, std::unique_ptr<Font>> faces_;  // by face file name, null when it failed to load
 };
 
 }  // namespace qvt
