@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lot/view/lot_camera.h"
@@ -185,6 +186,9 @@ public:
     UiScreen screen(int width, int height);
     bool familyScreen(LayoutContext& context);
     void stepScreen(LayoutContext& context);
+    // root.findById(id) for the trees of uiScripts_, which never change once read: each
+    // tree is walked once.
+    const UiScriptElement* findElement(const UiScriptElement& root, uint32_t id) const;
 
     void applyScriptSwitches(const std::vector<std::string>& arguments);
     std::vector<std::string> statusLines() const;
@@ -376,6 +380,7 @@ private:
     std::map<std::string, std::shared_ptr<const RgbaImage>> thumbnails_;
     std::map<std::string, std::shared_ptr<const RgbaImage>> textImages_;  // drawn labels by text, width, colour
     UiTextCache uiTexts_;  // the scripts' captions, drawn once while unchanged
+    mutable std::unordered_map<const UiScriptElement*, std::unordered_map<uint32_t, const UiScriptElement*>> elementIndex_;
 
     std::vector<Member> family_;
     std::string familyName_;

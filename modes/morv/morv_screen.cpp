@@ -47,6 +47,13 @@ constexpr uint32_t kStepButtons = 0x8C6B0000;
 constexpr uint32_t kDragArea = 0x4D097B6D;
 constexpr uint32_t kBlockers[] = {0x0C327D9F, 0x6CB7EA1A};
 
+// Every element's first id in the order findById walks, no deeper than it goes.
+void indexElements(const UiScriptElement& element, size_t depth, std::unordered_map<uint32_t, const UiScriptElement*>& index) {
+    index.emplace(element.id(), &element);
+    if (depth >= kMaxUiScriptDepth) return;
+    for (const UiScriptElement& child : element.children) indexElements(child, depth + 1, index);
+}
+
 std::array<uint8_t, 4> bytesOf(std::array<float, 4> c) {
     std::array<uint8_t, 4> out{};
     for (size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255));
@@ -79,23 +86,23 @@ UiScreen MorvMode::screen(int width, int height) {
     options.textCache = &uiTexts_;
     options.drawn = &rects;
     const bool editing = editedIndex_ >= 0;
-    if (const UiScriptElement* panel = root.findById(kStepPanel)) (editing ? options.shown : options.hidden).insert(panel);
-    if (const UiScriptElement* e = root.findById(kAlwaysHidden)) options.hidden.insert(e);
-    if (const UiScriptElement* field = root.findById(kFirstNameField)) {
+    if (const UiScriptElement* panel = findElement(root, kStepPanel)) (editing ? options.shown : options.hidden).insert(panel);
+    if (const UiScriptElement* e = findElement(root, kAlwaysHidden)) options.hidden.insert(e);
+    if (const UiScriptElement* field = findElement(root, kFirstNameField)) {
         options.texts[field] = edited_.character.firstName.empty() ? field->caption(*uiResources_) : edited_.character.firstName;
     }
-    if (const UiScriptElement* box = root.findById(kFamilyNameField); box && !box->children.empty()) {
+    if (const UiScriptElement* box = findElement(root, kFamilyNameField); box && !box->children.empty()) {
         if (textFocus_ == 2 && !familyName_.empty()) options.texts[&box->children.front()] = familyName_ + "|";
         else if (!familyName_.empty()) options.texts[&box->children.front()] = familyName_;
     }
     if (editing) {
-        if (const UiScriptElement* button = root.findById(kStepButtons + static_cast<uint32_t>(step_)))
+        if (const UiScriptElement* button = findElement(root, kStepButtons + static_cast<uint32_t>(step_)))
             options.states[button] = kUiStateSelected;
     }
     buildUiWindows(root, 0, y0, *uiResources_, *fonts_, out, &options);
-    if (const UiRect* r = rects.find(root.findById(kDragArea))) dragArea_ = *r;
+    if (const UiRect* r = rects.find(findElement(root, kDragArea))) dragArea_ = *r;
     for (const uint32_t id : kBlockers)
-        if (const UiRect* r = rects.find(root.findById(id))) blockers_.push_back(*r);
+        if (const UiRect* r = rects.find(findElement(root, id))) blockers_.push_back(*r);
 
     LayoutContext context{out, rects, root, 0, y0, font, 11, {}, {}, {}};
     context.drawText = [this, &out, font](float x, float y, float maxWidth, const std::string& text,
@@ -148,39 +155,39 @@ UiScreen MorvMode::screen(int width, int height) {
 
     if (editing) {
         for (uint32_t i = 0; i < 6; ++i)
-            context.bindButton(root.findById(kStepButtons + i), [this, i](simd_float2) { setStep(static_cast<int>(i)); });
-        context.bindButton(root.findById(0xEC6B2109), [this](simd_float2) { commitMember(); });
-        context.bindButton(root.findById(0xED012A1C), [this](simd_float2) {
+            context.bindButton(findElement(root, kStepButtons + i), [this, i](simd_float2) { setStep(static_cast<int>(i)); });
+        context.bindButton(findElement(root, 0xEC6B2109), [this](simd_float2) { commitMember(); });
+        context.bindButton(findElement(root, 0xED012A1C), [this](simd_float2) {
             editedIndex_ = -1;
             rebuildPreview();
         });
-        context.bindButton(root.findById(0x8D24D87A), [this](simd_float2) { undo(); });
-        context.bindButton(root.findById(0x8D24D88D), [this](simd_float2) { redo(); });
-        context.bindButton(root.findById(kFirstNameField), [this](simd_float2) { textFocus_ = 1; });
+        context.bindButton(findElement(root, 0x8D24D87A), [this](simd_float2) { undo(); });
+        context.bindButton(findElement(root, 0x8D24D88D), [this](simd_float2) { redo(); });
+        context.bindButton(findElement(root, kFirstNameField), [this](simd_float2) { textFocus_ = 1; });
     }
-    context.bindButton(root.findById(290), [this](simd_float2) { acceptFamily(); });
-    context.bindButton(root.findById(0xCCB70001), [this](simd_float2) {
+    context.bindButton(findElement(root, 290), [this](simd_float2) { acceptFamily(); });
+    context.bindButton(findElement(root, 0xCCB70001), [this](simd_float2) {
         if (editedIndex_ >= 0) commitMember();
         childOpen_ = false;
         childPreview_.reset();
         tiesOpen_ = !tiesOpen_;
         tieFirst_ = tieSecond_ = tieKind_ = -1;
     });
-    context.bindButton(root.findById(261), [this](simd_float2) {
+    context.bindButton(findElement(root, 261), [this](simd_float2) {
         if (onExit) onExit();
         else message_ = "Sair do MORV";
     });
-    context.bindButton(root.findById(0x2D486AC2), [this](simd_float2) { zoom(1); });
-    context.bindButton(root.findById(0x2D486ACD), [this](simd_float2) { zoom(-1); });
-    context.bindButton(root.findById(0x2CAFB772), [this](simd_float2) {
+    context.bindButton(findElement(root, 0x2D486AC2), [this](simd_float2) { zoom(1); });
+    context.bindButton(findElement(root, 0x2D486ACD), [this](simd_float2) { zoom(-1); });
+    context.bindButton(findElement(root, 0x2CAFB772), [this](simd_float2) {
         turnDirection_ = -1;
         holdKind_ = 2;
     });
-    context.bindButton(root.findById(0x4CAFB7AA), [this](simd_float2) {
+    context.bindButton(findElement(root, 0x4CAFB7AA), [this](simd_float2) {
         turnDirection_ = 1;
         holdKind_ = 2;
     });
-    context.bindButton(root.findById(kFamilyNameField), [this](simd_float2) { textFocus_ = 2; });
+    context.bindButton(findElement(root, kFamilyNameField), [this](simd_float2) { textFocus_ = 2; });
 
     if (!familyScreen(context) && !message_.empty()) {
         // Kept inside a window shorter than the script, where the script's top is cut off.
@@ -190,6 +197,13 @@ UiScreen MorvMode::screen(int width, int height) {
     }
     if (editedIndex_ >= 0) stepScreen(context);
     return out;
+}
+
+const UiScriptElement* MorvMode::findElement(const UiScriptElement& root, uint32_t id) const {
+    const auto [index, fresh] = elementIndex_.try_emplace(&root);
+    if (fresh) indexElements(root, 0, index->second);
+    const auto it = index->second.find(id);
+    return it == index->second.end() ? nullptr : it->second;
 }
 
 void MorvMode::zoom(int direction) {

@@ -153,14 +153,14 @@ void MorvMode::stepScreen(LayoutContext& c) {
     const auto found = uiScripts_.find(kStepWindows[std::clamp(step_, 0, 5)]);
     if (found == uiScripts_.end()) return;
     const UiScriptElement& window = found->second;
-    const UiScriptElement* modelView = window.findById(kModelView);
+    const UiScriptElement* modelView = findElement(window, kModelView);
     if (!modelView) return;
     int32_t mx = 0, my = 0;
     offsetIn(window, kModelView, 0, 0, mx, my);
     // The model-view element lands where the main screen has its own, else where the
     // window's script coordinates put it.
     int32_t targetX = mx, targetY = c.y0 + my;
-    if (const UiScriptElement* mainView = c.root.findById(kModelView))
+    if (const UiScriptElement* mainView = findElement(c.root, kModelView))
         if (const UiRect* r = c.rects.find(mainView)) {
             targetX = static_cast<int32_t>(std::lround(r->x0));
             targetY = static_cast<int32_t>(std::lround(r->y0));
@@ -176,7 +176,7 @@ void MorvMode::stepScreen(LayoutContext& c) {
     options.drawn = &rects;
     std::vector<Grid> grids;
     std::vector<std::pair<const UiScriptElement*, std::function<void(simd_float2)>>> handlers;
-    const auto el = [&window](uint32_t id) { return window.findById(id); };
+    const auto el = [this, &window](uint32_t id) { return findElement(window, id); };
     const auto select = [&options](const UiScriptElement* e, bool on) {
         if (e && on) options.states[e] = kUiStateSelected;
     };
