@@ -141,9 +141,24 @@ const RgbaImage* UiScreen::own(RgbaImage image) {
     return pointer;
 }
 
-void UiScreen::addQuad(const RgbaImage* image, const UiRect& rect, std::array<float, 4> colour, const UiRect& texture) {
-    items.push_back({image, rect.x0, rect.y0, rect.x1, rect.y1, texture.x0, texture.y0, texture.x1, texture.y1,
-                     colour[0], colour[1], colour[2], colour[3]});
+void UiScreen::addQuad(const RgbaImage* image, const UiRect& rect, const std::array<float, 4>& colour,
+                       const UiRect& texture) {
+    // Filled in place: a temporary item copied in stalls on reading back its just-written
+    // fields.
+    UiDrawItem& item = items.emplace_back();
+    item.image = image;
+    item.x0 = rect.x0;
+    item.y0 = rect.y0;
+    item.x1 = rect.x1;
+    item.y1 = rect.y1;
+    item.u0 = texture.x0;
+    item.v0 = texture.y0;
+    item.u1 = texture.x1;
+    item.v1 = texture.y1;
+    item.r = colour[0];
+    item.g = colour[1];
+    item.b = colour[2];
+    item.a = colour[3];
 }
 
 RgbaImage renderUiScreen(const UiScreen& screen, std::array<uint8_t, 4> clear) {

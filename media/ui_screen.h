@@ -40,9 +40,11 @@ struct UiScreen {
 
     // Keeps the image for the screen's life and returns it.
     const RgbaImage* own(RgbaImage image);
-    void addQuad(const RgbaImage* image, const UiRect& rect, std::array<float, 4> colour = {1, 1, 1, 1},
+    // The colour by reference: passed by value it is put together on the stack from two
+    // registers and read back whole, a stall in every frame that adds overlays.
+    void addQuad(const RgbaImage* image, const UiRect& rect, const std::array<float, 4>& colour = {1, 1, 1, 1},
                  const UiRect& texture = {0, 0, 1, 1});
-    void addRect(const UiRect& rect, std::array<float, 4> colour) { addQuad(nullptr, rect, colour); }
+    void addRect(const UiRect& rect, const std::array<float, 4>& colour) { addQuad(nullptr, rect, colour); }
 };
 
 // The screen's size filled with the clear value, then every item in list order, source

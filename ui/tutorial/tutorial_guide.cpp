@@ -74,11 +74,15 @@ std::optional<UiRect> TutorialGuide::targetRect(const TutorialTarget& target) co
 }
 
 void TutorialGuide::update(double now) {
+    // Standard output is flushed only after a frame that may have written to it: a flush
+    // takes the stream's lock, a cost of its own in a frame that does nothing else.
+    bool wrote = false;
     if (vm_.globals[vm::global::Paused] != 0 && lastUpdate_ > 0) {
         accumulator_ += std::clamp(now - lastUpdate_, 0.0, kLongestFrame);
         for (int runs = 0; accumulator_ >= kControllerRunSeconds && runs < kMostRuns; ++runs) {
             vm_.runTutorialControllers();
             accumulator_ -= kControllerRunSeconds;
+            wrote = true;
         }
     } else {
         accumulator_ = 0;
@@ -90,6 +94,7 @@ void TutorialGuide::update(double now) {
         const TutorialTarget target = targetOf(press);
         std::printf("quolvet: tutorial: press %s\n", targetText(target).c_str());
         if (click) click(target);
+        wrote = true;
     }
 
     const TutorialTarget arrow = targetOf(controller_.pointer());
@@ -97,6 +102,7 @@ void TutorialGuide::update(double now) {
         lastArrow_ = arrow;
         arrowStart_ = now;
         redraw_ = true;
+        wrote = true;
         std::printf("quolvet: tutorial: arrow on %s\n", targetText(arrow).c_str());
         if (arrow.elementId != 0)
             if (const std::optional<UiRect> at = targetRect(arrow))
@@ -123,22 +129,28 @@ void TutorialGuide::update(double now) {
         std::printf("quolvet: tutorial: step %d of %d \"%s\", Next at (%.0f, %.0f)-(%.0f, %.0f)\n", step.stepNumber,
                     step.stepCount, firstLine(step.stepText).c_str(), nextRect_.x0, nextRect_.y0, nextRect_.x1,
                     nextRect_.y1);
+        wrote = true;
     }
-    std::fflush(stdout);
+    if (wrote) std::fflush(stdout);
 }
 
-uint64_t TutorialGuide::buttonMask() const {
-    uint64_t mask = 0;
+uint64_t TutorialGuide::buttonMask() {
+    // The buttons' states move only with the controller's events, which it counts.
+    if (maskChanges_ == controller_.changes()) return mask_;
+    maskChanges_ = controller_.changes();
+    mask_ = 0;
     for (const uint32_t button : {kTutorialBackButton, kTutorialNextButton}) {
-        mask <<= 2;
-        if (controller_.expects(kTutorialPanelScreen, button)) mask |= 1;
-        if (controller_.expectsAny(kTutorialPanelScreen, button)) mask |= 2;
+        mask_ <<= 2;
+        if (controller_.expects(kTutorialPanelScreen, button)) mask_ |= 1;
+        if (controller_.expectsAny(kTutorialPanelScreen, button)) mask_ |= 2;
     }
-    return mask;
+    return mask_;
 }
 
 UiScreen TutorialGuide::screen(int32_t width, int32_t height) {
-    setViewSize(width, height);
+    // Stored only when it changed: the size read back right after its two halves were
+    // written stalls every frame.
+    if (width != viewWidth_ || height != viewHeight_) setViewSize(width, height);
     const uint64_t mask = buttonMask();
     if (layoutStale() || mask != layoutMask_) {
         cached_ = UiScreen{};

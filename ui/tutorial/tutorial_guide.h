@@ -141,7 +141,7 @@ private:
     bool layoutStale() const;
     void addHighlights(UiScreen& screen, int32_t width);
     std::optional<UiRect> targetRect(const TutorialTarget& target) const;
-    uint64_t buttonMask() const;
+    uint64_t buttonMask();
     // The arrow's three pictures, each looked up once.
     const RgbaImage* arrowPicture(uint32_t instance);
 
@@ -160,6 +160,8 @@ private:
     int32_t layoutRevision_ = -1;
     int32_t loggedRevision_ = 0;
     uint64_t layoutMask_ = 0;
+    uint64_t mask_ = 0;
+    uint64_t maskChanges_ = ~uint64_t{0};  // the controller's count mask_ was read at
     int32_t viewWidth_ = 1280, viewHeight_ = 720;
     int32_t layoutWidth_ = 0, layoutHeight_ = 0;
     UiScreen cached_;
