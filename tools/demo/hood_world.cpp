@@ -138,39 +138,21 @@ RgbaImage selectionDisc() {
     return image;
 }
 
-// A box standing on z = 0 round the origin; its faces' normals point out.
+// A box from (x0, y0, z0) to (x1, y1, z1).
 MeshData boxMesh(const std::string& name, float x0, float y0, float x1, float y1, float z0, float z1) {
-    MeshData mesh;
-    mesh.name = name;
-    const struct {
-        simd_float3 normal;
-        std::array<simd_float3, 4> corners;
-    } faces[] = {
-        {{0, 0, 1}, {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}}},
-        {{1, 0, 0}, {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}},
-        {{-1, 0, 0}, {{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}}},
-        {{0, 1, 0}, {{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}}},
-        {{0, -1, 0}, {{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}},
-    };
-    constexpr simd_float2 kSquare[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    for (const auto& face : faces) {
-        const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
-        for (size_t i = 0; i < 4; ++i) mesh.addVertex(face.corners[i], face.normal, kSquare[i].x, kSquare[i].y);
-        mesh.addTriangle(first, first + 1, first + 2);
-        mesh.addTriangle(first, first + 2, first + 3);
-    }
-    return mesh;
+    return test::boxMesh(name, {x0, y0, z0}, {x1, y1, z1});
 }
 
 // The imposter's shaded walls, without a floor.
 MeshData wallMesh() {
     MeshData walls = boxMesh("walls", kImposterHouse[0], kImposterHouse[1], kImposterHouse[2], kImposterHouse[3], 0, 5);
-    // The top face is the roof's: keep the four sides.
-    walls.positions.erase(walls.positions.begin(), walls.positions.begin() + 4);
-    walls.normals.erase(walls.normals.begin(), walls.normals.begin() + 4);
-    walls.uvs.erase(walls.uvs.begin(), walls.uvs.begin() + 4);
-    walls.indices.erase(walls.indices.begin(), walls.indices.begin() + 6);
-    for (uint32_t& i : walls.indices) i -= 4;
+    // The top face is the roof's and the bottom stands on the ground: keep the four sides.
+    constexpr size_t kCapCorners = 8, kCapIndices = 12;
+    walls.positions.erase(walls.positions.begin(), walls.positions.begin() + kCapCorners);
+    walls.normals.erase(walls.normals.begin(), walls.normals.begin() + kCapCorners);
+    walls.uvs.erase(walls.uvs.begin(), walls.uvs.begin() + kCapCorners);
+    walls.indices.erase(walls.indices.begin(), walls.indices.begin() + kCapIndices);
+    for (uint32_t& i : walls.indices) i -= kCapCorners;
     return walls;
 }
 
