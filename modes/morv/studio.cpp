@@ -11,6 +11,7 @@
 #include "lot/house/build_catalog.h"
 #include "lot/house/lot.h"
 #include "lot/house/read_lot.h"
+#include "lot/house/wall_geometry.h"
 #include "lot/meshes/lot_scene_build.h"
 #include "lot/meshes/lot_view_options.h"
 #include "render/graphics_switches.h"
@@ -268,7 +269,8 @@ void Studio::readLamps(const std::string& modelName, const Xform& placement) {
                 floorGiven = key != definition->second.end() && !key->second.empty();
             }
             if (floorGiven) lamp.floorIntensityScale = light.floorIntensityScale;
-            lamp.level = static_cast<int>(std::floor(placement.translation.z / 3.0f));
+            // A stored height far out of range gives the last level, not an undefined one.
+            lamp.level = house_geometry::saturatingFloor(placement.translation.z / 3.0f);
             found.push_back(std::move(lamp));
         }
         for (StudioLamp& lamp : found) lamps_.push_back(std::move(lamp));

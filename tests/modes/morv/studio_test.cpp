@@ -118,15 +118,18 @@ TEST(MorvStudio, ObjectsShareAModelOnlyWithEqualPropertiesAndOnesAtTheOriginAreS
     lot.push_back(test::morvStudioObject(0x102, "morv_rig_family", "MORV - Lights - C", {6, 2, 0}, {{"rig", "morv_podium"}}));
     lot.push_back(test::morvStudioObject(0x103, "morv_rig_podium", "MORV - Lights - D", {0, 0, 1}));
     lot.push_back(test::morvStudioObject(0x104, "noModel", "MORV - Nothing", {3, 3, 0}));
+    // A stored height out of any level's range: its lamps take the last level.
+    lot.push_back(test::morvStudioObject(0x105, "morv_rig_family", "MORV - Lights - E", {8, 2, 7.5e22f}));
     StudioGame game(lot);
     morv::Studio studio(nullptr, game.index.get(), game.data);
     ASSERT_TRUE(studio.build(0, -1));
-    EXPECT_EQ(studio.objectInstances(), 3u);
+    EXPECT_EQ(studio.objectInstances(), 4u);
     EXPECT_EQ(studio.objectModels(), 2u);
     // Two lamps an object; none of the one at the origin; the raised one a level up.
-    ASSERT_EQ(studio.lamps().size(), 6u);
+    ASSERT_EQ(studio.lamps().size(), 8u);
     for (const morv::StudioLamp& lamp : studio.lamps()) EXPECT_TRUE(lamp.name.starts_with("morvfamilyarea")) << lamp.name;
     EXPECT_EQ(studio.lamps()[2].level, 1);
+    EXPECT_EQ(studio.lamps()[6].level, INT32_MAX);
     // No podium: at the origin facing +y, the marks empty.
     EXPECT_FALSE(studio.hasPodium());
     EXPECT_EQ(studio.podiumPosition().x, 0);
