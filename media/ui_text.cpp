@@ -116,6 +116,27 @@ std::string utf32ToUtf8(std::u32string_view text) {
     return out;
 }
 
+void eraseLastCharacter(std::string& text) {
+    while (!text.empty() && (static_cast<uint8_t>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty()) text.pop_back();
+}
+
+void appendTypedText(std::string& text, std::string_view typed, size_t limit) {
+    std::string kept;
+    for (const char c : typed) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte >= 0x20 && byte != 0x7F) kept.push_back(c);
+    }
+    size_t i = 0;
+    while (i < kept.size()) {
+        size_t end = i + 1;
+        while (end < kept.size() && (static_cast<uint8_t>(kept[end]) & 0xC0) == 0x80) ++end;
+        if (text.size() + (end - i) > limit) break;
+        text.append(kept, i, end - i);
+        i = end;
+    }
+}
+
 std::string formatMoney(int64_t amount) {
     // Through the unsigned magnitude, so that the most negative amount has one too.
     uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);

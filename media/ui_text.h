@@ -19,6 +19,13 @@ std::u32string utf8ToUtf32(std::string_view text);
 // The code point as UTF-8; U+FFFD for a surrogate or a value above U+10FFFF.
 std::string utf32ToUtf8(std::u32string_view text);
 
+// Typing into a text field of at most `limit` bytes. Backspace takes the last character
+// with its continuation bytes, never past the start. Typed text is appended without its
+// control bytes, a whole character at a time while it fits, so the field stays valid UTF-8
+// at the limit.
+void eraseLastCharacter(std::string& text);
+void appendTypedText(std::string& text, std::string_view typed, size_t limit);
+
 // Digits grouped by three with "." between the groups, "-" before a negative amount:
 // -1234567 is "-1.234.567".
 std::string formatMoney(int64_t amount);

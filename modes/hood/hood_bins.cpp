@@ -22,8 +22,6 @@ constexpr uint32_t kLotPictureInstance = 0x35CA0000;
 constexpr int32_t kKeyReturn = 36, kKeyEnter = 76, kKeyEscape = 53, kKeyBackspace = 51;
 constexpr size_t kLotNameLimit = 64;
 
-bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::string formatWithName(const std::string& text, const std::string& name) {
@@ -265,26 +263,10 @@ HoodBins::Result HoodBins::textInput(int32_t key, const std::string& typed) {
         lotNameEditing_ = true;
     }
     std::string& name = *lotName_;
-    if (key == kKeyBackspace) {
-        // Back over the continuation bytes and their lead, never past the start.
-        while (!name.empty() && isContinuation(static_cast<uint8_t>(name.back()))) name.pop_back();
-        if (!name.empty()) name.pop_back();
-        return {1, 0, 0};
-    }
-    // Whole characters that fit, so that a name cut at the limit stays valid UTF-8.
-    std::string kept;
-    for (const char c : typed) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte >= 0x20 && byte != 0x7F) kept.push_back(c);
-    }
-    size_t i = 0;
-    while (i < kept.size()) {
-        size_t end = i + 1;
-        while (end < kept.size() && isContinuation(static_cast<uint8_t>(kept[end]))) ++end;
-        if (name.size() + (end - i) > kLotNameLimit) break;
-        name.append(kept, i, end - i);
-        i = end;
-    }
+    if (key == kKeyBackspace)
+        eraseLastCharacter(name);
+    else
+        appendTypedText(name, typed, kLotNameLimit);
     return {1, 0, 0};
 }
 

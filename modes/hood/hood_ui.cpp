@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "media/ui_text.h"
 #include "res/resource_index.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"
@@ -15,8 +16,6 @@ constexpr size_t kStoryLimit = 2000;
 constexpr int32_t kKeyEscape = 53, kKeyBackspace = 51, kKeyReturn = 36, kKeyEnter = 76;
 
 bool inside(const UiRect& r, float x, float y) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; }
-
-bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -243,9 +242,7 @@ void HoodUi::storyKey(int32_t key, const std::string& typed) {
             storyEditing = false;
             return;
         case kKeyBackspace:
-            // Back over the continuation bytes and their lead, never past the start.
-            while (!storyText.empty() && isContinuation(static_cast<uint8_t>(storyText.back()))) storyText.pop_back();
-            if (!storyText.empty()) storyText.pop_back();
+            eraseLastCharacter(storyText);
             return;
         case kKeyReturn:
         case kKeyEnter:
@@ -254,20 +251,7 @@ void HoodUi::storyKey(int32_t key, const std::string& typed) {
         default:
             break;
     }
-    // Whole characters only, so that the stored story stays valid UTF-8 at the limit.
-    std::string kept;
-    for (const char c : typed) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte >= 0x20 && byte != 0x7F) kept.push_back(c);
-    }
-    size_t i = 0;
-    while (i < kept.size()) {
-        size_t end = i + 1;
-        while (end < kept.size() && isContinuation(static_cast<uint8_t>(kept[end]))) ++end;
-        if (storyText.size() + (end - i) > kStoryLimit) break;
-        storyText.append(kept, i, end - i);
-        i = end;
-    }
+    appendTypedText(storyText, typed, kStoryLimit);
 }
 
 void HoodUi::showPlacementTooltip(int32_t reason, float x, float y) {

@@ -32,6 +32,36 @@ TEST(Utf8ToUtf32, InvalidPartsBecomeOneReplacementEach) {
     EXPECT_EQ(utf32ToUtf8(U"a\u00E9\u20AC\U0001F600"), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
+// A field at its limit keeps whole characters: "é" is two bytes, and stray continuation
+// bytes go with the byte before them; control bytes are dropped; Backspace takes a whole
+// character.
+TEST(TypedText, WholeCharactersWhileTheyFitAndBackspaceTakesOne) {
+    const struct {
+        std::string start, typed;
+        size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"ab", "c\x01\x7F" "d", 10, "abcd"},
+        {"abc", "\xC3\xA9", 4, "abc"},     // é does not fit in the one byte left
+        {"abc", "x\xC3\xA9", 6, "abcx\xC3\xA9"},
+        {"", "\x80\x80", 1, ""},
+        {"", "\x80\x80", 2, "\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.start;
+        appendTypedText(text, c.typed, c.limit);
+        EXPECT_EQ(text, c.expected) << c.start << " + " << c.typed;
+    }
+    std::string text = "a\xC3\xA9";
+    eraseLastCharacter(text);
+    EXPECT_EQ(text, "a");
+    std::string continuations = "\x80\x80";
+    eraseLastCharacter(continuations);
+    EXPECT_EQ(continuations, "");
+    eraseLastCharacter(continuations);
+    EXPECT_EQ(continuations, "");
+}
+
 TEST(FormatMoney, GroupsOfThreeWithAMinusSign) {
     const std::pair<int64_t, const char*> cases[] = {
         {0, "0"},        {999, "999"}, {1000, "1.000"},          {-1234567, "-1.234.567"},
