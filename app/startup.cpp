@@ -7,7 +7,7 @@
 #include "app/scenes.h"
 #include "media/movie_player/movie_player.h"
 #include "modes/hood_world/hood_edits.h"
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "platform/crash_report.h"
 #include "platform/environment.h"
 #include "render/renderer.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "modes/placement.h"
-#include "modes/placement_rules.h"
+#include "modes/rules/placement.h"
+#include "modes/rules/placement_rules.h"
 #include "tests/support/test_lot.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "modes/build_mode_catalog.h"
-#include "modes/catalog_script.h"
+#include "modes/rules/build_mode_catalog.h"
+#include "modes/rules/catalog_script.h"
 #include "res/property_set.h"
 #include "res/resource_index.h"
 #include "res/resource_writers.h"

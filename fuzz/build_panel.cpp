@@ -19,7 +19,7 @@
 #include "media/ui_script.h"
 #include "media/ui_text.h"
 #include "modes/build/build_mode.h"
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "render/renderer.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"

@@ -13,7 +13,7 @@
 #include "modes/build/tools/lot_builder.h"
 #include "modes/build/tools/stair_flights.h"
 #include "modes/build/tools/terrain_tool.h"
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "tests/support/test_lot.h"
 #include "vm/object.h"
 #include "vm/records/walk_map.h"

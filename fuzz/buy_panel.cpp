@@ -18,7 +18,7 @@
 #include "media/ui_resources.h"
 #include "media/ui_script.h"
 #include "modes/buy/buy_mode.h"
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "render/renderer.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"

@@ -12,7 +12,7 @@
 #include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
 #include "lot/view/vm_object_view.h"
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "res/object_definition.h"
 #include "tests/support/test_lot.h"
 #include "tests/support/vm_neighborhood.h"

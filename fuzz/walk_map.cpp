@@ -16,7 +16,7 @@
 #include <string>
 
 #include "lot/house/read_lot.h"
-#include "modes/catalog_script.h"
+#include "modes/rules/catalog_script.h"
 #include "platform/file_access.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"

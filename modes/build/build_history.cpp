@@ -4,8 +4,8 @@
 
 #include "lot/view/vm_object_view.h"
 #include "modes/build/build_mode.h"
-#include "modes/off_lot.h"
-#include "modes/placement.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
 #include "vm/object.h"
 #include "vm/vm.h"
 

@@ -8,7 +8,7 @@
 
 #include "modes/build/build_mode.h"
 #include "modes/build/tools/terrain_tool.h"
-#include "modes/placement_rules.h"
+#include "modes/rules/placement_rules.h"
 #include "vm/object.h"
 #include "vm/records/walk_map.h"
 #include "vm/vm.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "modes/build/build_mode.h"
-#include "modes/off_lot.h"
+#include "modes/rules/off_lot.h"
 #include "res/resource_index.h"
 #include "vm/code_library.h"
 #include "vm/vm.h"

@@ -37,7 +37,7 @@ LAYERS = [
     "lot/sim",
     "render/headless",  # the VM's light level without a renderer: over the VM and the scene build
     "modes/hood_world", # the neighborhood's terrain, occupants and lot edits, below the modes that use them
-    "modes",
+    "modes/rules",      # placement and its rules, the catalogs' scripts and routing, the lot value, the VM's services
     "modes/build/tools",  # the build tools: over placement, under build mode
     "lot/view",
     "modes/morv",       # character creation: over the lot view's cameras

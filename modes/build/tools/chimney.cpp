@@ -8,7 +8,7 @@
 #include "lot/house/roof_mesh.h"
 #include "lot/house/roof_model.h"
 #include "modes/build/tools/lot_builder.h"
-#include "modes/links.h"
+#include "modes/rules/links.h"
 #include "vm/records/walk_map.h"
 #include "vm/vm.h"
 

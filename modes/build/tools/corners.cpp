@@ -6,7 +6,7 @@
 
 #include "modes/build/tools/lot_builder.h"
 #include "modes/build/tools/water.h"
-#include "modes/placement_rules.h"
+#include "modes/rules/placement_rules.h"
 #include "vm/object.h"
 #include "vm/vm.h"
 

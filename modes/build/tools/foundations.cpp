@@ -8,9 +8,9 @@
 
 #include "modes/build/tools/lot_builder.h"
 #include "modes/build/tools/markers.h"
-#include "modes/off_lot.h"
-#include "modes/placement.h"
-#include "modes/placement_rules.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
+#include "modes/rules/placement_rules.h"
 #include "res/warn_once.h"
 #include "vm/code_library.h"
 #include "vm/object.h"

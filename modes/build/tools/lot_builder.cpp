@@ -7,8 +7,8 @@
 #include <set>
 
 #include "modes/build/tools/stair_flights.h"
-#include "modes/off_lot.h"
-#include "modes/placement.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
 #include "vm/object.h"
 #include "vm/routing/object_walk_marks.h"
 #include "vm/routing/walk_map_build.h"

@@ -23,7 +23,7 @@
 #include "lot/house/lot.h"
 #include "modes/build/tools/chimney.h"
 #include "modes/build/tools/markers.h"
-#include "modes/build_mode_catalog.h"
+#include "modes/rules/build_mode_catalog.h"
 #include "vm/records/placement_result.h"
 #include "vm/records/walk_map.h"
 

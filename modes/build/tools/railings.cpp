@@ -6,8 +6,8 @@
 
 #include "modes/build/tools/lot_builder.h"
 #include "modes/build/tools/stair_flights.h"
-#include "modes/lot_value.h"
-#include "modes/placement.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/placement.h"
 #include "vm/object.h"
 #include "vm/thread.h"
 #include "vm/vm.h"

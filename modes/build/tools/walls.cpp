@@ -4,8 +4,8 @@
 #include <set>
 
 #include "modes/build/tools/lot_builder.h"
-#include "modes/lot_value.h"
-#include "modes/placement.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/placement.h"
 #include "vm/object.h"
 #include "vm/vm.h"
 

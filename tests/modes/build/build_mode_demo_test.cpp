@@ -14,7 +14,7 @@
 #include "app/lot/lot_levels.h"
 #include "lot/house/build_catalog.h"
 #include "lot/meshes/lot_scene_build.h"
-#include "modes/placement_rules.h"
+#include "modes/rules/placement_rules.h"
 #include "render/lightmap/light_map_layout.h"
 #include "render/renderer.h"
 #include "tests/modes/build/build_mode_fixture.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "modes/build/tools/lot_builder.h"
-#include "modes/off_lot.h"
-#include "modes/placement.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
 #include "tests/modes/build/build_mode_fixture.h"
 
 namespace qvt {

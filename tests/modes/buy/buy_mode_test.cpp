@@ -6,8 +6,8 @@
 
 #include <climits>
 
-#include "modes/lot_value.h"
-#include "modes/placement.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/placement.h"
 #include "tests/modes/buy/buy_fixture.h"
 
 namespace qvt {

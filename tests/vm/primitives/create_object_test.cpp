@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "tests/support/vm_neighborhood.h"
 #include "tests/vm/primitive_rig.h"
 #include "vm/primitives/neighborhood.h"

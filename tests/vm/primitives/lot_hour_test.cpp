@@ -1,7 +1,7 @@
 // A small lot in its neighborhood, ticked for a game hour: a Tavi finds the best object for
 // a function, snaps to it, picks a cup up and puts it into the object's slot, earns money,
 // has two babies and counts the neighbors Set to Next finds.
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 #include "res/object_definition.h"
 #include "tests/support/vm_neighborhood.h"
 #include "tests/vm/vm_fixture.h"

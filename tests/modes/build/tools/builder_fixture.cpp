@@ -1,7 +1,7 @@
 #include "tests/modes/build/tools/builder_fixture.h"
 
-#include "modes/lot_value.h"
-#include "modes/vm_services.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/vm_services.h"
 #include "vm/object.h"
 #include "vm/routing/walk_map_build.h"
 

@@ -10,7 +10,7 @@
 
 #include "lot/house/lot.h"
 #include "modes/build/tools/lot_builder.h"
-#include "modes/build_mode_catalog.h"
+#include "modes/rules/build_mode_catalog.h"
 #include "tests/support/house_edit_lot.h"
 #include "tests/support/test_lot.h"
 #include "vm/vm.h"

@@ -3,11 +3,11 @@
 #include "lot/house/build_catalog.h"
 #include "lot/house/read_lot.h"
 #include "lot/meshes/lot_scene_build.h"
+#include "modes/rules/vm_services.h"
 #include "render/lightmap/light_map_layout.h"
 #include "render/renderer.h"
 #include "tests/render/probe_support.h"
 #include "tests/support/offscreen_renderer.h"
-#include "modes/vm_services.h"
 #include "vm/vm.h"
 
 namespace qvt::test {

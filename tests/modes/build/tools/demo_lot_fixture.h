@@ -9,7 +9,7 @@
 
 #include "lot/sim/lot_simulation.h"
 #include "media/image.h"
-#include "modes/build_mode_catalog.h"
+#include "modes/rules/build_mode_catalog.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
 #include "scene/vector_types.h"

@@ -6,9 +6,9 @@
 
 #include "modes/build/tools/chimney.h"
 #include "modes/build/tools/lot_builder.h"
-#include "modes/links.h"
-#include "modes/lot_value.h"
-#include "modes/off_lot.h"
+#include "modes/rules/links.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/off_lot.h"
 #include "tests/modes/build/tools/ground_helpers.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/house_edit_lot.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/off_lot.h"
-#include "modes/placement.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
 #include "tests/modes/build/tools/builder_fixture.h"
 #include "vm/object.h"
 

@@ -1,7 +1,7 @@
 #include "tests/modes/build/tools/platform_fixture.h"
 
 #include "modes/build/tools/markers.h"
-#include "modes/lot_value.h"
+#include "modes/rules/lot_value.h"
 #include "tests/support/bhav_assembler.h"
 #include "vm/object.h"
 #include "vm/routing/walk_map_build.h"

@@ -7,7 +7,7 @@
 
 #include "modes/build/tools/lot_builder.h"
 #include "modes/build/tools/stair_flights.h"
-#include "modes/placement.h"
+#include "modes/rules/placement.h"
 #include "tests/modes/build/tools/stairs_fixture.h"
 #include "vm/object.h"
 

@@ -1,8 +1,8 @@
 #include "tests/modes/build/tools/stairs_fixture.h"
 
 #include "modes/build/tools/stair_flights.h"
-#include "modes/lot_value.h"
-#include "modes/vm_services.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/vm_services.h"
 #include "vm/object.h"
 #include "vm/routing/walk_map_build.h"
 

@@ -1,4 +1,4 @@
-#include "modes/wall_adjacency.h"
+#include "modes/rules/wall_adjacency.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // The placement rules: whether an object group may stand at a tile with a facing on the
 // lot its VM runs, or take a free container slot there. The answer is a PlacementResult:
-// the positions that applyPlacement (modes/placement.h) carries out, or the game's error
+// the positions that applyPlacement (modes/rules/placement.h) carries out, or the game's error
 // code with a short English reason. Nothing here throws, and a test leaves the VM as it
 // found it.
 #pragma once

@@ -1,4 +1,4 @@
-#include "modes/placement_errors.h"
+#include "modes/rules/placement_errors.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Object groups on a lot and their moves: which objects form a group, a container's slots,
 // whether an object may go into a slot and putting it there, carrying out a passed placement
-// test (modes/placement_rules.h), with or without a charge, and the object functions that
+// test (modes/rules/placement_rules.h), with or without a charge, and the object functions that
 // the game's trees expect around such moves.
 #pragma once
 

@@ -2,7 +2,7 @@
 // fences, terrain paints, roof patterns, the three terrain brush masks, modular stairs,
 // roofs and dormers, fence arches, fireplaces and the railing price. It is read from the
 // game's property sets, the STR# tables they name, three small TGA images and the catalog
-// scripts (modes/catalog_script.h), once per resource index: later requests copy the
+// scripts (modes/rules/catalog_script.h), once per resource index: later requests copy the
 // cached catalog. A resource whose bytes cannot be read is reported once under "build
 // catalog" and skipped.
 #pragma once

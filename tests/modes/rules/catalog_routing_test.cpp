@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "modes/catalog_routing.h"
-#include "modes/catalog_script.h"
-#include "modes/vm_services.h"
+#include "modes/rules/catalog_routing.h"
+#include "modes/rules/catalog_script.h"
+#include "modes/rules/vm_services.h"
 #include "res/resource_index.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"

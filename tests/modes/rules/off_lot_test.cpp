@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "modes/lot_value.h"
-#include "modes/off_lot.h"
-#include "modes/vm_services.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/vm_services.h"
 #include "res/object_definition.h"
 #include "tests/support/test_lot.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modes/build_mode_catalog.h"
+#include "modes/rules/build_mode_catalog.h"
 
 namespace qvt {
 

@@ -1,4 +1,4 @@
-#include "modes/off_lot.h"
+#include "modes/rules/off_lot.h"
 
 #include <limits>
 #include <set>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "modes/lot_value.h"
-#include "modes/placement.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/placement.h"
 #include "res/object_definition.h"
 #include "res/warn_once.h"
 #include "vm/code_library.h"

@@ -1,4 +1,4 @@
-#include "modes/placement_rules.h"
+#include "modes/rules/placement_rules.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "lot/house/lot.h"
-#include "modes/placement.h"
+#include "modes/rules/placement.h"
 #include "platform/environment.h"
 #include "res/object_definition.h"
 #include "res/slot_table.h"

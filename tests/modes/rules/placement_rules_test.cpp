@@ -1,14 +1,14 @@
 // The placement test on a small house: a walled room with an upper floor over it, a pool, a
 // pond, a slope, a fence with posts, a diagonal wall and a locked tile; each reason of the
 // rules in their order, then the surface, the facings and the exclusive cases.
-#include "modes/placement_rules.h"
+#include "modes/rules/placement_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "lot/house/lot.h"
-#include "modes/placement.h"
+#include "modes/rules/placement.h"
 #include "platform/environment.h"
 #include "tests/support/house_edit_lot.h"
 #include "tests/support/test_lot.h"

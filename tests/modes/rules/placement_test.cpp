@@ -1,9 +1,9 @@
-#include "modes/placement.h"
+#include "modes/rules/placement.h"
 
 #include <gtest/gtest.h>
 
-#include "modes/placement_rules.h"
-#include "modes/vm_services.h"
+#include "modes/rules/placement_rules.h"
+#include "modes/rules/vm_services.h"
 #include "tests/support/test_lot.h"
 #include "vm/vm.h"
 

@@ -1,4 +1,4 @@
-#include "modes/build_mode_catalog.h"
+#include "modes/rules/build_mode_catalog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
-#include "modes/catalog_routing.h"
-#include "modes/catalog_script.h"
+#include "modes/rules/catalog_routing.h"
+#include "modes/rules/catalog_script.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
 #include "res/resource_index.h"

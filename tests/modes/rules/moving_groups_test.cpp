@@ -5,13 +5,13 @@
 
 #include <stdexcept>
 
-#include "modes/links.h"
-#include "modes/lot_value.h"
-#include "modes/off_lot.h"
-#include "modes/placement.h"
-#include "modes/placement_errors.h"
-#include "modes/placement_rules.h"
-#include "modes/wall_adjacency.h"
+#include "modes/rules/links.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
+#include "modes/rules/placement_errors.h"
+#include "modes/rules/placement_rules.h"
+#include "modes/rules/wall_adjacency.h"
 #include "res/warn_once.h"
 #include "tests/support/test_lot.h"
 #include "vm/records/wall_code.h"

@@ -1,4 +1,4 @@
-#include "modes/catalog_routing.h"
+#include "modes/rules/catalog_routing.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "modes/catalog_script.h"
+#include "modes/rules/catalog_script.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
 #include "res/resource_index.h"

@@ -1,11 +1,11 @@
-#include "modes/placement.h"
+#include "modes/rules/placement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "modes/lot_value.h"
-#include "modes/wall_adjacency.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/wall_adjacency.h"
 #include "vm/code_library.h"
 #include "vm/primitives/snap.h"
 #include "vm/vm.h"

@@ -1,10 +1,10 @@
-#include "modes/lot_value.h"
+#include "modes/rules/lot_value.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "modes/off_lot.h"
-#include "modes/placement.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
 #include "res/object_definition.h"
 #include "vm/vm.h"
 

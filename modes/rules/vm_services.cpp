@@ -1,12 +1,12 @@
-#include "modes/vm_services.h"
+#include "modes/rules/vm_services.h"
 
-#include "modes/catalog_routing.h"
-#include "modes/catalog_script.h"
-#include "modes/lot_value.h"
-#include "modes/off_lot.h"
-#include "modes/placement.h"
-#include "modes/placement_rules.h"
-#include "modes/wall_adjacency.h"
+#include "modes/rules/catalog_routing.h"
+#include "modes/rules/catalog_script.h"
+#include "modes/rules/lot_value.h"
+#include "modes/rules/off_lot.h"
+#include "modes/rules/placement.h"
+#include "modes/rules/placement_rules.h"
+#include "modes/rules/wall_adjacency.h"
 #include "vm/vm.h"
 
 namespace qvt::placement {

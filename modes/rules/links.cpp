@@ -1,4 +1,4 @@
-#include "modes/links.h"
+#include "modes/rules/links.h"
 
 #include <set>
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "modes/build_mode_catalog.h"
-#include "modes/catalog_routing.h"
-#include "modes/catalog_script.h"
-#include "res/resource_index.h"
+#include "modes/rules/build_mode_catalog.h"
+#include "modes/rules/catalog_routing.h"
+#include "modes/rules/catalog_script.h"
 #include "res/qfs.h"
+#include "res/resource_index.h"
 #include "res/resource_key.h"
 #include "res/string_table.h"
 #include "res/warn_once.h"

@@ -1,4 +1,4 @@
-#include "modes/catalog_script.h"
+#include "modes/rules/catalog_script.h"
 
 #include <algorithm>
 #include <cctype>
