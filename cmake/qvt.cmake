@@ -18,6 +18,9 @@ function(qvt_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # GCC's may-be-uninitialised guesses change with the optimisation level and are wrong
+  # about the standard library's initialiser lists at -O1.
+  target_compile_options(${name} PRIVATE ${QVT_TEST_OPTIMIZE} $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   target_link_libraries(${name} PRIVATE ${ARGN} qvt_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
