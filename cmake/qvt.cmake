@@ -18,6 +18,9 @@ function(qvt_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # A test source is mostly GoogleTest's and the engine's headers: compiled eight at a
+  # time, each header is read once for the eight.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QVT_TEST_UNITY_BATCH})
   # GCC's may-be-uninitialised guesses change with the optimisation level and are wrong
   # about the standard library's initialiser lists at -O1.
   target_compile_options(${name} PRIVATE ${QVT_TEST_OPTIMIZE} $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)

@@ -133,7 +133,7 @@ struct LotAssembly {
 
     // placeObjects
     ObjdNameCache objdNames;
-    LotPlacement placement;
+    LotObjectPlacement placement;
 
     // bootSimulation
     std::optional<LotSimulation> simulation;

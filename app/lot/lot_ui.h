@@ -158,7 +158,7 @@ class SoundSystem;
 class VmObjectView;
 class ResourceIndex;
 class UiResources;
-struct LotPlacement;
+struct LotObjectPlacement;
 
 // What the live UI and the pie menu are wired to when the scene assembles them.
 struct LotUiSetup {
@@ -168,7 +168,7 @@ struct LotUiSetup {
     SoundSystem* sound = nullptr;
     const UiResources* resources = nullptr;
     const ResourceIndex* index = nullptr;
-    const LotPlacement* placement = nullptr;
+    const LotObjectPlacement* placement = nullptr;
     const LotTavis* tavis = nullptr;
     // The character package of each Tavi drawn.
     const std::map<int16_t, std::filesystem::path>* characterFiles = nullptr;

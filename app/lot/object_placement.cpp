@@ -35,8 +35,8 @@ std::string lotObjectModelKey(const std::string& modelName, const std::map<std::
     return key;
 }
 
-LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache) {
-    LotPlacement placement;
+LotObjectPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache) {
+    LotObjectPlacement placement;
     for (const LotObject& object : lot.objects) {
         if (object.isPerson || isNoModelName(object.headerText)) continue;
         const bool atOrigin = object.position.x == 0 && object.position.y == 0;
@@ -75,7 +75,7 @@ LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Rendere
     return placement;
 }
 
-int adoptLotObjects(VmObjectView& view, const LotPlacement& placement) {
+int adoptLotObjects(VmObjectView& view, const LotObjectPlacement& placement) {
     int adopted = 0;
     for (const auto& [id, record] : placement.views) {
         std::optional<Xform> saved;

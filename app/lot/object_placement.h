@@ -56,7 +56,7 @@ struct LotModelEntry {
     std::shared_ptr<const PickMesh> pickMesh;
 };
 
-struct LotPlacement {
+struct LotObjectPlacement {
     size_t placed = 0;  // instances of objects not at the origin
     std::vector<LotPickTarget> pickTargets;
     std::map<int16_t, LotViewRecord> views;
@@ -69,10 +69,10 @@ inline constexpr float kUnplacedDepth = -1000.0f;
 class VmObjectView;
 // Hands the object view every object placed that the VM runs (adoptLotObject); how many
 // it took.
-int adoptLotObjects(VmObjectView& view, const LotPlacement& placement);
+int adoptLotObjects(VmObjectView& view, const LotObjectPlacement& placement);
 
 // The lot's object blocks as read, before the saved objects take the place of theirs: the
 // scene draws them, and the object view adopts those the VM runs.
-LotPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache);
+LotObjectPlacement placeLotObjects(const Lot& lot, const ResourceIndex& index, Renderer& renderer, ObjdNameCache& cache);
 
 }  // namespace qvt

@@ -3,6 +3,8 @@
 // but the one given), and the scripted runs of the demo's neighborhood lot.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +23,16 @@ inline std::string readText(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Each line found in the output after the one before it.
+inline void expectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t found = out.find(line, from);
+        ASSERT_NE(found, std::string::npos) << "after " << from << ": " << line << "\n" << out;
+        from = found + line.size();
+    }
 }
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;

@@ -39,13 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = platform::InputEvent::Kind;
 
-simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
-    const ScreenPoint p = camera.projectToScreen(point);
-    EXPECT_TRUE(p.visible);
-    return {p.x, p.y};
-}
+using test::screenPoint;
 
-simd_float2 centre(const UiRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+using test::centre;
 
 // The centre of the panel's first region of that kind and value.
 std::optional<simd_float2> panelRegion(BuildMode& build, int kind, int value) {

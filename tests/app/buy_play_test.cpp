@@ -42,18 +42,11 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = platform::InputEvent::Kind;
 
-simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
-    const ScreenPoint p = camera.projectToScreen(point);
-    EXPECT_TRUE(p.visible);
-    return {p.x, p.y};
-}
+using test::screenPoint;
 
-void lookAt(LotCamera& camera, simd_float3 point) {
-    camera.setTarget({point.x, point.y, 0, 1});
-    camera.jumpToGoal();
-}
+using test::lookAt;
 
-simd_float2 centre(const UiRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+using test::centre;
 
 // The centre of the panel's first hit area of that kind and value.
 std::optional<simd_float2> panelArea(BuyMode& buy, int kind, int value) {

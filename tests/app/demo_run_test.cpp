@@ -26,6 +26,7 @@
 #include "res/dbpf_package.h"
 #include "platform/process.h"
 #include "tests/app/app_runs.h"
+#include "tests/support/files.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -38,13 +39,7 @@ namespace fs = std::filesystem;
 using test::readText;
 using test::runProgram;
 
-std::map<fs::path, std::string> filesUnder(const fs::path& root) {
-    std::map<fs::path, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(root)] = readText(entry.path());
-    }
-    return files;
-}
+using test::filesUnder;
 
 std::string withPlaceholder(std::string text, const std::string& root) {
     for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
@@ -235,12 +230,7 @@ TEST(DemoRun, EffectsComeFromTheEffectsPackage) {
     EXPECT_NE(readText(dir / "build/demo-out/frame_vm.txt").find("\nparticles 0 effect none\n"), std::string::npos);
 }
 
-RgbaImage readPng(const fs::path& path) {
-    const std::string bytes = readText(path);
-    std::optional<RgbaImage> image = decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    if (!image) throw std::runtime_error("cannot decode " + path.string());
-    return std::move(*image);
-}
+using test::loadPng;
 
 // The scripted run's steam on the fridge: with the effects package the screenshot differs
 // from one without it only within a box around the fridge's top, where the camera puts it.
@@ -253,7 +243,7 @@ TEST(DemoRun, TheFridgesSteamDrawsAboveTheFridge) {
                        {"build/demo/DVData/Res", "--hood", "N001", "--hood-lot", "1", "--screenshot",
                         "build/demo-out/frame.png", "--wait", "60", "--user-dir", "build/demo-user", "--no-audio"});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        return readPng(folder.dir / "build/demo-out/frame.png");
+        return loadPng(folder.dir / "build/demo-out/frame.png");
     };
     const RgbaImage steam = shoot(true), plain = shoot(false);
     ASSERT_EQ(steam.width, plain.width);

@@ -1,4 +1,5 @@
 // The demo game: the same bytes on every run, and readable by the readers the lot run uses.
+#include "tests/support/files.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/media.h"
 #include "tools/demo/destination.h"
@@ -47,17 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<fs::path, std::string> filesUnder(const fs::path& root) {
-    std::map<fs::path, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[entry.path().lexically_relative(root)] = bytes.str();
-    }
-    return files;
-}
+using test::filesUnder;
 
 TEST(Demo, EveryRunWritesTheSameBytes) {
     test::TempDir a, b;

@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPivot = "4.5,3.5,0.45";  // the camera aims at the chair
+const std::string kChairPivot = "4.5,3.5,0.45";  // the camera aims at the chair
 constexpr simd_float3 kChair{4.5f, 3.5f, 0.45f};  // the chair's middle
 
 using demo::pointText;
@@ -50,7 +50,7 @@ struct DialogRun {
     fs::path root = fs::canonical(dir.path());
     fs::path data = root / "build/demo/DVData/Res";
 
-    demo::ScreenPoints points{test::writeDemo(root), kPivot};
+    demo::ScreenPoints points{test::writeDemo(root), kChairPivot};
 
     simd_float2 chairPoint() const {
         const std::optional<simd_float2> point = points.world(kChair);
@@ -83,7 +83,7 @@ struct DialogRun {
     }
 
     platform::ProcessResult run(const std::vector<std::string>& steps) const {
-        std::vector<std::string> more = {"--pivot", kPivot};
+        std::vector<std::string> more = {"--pivot", kChairPivot};
         more.insert(more.end(), steps.begin(), steps.end());
         platform::ProcessResult result = test::runProgram(root, test::scriptedDemoRun(more));
         EXPECT_EQ(result.exitCode, 0) << result.err;

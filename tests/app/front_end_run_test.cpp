@@ -18,6 +18,7 @@
 #include "scene/body_parts.h"
 #include "scene/object_model.h"
 #include "tests/app/app_runs.h"
+#include "tests/support/files.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -37,13 +38,7 @@ void expectLike(const RgbaImage& image, const std::string& name) {
         ADD_FAILURE() << fault;
 }
 
-RgbaImage readPng(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<RgbaImage> image = decodeImage(bytes);
-    EXPECT_TRUE(image) << path;
-    return image.value_or(RgbaImage{});
-}
+using test::loadPng;
 
 RgbaImage crop(const RgbaImage& image, int x0, int y0, int x1, int y1) {
     RgbaImage out{x1 - x0, y1 - y0, {}};
@@ -78,7 +73,7 @@ TEST(MenuRun, TheMenuListsTheNeighborhoodsButTheTutorialAndIsDrawn) {
     EXPECT_EQ(r.out.find("main menu: Tutorial"), std::string::npos);
     EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n"), std::string::npos);
     EXPECT_EQ(r.err.find("scripts missing"), std::string::npos) << r.err;
-    expectLike(readPng(m.shot), "menu.png");
+    expectLike(loadPng(m.shot), "menu.png");
 }
 
 TEST(MenuRun, AnEntryAndItsPlayButtonEnterTheNeighborhood) {
@@ -106,11 +101,11 @@ TEST(MenuRun, TheDetailsAndTheTutorialListAreDrawn) {
     MenuRun m;
     platform::ProcessResult r = m.run({"--menu-select", "0"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    expectLike(readPng(m.shot), "menu_details.png");
+    expectLike(loadPng(m.shot), "menu_details.png");
     r = m.run({"--menu-learn", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find("unknown switch"), std::string::npos) << r.err;
-    expectLike(readPng(m.shot), "menu_tutorials.png");
+    expectLike(loadPng(m.shot), "menu_tutorials.png");
 }
 
 TEST(MenuRun, AnEpisodeEntersTheTutorialLotOnAFreshCopy) {
@@ -224,7 +219,7 @@ TEST(LotPanelsRun, TheRelationshipsButtonListsTheTavisFriendsAndAnEntryDescribes
     // Ana's fondest friend comes first: Bia, then Caio of the bin's family.
     EXPECT_NE(r.out.find("quolvet: live UI: description \"Bia Lima\" open\n"), std::string::npos) << r.out;
     // The panel with its two entries, the pop-up over the first (no room under it).
-    expectLike(crop(readPng(root / "build/demo-out/frame.png"), 404, 424, 904, 644), "lot_relationships.png");
+    expectLike(crop(loadPng(root / "build/demo-out/frame.png"), 404, 424, 904, 644), "lot_relationships.png");
 }
 
 TEST(LotOptionsRun, TheSoundPageChangesTheVoiceVolumeAndKeepsIt) {
@@ -242,7 +237,7 @@ TEST(LotOptionsRun, TheSoundPageChangesTheVoiceVolumeAndKeepsIt) {
     const std::string text((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("volume.voice = 0.25\n"), std::string::npos) << text;
     // The sound page, open under the game menu at the end of the run.
-    expectLike(crop(readPng(root / "build/demo-out/frame.png"), 8, 290, 428, 590), "lot_options.png");
+    expectLike(crop(loadPng(root / "build/demo-out/frame.png"), 8, 290, 428, 590), "lot_options.png");
 }
 
 TEST(FrontEndPictures, TheFridgeThumbnail) {

@@ -7,6 +7,7 @@
 #include "app/scenes.h"
 #include "modes/hood/hood_mode.h"
 #include "platform/window.h"
+#include "tests/app/pushed_play.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/hood_world.h"
 #include "tools/demo/play_session.h"
@@ -16,16 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
+using test::queueEvent;
 
 void key(int scancode, uint32_t modifiers = 0) {
     platform::InputEvent event;
     event.kind = platform::InputEvent::Kind::keyDown;
     event.scancode = scancode;
     event.modifiers = modifiers;
-    push(event);
+    queueEvent(event);
     event.kind = platform::InputEvent::Kind::keyUp;
-    push(event);
+    queueEvent(event);
 }
 
 struct HoodSession {
@@ -79,7 +80,7 @@ TEST(HoodPlay, KeysUndoDecorationsTurnALotAndGoToTheLotNameField) {
                     platform::InputEvent text;
                     text.kind = platform::InputEvent::Kind::text;
                     text.text = "Nova";
-                    push(text);
+                    queueEvent(text);
                 }
                 break;
             case 6:

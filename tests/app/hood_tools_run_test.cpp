@@ -34,14 +34,7 @@ struct ToolsRun {
 };
 
 // Each line in order, one after the other.
-void expectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-    size_t from = 0;
-    for (const std::string& line : lines) {
-        const size_t found = out.find(line, from);
-        ASSERT_NE(found, std::string::npos) << "after " << from << ": " << line << "\n" << out;
-        from = found + line.size();
-    }
-}
+using test::expectInOrder;
 
 TEST(HoodToolsRun, ANewFamilyComesBackSelectedMovesIntoLotTwoAndEntersIt) {
     ToolsRun t;

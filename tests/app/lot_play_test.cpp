@@ -70,18 +70,9 @@ struct PlayRun {
 };
 
 // Where the camera shows a world point, in the 1280 by 720 UI space.
-simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
-    const ScreenPoint p = camera.projectToScreen(point);
-    EXPECT_TRUE(p.visible);
-    EXPECT_EQ(camera.viewportWidth, 1280);
-    return {p.x, p.y};
-}
+using test::screenPoint;
 
-// The camera looks at the point from where it is now, settled.
-void lookAt(LotCamera& camera, simd_float3 point) {
-    camera.setTarget({point.x, point.y, 0, 1});
-    camera.jumpToGoal();
-}
+using test::lookAt;
 
 simd_float2 itemCentre(PieMenu& pie, const std::string& label) {
     for (const PieItem& item : pie.layout().items)

@@ -26,6 +26,7 @@
 #include "scene/body_parts.h"
 #include "scene/tavi_body.h"
 #include "tests/app/app_runs.h"
+#include "tests/app/pushed_play.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/image_compare.h"
@@ -285,7 +286,7 @@ struct MorvSession {
     ~MorvSession() { morvLoopHooks() = {}; }
 };
 
-void push(const platform::InputEvent& event) { ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError(); }
+using test::queueEvent;
 
 void click(test::MorvPoint p) {
     platform::InputEvent event;
@@ -293,16 +294,16 @@ void click(test::MorvPoint p) {
     event.y = p.y - 48;
     event.button = platform::kButtonLeft;
     event.kind = platform::InputEvent::Kind::mouseButtonDown;
-    push(event);
+    queueEvent(event);
     event.kind = platform::InputEvent::Kind::mouseButtonUp;
-    push(event);
+    queueEvent(event);
 }
 
 void type(const std::string& text) {
     platform::InputEvent event;
     event.kind = platform::InputEvent::Kind::text;
     event.text = text;
-    push(event);
+    queueEvent(event);
 }
 
 TEST(MorvPlay, PushedEventsMakeAndSaveAFamilyAndGoBackToTheNeighborhood) {
@@ -334,7 +335,7 @@ TEST(MorvPlay, PushedEventsMakeAndSaveAFamilyAndGoBackToTheNeighborhood) {
                 z.kind = platform::InputEvent::Kind::keyDown;
                 z.scancode = 29;  // Z
                 z.modifiers = platform::kModCtrl;
-                push(z);
+                queueEvent(z);
                 break;
             }
             case 5:
@@ -394,7 +395,7 @@ TEST(MorvPlay, PushedEventsEditTheHairAndAModifier) {
                 z.kind = platform::InputEvent::Kind::keyDown;
                 z.scancode = 29;  // Z
                 z.modifiers = platform::kModCtrl;
-                push(z);
+                queueEvent(z);
                 break;
             }
             case 3:

@@ -14,6 +14,7 @@
 #include "media/audio/pcm.h"
 #include "media/image.h"
 #include "tests/app/app_runs.h"
+#include "tests/support/files.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/media.h"
@@ -35,11 +36,7 @@ std::vector<uint8_t> bytesOf(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RgbaImage readPng(const fs::path& path) {
-    std::optional<RgbaImage> image = decodeImage(bytesOf(path));
-    EXPECT_TRUE(image) << path;
-    return image.value_or(RgbaImage{});
-}
+using test::loadPng;
 
 TEST(MovieRun, TheIntroExportsThreePicturesAndItsTone) {
     const DemoRoot demo;
@@ -53,12 +50,12 @@ TEST(MovieRun, TheIntroExportsThreePicturesAndItsTone) {
               std::string::npos)
         << r.out;
     for (const char* name : {"shot-1.png", "shot-2.png", "shot-3.png"}) {
-        const RgbaImage shot = readPng(demo.root / "out" / name);
+        const RgbaImage shot = loadPng(demo.root / "out" / name);
         EXPECT_EQ(shot.width, 1280);
         EXPECT_EQ(shot.height, 720);
     }
     // The 4:3 picture between black bars.
-    const RgbaImage first = readPng(demo.root / "out/shot-1.png");
+    const RgbaImage first = loadPng(demo.root / "out/shot-1.png");
     EXPECT_EQ(first.pixels[0] + first.pixels[1] + first.pixels[2], 0);
     const uint8_t* middle = &first.pixels[(360 * 1280 + 640) * 4];
     EXPECT_GT(middle[0] + middle[1] + middle[2], 100);
@@ -100,7 +97,7 @@ TEST(MovieRun, LoadingScreensShowTheirAnimationPictureAndCaption) {
         EXPECT_NE(r.out.find(c.clip), std::string::npos) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find("quolvet: wrote loading screen out/" + c.name + ".png ("), std::string::npos)
             << c.name << "\n" << r.out;
-        const RgbaImage shot = readPng(demo.root / "out" / (c.name + ".png"));
+        const RgbaImage shot = loadPng(demo.root / "out" / (c.name + ".png"));
         for (const std::string& fault :
              test::compareWithExpected(shot, test::sourceFolder("tests/app/expected"), c.name + ".png", "qvt-loading-" + c.name))
             ADD_FAILURE() << c.name << ": " << fault;
@@ -148,7 +145,7 @@ TEST(MovieRun, TheLotsTvShowsItsChannelAndTheLotHearsIt) {
     EXPECT_EQ(r.err.find("Novelas"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("movie:"), std::string::npos) << r.err;
 
-    const RgbaImage shot = readPng(demo.root / "out/lot.png");
+    const RgbaImage shot = loadPng(demo.root / "out/lot.png");
     const std::optional<simd_float2> screen =
         demo::ScreenPoints(demo.demo, std::nullopt).world({demo::kTvScreenX, demo::kTvY, demo::kTvScreenZ});
     ASSERT_TRUE(screen);

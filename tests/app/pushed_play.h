@@ -20,6 +20,8 @@
 #include "app/lot/frame_step.h"
 #include "app/lot/save_dialogs.h"
 #include "app/scenes.h"
+#include "lot/view/lot_camera.h"
+#include "media/ui_screen.h"
 #include "platform/window.h"
 #include "scene/vector_types.h"
 #include "ui/dialog/dialog_window.h"
@@ -33,6 +35,21 @@ inline constexpr double kPlayFrame = 1.0 / 30.0;
 inline void queueEvent(const platform::InputEvent& event) {
     ASSERT_TRUE(platform::pushEvent(event)) << platform::lastError();
 }
+
+// Where the point is on the screen; it must be in view.
+inline simd_float2 screenPoint(const LotCamera& camera, simd_float3 point) {
+    const ScreenPoint p = camera.projectToScreen(point);
+    EXPECT_TRUE(p.visible);
+    return {p.x, p.y};
+}
+
+// The camera looks at the point from where it is now, settled.
+inline void lookAt(LotCamera& camera, simd_float3 point) {
+    camera.setTarget({point.x, point.y, 0, 1});
+    camera.jumpToGoal();
+}
+
+inline simd_float2 centre(const UiRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
 
 inline platform::InputEvent mouseEvent(platform::InputEvent::Kind kind, simd_float2 at,
                                        int button = platform::kButtonLeft) {

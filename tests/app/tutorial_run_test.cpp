@@ -33,14 +33,7 @@ struct TutorialRun {
 };
 
 // The lines in this order, each after the one before.
-void expectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << "\n" << out;
-        at = found + line.size();
-    }
-}
+using test::expectInOrder;
 
 TEST(TutorialRun, TheAutoPlayerEndsTheEpisodeAtTheMainMenu) {
     TutorialRun t;

@@ -19,6 +19,7 @@
 #include "res/warn_once.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_text.h"
+#include "tests/support/files.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,12 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::fileText;
 
 struct Folders {
     test::TempDir dir;
@@ -76,7 +72,7 @@ TEST(UserFolder, OptionsFileLinesAndTheirRewrite) {
     EXPECT_TRUE(fs::is_directory(f.user / "Neighborhoods"));
 
     folder.set("c", 0.8f);
-    EXPECT_EQ(readText(f.user / "Options.txt"),
+    EXPECT_EQ(fileText(f.user / "Options.txt"),
               "# quolvet options\n"
               " # not a comment = 1\n"
               "Unknown.Key = kept\n"
@@ -124,7 +120,7 @@ TEST(UserFolder, AFailedWriteKeepsTheOldFile) {
     folder.set("a", std::string("2"));
     file_faults::disarm();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readText(f.user / "Options.txt"), "a = 1\n");
+    EXPECT_EQ(fileText(f.user / "Options.txt"), "a = 1\n");
     EXPECT_NE(err.find("quolvet: options ("), std::string::npos) << err;
 }
 
@@ -156,7 +152,7 @@ TEST(UserFolder, AnOptionsFileThatIsNoSmallRegularFileGivesTheDefaults) {
                       if (!f.open().options().empty()) throw std::runtime_error("options read");
                   }),
                   0);
-        EXPECT_EQ(readText(said),
+        EXPECT_EQ(fileText(said),
                   "quolvet: " + (f.user / "Options.txt").string() + ": " + c.reason + "; the default options are used\n");
     }
 }
@@ -234,9 +230,9 @@ TEST(UserFolder, ANeighborhoodIsCopiedOnceThroughATemporary) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(folder.ensureUserNeighborhood("N001"), target);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "quolvet: copied neighborhood N001 to " + target.string() + "\n");
-    EXPECT_EQ(readText(target / "Lots/N001_Lot1.package"), "lot");
+    EXPECT_EQ(fileText(target / "Lots/N001_Lot1.package"), "lot");
     EXPECT_TRUE(leftoverTemporaries(target, ".copying").empty());
-    EXPECT_EQ(readText(f.user / "Neighborhoods/N001.copying/mine.txt"), "the user's");
+    EXPECT_EQ(fileText(f.user / "Neighborhoods/N001.copying/mine.txt"), "the user's");
     EXPECT_TRUE(folder.hasUserNeighborhood("N001"));
     EXPECT_EQ(folder.neighborhoodFolder("N001"), target);
 
@@ -296,7 +292,7 @@ TEST(UserFolder, TwoProgramsStartedAtOnceShareOneCopy) {
         }
         int copied = 0;
         for (int program = 0; program < 2; ++program)
-            copied += readText(f.dir / ("out" + std::to_string(program) + ".txt")).starts_with("quolvet: copied") ? 1 : 0;
+            copied += fileText(f.dir / ("out" + std::to_string(program) + ".txt")).starts_with("quolvet: copied") ? 1 : 0;
         EXPECT_EQ(copied, 1);
         EXPECT_TRUE(test::snapshotFolder(user / "Neighborhoods/N001") == game);
         std::vector<std::string> names;
@@ -354,8 +350,8 @@ TEST(UserFolder, TheCopyOfAReadOnlyNeighborhoodIsWritable) {
     const std::string saved = "saved lot";
     replaceFileAtomically(target / "Lots/N001_Lot1.package",
                           std::span(reinterpret_cast<const uint8_t*>(saved.data()), saved.size()));
-    EXPECT_EQ(readText(target / "Lots/N001_Lot1.package"), saved);
-    EXPECT_EQ(readText(source / "Lots/N001_Lot1.package"), "lot");
+    EXPECT_EQ(fileText(target / "Lots/N001_Lot1.package"), saved);
+    EXPECT_EQ(fileText(source / "Lots/N001_Lot1.package"), "lot");
 }
 
 // A copy broken off half way leaves no temporary and no target, names what it was
@@ -376,8 +372,8 @@ TEST(UserFolder, ACopyThatFailsHalfWayLeavesNothingBehind) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(folder.ensureUserNeighborhood("N001"), f.user / "Neighborhoods/N001");
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(readText(f.user / "Neighborhoods/N001/N001_Neighborhood.package"), "pkg");
-    EXPECT_EQ(readText(f.user / "Neighborhoods/N001/Lots/N001_Lot1.package"), "lot");
+    EXPECT_EQ(fileText(f.user / "Neighborhoods/N001/N001_Neighborhood.package"), "pkg");
+    EXPECT_EQ(fileText(f.user / "Neighborhoods/N001/Lots/N001_Lot1.package"), "lot");
 }
 
 TEST(UserFolder, ACopyWithoutItsPackageIsKeptAside) {
@@ -390,9 +386,9 @@ TEST(UserFolder, ACopyWithoutItsPackageIsKeptAside) {
     folder.ensureUserNeighborhood("N001");
     const std::string out = testing::internal::GetCapturedStdout();
     const fs::path aside = f.user / "Neighborhoods/N001.old2";
-    EXPECT_EQ(readText(aside / "Lots/N001_Lot1.package"), "saved lot");
-    EXPECT_EQ(readText(f.user / "Neighborhoods/N001.old/x"), "an earlier one");
-    EXPECT_EQ(readText(f.user / "Neighborhoods/N001/Lots/N001_Lot1.package"), "lot");
+    EXPECT_EQ(fileText(aside / "Lots/N001_Lot1.package"), "saved lot");
+    EXPECT_EQ(fileText(f.user / "Neighborhoods/N001.old/x"), "an earlier one");
+    EXPECT_EQ(fileText(f.user / "Neighborhoods/N001/Lots/N001_Lot1.package"), "lot");
     EXPECT_NE(out.find("kept it as " + aside.string()), std::string::npos) << out;
 }
 
@@ -468,7 +464,7 @@ TEST(GameSettings, SavingWritesEverySettingAndKeepsKeysItDoesNotWrite) {
     s.refreshRate = 60;
     s.options["Shadows"] = 2;
     s.saveTo(folder);
-    EXPECT_EQ(readText(f.user / "Options.txt"),
+    EXPECT_EQ(fileText(f.user / "Options.txt"),
               "# quolvet options\n"
               "edgeScrolling = 1\n"
               "mute.ambience = 1\nmute.music = 0\nmute.sfx = 0\nmute.voice = 0\n"

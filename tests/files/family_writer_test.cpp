@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kAna = 0xA0A0A0A0;
-const ResourceKey kShirt{0xEBCF3E27, 0xFFFFFFFF, 0x77, 0};
+using test::kShirt;
 
 NewFamilyMember member(std::string first, uint32_t guid) {
     NewFamilyMember m;

@@ -20,7 +20,7 @@ constexpr uint32_t kG1 = 0x1001;  // listed by family 1, described by no one
 constexpr uint32_t kG2 = 0x2002;
 constexpr uint32_t kG3 = 0x3003;
 constexpr uint32_t kG4 = 0x4004;
-const ResourceKey kShirt{0xEBCF3E27, 0xFFFFFFFF, 0x77, 0};
+using test::kShirt;
 
 test::CharacterSpec characterOf(uint32_t guid, std::string first, std::string last) {
     test::CharacterSpec spec;

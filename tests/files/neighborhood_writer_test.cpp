@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kMom = 0x1111, kDad = 0x2222, kKid = 0x3333;
-const ResourceKey kShirt{0xEBCF3E27, 0xFFFFFFFF, 0x77, 0};
+using test::kShirt;
 
 // The state a VM has right after it loaded the neighborhood for lot 12 of family 3.
 NeighborhoodState loadedState(const Neighborhood& hood) {

@@ -5,16 +5,14 @@
 #include <fstream>
 
 #include "tests/support/error_text.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 namespace qvt {
 namespace {
 
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::fileBytes;
 
 TEST(FontStyles, ReadFromTheIniForm) {
     const auto styles = parseFontStyles(

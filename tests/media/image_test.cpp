@@ -17,6 +17,7 @@
 #include "media/jpeg.h"
 #include "platform/file_faults.h"
 #include "tests/support/error_text.h"
+#include "tests/support/files.h"
 #include "tests/support/image_builders.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
@@ -58,7 +59,7 @@ void expectDecodes(const std::vector<DecodeCase>& cases) {
 }
 
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF, kWhite = 0xFFFFFFFF,
-                   kBlack = 0x000000FF, kClear = 0x00000000;
+                   kBlack = 0x000000FF, kClearPixel = 0x00000000;
 
 TEST(DecodeImage, BmpVariantsDecodeExactly) {
     const std::vector<uint32_t> palette{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
@@ -107,7 +108,7 @@ TEST(DecodeImage, BmpVariantsDecodeExactly) {
         {"32 bits, fields with alpha, version 5 header", test::buildBmp(v5), imageOf(2, 1, {0xFF000080, 0x00FF0000})},
         {"32 bits, alpha fields after a 40-byte header", test::buildBmp(alphaFields), imageOf(1, 2, {0x11223344, 0xFF0000FF})},
         {"RLE8 with end of line, move and literal run", test::buildBmp(rle8),
-         imageOf(4, 3, {kClear, kBlue, kWhite, kBlue, kClear, kClear, kClear, kClear, kGreen, kGreen, kGreen, kClear})},
+         imageOf(4, 3, {kClearPixel, kBlue, kWhite, kBlue, kClearPixel, kClearPixel, kClearPixel, kClearPixel, kGreen, kGreen, kGreen, kClearPixel})},
         {"RLE4 run and literal run", test::buildBmp(rle4), imageOf(7, 1, {kGreen, kBlue, kGreen, kWhite, kRed, kGreen, kBlue})},
     });
 }
@@ -320,10 +321,7 @@ TEST(EncodePng, RefusesImagesWhoseBytesDoNotFit) {
               "PNG: cannot encode an image of 2x2 with 15 bytes");
 }
 
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::fileBytes;
 
 TEST(WritePngFile, WritesTheImageOrLeavesTheTargetAlone) {
     const test::TempDir dir;

@@ -4,15 +4,13 @@
 
 #include <cmath>
 
+#include "tests/support/files.h"
 #include "tests/support/ui_package.h"
 
 namespace qvt {
 namespace {
 
-std::array<uint8_t, 4> pixelAt(const RgbaImage& image, int32_t x, int32_t y) {
-    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
+using test::pixelAt;
 
 TEST(RenderUiScreen, SourceOverWithTheColourAsMultiplier) {
     UiScreen screen;

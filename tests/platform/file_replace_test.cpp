@@ -12,6 +12,7 @@
 #include "platform/file_write.h"
 #include "platform/process.h"
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::fileText;
 
 struct FaultSeam : ::testing::Test {
     void TearDown() override { file_faults::disarm(); }

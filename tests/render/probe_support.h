@@ -144,7 +144,7 @@ inline std::vector<RegionMismatch> regionMismatches(const RgbaImage& actual, con
     return out;
 }
 
-inline RgbaImage solidImage(int width, int height, Rgba c) {
+inline RgbaImage filledImage(int width, int height, Rgba c) {
     RgbaImage image{width, height, {}};
     for (int i = 0; i < width * height; ++i)
         image.pixels.insert(image.pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)});

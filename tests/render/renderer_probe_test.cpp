@@ -310,16 +310,16 @@ TEST(RendererProbe, WaterIsTintedShowsWhatLiesUnderItByItsAlphaAndTakesTheLightM
 // movie's) shows on the mesh already drawn with it, as one of the same size does.
 TEST(RendererProbe, ANamedTextureOfAnotherSizeShowsOnTheMeshesDrawnWithIt) {
     auto r = test::offscreenRenderer();
-    r->setNamedTexture("screen_txtr", test::solidImage(8, 8, {0, 0, 0, 255}));
+    r->setNamedTexture("screen_txtr", test::filledImage(8, 8, {0, 0, 0, 255}));
     r->addInstance(r->addModel(test::modelOf({test::quadPart(0, 0, 1, 1, 0, "screen")},
                                              {{"screen", test::flat("1,1,1", {{"stdMatBaseTextureName", "screen"},
                                                                               {"stdMatLightingEnabled", "false"}})}}),
                                test::emptyIndex(), false),
                    {});
     EXPECT_EQ(pixel(render(*r), 16, 16), (Rgba{0, 0, 0, 255}));
-    r->setNamedTexture("screen_txtr", test::solidImage(4, 3, {200, 40, 40, 255}));
+    r->setNamedTexture("screen_txtr", test::filledImage(4, 3, {200, 40, 40, 255}));
     EXPECT_TRUE(test::near(pixel(render(*r), 16, 16), {200, 40, 40, 255}, 2)) << test::text(pixel(render(*r), 16, 16));
-    r->setNamedTexture("screen_txtr", test::solidImage(4, 3, {40, 200, 40, 255}));
+    r->setNamedTexture("screen_txtr", test::filledImage(4, 3, {40, 200, 40, 255}));
     EXPECT_TRUE(test::near(pixel(render(*r), 16, 16), {40, 200, 40, 255}, 2)) << test::text(pixel(render(*r), 16, 16));
 }
 
@@ -443,7 +443,7 @@ TEST(RendererProbe, APosedMeshIsDrawnWhereItsPoseLies) {
 
 TEST(RendererProbe, APictureFitsTheWindowOnBarsTransparentShownAndOpaqueSaved) {
     auto r = test::offscreenRenderer(64, 36);
-    const RgbaImage picture = test::solidImage(4, 3, {200, 100, 50, 255});
+    const RgbaImage picture = test::filledImage(4, 3, {200, 100, 50, 255});
     ASSERT_TRUE(r->presentImage(picture));
     const RgbaImage shown = r->shownFrame();
     ASSERT_EQ(shown.width, 64);

@@ -15,10 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::loadU32At;
 
-const ResourceKey kA{type::OBJD, 0x7FD46CD0, 1, 0};
-const ResourceKey kB{type::BHAV, 0x7FD46CD0, 0x1001, 0};
+const ResourceKey kObjdEntry{type::OBJD, 0x7FD46CD0, 1, 0};
+const ResourceKey kBhavEntry{type::BHAV, 0x7FD46CD0, 0x1001, 0};
 const ResourceKey kWide{type::TXTR, 0x1C0532FA, 0xFF123456, 5};
-const ResourceKey kDir{type::DIR, 0xE86B1EEF, 0x286B1F03, 0};
+const ResourceKey kDirEntry{type::DIR, 0xE86B1EEF, 0x286B1F03, 0};
 
 std::vector<uint8_t> repeated(size_t n, uint8_t value = 'a') { return std::vector<uint8_t>(n, value); }
 
@@ -75,10 +75,10 @@ TEST(DbpfWriter, AddCompressesOnlyWhenAskedAllowedAndWorthIt) {
         bool stored;
     };
     const Case cases[] = {
-        {"49 equal bytes", kA, repeated(49), true, false},
-        {"50 equal bytes", kA, repeated(50), true, true},
-        {"not asked", kA, repeated(500), false, false},
-        {"noise does not pay", kA, test::noiseBytes(500, 3), true, false},
+        {"49 equal bytes", kObjdEntry, repeated(49), true, false},
+        {"50 equal bytes", kObjdEntry, repeated(50), true, true},
+        {"not asked", kObjdEntry, repeated(500), false, false},
+        {"noise does not pay", kObjdEntry, test::noiseBytes(500, 3), true, false},
     };
     for (const Case& c : cases) {
         DbpfWriter w;
@@ -90,34 +90,34 @@ TEST(DbpfWriter, AddCompressesOnlyWhenAskedAllowedAndWorthIt) {
         EXPECT_EQ(e.bytes, c.stored ? qfsCompress(c.bytes) : c.bytes) << c.name;
 
         DbpfPackage p = openBytes(w.serialize());
-        EXPECT_EQ(p.find(kDir) != nullptr, c.stored) << c.name;
+        EXPECT_EQ(p.find(kDirEntry) != nullptr, c.stored) << c.name;
         EXPECT_EQ(p.read(*p.find(c.key)), c.bytes) << c.name;
     }
 }
 
 TEST(DbpfWriter, DirTypedResourcesAreDroppedForTheGeneratedOne) {
     DbpfWriter w;
-    w.add(kDir, test::bytesOf("junk"), false);
-    w.addEntry(kDir, test::bytesOf("junk"), 4, false);
-    w.add(kA, repeated(100));
+    w.add(kDirEntry, test::bytesOf("junk"), false);
+    w.addEntry(kDirEntry, test::bytesOf("junk"), 4, false);
+    w.add(kObjdEntry, repeated(100));
     EXPECT_EQ(w.entries().size(), 1u);
     const std::vector<uint8_t> out = w.serialize();
     EXPECT_EQ(loadU32At(out, 36), 2u);
     DbpfPackage p = openBytes(out);
     ASSERT_EQ(p.entries().size(), 2u);
-    EXPECT_EQ(p.entries()[1].key(), kDir);
-    EXPECT_EQ(p.read(p.entries()[1]), test::dirBytes({{kA, 100}}));
+    EXPECT_EQ(p.entries()[1].key(), kDirEntry);
+    EXPECT_EQ(p.read(p.entries()[1]), test::dirBytes({{kObjdEntry, 100}}));
 }
 
 TEST(DbpfWriter, LayoutOfNarrowAndWidePackages) {
     for (const bool wide : {false, true}) {
         DbpfWriter w;
-        w.add(kA, test::bytesOf("raw"), false);
-        w.add(wide ? kWide : kB, repeated(60));
+        w.add(kObjdEntry, test::bytesOf("raw"), false);
+        w.add(wide ? kWide : kBhavEntry, repeated(60));
         const std::vector<uint8_t> out = w.serialize();
         const uint32_t record = wide ? 24 : 20;
         const std::vector<uint8_t> packed = qfsCompress(repeated(60));
-        const std::vector<uint8_t> dir = test::dirBytes({{wide ? kWide : kB, 60}}, wide);
+        const std::vector<uint8_t> dir = test::dirBytes({{wide ? kWide : kBhavEntry, 60}}, wide);
         const uint32_t indexOffset = static_cast<uint32_t>(96 + 3 + packed.size() + dir.size());
         EXPECT_EQ(loadU32At(out, 36), 3u);
         EXPECT_EQ(loadU32At(out, 40), indexOffset);
@@ -140,13 +140,13 @@ TEST(DbpfWriter, LayoutOfNarrowAndWidePackages) {
 
 TEST(DbpfWriter, MixedPackageRoundTripsThroughTheReader) {
     const std::vector<std::pair<ResourceKey, std::vector<uint8_t>>> resources = {
-        {kA, text(5000)},
-        {kB, test::noiseBytes(300, 9)},
+        {kObjdEntry, text(5000)},
+        {kBhavEntry, test::noiseBytes(300, 9)},
         {kWide, repeated(1000, 0x11)},
         {{type::STR, 1, 2, 0}, {}},
-        {kA, text(70)},  // duplicate of a compressed key
+        {kObjdEntry, text(70)},  // duplicate of a compressed key
         {{type::GLOB, 1, 3, 0}, test::bytesOf("short")},
-        {kB, repeated(200)},  // duplicate of a raw key
+        {kBhavEntry, repeated(200)},  // duplicate of a raw key
     };
     DbpfWriter w;
     for (const auto& [key, bytes] : resources) w.add(key, bytes);
@@ -162,7 +162,7 @@ TEST(DbpfWriter, MixedPackageRoundTripsThroughTheReader) {
         EXPECT_EQ(p.read(p.entries()[i]), resources[i].second) << i;
         EXPECT_EQ(p.readConcurrent(p.entries()[i]), resources[i].second) << i;
     }
-    EXPECT_EQ(p.find(kA), &p.entries()[0]);
+    EXPECT_EQ(p.find(kObjdEntry), &p.entries()[0]);
     EXPECT_TRUE(p.entries()[0].compressed);
     EXPECT_FALSE(p.entries()[1].compressed);
     EXPECT_TRUE(p.entries()[2].compressed);
@@ -173,12 +173,12 @@ TEST(DbpfWriter, MixedPackageRoundTripsThroughTheReader) {
 TEST(DbpfWriter, OnlyTheFirstEntryOfAKeyIsCompressed) {
     // First raw, second compressible: both stay raw.
     DbpfWriter firstRaw;
-    firstRaw.add(kA, repeated(100), false);
-    firstRaw.add(kA, repeated(100, 'b'));
+    firstRaw.add(kObjdEntry, repeated(100), false);
+    firstRaw.add(kObjdEntry, repeated(100, 'b'));
     // Both compressible: only the first is compressed.
     DbpfWriter both;
-    both.add(kA, repeated(100));
-    both.add(kA, repeated(120, 'b'));
+    both.add(kObjdEntry, repeated(100));
+    both.add(kObjdEntry, repeated(120, 'b'));
 
     EXPECT_FALSE(firstRaw.entries()[0].compressed);
     EXPECT_FALSE(firstRaw.entries()[1].compressed);
@@ -187,18 +187,18 @@ TEST(DbpfWriter, OnlyTheFirstEntryOfAKeyIsCompressed) {
     EXPECT_EQ(both.entries()[1].bytes, repeated(120, 'b'));
 
     DbpfPackage p = openBytes(both.serialize());
-    EXPECT_EQ(p.read(*p.find(kDir)), test::dirBytes({{kA, 100}}));
+    EXPECT_EQ(p.read(*p.find(kDirEntry)), test::dirBytes({{kObjdEntry, 100}}));
     EXPECT_EQ(p.read(p.entries()[0]), repeated(100));
     EXPECT_EQ(p.read(p.entries()[1]), repeated(120, 'b'));
     DbpfPackage q = openBytes(firstRaw.serialize());
-    EXPECT_EQ(q.find(kDir), nullptr);
+    EXPECT_EQ(q.find(kDirEntry), nullptr);
     EXPECT_EQ(q.read(q.entries()[1]), repeated(100, 'b'));
 }
 
 TEST(DbpfWriter, AddEntryDecompressesACompressedDuplicate) {
     DbpfWriter w;
-    w.addEntry(kA, qfsCompress(repeated(100)), 100, true);
-    w.addEntry(kA, qfsCompress(repeated(90, 'c')), 90, true);
+    w.addEntry(kObjdEntry, qfsCompress(repeated(100)), 100, true);
+    w.addEntry(kObjdEntry, qfsCompress(repeated(90, 'c')), 90, true);
     EXPECT_TRUE(w.entries()[0].compressed);
     EXPECT_EQ(w.entries()[0].bytes, qfsCompress(repeated(100)));
     EXPECT_FALSE(w.entries()[1].compressed);
@@ -209,7 +209,7 @@ TEST(DbpfWriter, AddEntryDecompressesACompressedDuplicate) {
 
     // A first entry is kept as given, even when it is no QFS stream.
     DbpfWriter first;
-    first.addEntry(kB, test::bytesOf("not qfs"), 1234, true);
+    first.addEntry(kBhavEntry, test::bytesOf("not qfs"), 1234, true);
     EXPECT_EQ(first.entries()[0].bytes, test::bytesOf("not qfs"));
     EXPECT_TRUE(first.entries()[0].compressed);
 }
@@ -227,19 +227,19 @@ TEST(DbpfWriter, AddEntryOfAnUndecodableDuplicateNamesTheKey) {
     };
     for (const auto& [name, bytes] : cases) {
         DbpfWriter w;
-        w.add(kA, test::bytesOf("first"), false);
+        w.add(kObjdEntry, test::bytesOf("first"), false);
         const std::vector<uint8_t>& stored = bytes;
-        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kA, stored, 100, true); }), expected) << name;
+        EXPECT_EQ(test::errorText<DbpfError>([&] { w.addEntry(kObjdEntry, stored, 100, true); }), expected) << name;
         EXPECT_EQ(w.entries().size(), 1u) << name;
     }
 }
 
 TEST(DbpfWriter, CopyThroughAddEntryIsFaithful) {
     DbpfWriter original;
-    original.add(kA, text(3000));
-    original.add(kA, text(2000));  // duplicate, stored raw
+    original.add(kObjdEntry, text(3000));
+    original.add(kObjdEntry, text(2000));  // duplicate, stored raw
     original.add(kWide, repeated(500));
-    original.add(kB, test::noiseBytes(100, 1));
+    original.add(kBhavEntry, test::noiseBytes(100, 1));
     original.add({type::STR, 1, 1, 0}, {});
     const std::vector<uint8_t> bytes = original.serialize();
 
@@ -281,7 +281,7 @@ TEST(DbpfWriter, PackageSizeLimitIsComputedIn64Bits) {
 TEST(DbpfWriter, WriteToReportsCreateAndWriteFailures) {
     test::TempDir dir;
     DbpfWriter w;
-    w.add(kA, test::bytesOf("x"));
+    w.add(kObjdEntry, test::bytesOf("x"));
     const fs::path missing = dir / "missing" / "out.package";
     EXPECT_EQ(test::errorText<DbpfError>([&] { w.writeTo(missing); }),
               "cannot create " + missing.string() + ": No such file or directory");
@@ -296,7 +296,7 @@ TEST(DbpfWriter, WriteToReportsCreateAndWriteFailures) {
     {
         const test::FileSizeLimit limit(64);
         DbpfWriter big;
-        big.add(kB, test::noiseBytes(4096, 1), false);
+        big.add(kBhavEntry, test::noiseBytes(4096, 1), false);
         const fs::path cut = dir / "cut.package";
         EXPECT_EQ(test::errorText<DbpfError>([&] { big.writeTo(cut); }), cut.string() + ": write failed: File too large");
     }
@@ -304,7 +304,7 @@ TEST(DbpfWriter, WriteToReportsCreateAndWriteFailures) {
     // Writing replaces what was there.
     const fs::path path = dir / "out.package";
     DbpfWriter big;
-    big.add(kB, test::noiseBytes(10000, 2));
+    big.add(kBhavEntry, test::noiseBytes(10000, 2));
     big.writeTo(path);
     w.writeTo(path);
     EXPECT_EQ(fs::file_size(path), w.serialize().size());

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/files.h"
 #include "tests/support/package_builder.h"
 
 namespace qvt {
@@ -24,7 +25,7 @@ ResourceKey key(uint32_t instance, uint32_t type = type::BHAV, uint32_t group = 
     return {type, group, instance, 0};
 }
 
-std::string textOf(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+using test::textOf;
 
 std::string loaded(const ResourceIndex& index, const ResourceKey& k) {
     const auto bytes = index.load(k);

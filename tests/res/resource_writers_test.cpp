@@ -7,11 +7,12 @@
 #include "res/string_table.h"
 #include "res/warn_once.h"
 #include "tests/support/error_text.h"
+#include "tests/support/files.h"
 
 namespace qvt {
 namespace {
 
-std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using test::textOf;
 
 constexpr std::string_view kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cVXPropertySetString>\n";
 constexpr std::string_view kFooter = "</cVXPropertySetString>";

@@ -27,7 +27,7 @@ SlotEntry distinctEntry() {
     return e;
 }
 
-SlotTable tableOf(uint32_t version, std::vector<SlotEntry> entries, bool tagged = true) {
+SlotTable slotTableOf(uint32_t version, std::vector<SlotEntry> entries, bool tagged = true) {
     SlotTable t;
     t.name = "slots";
     t.headerWord = 0x10;
@@ -39,7 +39,7 @@ SlotTable tableOf(uint32_t version, std::vector<SlotEntry> entries, bool tagged 
 
 TEST(Slot, LatestEntryLayout) {
     const SlotEntry e = distinctEntry();
-    const std::vector<uint8_t> bytes = test::buildSlot(tableOf(10, {e, e}));
+    const std::vector<uint8_t> bytes = test::buildSlot(slotTableOf(10, {e, e}));
     ASSERT_EQ(bytes.size(), 80u + 2 * 94);
     const uint8_t* entry = bytes.data() + 80;
     EXPECT_EQ(loadU16(entry), 3);
@@ -64,7 +64,7 @@ TEST(Slot, LatestEntryLayout) {
 }
 
 TEST(Slot, HeaderWithoutTag) {
-    const std::vector<uint8_t> bytes = test::buildSlot(tableOf(71, {distinctEntry()}, false));
+    const std::vector<uint8_t> bytes = test::buildSlot(slotTableOf(71, {distinctEntry()}, false));
     ASSERT_EQ(bytes.size(), 76u + 94);
     const SlotTable read = parseSlot(bytes);
     EXPECT_FALSE(read.tagged);
@@ -82,7 +82,7 @@ TEST(Slot, OlderVersionsStoreFewerMembers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         EXPECT_EQ(slotEntrySize(c.version), c.entryBytes);
-        const std::vector<uint8_t> bytes = test::buildSlot(tableOf(c.version, {distinctEntry()}));
+        const std::vector<uint8_t> bytes = test::buildSlot(slotTableOf(c.version, {distinctEntry()}));
         ASSERT_EQ(bytes.size(), 80 + c.entryBytes);
         const SlotEntry read = parseSlot(bytes).entries.at(0);
         const SlotEntry full = distinctEntry();
@@ -112,10 +112,10 @@ TEST(Slot, OlderVersionsStoreFewerMembers) {
 }
 
 TEST(Slot, EarlyVersionsScalePositionsBySixteen) {
-    const std::vector<uint8_t> bytes = test::buildSlot(tableOf(2, {distinctEntry()}));
+    const std::vector<uint8_t> bytes = test::buildSlot(slotTableOf(2, {distinctEntry()}));
     EXPECT_EQ(static_cast<int32_t>(loadU32(bytes.data() + 82)), 24);
     EXPECT_EQ(static_cast<int32_t>(loadU32(bytes.data() + 86)), -4);
-    const std::vector<uint8_t> floats = test::buildSlot(tableOf(4, {distinctEntry()}));
+    const std::vector<uint8_t> floats = test::buildSlot(slotTableOf(4, {distinctEntry()}));
     EXPECT_EQ(std::bit_cast<float>(loadU32(floats.data() + 82)), 1.5f);
 }
 
@@ -128,28 +128,28 @@ TEST(Slot, MemberEighteenOfOlderVersionsComesFromTheFlags) {
         SlotEntry e;
         e.flags = c.flags;
         e.word18 = 77;
-        EXPECT_EQ(parseSlot(test::buildSlot(tableOf(6, {e}))).entries.at(0).word18, c.expected) << c.flags;
+        EXPECT_EQ(parseSlot(test::buildSlot(slotTableOf(6, {e}))).entries.at(0).word18, c.expected) << c.flags;
     }
     SlotEntry stored;
     stored.flags = 0x400;
     stored.word18 = 77;
-    EXPECT_EQ(parseSlot(test::buildSlot(tableOf(7, {stored}))).entries.at(0).word18, 77);
+    EXPECT_EQ(parseSlot(test::buildSlot(slotTableOf(7, {stored}))).entries.at(0).word18, 77);
 }
 
 TEST(Slot, Errors) {
-    EXPECT_EQ(test::errorText([] { parseSlot(test::buildSlot(tableOf(0, {}))); }), "SLOT: version 0 not supported");
-    EXPECT_EQ(test::errorText([] { parseSlot(test::buildSlot(tableOf(72, {}))); }), "SLOT: version 72 not supported");
+    EXPECT_EQ(test::errorText([] { parseSlot(test::buildSlot(slotTableOf(0, {}))); }), "SLOT: version 0 not supported");
+    EXPECT_EQ(test::errorText([] { parseSlot(test::buildSlot(slotTableOf(72, {}))); }), "SLOT: version 72 not supported");
 
-    std::vector<uint8_t> hugeCount = test::buildSlot(tableOf(8, {}));
+    std::vector<uint8_t> hugeCount = test::buildSlot(slotTableOf(8, {}));
     hugeCount[76] = 0x01;
     hugeCount[78] = 0x01;
     EXPECT_EQ(test::errorText([&] { parseSlot(hugeCount); }), "bad slot count");
 
-    std::vector<uint8_t> cut = test::buildSlot(tableOf(8, {SlotEntry{}}));
+    std::vector<uint8_t> cut = test::buildSlot(slotTableOf(8, {SlotEntry{}}));
     cut.pop_back();
     EXPECT_EQ(test::errorText([&] { parseSlot(cut); }), "read past end at offset 80");
 
-    std::vector<uint8_t> padded = test::buildSlot(tableOf(8, {SlotEntry{}}));
+    std::vector<uint8_t> padded = test::buildSlot(slotTableOf(8, {SlotEntry{}}));
     padded.insert(padded.end(), {0xFF, 0xFF});
     EXPECT_EQ(parseSlot(padded).entries.size(), 1u);
     padded.push_back(0);

@@ -21,7 +21,7 @@ MeshData unitBox() {
     return mesh;
 }
 
-void expectNear(const simd_float3& a, const simd_float3& b) {
+void expectPointNear(const simd_float3& a, const simd_float3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
     EXPECT_NEAR(a.z, b.z, 1e-5f);
@@ -42,13 +42,13 @@ TEST(ModelLights, PointAndSpotLightsAreReadWithTheirPlacementThroughTheirBone) {
     EXPECT_EQ(bulb.name, "bulb");
     EXPECT_FALSE(bulb.spot);
     EXPECT_FLOAT_EQ(bulb.intensity, 2);
-    expectNear(bulb.color, {1, 0.5f, 0.25f});
+    expectPointNear(bulb.color, {1, 0.5f, 0.25f});
     EXPECT_FLOAT_EQ(bulb.falloff, 0.3f);
-    expectNear(bulb.position, {0, 0, 1.5f});
-    expectNear(bulb.direction, {0, 0, -1});
+    expectPointNear(bulb.position, {0, 0, 1.5f});
+    expectPointNear(bulb.direction, {0, 0, -1});
     // Unset diffusion values are the light's own; the rest their defaults.
     EXPECT_FLOAT_EQ(bulb.diffusionIntensity, 2);
-    expectNear(bulb.diffusionColor, {1, 0.5f, 0.25f});
+    expectPointNear(bulb.diffusionColor, {1, 0.5f, 0.25f});
     EXPECT_FLOAT_EQ(bulb.diffusionFalloff, 1);
     EXPECT_FLOAT_EQ(bulb.floorIntensityScale, 1);
     EXPECT_FLOAT_EQ(bulb.wallIntensityScale, 1);
@@ -60,7 +60,7 @@ TEST(ModelLights, PointAndSpotLightsAreReadWithTheirPlacementThroughTheirBone) {
     EXPECT_TRUE(spot.spot);
     EXPECT_FLOAT_EQ(spot.cone, 0.6f);
     EXPECT_FLOAT_EQ(spot.penumbra, 0.2f);
-    expectNear(spot.position, {1, 1, 0});
+    expectPointNear(spot.position, {1, 1, 0});
 }
 
 TEST(ModelLights, OverridesReplaceTheLightsValuesByName) {
@@ -80,9 +80,9 @@ TEST(ModelLights, OverridesReplaceTheLightsValuesByName) {
     overrides["other"] = {{"intensity", {9}}};
     const ModelLight light = readModelLights(*index.index, "lamp", overrides).at(0);
     EXPECT_FLOAT_EQ(light.intensity, 3);
-    expectNear(light.color, {1, 1, 1});
+    expectPointNear(light.color, {1, 1, 1});
     EXPECT_FLOAT_EQ(light.diffusionIntensity, 0.75f);
-    expectNear(light.diffusionColor, {1, 0.8f, 0.6f});
+    expectPointNear(light.diffusionColor, {1, 0.8f, 0.6f});
     EXPECT_FLOAT_EQ(light.diffusionFalloff, 0.4f);
     EXPECT_FLOAT_EQ(light.floorIntensityScale, 1.5f);
     EXPECT_FLOAT_EQ(light.wallIntensityScale, 0.5f);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kGroup = 0x7F0C0001;
 constexpr const char* kEyes = "0de0fa00-6666-4a00-8000-000000000001";
-constexpr const char* kBrows = "0de0fa00-6666-4a00-8000-000000000002";
+constexpr const char* kSelectedBrows = "0de0fa00-6666-4a00-8000-000000000002";
 
 struct Part {
     std::string name;
@@ -46,9 +46,9 @@ PartCatalog catalogOf(const std::vector<Part>& parts, bool overlays = true) {
             }
         };
         overlay({{"name", "uuface_eye_dkbrown"}, {"family", kEyes}, {"subtype", "3"}, {"age", "127"}, {"gender", "3"}});
-        overlay({{"name", "afbrow_a"}, {"family", kBrows}, {"subtype", "1"}, {"age", "31"}, {"gender", "3"}, {"hairtone", guidText(2)}});
+        overlay({{"name", "afbrow_a"}, {"family", kSelectedBrows}, {"subtype", "1"}, {"age", "31"}, {"gender", "3"}, {"hairtone", guidText(2)}});
         // The same brows in tone 5.
-        overlay({{"name", "afbrow_b"}, {"family", kBrows}, {"subtype", "1"}, {"age", "31"}, {"gender", "3"}, {"hairtone", guidText(5)}});
+        overlay({{"name", "afbrow_b"}, {"family", kSelectedBrows}, {"subtype", "1"}, {"age", "31"}, {"gender", "3"}, {"hairtone", guidText(5)}});
     }
     const test::MemoryIndex index(game);
     return loadPartCatalog(*index.index);
@@ -80,7 +80,7 @@ const std::vector<Part> kWardrobe = {
     {"afhaircurl_d", 1, 0x7FF, {{"hairtone", guidText(4)}}},
 };
 
-std::vector<std::string> namesOf(const PartList& parts) {
+std::vector<std::string> partNames(const PartList& parts) {
     std::vector<std::string> out;
     for (const BodyPart* p : parts) out.push_back(property_set::name(p->properties));
     return out;
@@ -107,13 +107,13 @@ TEST(PartSelection, TheGeneratorAndItsPicks) {
 
 TEST(PartSelection, OutfitQueriesAndTheFlagFilter) {
     const PartCatalog catalog = catalogOf(kWardrobe);
-    EXPECT_EQ(namesOf(outfitParts(catalog, 8, 8, 1, 8)), (std::vector<std::string>{"afbodydress_a", "afbodyflagged_a"}))
+    EXPECT_EQ(partNames(outfitParts(catalog, 8, 8, 1, 8)), (std::vector<std::string>{"afbodydress_a", "afbodyflagged_a"}))
         << "catalogue order, no fitness, a resource key";
-    EXPECT_EQ(namesOf(outfitCandidates(catalog, 8, 1, 8, 8)), std::vector<std::string>{"afbodydress_a"});
-    EXPECT_EQ(namesOf(hairCandidates(catalog, 8, 1, guidText(5), 1)), std::vector<std::string>{"afhairshort_grey"});
+    EXPECT_EQ(partNames(outfitCandidates(catalog, 8, 1, 8, 8)), std::vector<std::string>{"afbodydress_a"});
+    EXPECT_EQ(partNames(hairCandidates(catalog, 8, 1, guidText(5), 1)), std::vector<std::string>{"afhairshort_grey"});
     const PartCatalog flagged = catalogOf({{"a", 8, 1, {{"flags", "1"}}}, {"b", 8, 1, {{"flags", "8"}}}, {"c", 8, 1, {{"flags", "12"}}}});
     EXPECT_TRUE(partFilter({&flagged.bodyParts()[0], &flagged.bodyParts()[1]}).empty());
-    EXPECT_EQ(namesOf(partFilter(outfitParts(flagged, 8, 8, 1, 1))), std::vector<std::string>{"c"}) << "flag 4, for want of plain ones";
+    EXPECT_EQ(partNames(partFilter(outfitParts(flagged, 8, 8, 1, 1))), std::vector<std::string>{"c"}) << "flag 4, for want of plain ones";
     Outfit outfit = {{1, "hair"}, {4, "top"}, {16, "bottom"}};
     setFullBody(outfit, catalog.bodyParts()[7]);
     EXPECT_EQ(outfit, (Outfit{{1, "hair"}, {8, "afbodydress_a"}}));
@@ -149,7 +149,7 @@ TEST(DefaultParts, SeedZeroTakesTheFirstOfEachChoice) {
     EXPECT_EQ(tavi.outfits.at(1), (Outfit{{1, "afhaircurl_a"}, {4, "aftopshirt_a"}, {16, "afbottomjeans_a"}}))
         << "hair that is not bald, and separates whenever both exist";
     EXPECT_EQ(tavi.eyeColor, kEyes);
-    EXPECT_EQ(tavi.skinOverlays, std::vector<std::string>{kBrows});
+    EXPECT_EQ(tavi.skinOverlays, std::vector<std::string>{kSelectedBrows});
     EXPECT_EQ(tavi.outfits.at(8), (Outfit{{8, "afbodydress_a"}}));
     EXPECT_EQ(tavi.outfits.at(16), (Outfit{{8, "afbodyswim_a"}}));
     EXPECT_EQ(tavi.outfits.at(256), (Outfit{{8, "afbodyhot_a"}}));
@@ -272,7 +272,7 @@ TEST(LifeStageChange, HairStylesKeepTheirFamilyAndEveryOutfitIsDressedAnew) {
     Character tavi;
     tavi.hairToneId = 2;
     tavi.outfits = {{1, {{1, "afhairshort_brown"}, {8, "afbodydress_a"}}}, {8, {{1, "afhairlong_brown"}}}, {16, {{1, "gone"}}}};
-    tavi.skinOverlays = {kBrows, "not in the catalogue"};
+    tavi.skinOverlays = {kSelectedBrows, "not in the catalogue"};
     Character seedOne = tavi;
     retargetAge(catalog, tavi, 0x10, 0);
     EXPECT_EQ(tavi.age, 0x10u);
@@ -280,7 +280,7 @@ TEST(LifeStageChange, HairStylesKeepTheirFamilyAndEveryOutfitIsDressedAnew) {
     EXPECT_EQ(tavi.outfits.at(1).at(1), "afhairshort_grey") << "the family's style in tone 5";
     EXPECT_EQ(tavi.outfits.at(8).at(1), "afhairshort_grey") << "no long hair for elders: category 1's";
     EXPECT_EQ(tavi.outfits.at(16).at(1), "afhairshort_grey");
-    EXPECT_EQ(tavi.skinOverlays, (std::vector<std::string>{"not in the catalogue", kBrows})) << "brows chosen again";
+    EXPECT_EQ(tavi.skinOverlays, (std::vector<std::string>{"not in the catalogue", kSelectedBrows})) << "brows chosen again";
     retargetAge(catalog, seedOne, 0x10, 1);
     EXPECT_EQ(seedOne.outfits, tavi.outfits) << "seed 0 dresses as seed 1";
 }

@@ -15,7 +15,7 @@ namespace {
 // A quarter turn about z.
 const Quat kQuarter{0, 0, std::sqrt(0.5f), std::sqrt(0.5f)};
 
-void expectNear(const Xform& a, const Xform& b) {
+void expectXformNear(const Xform& a, const Xform& b) {
     const float got[] = {a.rotation.x, a.rotation.y, a.rotation.z, a.rotation.w, a.translation.x, a.translation.y, a.translation.z};
     const float want[] = {b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w, b.translation.x, b.translation.y, b.translation.z};
     for (size_t i = 0; i < 7; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << i;
@@ -87,15 +87,15 @@ TEST(Skeleton, ModelXformsComposeThroughTheParents) {
     skeleton.bones = {{"root", -1, {{}, {0, 0, 1}}}, {"spine", 0, {kQuarter, {0, 0, 0.5f}}}, {"arm", 1, {{}, {1, 0, 0}}}};
     const std::vector<Xform> model = skeleton.modelXforms(skeleton.restXforms());
     ASSERT_EQ(model.size(), 3u);
-    expectNear(model[1], {kQuarter, {0, 0, 1.5f}});
+    expectXformNear(model[1], {kQuarter, {0, 0, 1.5f}});
     // The turned spine carries the arm's offset round to +y.
-    expectNear(model[2], {kQuarter, {0, 1, 1.5f}});
-    expectNear(model[2], Xform::compose(model[1], skeleton.bones[2].rest));
+    expectXformNear(model[2], {kQuarter, {0, 1, 1.5f}});
+    expectXformNear(model[2], Xform::compose(model[1], skeleton.bones[2].rest));
 
     // A shorter list keeps the rest transforms of the bones past it.
     const Xform lifted{{}, {0, 0, 3}};
     const std::vector<Xform> partial = skeleton.modelXforms(std::vector<Xform>{lifted});
-    expectNear(partial[2], {kQuarter, {0, 1, 3.5f}});
+    expectXformNear(partial[2], {kQuarter, {0, 1, 3.5f}});
 }
 
 TEST(PosedXforms, HasAValueOnlyWhenAnOverrideDiffers) {
@@ -142,10 +142,10 @@ TEST(SamplePose, ChannelsMoveTheirBonesAndMissingCurvesKeepTheRest) {
     ASSERT_EQ(pose.size(), 3u);
     EXPECT_EQ(pose[0], (Xform{{}, {1, 5, 3}}));
     // (0, 0, 1, 0.5) normalised.
-    expectNear(pose[1], {{0, 0, 1 / std::sqrt(1.25f), 0.5f / std::sqrt(1.25f)}, {0, 0, 5}});
+    expectXformNear(pose[1], {{0, 0, 1 / std::sqrt(1.25f), 0.5f / std::sqrt(1.25f)}, {0, 0, 5}});
     EXPECT_EQ(pose[2], skeleton.bones[2].rest);
 
-    expectNear(samplePose(animation, skeleton, 2000)[1], {{0, 0, 1, 0}, {0, 0, 5}});
+    expectXformNear(samplePose(animation, skeleton, 2000)[1], {{0, 0, 1, 0}, {0, 0, 5}});
     EXPECT_EQ(samplePose(Animation{}, skeleton, 0), skeleton.restXforms());
 }
 

@@ -13,6 +13,7 @@
 #include "scene/txtr.h"
 #include "tests/support/error_text.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/scene_fixtures.h"
 
 namespace qvt {
 namespace {
@@ -200,11 +201,8 @@ TEST(Lifo, RoundTripsAndRefusesTrailingBytes) {
     EXPECT_EQ(test::errorText<FormatError>([&] { parseLifo(cut); }), "LIFO: byte count 5 past the data");
 }
 
-constexpr uint32_t kNameGroup = 0x1C0532FA;
 
-ResourceKey namedKey(uint32_t type, std::string_view name) {
-    return {type, kNameGroup, nameInstanceId(name), nameInstanceHighId(name)};
-}
+using test::namedKey;
 
 // An index over one package holding the given LIFOs and TXTRs by name.
 std::unique_ptr<ResourceIndex> indexOf(const std::vector<test::PackageResource>& resources) {

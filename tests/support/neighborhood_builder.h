@@ -23,6 +23,9 @@
 
 namespace qvt::test {
 
+// A shirt as the family bins and the Tavis' outfits name it.
+inline constexpr ResourceKey kShirt{0xEBCF3E27, 0xFFFFFFFF, 0x77, 0};
+
 // Group of every resource these builders add.
 inline constexpr uint32_t kHoodGroup = 0xFFFFFFFF;
 

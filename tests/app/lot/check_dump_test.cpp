@@ -13,6 +13,7 @@
 #include "media/image.h"
 #include "render/renderer.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/files.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_dir.h"
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileText;
 
 // A lot scene of stand-ins over an empty test lot, its clock fixed.
 struct Scene {

@@ -32,7 +32,7 @@ TEST(SteppedViewLevel, ThePageKeysSteps) {
         EXPECT_EQ(steppedViewLevel(c.level, c.step, shown, 0, 3), c.expected) << c.level << " " << c.step;
 }
 
-MeshData triangle() {
+MeshData pieceTriangle() {
     MeshData mesh;
     mesh.name = "piece";
     mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
@@ -50,7 +50,7 @@ constexpr uint32_t kFence = 0x700;
 class Levels : public ::testing::Test {
 protected:
     Lot lot = makeLot();
-    test::MemoryIndex game{test::modelResources("rail70", {triangle()})};
+    test::MemoryIndex game{test::modelResources("rail70", {pieceTriangle()})};
     BuildCatalog catalog = [] {
         BuildCatalog c;
         c.fences[kFence] = {"rail70", "", "post70", false};

@@ -15,7 +15,7 @@
 namespace qvt {
 namespace {
 
-MeshData triangle() {
+MeshData doorTriangle() {
     MeshData mesh;
     mesh.name = "door";
     mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 2}};
@@ -40,7 +40,7 @@ Animation swing() {
 
 std::vector<test::PackageResource> doorGame() {
     std::vector<test::PackageResource> resources =
-        test::modelResources("door_demo", {triangle()}, {}, {{"root", -1, {}}, {"hinge", 0, {}}});
+        test::modelResources("door_demo", {doorTriangle()}, {}, {{"root", -1, {}}, {"hinge", 0, {}}});
     resources.push_back({test::namedKey(type::ANIM, animationResourceName("door-open")), writeAnimation(swing())});
     return resources;
 }

@@ -10,7 +10,7 @@
 namespace qvt {
 namespace {
 
-MeshData triangle() {
+MeshData bodyTriangle() {
     MeshData m;
     m.name = "body";
     m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -30,7 +30,7 @@ LotObject object(uint32_t id, std::string model, simd_float3 at, std::map<std::s
 
 TEST(PlaceLotObjects, OneModelPerModelAndPropertiesAndTheOriginBelowGround) {
     resetReportOnceForTesting();
-    test::MemoryIndex index(test::modelResources("box", {triangle()}));
+    test::MemoryIndex index(test::modelResources("box", {bodyTriangle()}));
     Lot lot;
     lot.objects = {
         object(1, "box", {2, 3, 0}),
@@ -49,7 +49,7 @@ TEST(PlaceLotObjects, OneModelPerModelAndPropertiesAndTheOriginBelowGround) {
     std::unique_ptr<Renderer> renderer = test::offscreenRenderer();
     ObjdNameCache cache;
     testing::internal::CaptureStderr();
-    const LotPlacement placed = placeLotObjects(lot, *index.index, *renderer, cache);
+    const LotObjectPlacement placed = placeLotObjects(lot, *index.index, *renderer, cache);
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(renderer->modelCount(), 2) << "box, and box with a colour";
@@ -76,7 +76,7 @@ TEST(PlaceLotObjects, OneModelPerModelAndPropertiesAndTheOriginBelowGround) {
 }
 
 TEST(LotObjectModelName, TheObjectsOwnModelWhenItsResourceExists) {
-    test::MemoryIndex index(test::modelResources("box", {triangle()}));
+    test::MemoryIndex index(test::modelResources("box", {bodyTriangle()}));
     ObjdNameCache cache;
     EXPECT_EQ(lotObjectModelName(*index.index, object(1, "box", {1, 1, 0}), cache), "box");
     EXPECT_FALSE(cache) << "no OBJD scan needed";

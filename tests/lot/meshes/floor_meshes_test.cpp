@@ -17,7 +17,7 @@ struct Floors {
     std::vector<std::string> warnings;
 };
 
-Floors build(const Lot& lot, int visible = INT_MAX, int upper = INT_MAX, const BuildCatalog& catalog = {}) {
+Floors buildFloors(const Lot& lot, int visible = INT_MAX, int upper = INT_MAX, const BuildCatalog& catalog = {}) {
     Floors f;
     f.layout.reset(lot);
     buildFloorMeshes(lot, catalog, f.layout, f.meshes, f.warnings, visible, upper);
@@ -40,7 +40,7 @@ TEST(FloorMeshes, OneTileOnLevelsOneZeroAndABasement) {
         SCOPED_TRACE(c.level);
         Lot lot = test::editLot(1, 1, 3, -1);
         floorTile(lot, c.level, 0, 0);
-        const Floors f = build(lot);
+        const Floors f = buildFloors(lot);
         ASSERT_EQ(f.meshes.count("floor:oak"), 1u);
         const MeshData& floor = f.meshes.at("floor:oak");
         EXPECT_EQ(floor.positions.size(), 12u);
@@ -79,7 +79,7 @@ TEST(FloorMeshes, NeighbouringTilesShareNoRimEvenWhenTheirHeightsDiffer) {
     floorTile(lot, 1, 0, 0);
     floorTile(lot, 1, 1, 0, 2);
     lot.elevations[(1 * 3 + 1) * 2 + 0] = 3.4f;  // level 1, corner (1, 0) on the shared side
-    const Floors f = build(lot);
+    const Floors f = buildFloors(lot);
     EXPECT_EQ(f.meshes.at(kFloorThicknessMesh).positions.size(), 4u * 6);
     EXPECT_EQ(f.meshes.at("floor:pattern2").positions.size(), 12u);
 }
@@ -88,7 +88,7 @@ TEST(FloorMeshes, AQuarterTurnedByTwoSwapsItsCorners) {
     Lot lot = test::editLot(3, 3, 1);
     floorTile(lot, 0, 1, 2);
     lot.setFloorQuarterTurn(0, 1, 2, 0, 4);
-    const Floors f = build(lot);
+    const Floors f = buildFloors(lot);
     const MeshData& floor = f.meshes.at("floor:oak");
     // Quarter 0: the centre (1.5, 2.5), then the corners (1, 2) and (1, 3).
     EXPECT_EQ(floor.uvs[0], (simd_float2{2.5f, 1.5f})) << "u along y, v along x";
@@ -105,7 +105,7 @@ TEST(FloorMeshes, APatternWithoutMaterialWarnsOnceAndDrawsNothing) {
     lot.floorPatternNames[3] = "bare";
     BuildCatalog catalog;
     catalog.floorPatterns["bare"] = "";
-    const Floors f = build(lot, INT_MAX, INT_MAX, catalog);
+    const Floors f = buildFloors(lot, INT_MAX, INT_MAX, catalog);
     EXPECT_EQ(f.warnings, std::vector<std::string>{"floor pattern bare has no material"});
     EXPECT_TRUE(f.meshes.empty());
     EXPECT_EQ(f.layout.lightSetNames.size(), 1u);
@@ -115,7 +115,7 @@ TEST(FloorMeshes, FloorsAboveTheVisibleLevelAreNotKeptYetNameTheirLightSets) {
     Lot lot = test::editLot(1, 1, 2);
     floorTile(lot, 0, 0, 0, 2);
     floorTile(lot, 1, 0, 0);
-    const Floors f = build(lot, 0);
+    const Floors f = buildFloors(lot, 0);
     EXPECT_EQ(f.meshes.count("floor:oak"), 0u);
     EXPECT_EQ(f.meshes.count(kFloorThicknessMesh), 0u);
     EXPECT_EQ(f.meshes.at("floor:pattern2").positions.size(), 12u);
@@ -123,10 +123,10 @@ TEST(FloorMeshes, FloorsAboveTheVisibleLevelAreNotKeptYetNameTheirLightSets) {
     EXPECT_EQ(f.layout.lightSetQuarters, (std::vector<uint16_t>{1, 1, 1, 1, 2, 2, 2, 2}));
 
     // On the visible level a floor of standard height goes when a lower level is shown with it.
-    EXPECT_EQ(build(lot, 1, 0).meshes.count("floor:oak"), 0u);
-    EXPECT_EQ(build(lot, 1, INT_MAX).meshes.count("floor:oak"), 1u);
+    EXPECT_EQ(buildFloors(lot, 1, 0).meshes.count("floor:oak"), 0u);
+    EXPECT_EQ(buildFloors(lot, 1, INT_MAX).meshes.count("floor:oak"), 1u);
     lot.elevations[(1 * 2 + 0) * 2 + 0] = 3.5f;  // no longer a standard storey
-    EXPECT_EQ(build(lot, 1, 0).meshes.count("floor:oak"), 1u);
+    EXPECT_EQ(buildFloors(lot, 1, 0).meshes.count("floor:oak"), 1u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Built {
     }
 };
 
-Built build(const Lot& lot, const std::vector<test::PackageResource>& resources = {}, const BuildCatalog& catalog = {},
+Built buildScene(const Lot& lot, const std::vector<test::PackageResource>& resources = {}, const BuildCatalog& catalog = {},
             const LotViewOptions& options = {}, LotSceneCache* cache = nullptr) {
     const test::MemoryIndex index(resources);
     Built b;
@@ -65,7 +65,7 @@ TEST(LotSceneBuild, PartsComeInTheirOrderWithTheirMaterials) {
     lot.waterLevels.assign(4 * 3, -5);
     BuildCatalog catalog;
     catalog.roofPatterns[6699] = {"shingle", "bumps", "edge", "", "under"};
-    const Built b = build(lot, {test::standardMaterialResource("oak", "oak"), test::standardMaterialResource("paint", "paint")},
+    const Built b = buildScene(lot, {test::standardMaterialResource("oak", "oak"), test::standardMaterialResource("paint", "paint")},
                           catalog);
     EXPECT_EQ(b.model.name, "lot");
     EXPECT_EQ(b.partNames(),
@@ -102,10 +102,10 @@ TEST(LotSceneBuild, PartsComeInTheirOrderWithTheirMaterials) {
 TEST(LotSceneBuild, WithoutATerrainTypeThereIsNoGroundAndAnEmptyLotNoSkirt) {
     Lot lot = smallHouse();
     lot.terrainPaintBase.clear();
-    EXPECT_EQ(build(lot).part("terrain:grass"), nullptr);
+    EXPECT_EQ(buildScene(lot).part("terrain:grass"), nullptr);
     Lot line = test::editLot(0, 3, 1);
     line.terrainPaintBase = "grass";
-    const Built b = build(line);
+    const Built b = buildScene(line);
     EXPECT_EQ(b.partNames(), std::vector<std::string>{"terrain:grass"});
     EXPECT_TRUE(b.part("terrain:grass")->mesh.indices.empty());
 }
@@ -116,7 +116,7 @@ TEST(LotSceneBuild, RoofsOnlyInTheViewThatShowsThemAndOneWarningForAnUnknownPatt
         return std::count_if(b.model.warnings.begin(), b.model.warnings.end(),
                              [](const std::string& w) { return w.starts_with("roof pattern "); });
     };
-    const Built shown = build(lot);
+    const Built shown = buildScene(lot);
     EXPECT_EQ(roofWarnings(shown), 1);
     EXPECT_NE(std::find(shown.model.warnings.begin(), shown.model.warnings.end(), "roof pattern 0x1A2B not in the catalog"),
               shown.model.warnings.end());
@@ -130,7 +130,7 @@ TEST(LotSceneBuild, RoofsOnlyInTheViewThatShowsThemAndOneWarningForAnUnknownPatt
     higher.setFloorQuarter(1, 0, 0, 0, 1);
     LotViewOptions low;
     low.level = 0;
-    for (const Built& b : {build(lot, {}, {}, cut), build(lot, {}, {}, hidden), build(higher, {}, {}, low)}) {
+    for (const Built& b : {buildScene(lot, {}, {}, cut), buildScene(lot, {}, {}, hidden), buildScene(higher, {}, {}, low)}) {
         EXPECT_EQ(roofWarnings(b), 0);
         for (const std::string& name : b.partNames()) EXPECT_FALSE(name.starts_with("roof:")) << name;
     }
@@ -141,7 +141,7 @@ TEST(LotSceneBuild, WaterPartsAreTakenOutOfTheMeshesOnce) {
     for (int q = 0; q < 4; ++q) lot.setFloorQuarter(-1, 0, 0, q, 1);
     lot.floorPatternNames = {{1, "tile"}};
     lot.pools = {{1, 0, 0, 0, 1, 1, 0.2f, 0, 0}};
-    const Built b = build(lot);
+    const Built b = buildScene(lot);
     const std::vector<std::string> names = b.partNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "water:pool"), 1);
     EXPECT_EQ(b.part("water:pool")->materialName, "water:pool");
@@ -152,7 +152,7 @@ TEST(LotSceneBuild, WaterPartsAreTakenOutOfTheMeshesOnce) {
 TEST(LotSceneBuild, FloorTextureScalesDivideTheFloorsFirstCoordinates) {
     Lot lot = smallHouse();
     const auto u = [&](const char* scaleU, const char* scaleV) {
-        const Built b = build(lot, {test::standardMaterialResource(
+        const Built b = buildScene(lot, {test::standardMaterialResource(
                                        "oak", "oak", {{"floorMaterialScaleU", scaleU}, {"floorMaterialScaleV", scaleV}})});
         return b.part("floor:oak")->mesh.uvs[0];
     };
@@ -164,7 +164,7 @@ TEST(LotSceneBuild, FloorTextureScalesDivideTheFloorsFirstCoordinates) {
 TEST(LotSceneBuild, BrokenMaterialsAndTexturesWarnAndTheBuildGoesOn) {
     Lot lot = smallHouse();
     lot.terrainPaintBase.clear();
-    const Built b = build(lot, {{test::namedKey(type::TXMT, "oak_txmt"), {1, 2, 3}},
+    const Built b = buildScene(lot, {{test::namedKey(type::TXMT, "oak_txmt"), {1, 2, 3}},
                                 {test::namedKey(type::TXMT, "paint_txmt"), test::rcolBytes({}, {})},
                                 {test::namedKey(type::TXMT, "wall_top_txmt"), {9}}});
     std::vector<std::string> warnings = b.model.warnings;
@@ -176,7 +176,7 @@ TEST(LotSceneBuild, BrokenMaterialsAndTexturesWarnAndTheBuildGoesOn) {
     EXPECT_EQ(b.model.materials.count("oak"), 0u);
     EXPECT_EQ(b.model.materials.at("wall_top 2x").property("stdMatBaseTextureName"), "wall-top");
 
-    const Built tinted = build(lot, {test::standardMaterialResource("oak", "oakTexture"),
+    const Built tinted = buildScene(lot, {test::standardMaterialResource("oak", "oakTexture"),
                                      test::textureResource("oakTexture", test::solidTexture(8, {255, 51, 0, 255})),
                                      test::standardMaterialResource("paint", "paintTexture"),
                                      {test::namedKey(type::TXTR, "paintTexture_txtr"), {0, 0, 0, 0}}});
@@ -196,7 +196,7 @@ TEST(LotSceneBuild, NamesWhoseGroupPrefixDoesNotParseAreNotFound) {
     window.headerText = "##0xQ!window";
     window.position = {1, 1, 0};
     lot.objects.push_back(window);
-    const Built b = build(lot);
+    const Built b = buildScene(lot);
     EXPECT_NE(std::find(b.model.warnings.begin(), b.model.warnings.end(), "TXMT not found: ##0x1FFFFFFFF!oak"),
               b.model.warnings.end());
     EXPECT_EQ(b.model.parts.front().partName, "terrain:##0xZZ!grass");
@@ -211,7 +211,7 @@ TEST(LotSceneBuild, HouseItemsOfBadCoordinatesAreCountedOnce) {
     window.headerText = "window";
     window.position = {1, 2e7f, 0};
     lot.objects.push_back(window);
-    const Built b = build(lot);
+    const Built b = buildScene(lot);
     EXPECT_EQ(std::count(b.model.warnings.begin(), b.model.warnings.end(), "4 house items with bad coordinates skipped"), 1);
 }
 
@@ -222,7 +222,7 @@ TEST(LotSceneBuild, TheCacheKeepsWallMasksMaterialsAndTints) {
     catalog.wallPatterns["wall_demo"] = "demo_wall";
     catalog.floorPatterns["floor_demo"] = "demo_floor";
     LotSceneCache cache;
-    const Built first = build(house.lot, resources, catalog, {}, &cache);
+    const Built first = buildScene(house.lot, resources, catalog, {}, &cache);
     EXPECT_TRUE(cache.valid);
     EXPECT_EQ(cache.wallMaskItems.size(), 2u);
     EXPECT_EQ(cache.tints.at("demo_floor").done, true);
@@ -233,7 +233,7 @@ TEST(LotSceneBuild, TheCacheKeepsWallMasksMaterialsAndTints) {
     reconciled.objects.clear();
     LotViewOptions down;
     down.wallMode = 2;
-    const Built second = build(reconciled, {}, catalog, down, &cache);
+    const Built second = buildScene(reconciled, {}, catalog, down, &cache);
     EXPECT_EQ(second.model.masks.size(), first.model.masks.size());
     EXPECT_EQ(second.model.materials.at("demo_wall"), first.model.materials.at("demo_wall"));
     EXPECT_EQ(second.layout.lightSetTints, first.layout.lightSetTints);
@@ -244,7 +244,7 @@ TEST(LotSceneBuild, TheLayoutsOccludersAreTheUpperFloorsAndRoofsOverTheGround) {
     Lot lot = smallHouse();
     lot.addTopLevel();
     for (int q = 0; q < 4; ++q) lot.setFloorQuarter(1, 2, 1, q, 1);
-    const Built b = build(lot);
+    const Built b = buildScene(lot);
     const LotLightMapLayout& layout = b.layout;
     ASSERT_EQ(layout.occluderHeights.size(), 24u * 16);
     const auto at = [&](float x, float y) { return layout.occluderHeights[size_t(y * 8) * 24 + size_t(x * 8)]; };

@@ -36,7 +36,7 @@ const ResourceIndex& noResources() {
     return index;
 }
 
-Walls build(const Lot& lot, const LotViewOptions& options = {}, const BuildCatalog& catalog = {},
+Walls buildWalls(const Lot& lot, const LotViewOptions& options = {}, const BuildCatalog& catalog = {},
             const std::vector<WallMaskItem>& items = {}, const ResourceIndex& resources = noResources()) {
     Walls w;
     w.layout.reset(lot);
@@ -64,7 +64,7 @@ LotWall& wall(Lot& lot, int32_t level, float x0, float y0, float x1, float y1, u
 TEST(WallMeshes, AFreeWallWithOneFacedSide) {
     Lot lot = wallLot();
     wall(lot, 0, 2, 2, 3, 2, 1, 1, 0xFFFF);
-    const Walls w = build(lot);
+    const Walls w = buildWalls(lot);
     const MeshData& face = w.mesh("wall:paint");
     // Two quads of side 0 and the cap of the free start; the end's cap is side 1's.
     ASSERT_EQ(face.positions.size(), 12u);
@@ -107,7 +107,7 @@ TEST(WallMeshes, ARightAngleSharesAMitredCornerAndNoCaps) {
     Lot lot = wallLot();
     wall(lot, 0, 1, 1, 3, 1);
     wall(lot, 0, 3, 1, 3, 3);
-    const Walls w = build(lot);
+    const Walls w = buildWalls(lot);
     const MeshData& top = w.mesh(kTop);
     ASSERT_EQ(top.positions.size(), 12u);
     // The first wall's end (side 0 out, side 1 in) and the second's start.
@@ -126,7 +126,7 @@ TEST(WallMeshes, JunctionsOfThreeAndFourWallsAreCapped) {
         wall(lot, 0, 2, 2, 1, 2);
         wall(lot, 0, 2, 2, 2, 3);
         if (walls == 4) wall(lot, 0, 2, 1, 2, 2);
-        const Walls built = build(lot);
+        const Walls built = buildWalls(lot);
         const MeshData& top = built.mesh(kTop);
         EXPECT_EQ(top.positions.size(), 6u * walls + walls) << walls;
         EXPECT_EQ(top.indices.size() / 3, 4u * walls + (walls - 2)) << walls;
@@ -146,12 +146,12 @@ TEST(WallMeshes, WallsDownLowerTheWallsOfTheLevelsShown) {
         for (size_t i = 0; i < top.positions.size(); i += 6) z.push_back(top.positions[i].z);
         return z;
     };
-    Walls w = build(lot, down);
+    Walls w = buildWalls(lot, down);
     EXPECT_EQ(tops(w), (std::vector<float>{0.19f, 2.99f, 3.19f})) << "every level passes without a visible level";
     EXPECT_EQ(w.lowered, (std::vector<LoweredWall>{{1, 1, 2, 1, 0}, {1, 4, 2, 4, 1}}));
 
     down.level = 0;
-    w = build(lot, down);
+    w = buildWalls(lot, down);
     EXPECT_EQ(tops(w), (std::vector<float>{0.19f, 2.99f})) << "the upper wall is not drawn";
     EXPECT_EQ(w.lowered, (std::vector<LoweredWall>{{1, 1, 2, 1, 0}}));
 }
@@ -163,7 +163,7 @@ TEST(WallMeshes, ThinWallsStandBelowTheNextFloorAndAreNeverLowered) {
     wall(lot, 1, 1, 1, 2, 1, 24);
     LotViewOptions down;
     down.wallMode = 2;
-    const Walls w = build(lot, down);
+    const Walls w = buildWalls(lot, down);
     const MeshData& top = w.mesh(kTop);
     EXPECT_FLOAT_EQ(top.positions[0].z, 3.35f);
     EXPECT_FLOAT_EQ(top.positions[6].z, 3.5f + 2.85f) << "no level above: a storey up";
@@ -176,7 +176,7 @@ TEST(WallMeshes, AWallWithoutMaterialsIsNotListedAndLeavesItsNeighbourFree) {
     Lot lot = wallLot();
     wall(lot, 0, 1, 1, 2, 1);
     wall(lot, 0, 2, 1, 3, 1, 1, 0xFFFF, 7);  // neither id has a material
-    const Walls w = build(lot);
+    const Walls w = buildWalls(lot);
     EXPECT_EQ(w.mesh(kTop).positions.size(), 6u);
     EXPECT_EQ(w.mesh("wall:paint").positions.size(), 2u * 8 + 2 * 4) << "both ends capped";
     EXPECT_EQ(w.layout.charts.size(), 2u);
@@ -185,13 +185,13 @@ TEST(WallMeshes, AWallWithoutMaterialsIsNotListedAndLeavesItsNeighbourFree) {
 TEST(WallMeshes, FenceSegmentsOfUnknownFencesAreCountedOnce) {
     Lot lot = wallLot();
     for (int i = 0; i < 5; ++i) wall(lot, 0, float(i), 0, float(i + 1), 0, 0x1000 + uint32_t(i % 2));
-    const Walls w = build(lot);
+    const Walls w = buildWalls(lot);
     EXPECT_EQ(w.warnings, std::vector<std::string>{"5 fence segments of unknown fences (drawn as the default fence)"});
     EXPECT_TRUE(w.meshes.empty()) << "fences are models unless half walls";
 
     BuildCatalog catalog;
     catalog.fences[0x1000] = {"rail", "", "post", true};
-    const Walls half = build(lot, {}, catalog);
+    const Walls half = buildWalls(lot, {}, catalog);
     EXPECT_EQ(half.warnings, std::vector<std::string>{"2 fence segments of unknown fences (drawn as the default fence)"});
     EXPECT_FLOAT_EQ(half.mesh(kTop).positions[0].z, 1.025f - 0.01f) << "a half wall";
 }
@@ -201,7 +201,7 @@ TEST(WallMeshes, WallsOfBadCoordinatesAreSkipped) {
     wall(lot, 0, NAN, 1, 2, 1);
     wall(lot, 0, 1, 1, 2e9f, 1);
     wall(lot, 0, 1, 2, 2, 2);
-    const Walls w = build(lot);
+    const Walls w = buildWalls(lot);
     EXPECT_EQ(w.mesh(kTop).positions.size(), 6u);
 }
 
@@ -216,7 +216,7 @@ struct MaskedWall {
 
 TEST(WallMeshes, AWindowCutsTheSideItsMaskNames) {
     MaskedWall m;
-    const Walls w = build(m.lot, {}, {}, m.items, *m.index.index);
+    const Walls w = buildWalls(m.lot, {}, {}, m.items, *m.index.index);
     ASSERT_EQ(w.masks.size(), 1u) << "side 1 asks for \"_0_0_0_n\", which the index lacks";
     EXPECT_EQ(w.maskIndices, (std::map<std::string, int>{{"wall:paint#mask0", 0}, {"walltop:wall_top 2x#mask0", 0}}));
     EXPECT_EQ(w.mesh("wall:paint#mask0").positions.size(), 8u + 4);
@@ -239,7 +239,7 @@ TEST(WallMeshes, AWindowCutsTheSideItsMaskNames) {
 TEST(WallMeshes, ASlopedWallsHoleTakesItsBottomAgainstTheFace) {
     MaskedWall m;
     m.lot.elevations[3 * 7 + 2] = 0.6f;  // corner (3, 2): the wall's end stands higher
-    const Walls w = build(m.lot, {}, {}, m.items, *m.index.index);
+    const Walls w = buildWalls(m.lot, {}, {}, m.items, *m.index.index);
     ASSERT_EQ(w.masks.size(), 1u);
     const auto& r = w.masks[0].rows[1];
     const auto v = [&](float x, float z) { return r[0] * x + r[1] * 1.925f + r[2] * z + r[3]; };

@@ -6,13 +6,14 @@
 #include <cmath>
 
 #include "lot/view/lot_camera.h"
+#include "tests/lot/view/view_fixture.h"
 #include "tests/support/house_edit_lot.h"
 #include "vm/vm.h"
 
 namespace qvt {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using test::kPi;
 
 // The demo's live camera.
 CameraConfig liveConfig() {

@@ -74,7 +74,7 @@ using test::soundKey;
 
 constexpr uint32_t kSalsa = 0xFFC8EDCE;
 
-std::vector<uint8_t> wav(size_t frames = 44100) { return writeWav(test::constantPcm(4000, frames)); }
+std::vector<uint8_t> framesWav(size_t frames = 44100) { return writeWav(test::constantPcm(4000, frames)); }
 
 // A lot scene's sound: a sound folder, the VM (objects made by hand) and the LotSound.
 struct LotScene {
@@ -85,7 +85,7 @@ struct LotScene {
     std::unique_ptr<SoundSystem> system;
     std::unique_ptr<LotSound> sound;
     explicit LotScene(std::vector<test::PackageResource> resources, std::string lotName = "") {
-        resources.push_back({soundKey("ding"), wav()});
+        resources.push_back({soundKey("ding"), framesWav()});
         test::writeSoundPackage(dir.path(), resources);
         index = std::make_unique<ResourceIndex>(std::vector<std::filesystem::path>{}, nullptr);
         system = std::make_unique<SoundSystem>(dir.path(), SoundSystem::Options{.muted = false, .startOutput = false});
@@ -113,7 +113,7 @@ struct LotScene {
 
 TEST(LotSound, PlayRequestsFollowTheirObjectsAndStop) {
     env::ScopedOverride log("QVT_SOUND_LOG", std::nullopt);
-    LotScene scene({{soundKey("hum_lp"), wav()}, {{0xEBFEE33F, 0x4C1940C5, 1, 0},
+    LotScene scene({{soundKey("hum_lp"), framesWav()}, {{0xEBFEE33F, 0x4C1940C5, 1, 0},
                                                    test::PropertySetBuilder().string("Nhood", "nh_music").string("Build", "b").build()}});
     scene.object(5, 2, 3);
     scene.request(vm::SoundEvent::Play, 5, "ding");
@@ -178,7 +178,7 @@ TEST(LotSound, ObjectPositionsFallBackToActors) {
 
 TEST(LotSound, StereosPlayStationsCheapOnesFilteredAndWallSpeakersRelay) {
     Pcm track = test::constantPcm(100, 44100);
-    LotScene scene({{{kSoundSampleType, kSalsa, 1, 0}, writeWav(track)}, {soundKey("stereo_jazz"), wav()}});
+    LotScene scene({{{kSoundSampleType, kSalsa, 1, 0}, writeWav(track)}, {soundKey("stereo_jazz"), framesWav()}});
     scene.object(1, 10, 10, 2);    // a stereo a level up, beside the speaker
     scene.object(2, 910, 10, 1, 0x400);  // a stereo far away on the speaker's level
     scene.object(3, 10.5f, 10, 1, 0x200);  // the wall speaker
@@ -210,7 +210,7 @@ TEST(LotSound, StereosPlayStationsCheapOnesFilteredAndWallSpeakersRelay) {
 }
 
 TEST(LotSound, StereosPlayOnlyWhileTheLotsMusicIs) {
-    LotScene scene({{{kSoundSampleType, kSalsa, 1, 0}, wav()}});
+    LotScene scene({{{kSoundSampleType, kSalsa, 1, 0}, framesWav()}});
     scene.object(1, 1, 1);
     scene.request(vm::SoundEvent::Play, 1, "stereo_salsa");
     scene.update(0);
@@ -234,7 +234,7 @@ TaviActor actorWithEvents(std::vector<AnimationEvent> events) {
 }
 
 TEST(LotSound, AnimationEventsNameTheirSounds) {
-    LotScene scene({{soundKey("foot_grass"), wav()}, {soundKey("clap"), wav()}});
+    LotScene scene({{soundKey("foot_grass"), framesWav()}, {soundKey("clap"), framesWav()}});
     TaviActor actor = actorWithEvents({{100, 1014, "x=1|sound_name=foot_grass|y"},
                                        {200, 1014, "sound_name=\r\n"},
                                        {300, 1005, "sound_name=clap"},
@@ -260,7 +260,7 @@ TEST(LotSound, AnimationEventsNameTheirSounds) {
 TEST(LotSound, EffectSoundsKeepOneVoiceAndTallyNamelessOnes) {
     // Effect 0x1234 names a looping sound through its hit list; 0x5678 a one-shot.
     const ResourceKey a = soundKey("whoosh");
-    LotScene scene({{a, wav()},
+    LotScene scene({{a, framesWav()},
                     {{kHitListType, 0, 0x1234, 0}, test::hitListBytes({{a.instance, a.instanceHigh}})},
                     {{kHitListType, 0, 0x5678, 0}, test::hitListBytes({{a.instance, a.instanceHigh}})},
                     {{kSoundPropertiesType, 0, 0x1234, 0}, test::PropertySetBuilder().string("0xff595ffd", "").build()}});

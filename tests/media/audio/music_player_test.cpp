@@ -12,7 +12,7 @@
 namespace qvt {
 namespace {
 
-constexpr uint32_t kSalsa = 0xFFC8EDCE;
+constexpr uint32_t kSalsaStation = 0xFFC8EDCE;
 constexpr uint32_t kPop = 0xFF23C3BF;
 
 // Tracks of 0.1 s whose first sample tells them apart.
@@ -22,11 +22,11 @@ test::PackageResource track(uint32_t group, uint32_t instance, int16_t mark) {
     return {{kSoundSampleType, group, instance, 0}, writeWav(pcm)};
 }
 
-struct Scene {
+struct MusicScene {
     test::TempDir dir;
     Mixer mixer;
     std::unique_ptr<SoundLibrary> library;
-    explicit Scene(const std::vector<test::PackageResource>& resources) {
+    explicit MusicScene(const std::vector<test::PackageResource>& resources) {
         test::writeSoundPackage(dir.path(), resources);
         library = std::make_unique<SoundLibrary>(dir.path(), mixer, 20786);
     }
@@ -48,7 +48,7 @@ void waitForVoice(MusicPlayer& player, int previous = 0) {
 }
 
 TEST(MusicPlayer, AStationOfOneTrackRepeatsItWithoutADevice) {
-    Scene scene({track(kSalsa, 1, 7), track(kPop, 2, 9)});
+    MusicScene scene({track(kSalsaStation, 1, 7), track(kPop, 2, 9)});
     MusicPlayer player(*scene.library);
     player.setStation("SALSA", {}, -1);  // case aside
     EXPECT_EQ(player.playlistSize(), 1u);
@@ -66,7 +66,7 @@ TEST(MusicPlayer, AStationOfOneTrackRepeatsItWithoutADevice) {
 }
 
 TEST(MusicPlayer, ADecodeAheadWaitsForItsTurn) {
-    Scene scene({track(kSalsa, 1, 1), track(kSalsa, 2, 2), track(kSalsa, 3, 3)});
+    MusicScene scene({track(kSalsaStation, 1, 1), track(kSalsaStation, 2, 2), track(kSalsaStation, 3, 3)});
     MusicPlayer player(*scene.library);
     player.setAsync(true);
     player.setStation("salsa", {}, -1);
@@ -90,7 +90,7 @@ TEST(MusicPlayer, ADecodeAheadWaitsForItsTurn) {
 }
 
 TEST(MusicPlayer, AStationChangeNeverWaitsAndDropsTheOldDecode) {
-    Scene scene({track(kSalsa, 1, 1), track(kPop, 2, 2)});
+    MusicScene scene({track(kSalsaStation, 1, 1), track(kPop, 2, 2)});
     MusicPlayer player(*scene.library);
     player.setAsync(true);
     player.setStation("salsa", {}, -1);
@@ -103,7 +103,7 @@ TEST(MusicPlayer, AStationChangeNeverWaitsAndDropsTheOldDecode) {
 }
 
 TEST(MusicPlayer, SameStationOnlyMovesPausedPlaysNothing) {
-    Scene scene({track(kSalsa, 1, 1)});
+    MusicScene scene({track(kSalsaStation, 1, 1)});
     MusicPlayer player(*scene.library);
     player.setStation("salsa", {1, 2, 0, 1}, -1);
     const int voice = player.voice();
@@ -128,7 +128,7 @@ TEST(MusicPlayer, SameStationOnlyMovesPausedPlaysNothing) {
 }
 
 TEST(MusicPlayer, ABrokenTrackIsReportedAndSkipped) {
-    Scene scene({{{kSoundSampleType, kSalsa, 5, 0}, test::bytesOf("RIFF....WAVEjunk")}});
+    MusicScene scene({{{kSoundSampleType, kSalsaStation, 5, 0}, test::bytesOf("RIFF....WAVEjunk")}});
     MusicPlayer player(*scene.library);
     testing::internal::CaptureStderr();
     player.setStation("salsa", {}, -1);

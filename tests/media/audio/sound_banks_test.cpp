@@ -12,11 +12,11 @@ namespace {
 
 using test::soundKey;
 
-std::vector<uint8_t> wav(int16_t value) { return writeWav(test::constantPcm(value, 4)); }
+std::vector<uint8_t> constantWav(int16_t value) { return writeWav(test::constantPcm(value, 4)); }
 
 TEST(SoundBanks, ADataFolderWithoutSoundIsSearchedItself) {
     test::TempDir dir;
-    test::writePackage(dir / "Objects/Sounds.package", {{soundKey("ding"), wav(1)}});
+    test::writePackage(dir / "Objects/Sounds.package", {{soundKey("ding"), constantWav(1)}});
     const SoundBanks banks(dir.path(), "");
     EXPECT_TRUE(banks.exists("ding"));
     EXPECT_EQ(banks.resolve("ding").size(), 1u);
@@ -25,11 +25,11 @@ TEST(SoundBanks, ADataFolderWithoutSoundIsSearchedItself) {
 
 TEST(SoundBanks, TheLocaleFolderAndLaterPackagesWin) {
     test::TempDir dir;
-    test::writeSoundPackage(dir.path(), {{soundKey("ding"), wav(1)}}, "A.package");
-    test::writeSoundPackage(dir.path(), {{soundKey("ding"), wav(2)}}, "B.package");
+    test::writeSoundPackage(dir.path(), {{soundKey("ding"), constantWav(1)}}, "A.package");
+    test::writeSoundPackage(dir.path(), {{soundKey("ding"), constantWav(2)}}, "B.package");
     const SoundBanks banks(dir.path(), "pt");
     EXPECT_EQ(banks.decode(*banks.sample(banks.soundIdOf("ding"))).samples[0], 2);
-    test::writePackage(dir / "Locale/pt/Sound/L.package", {{soundKey("ding"), wav(3)}});
+    test::writePackage(dir / "Locale/pt/Sound/L.package", {{soundKey("ding"), constantWav(3)}});
     const SoundBanks localized(dir.path(), "pt");
     EXPECT_EQ(localized.indexes().size(), 2u);
     EXPECT_EQ(localized.decode(*localized.sample(localized.soundIdOf("ding"))).samples[0], 3);
@@ -59,9 +59,9 @@ TEST(SoundBanks, HitListsExpandAndExcludedGroupsAreNotPlayable) {
     test::TempDir dir;
     const ResourceKey a = soundKey("a"), b = soundKey("b");
     const ResourceKey sys = soundKey("system_beep", 0x2026960B, 0xADD550A7);
-    test::writeSoundPackage(dir.path(), {{a, wav(1)},
-                                         {b, wav(2)},
-                                         {sys, wav(3)},
+    test::writeSoundPackage(dir.path(), {{a, constantWav(1)},
+                                         {b, constantWav(2)},
+                                         {sys, constantWav(3)},
                                          {soundKey("inner", kHitListType), test::hitListBytes({{b.instance, b.instanceHigh}})},
                                          {soundKey("outer", kHitListType),
                                           test::hitListBytes({{a.instance, a.instanceHigh},
@@ -87,7 +87,7 @@ TEST(SoundBanks, ASelfNamingHitListStopsAfterItsBudget) {
     // Fifty self references and a sample: five levels would read 50^5 lists.
     std::vector<std::pair<uint32_t, uint32_t>> entries(50, {self.instance, self.instanceHigh});
     entries.emplace_back(a.instance, a.instanceHigh);
-    test::writeSoundPackage(dir.path(), {{self, test::hitListBytes(entries)}, {a, wav(1)}});
+    test::writeSoundPackage(dir.path(), {{self, test::hitListBytes(entries)}, {a, constantWav(1)}});
     const SoundBanks banks(dir.path(), "");
     const std::vector<ResourceRef> found = banks.resolve("echo");
     EXPECT_LE(found.size(), SoundBanks::kResolveLimit);
@@ -104,7 +104,7 @@ TEST(SoundBanks, ABrokenHitListThrowsAndAForeignReferenceIsRefused) {
     test::writeSoundPackage(dir.path(), {{soundKey("bad", kHitListType), test::hitListBytes({}, 0, 9)}});
     const SoundBanks banks(dir.path(), "");
     EXPECT_THROW(banks.resolve("bad"), FormatError);
-    const DbpfPackage other = test::memoryPackage({{soundKey("x"), wav(1)}});
+    const DbpfPackage other = test::memoryPackage({{soundKey("x"), constantWav(1)}});
     try {
         banks.bytes({const_cast<DbpfPackage*>(&other), &other.entries()[0]});
         ADD_FAILURE();

@@ -13,7 +13,7 @@ namespace {
 
 using test::soundKey;
 
-std::vector<uint8_t> wav(int16_t value, size_t frames = 44100) { return writeWav(test::constantPcm(value, frames)); }
+std::vector<uint8_t> toneWav(int16_t value, size_t frames = 44100) { return writeWav(test::constantPcm(value, frames)); }
 
 ResourceKey propertiesKey(std::string_view name) { return soundKey(name, kAudioPropertiesType, 0x4C1940C5); }
 ResourceKey propertiesKey(uint32_t instance) { return {kAudioPropertiesType, 0x4C1940C5, instance, 0}; }
@@ -81,11 +81,11 @@ TEST(SoundLibrary, EventNamesTakeTheirRoleWordsAliasesAndTheVoxFallback) {
                                       .string("sit", "objectquality,bogus,vox")
                                       .build()},
         {propertiesKey("aliases"), PropertySetBuilder().string("sit_cheap", "chair_creak").build()},
-        {soundKey("step_wood_boots"), wav(1)},
-        {soundKey("step_grass"), wav(1)},
-        {soundKey("chair_creak"), wav(1)},
-        {soundKey("vox_hello_afa"), wav(1)},
-        {soundKey("vox_laugh"), wav(1)},
+        {soundKey("step_wood_boots"), toneWav(1)},
+        {soundKey("step_grass"), toneWav(1)},
+        {soundKey("chair_creak"), toneWav(1)},
+        {soundKey("vox_hello_afa"), toneWav(1)},
+        {soundKey("vox_laugh"), toneWav(1)},
     });
     SoundContext context;
     context.destSurface = "wood";
@@ -166,7 +166,7 @@ TEST(SoundLibrary, DistanceGainAndPan) {
 
 TEST(SoundLibrary, PlayPicksChannelsAndCountsWhatIsMissing) {
     const ResourceKey vox = soundKey("vox_hi", 0x2026960B, 0x2DA1F2EC);
-    Library lib({{vox, wav(8192)}, {soundKey("broken"), test::bytesOf("RIFF....WAVEjunk")}});
+    Library lib({{vox, toneWav(8192)}, {soundKey("broken"), test::bytesOf("RIFF....WAVEjunk")}});
     const int voice = lib->play("vox_hi", {});
     ASSERT_NE(voice, 0);
     std::vector<int16_t> out(2);
@@ -204,9 +204,9 @@ TEST(SoundLibrary, ABrokenSampleIsReportedOnce) {
 
 TEST(SoundLibrary, AHitListOfThreeSamplesPicksEachAboutAThird) {
     const ResourceKey a = soundKey("a"), b = soundKey("b"), c = soundKey("c");
-    Library lib({{a, wav(1000, 10)},
-                 {b, wav(2000, 10)},
-                 {c, wav(3000, 10)},
+    Library lib({{a, toneWav(1000, 10)},
+                 {b, toneWav(2000, 10)},
+                 {c, toneWav(3000, 10)},
                  {soundKey("any", kHitListType),
                   test::hitListBytes({{a.instance, a.instanceHigh}, {b.instance, b.instanceHigh}, {c.instance, c.instanceHigh}})}});
     std::map<int16_t, int> counts;
@@ -215,7 +215,7 @@ TEST(SoundLibrary, AHitListOfThreeSamplesPicksEachAboutAThird) {
 }
 
 TEST(SoundLibrary, PositionalVoicesFollowTheListener) {
-    Library lib({{soundKey("tick"), wav(8192)}});
+    Library lib({{soundKey("tick"), toneWav(8192)}});
     lib->setListener(0, 0, 0, 1, 0);
     PlayParams params;
     params.x = 10;

@@ -14,6 +14,7 @@
 #include "res/resource_index.h"
 #include "scene/matrix.h"
 #include "tests/support/error_text.h"
+#include "tests/support/files.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -25,12 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::fileText;
 
-struct DemoHood {
+struct ToolsHood {
     test::TempDir dir{"qvt-hood-tools"};
     fs::path root = fs::canonical(dir.path()) / "game";
     std::unique_ptr<Renderer> renderer = test::offscreenRenderer();
@@ -43,7 +41,7 @@ struct DemoHood {
     fs::path user = fs::canonical(dir.path()) / "user";  // outside the game's folder, as the edits want
     fs::path folder = user / "Neighborhoods/N001";
 
-    explicit DemoHood(std::vector<std::string> args = {"quolvet"}, bool gameCopy = false) {
+    explicit ToolsHood(std::vector<std::string> args = {"quolvet"}, bool gameCopy = false) {
         demo::writeDemoGame(root);
         test::copyFolder(demo::neighborhoodFolder(root), folder);
         test::copyFolder(demo::dataFolder(root) / "UserData/LotCatalog", user / "LotCatalog");
@@ -76,7 +74,7 @@ struct DemoHood {
 };
 
 TEST(HoodTools, TurnsStartFromTheAutomaticFacingAndDecorationsTurnByQuarters) {
-    DemoHood d;
+    ToolsHood d;
     d.bins().selectLotSize(0);
     d.mode->turnPlacement(1);
     EXPECT_EQ(d.mode->facing, 1);
@@ -96,7 +94,7 @@ TEST(HoodTools, TurnsStartFromTheAutomaticFacingAndDecorationsTurnByQuarters) {
 }
 
 TEST(HoodTools, TheEmptyLotPreviewTakesTheFirstAllowedFacingOrFacingZerosReason) {
-    DemoHood d;
+    ToolsHood d;
     d.bins().selectLotSize(0);
     const hood::LotSize size = hood::emptyLotSize(0);
     int refused = 0, turned = 0;
@@ -126,7 +124,7 @@ TEST(HoodTools, TheEmptyLotPreviewTakesTheFirstAllowedFacingOrFacingZerosReason)
 }
 
 TEST(HoodTools, AMovedLotsPreviewAtANegativeCornerShowsTheClampedCorner) {
-    DemoHood d;
+    ToolsHood d;
     d.bins().setTool(HoodBins::moveLot);
     d.mode->movingLot = 99;
     EXPECT_FALSE(d.mode->previewPlacement(3, 3).valid);
@@ -140,7 +138,7 @@ TEST(HoodTools, AMovedLotsPreviewAtANegativeCornerShowsTheClampedCorner) {
 }
 
 TEST(HoodTools, CommittingAnEmptyLotWaitsForItsName) {
-    DemoHood d;
+    ToolsHood d;
     d.bins().selectLotSize(0);
     LotPlacement site;
     for (int32_t y = 0; y < 14 && !site.ok; ++y)
@@ -163,7 +161,7 @@ TEST(HoodTools, CommittingAnEmptyLotWaitsForItsName) {
 }
 
 TEST(HoodTools, APressPlacesNothingUntilTheReleaseAndADragTurnsTheLotFirst) {
-    DemoHood d;
+    ToolsHood d;
     d.bins().selectLotSize(1);
     // A press off the terrain finds no preview and places nothing.
     d.mode->mouseDown(*d.camera, 5, 5, 1280, 720);
@@ -192,7 +190,7 @@ TEST(HoodTools, APressPlacesNothingUntilTheReleaseAndADragTurnsTheLotFirst) {
 }
 
 TEST(HoodTools, ALotOfTheBinAndAMovedLotArePlacedWithoutAName) {
-    DemoHood d;
+    ToolsHood d;
     d.bins().selectBinLot(0);
     ASSERT_EQ(d.mode->tool(), HoodBins::placeBinLot);
     LotPlacement site;
@@ -229,7 +227,7 @@ TEST(HoodTools, ALotOfTheBinAndAMovedLotArePlacedWithoutAName) {
 }
 
 TEST(HoodTools, DecorationsAreUndoneAndRedoneAndAFailedUndoDropsTheEdit) {
-    DemoHood d;
+    ToolsHood d;
     testing::internal::CaptureStdout();
     d.mode->undoOrRedo(false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -259,7 +257,7 @@ TEST(HoodTools, DecorationsAreUndoneAndRedoneAndAFailedUndoDropsTheEdit) {
 }
 
 TEST(HoodTools, ATakenDecorationStaysTakenAfterEscapeAndUndoPutsItBack) {
-    DemoHood d;
+    ToolsHood d;
     const size_t flora = d.mode->view->occupants.flora.size();
     ASSERT_GT(flora, 0u);
     d.bins().togglePanel(HoodBins::decorations);
@@ -280,7 +278,7 @@ TEST(HoodTools, ATakenDecorationStaysTakenAfterEscapeAndUndoPutsItBack) {
 }
 
 TEST(HoodTools, AFamilyMovesInAndGoesToItsLotWhereItsFriendsAreFound) {
-    DemoHood d;
+    ToolsHood d;
     testing::internal::CaptureStdout();
     d.mode->showFriends(*d.mode->view->lotById(demo::kEmptyLotId));
     // Caio is Ana's friend, but his family lives on no lot.
@@ -300,7 +298,7 @@ TEST(HoodTools, AFamilyMovesInAndGoesToItsLotWhereItsFriendsAreFound) {
 }
 
 TEST(HoodTools, FriendsBothWaysOrATieEitherWayRelateTwoTavis) {
-    DemoHood d;
+    ToolsHood d;
     d.mode->performAction({3, static_cast<int32_t>(demo::kBinFamilyId), demo::kEmptyLotId});
     ASSERT_EQ(d.mode->view->lotById(demo::kEmptyLotId)->familyId, static_cast<int32_t>(demo::kBinFamilyId));
     const HoodLot lima = *d.mode->view->lotById(demo::kLotId);
@@ -329,7 +327,7 @@ TEST(HoodTools, FriendsBothWaysOrATieEitherWayRelateTwoTavis) {
 
 TEST(HoodTools, ABinEntryIsDeletedUnlessItLiesInTheGameFolderAndTheBinIsReadAgain) {
     {
-        DemoHood d({"quolvet"}, true);
+        ToolsHood d({"quolvet"}, true);
         ASSERT_EQ(d.bins().binLots().size(), 1u);
         testing::internal::CaptureStdout();
         d.mode->performAction({8, 0, 5});
@@ -339,7 +337,7 @@ TEST(HoodTools, ABinEntryIsDeletedUnlessItLiesInTheGameFolderAndTheBinIsReadAgai
         EXPECT_EQ(d.bins().binLots().size(), 1u);
         EXPECT_TRUE(fs::exists(d.bins().binLots()[0].packagePath));
     }
-    DemoHood d;
+    ToolsHood d;
     ASSERT_EQ(d.bins().binLots().size(), 1u);
     const fs::path entry = d.bins().binLots()[0].packagePath;
     testing::internal::CaptureStdout();
@@ -351,7 +349,7 @@ TEST(HoodTools, ABinEntryIsDeletedUnlessItLiesInTheGameFolderAndTheBinIsReadAgai
 
 TEST(HoodTools, ScriptedSwitchesAct) {
     {
-        DemoHood d({"quolvet", "--hood-panel", "lots", "--hood-place", "empty:3", "--hood-turn", "6"});
+        ToolsHood d({"quolvet", "--hood-panel", "lots", "--hood-place", "empty:3", "--hood-turn", "6"});
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
         EXPECT_EQ(d.bins().openPanel(), HoodBins::none);
         EXPECT_EQ(d.mode->tool(), HoodBins::placeEmptyLot);
@@ -359,12 +357,12 @@ TEST(HoodTools, ScriptedSwitchesAct) {
         EXPECT_EQ(d.mode->facing, 2);
     }
     {
-        DemoHood d({"quolvet", "--hood-select", "99"});
+        ToolsHood d({"quolvet", "--hood-select", "99"});
         EXPECT_EQ(test::errorText<std::runtime_error>([&] { d.mode->applyScriptSwitches(*d.camera, 1280, 720); }),
                   "--hood-select: no lot 99");
     }
     {
-        DemoHood d({"quolvet", "--hood-place", "empty:0", "--hood-place-at", "10,12"});
+        ToolsHood d({"quolvet", "--hood-place", "empty:0", "--hood-place-at", "10,12"});
         const std::string before = fileText(d.package());
         testing::internal::CaptureStdout();
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
@@ -375,7 +373,7 @@ TEST(HoodTools, ScriptedSwitchesAct) {
     }
     {
         // The GUID is read whole: as a float 232784897 would become 232784896.
-        DemoHood d({"quolvet", "--hood-decor-place", std::to_string(demo::kTreeGuid) + ",5,12,90"});
+        ToolsHood d({"quolvet", "--hood-decor-place", std::to_string(demo::kTreeGuid) + ",5,12,90"});
         const size_t flora = d.mode->view->occupants.flora.size();
         testing::internal::CaptureStdout();
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
@@ -384,7 +382,7 @@ TEST(HoodTools, ScriptedSwitchesAct) {
         EXPECT_EQ(d.mode->undo.size(), 1u);
     }
     {
-        DemoHood d({"quolvet", "--hood-story-text", "Hi\\nthere,save"});
+        ToolsHood d({"quolvet", "--hood-story-text", "Hi\\nthere,save"});
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
         // The editor starts from the stored story.
         EXPECT_EQ(d.mode->view->neighborhood.storyText, "the demo's neighborhoodHi\nthere");

@@ -15,11 +15,11 @@ using testing::World;
 using test::placementAt;
 using test::roadPiece;
 
-constexpr TileRect kLot{2, 7, 5, 10};  // three tiles along the road row y = 7
+constexpr TileRect kRoadLot{2, 7, 5, 10};  // three tiles along the road row y = 7
 
 TEST(SiteRules, ALotOnTheRoadRowFitsWithItsFrontAndGround) {
     World w;
-    const SiteCheck check = checkLotSite(w.build(), kLot, 0, nullptr);
+    const SiteCheck check = checkLotSite(w.build(), kRoadLot, 0, nullptr);
     ASSERT_TRUE(check.fits) << check.reason;
     EXPECT_EQ(check.roadOnEdge, (std::array<bool, 4>{false, false, false, true}));
     EXPECT_EQ(check.frontEdge, 3);
@@ -62,43 +62,43 @@ TEST(SiteRules, DecorationsInTheWayByTheirTilesAndFlags) {
     World w;
     w.builder.flora(placementAt(60, 85, kGround, 10.5f), 0x71);  // reaches 0.05 into tile 4: not in it
     w.build();
-    EXPECT_TRUE(checkLotSite(w.context, kLot, 0, nullptr).fits);
+    EXPECT_TRUE(checkLotSite(w.context, kRoadLot, 0, nullptr).fits);
 
     World deeper;
     deeper.builder.flora({55, 85, kGround, 49, 80, 61, 90}, 0x71);  // 0.1 into tile 4
     deeper.build();
-    EXPECT_EQ(checkLotSite(deeper.context, kLot, 0, nullptr).reason,
+    EXPECT_EQ(checkLotSite(deeper.context, kRoadLot, 0, nullptr).reason,
               "objects in the way (flora 0x00000071 at (55.0, 85.0), bounds (49.0, 80.0)-(61.0, 90.0), lot (20, 70)-(50, "
               "100))");
     deeper.context.allowedInLot[0x71] = true;
-    EXPECT_TRUE(checkLotSite(deeper.context, kLot, 0, nullptr).fits);
+    EXPECT_TRUE(checkLotSite(deeper.context, kRoadLot, 0, nullptr).fits);
 
     World prop;
     prop.builder.prop(placementAt(35, 85, kGround, 2), 0x99);  // a GUID no map knows
     prop.build();
-    EXPECT_EQ(checkLotSite(prop.context, kLot, 0, nullptr).reason.substr(0, 29), "objects in the way (prop 0x00");
+    EXPECT_EQ(checkLotSite(prop.context, kRoadLot, 0, nullptr).reason.substr(0, 29), "objects in the way (prop 0x00");
 
     World huge;  // bounds of no size the file could mean: still one verdict, at once
     huge.builder.flora({35, 85, kGround, -3e38f, -3e38f, 3e38f, 3e38f}, 0x72);
     huge.builder.prop({35, 85, kGround, std::numeric_limits<float>::quiet_NaN(), 80, 40, 90}, 0x73);
     huge.build();
-    EXPECT_EQ(checkLotSite(huge.context, kLot, 0, nullptr).reason.substr(0, 20), "objects in the way (");
+    EXPECT_EQ(checkLotSite(huge.context, kRoadLot, 0, nullptr).reason.substr(0, 20), "objects in the way (");
 }
 
 TEST(SiteRules, WaterSlopeAndTheOrderOfTheRules) {
     World w;
     test::setVertex(w.terrain, 3, 9, 2.0f);
-    EXPECT_EQ(checkLotSite(w.build(), kLot, 0, nullptr).reason, "water");
+    EXPECT_EQ(checkLotSite(w.build(), kRoadLot, 0, nullptr).reason, "water");
 
     World hill;
     test::setVertex(hill.terrain, 4, 10, 12.0f);  // 6.75 over 10 x sqrt(13): gentle
-    EXPECT_TRUE(checkLotSite(hill.build(), kLot, 0, nullptr).fits);
+    EXPECT_TRUE(checkLotSite(hill.build(), kRoadLot, 0, nullptr).fits);
     test::setVertex(hill.terrain, 4, 10, 40.0f);
-    EXPECT_EQ(checkLotSite(hill.context, kLot, 0, nullptr).reason, "too steep");
+    EXPECT_EQ(checkLotSite(hill.context, kRoadLot, 0, nullptr).reason, "too steep");
 
     World flat;  // all vertices equal: the highest is the lowest, whatever the limit
     flat.context.maxLotSlope = -1;
-    EXPECT_TRUE(checkLotSite(flat.build(), kLot, 0, nullptr).fits);
+    EXPECT_TRUE(checkLotSite(flat.build(), kRoadLot, 0, nullptr).fits);
 }
 
 TEST(SiteRules, RoadsAlongTheEdges) {
@@ -125,7 +125,7 @@ TEST(SiteRules, RoadsAlongTheEdges) {
         World w;
         w.builder = {};
         for (const Road& r : c.roads) w.builder.road(r);
-        const SiteCheck check = checkLotSite(w.build(), kLot, 0, nullptr);
+        const SiteCheck check = checkLotSite(w.build(), kRoadLot, 0, nullptr);
         EXPECT_EQ(check.reason, c.reason) << c.what;
         if (check.fits) {
             EXPECT_EQ(check.frontEdge, c.front) << c.what;
@@ -139,11 +139,11 @@ TEST(SiteRules, ABeachLotNeedsWaterBehindItAndLowRoads) {
     LotInfo beach;
     beach.kind = kBeachLotBit;
     beach.floatValue = kGround;
-    EXPECT_EQ(checkLotSite(w.context, kLot, 0, &beach).reason, "not a beach");  // dry behind
+    EXPECT_EQ(checkLotSite(w.context, kRoadLot, 0, &beach).reason, "not a beach");  // dry behind
     test::setVertex(w.terrain, 3, 10, 2.0f);  // the back row y = y1
-    EXPECT_TRUE(checkLotSite(w.context, kLot, 0, &beach).fits);
+    EXPECT_TRUE(checkLotSite(w.context, kRoadLot, 0, &beach).fits);
     beach.floatValue = kGround + 1.5f;
-    EXPECT_EQ(checkLotSite(w.context, kLot, 0, &beach).reason, "not a beach");
+    EXPECT_EQ(checkLotSite(w.context, kRoadLot, 0, &beach).reason, "not a beach");
 
     World high;  // the road edge 10.5 above the water
     high.builder = {};
@@ -151,7 +151,7 @@ TEST(SiteRules, ABeachLotNeedsWaterBehindItAndLowRoads) {
     high.terrain.heights.assign(high.terrain.heights.size(), testing::kWater + 10.5f);
     test::setVertex(high.terrain, 3, 10, 2.0f);
     beach.floatValue = testing::kWater + 10.5f;
-    EXPECT_EQ(checkLotSite(high.build(), kLot, 0, &beach).reason, "not a beach");
+    EXPECT_EQ(checkLotSite(high.build(), kRoadLot, 0, &beach).reason, "not a beach");
 }
 
 TEST(SiteRules, AMovedLotKeepsItsRoadsOnItsRoadEdgesAndItsGroundMet) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lot/house/build_catalog.h"
 #include "modes/rules/build_mode_catalog.h"
 #include "modes/rules/catalog_routing.h"
 #include "modes/rules/catalog_script.h"
@@ -20,9 +21,6 @@
 namespace qvt {
 namespace {
 
-constexpr uint32_t kStringTableType = 0x53545223;
-constexpr uint32_t kCoveringType = 0xCCA8E925;
-constexpr uint32_t kFenceType = 0x2CB230B8;
 constexpr uint32_t kPaintType = 0x4DCADB7E;
 constexpr uint32_t kRoofPatternType = 0xACA8EA06;
 constexpr uint32_t kMaskType = 0x856DDBAC;
@@ -65,9 +63,9 @@ protected:
             for (const char* t : {"30", "Arco", "Um arco"}) arches.add(t, uiLanguageCode());
             for (const char* t : {"0", "-", "-", "250", "Trapeira", "Uma trapeira"}) roofs.add(t, uiLanguageCode());
             paths.push_back(test::writePackage(dir_ / "Res" / "Text" / "Build.package",
-                                               {{{kStringTableType, 1, 139, 0}, stairs.build()},
-                                                {{kStringTableType, 1, 140, 0}, roofs.build()},
-                                                {{kStringTableType, 1, 143, 0}, arches.build()}}));
+                                               {{{type::STR, 1, 139, 0}, stairs.build()},
+                                                {{type::STR, 1, 140, 0}, roofs.build()},
+                                                {{type::STR, 1, 143, 0}, arches.build()}}));
             dir_.write("Res/Catalog/Scripts/modularstairs.txt",
                        "modularStairs 4\n  objectid STEP 0x00001234\n  objectid landing 00abc\n  objectid step\n"
                        "  catalogtextindex 1\n"
@@ -94,18 +92,18 @@ TEST_F(BuildCatalogRead, PropertySetsAreKeptByTheirTestsAndSortedByCostThenName)
     test::StringTableBuilder names;
     names.add("Piso Bonito", uiLanguageCode()).add("", uiLanguageCode());
     const ResourceIndex& index = open({
-        {{kCoveringType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "11"}, {"material", "m1"}, {"cost", "5"}, {"name", "b"}})},
-        {{kCoveringType, 1, 2, 0}, xml({{"type", "floor"}, {"guid", "12"}, {"material", "m2"}, {"cost", "3"}, {"name", "c"}})},
-        {{kCoveringType, 1, 3, 0},
+        {{kPatternMaterialType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "11"}, {"material", "m1"}, {"cost", "5"}, {"name", "b"}})},
+        {{kPatternMaterialType, 1, 2, 0}, xml({{"type", "floor"}, {"guid", "12"}, {"material", "m2"}, {"cost", "3"}, {"name", "c"}})},
+        {{kPatternMaterialType, 1, 3, 0},
          xml({{"type", "floor"}, {"guid", "13"}, {"material", "m3"}, {"cost", "3"}, {"name", "a"}, {"subsort", "Tile"},
               {"stringsetgroupid", "9"}, {"stringsetid", "77"}, {"description", "kept"}})},
-        {{kCoveringType, 1, 4, 0}, xml({{"type", "floor"}, {"guid", "0x20"}, {"material", "hex"}})},
-        {{kCoveringType, 1, 5, 0}, xml({{"type", "floor"}, {"guid", "14"}})},
-        {{kCoveringType, 1, 6, 0}, xml({{"type", "wall"}, {"guid", "15"}, {"material", "w"}, {"deprecated", "1"}})},
-        {{kCoveringType, 1, 7, 0}, xml({{"type", "wall"}, {"guid", "16"}, {"material", "w"}, {"showincatalog", "0"}})},
-        {{kCoveringType, 1, 8, 0}, xml({{"type", "Wall"}, {"guid", "17"}, {"material", "w"}})},
-        {{kCoveringType, 1, 9, 0}, xml({{"type", "wall"}, {"guid", "18"}, {"material", "w"}, {"subsort", "PAINT"}})},
-        {{kStringTableType, 9, 77, 0}, names.build()},
+        {{kPatternMaterialType, 1, 4, 0}, xml({{"type", "floor"}, {"guid", "0x20"}, {"material", "hex"}})},
+        {{kPatternMaterialType, 1, 5, 0}, xml({{"type", "floor"}, {"guid", "14"}})},
+        {{kPatternMaterialType, 1, 6, 0}, xml({{"type", "wall"}, {"guid", "15"}, {"material", "w"}, {"deprecated", "1"}})},
+        {{kPatternMaterialType, 1, 7, 0}, xml({{"type", "wall"}, {"guid", "16"}, {"material", "w"}, {"showincatalog", "0"}})},
+        {{kPatternMaterialType, 1, 8, 0}, xml({{"type", "Wall"}, {"guid", "17"}, {"material", "w"}})},
+        {{kPatternMaterialType, 1, 9, 0}, xml({{"type", "wall"}, {"guid", "18"}, {"material", "w"}, {"subsort", "PAINT"}})},
+        {{type::STR, 9, 77, 0}, names.build()},
         {{kFenceType, 1, 1, 0}, xml({{"guid", "21"}, {"rail", "r"}, {"maywalkover", "1"}, {"name", "Cerca"}})},
         {{kFenceType, 1, 2, 0}, xml({{"guid", "22"}})},
         {{kPaintType, 1, 1, 0}, xml({{"guid", "0x5"}, {"texturetname", "sand"}, {"name", "z"}})},
@@ -184,14 +182,14 @@ TEST_F(BuildCatalogRead, BrushMasksAreOnly32By32GreyImages) {
 // reported under "build catalog" and skipped, by the catalog and the routing tables alike;
 // the second under "build catalog strings", its entry kept.
 TEST_F(BuildCatalogRead, AnUnreadableResourceIsSkippedAndReportedOnce) {
-    const ResourceKey broken{kCoveringType, 1, 2, 0};
+    const ResourceKey broken{kPatternMaterialType, 1, 2, 0};
     // A real stream whose size is not the one its DIR record gives.
     const std::vector<uint8_t> garbage = qfsCompress(xml({{"type", "floor"}, {"guid", "12"}, {"material", "m"}}));
     const std::vector<test::RawEntry> entries = {
-        {{kCoveringType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "11"}, {"material", "m"}, {"routingcost", "2"},
+        {{kPatternMaterialType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "11"}, {"material", "m"}, {"routingcost", "2"},
                                         {"stringsetgroupid", "1"}, {"stringsetid", "5"}, {"name", "own"}})},
         {broken, garbage},
-        {{kStringTableType, 1, 5, 0}, {0xFD, 0xFF}},
+        {{type::STR, 1, 5, 0}, {0xFD, 0xFF}},
         {{type::DIR, 0xE86B1EEF, 0x286B1F03, 0}, test::dirBytes({{broken, 400}})},
     };
     const auto bytes = test::buildRawPackage(entries);
@@ -210,7 +208,7 @@ TEST_F(BuildCatalogRead, AnUnreadableResourceIsSkippedAndReportedOnce) {
 }
 
 TEST_F(BuildCatalogRead, TheCacheReadsAnIndexOnceUntilItsCoveringsChange) {
-    ResourceIndex& index = open({{{kCoveringType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "11"}, {"material", "m"}})}});
+    ResourceIndex& index = open({{{kPatternMaterialType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "11"}, {"material", "m"}})}});
     const BuildModeCatalog first = loadBuildModeCatalog(index);
     // A new script record is not seen by the cached catalog...
     dir_.write("Res/Catalog/Scripts/roofs.txt", "roof 8\n");
@@ -221,7 +219,7 @@ TEST_F(BuildCatalogRead, TheCacheReadsAnIndexOnceUntilItsCoveringsChange) {
                                   {{{kFenceType, 1, 9, 0}, xml({{"guid", "21"}, {"rail", "r"}})}}));
     EXPECT_EQ(loadBuildModeCatalog(index), first);
     // ... until another covering comes in.
-    index.load(test::writePackage(dir_ / "more.package", {{{kCoveringType, 1, 2, 0},
+    index.load(test::writePackage(dir_ / "more.package", {{{kPatternMaterialType, 1, 2, 0},
                                                             xml({{"type", "wall"}, {"guid", "12"}, {"material", "m"}})}}));
     const BuildModeCatalog second = loadBuildModeCatalog(index);
     EXPECT_EQ(second.walls.size(), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lot/house/build_catalog.h"
 #include "modes/rules/catalog_routing.h"
 #include "modes/rules/catalog_script.h"
 #include "modes/rules/vm_services.h"
@@ -21,11 +22,8 @@
 namespace qvt {
 namespace {
 
-constexpr uint32_t kStringTableType = 0x53545223;
-constexpr uint32_t kCoveringType = 0xCCA8E925;
-constexpr uint32_t kFenceType = 0x2CB230B8;
 
-std::vector<uint8_t> xml(std::initializer_list<std::pair<const char*, const char*>> items) {
+std::vector<uint8_t> propertyXml(std::initializer_list<std::pair<const char*, const char*>> items) {
     std::string text = "<cGZPropertySetString>\n";
     for (const auto& [key, value] : items) text += std::string("  <AnyString key=\"") + key + "\">" + value + "</AnyString>\n";
     text += "</cGZPropertySetString>\n";
@@ -56,7 +54,7 @@ protected:
     // property sets; `text` names the package folders as given.
     void open(const std::string& textFolder = "Text", const std::string& textName = "Build.package") {
         const auto textPackage = test::writePackage(dir_ / "Game" / "Res" / textFolder / textName,
-                                                    {{{kStringTableType, 0x7FE59FD0, 139, 0},
+                                                    {{{type::STR, 0x7FE59FD0, 139, 0},
                                                       test::StringTableBuilder().add("5").build()}});
         dir_.write("Game/Res/Catalog/Scripts/floorPatterns.txt",
                    "floorPattern \"Wood\"\n"
@@ -73,14 +71,14 @@ protected:
                    "  routingcost 8\n");
         const auto sets = test::writePackage(
             dir_ / "Game" / "Res" / "sets.package",
-            {{{kCoveringType, 1, 1, 0}, xml({{"type", "floor"}, {"guid", "255"}, {"routingcost", "7"}})},
-             {{kCoveringType, 1, 2, 0}, xml({{"type", "floor"}, {"guid", "48879"}})},
-             {{kCoveringType, 1, 3, 0}, xml({{"type", "wall"}, {"guid", "4096"}, {"routingcost", "7"}})},
-             {{kCoveringType, 1, 4, 0}, xml({{"type", "floor"}, {"guid", "0x10"}, {"routingcost", "2.5"}})},
-             {{kFenceType, 1, 1, 0}, xml({{"maywalkover", "1"}, {"guid", "305419896"}})},
-             {{kFenceType, 1, 2, 0}, xml({{"maywalkover", "0"}, {"guid", "7"}})},
-             {{kFenceType, 1, 3, 0}, xml({{"maywalkover", "2"}})},
-             {{kFenceType, 1, 4, 0}, xml({{"guid", "9"}})}});
+            {{{kPatternMaterialType, 1, 1, 0}, propertyXml({{"type", "floor"}, {"guid", "255"}, {"routingcost", "7"}})},
+             {{kPatternMaterialType, 1, 2, 0}, propertyXml({{"type", "floor"}, {"guid", "48879"}})},
+             {{kPatternMaterialType, 1, 3, 0}, propertyXml({{"type", "wall"}, {"guid", "4096"}, {"routingcost", "7"}})},
+             {{kPatternMaterialType, 1, 4, 0}, propertyXml({{"type", "floor"}, {"guid", "0x10"}, {"routingcost", "2.5"}})},
+             {{kFenceType, 1, 1, 0}, propertyXml({{"maywalkover", "1"}, {"guid", "305419896"}})},
+             {{kFenceType, 1, 2, 0}, propertyXml({{"maywalkover", "0"}, {"guid", "7"}})},
+             {{kFenceType, 1, 3, 0}, propertyXml({{"maywalkover", "2"}})},
+             {{kFenceType, 1, 4, 0}, propertyXml({{"guid", "9"}})}});
         index_ = std::make_unique<ResourceIndex>(std::vector<std::filesystem::path>{textPackage, sets}, nullptr);
     }
 
@@ -142,13 +140,13 @@ TEST(CatalogText, TheRailingToolPriceComesFromItsProxysTextTriple) {
     resetReportOnceForTesting();
     test::TempDir dir;
     const auto broken = test::writePackage(dir / "A" / "Res" / "Text" / "Build.package",
-                                           {{{kStringTableType, 1, 139, 0}, {0xFD, 0xFF}}});
+                                           {{{type::STR, 1, 139, 0}, {0xFD, 0xFF}}});
     test::StringTableBuilder table;
     for (const char* text : {"9", "Other", "", "0", "Railing", "Stairs railing"}) table.add(text, uiLanguageCode());
     // Language 1's entry 3: the price where the UI language's reads 0.
     for (const char* text : {"-", "-", "-", "70"}) table.add(text, 1);
     const auto good = test::writePackage(dir / "B" / "Res" / "Text" / "Build.package",
-                                         {{{kStringTableType, 1, 139, 0}, table.build()}});
+                                         {{{type::STR, 1, 139, 0}, table.build()}});
     dir.write("B/Res/Catalog/Scripts/userToolProxies.txt",
               "userToolProxy 0x12345678\n  catalogtextindex 0\n"
               "USERTOOLPROXY 2c7bf690 # the railing\n  guid x\n  catalogTextIndex 1\n  catalogtextindex 0\n");

@@ -27,7 +27,7 @@ using test::Operand;
 using test::Target;
 namespace op = test::op;
 
-constexpr uint16_t kChair = 0x80, kSofaMaster = 0x81, kSofaLeft = 0x82, kSofaRight = 0x83, kMirror = 0x84,
+constexpr uint16_t kChair = 0x80, kSofaMasterPart = 0x81, kSofaLeftPart = 0x82, kSofaRightPart = 0x83, kMirror = 0x84,
                    kMirrorTwin = 0x85, kBroken = 0x86, kBrokenTwin = 0x87;
 constexpr uint32_t kChairGuid = 0xC4A10000, kMirrorTwinGuid = 0x3140771E, kBrokenGuid = 0xB0000001;
 constexpr uint16_t kMain = 0x1000, kPlaced = 0x1001, kPickedUp = 0x1002, kBought = 0x1003, kArguments = 0x1004,
@@ -87,9 +87,9 @@ test::LotVm movesVm() {
         lot.objf(kLotGroup, instance, objf);
     };
     type(kChair, "Chair", ObjdBuilder().guid(kChairGuid).word(16, 250));
-    type(kSofaMaster, "Sofa", ObjdBuilder().guid(0x50FA0000).word(8, 7).word(9, 0xFFFF).word(16, 900));
-    type(kSofaLeft, "Sofa L", ObjdBuilder().word(8, 7).word(9, 0x0000).word(16, 900));
-    type(kSofaRight, "Sofa R", ObjdBuilder().word(8, 7).word(9, 0x0001).word(16, 900));
+    type(kSofaMasterPart, "Sofa", ObjdBuilder().guid(0x50FA0000).word(8, 7).word(9, 0xFFFF).word(16, 900));
+    type(kSofaLeftPart, "Sofa L", ObjdBuilder().word(8, 7).word(9, 0x0000).word(16, 900));
+    type(kSofaRightPart, "Sofa R", ObjdBuilder().word(8, 7).word(9, 0x0001).word(16, 900));
     // The mirror names its twin in words 21 and 22 (19 and 20 empty); the broken one a twin
     // that is a master without parts, which cannot be made.
     type(kMirror, "Mirror", ObjdBuilder().guid(0x3140770E).word(21, kMirrorTwinGuid & 0xFFFF).word(22, kMirrorTwinGuid >> 16));
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(Moves, APaidPlacementTakesThePriceAndStartsTheGroup) {
-    const int16_t sofa = made(kSofaMaster);
+    const int16_t sofa = made(kSofaMasterPart);
     const std::vector<int16_t> parts = groupParts(vm, sofa);
     ASSERT_EQ(parts.size(), 2u);
     vm.objectById(parts[1])->data[40] = 0x200;  // the one part with a purchase step
@@ -161,7 +161,7 @@ TEST_F(Moves, APaidPlacementTakesThePriceAndStartsTheGroup) {
 }
 
 TEST_F(Moves, ParkingAndTheCurrentPlacement) {
-    const int16_t sofa = made(kSofaMaster);
+    const int16_t sofa = made(kSofaMasterPart);
     vm::PlacementResult now = currentPlacement(vm, sofa);
     EXPECT_FALSE(now.ok) << "a parked group is not in play";
     EXPECT_EQ(now.parts.size(), 2u) << "but its parts are listed";
@@ -317,7 +317,7 @@ TEST_F(Moves, SellingGivesTheValueBack) {
     EXPECT_EQ(vm.objectById(chair)->x, -1.0f);
 
     // A group of two: its lead's value, and no selling function.
-    const int16_t sofa = made(kSofaMaster);
+    const int16_t sofa = made(kSofaMasterPart);
     const int16_t right = groupParts(vm, sofa)[1];
     vm.objectById(right)->data[kValueWord] = 1;
     EXPECT_EQ(refundValue(vm, right), 900);

@@ -15,7 +15,7 @@ using test::kLotGroup;
 using test::Operand;
 using test::Target;
 
-constexpr uint16_t kTable = 0x80, kCup = 0x81, kSofaLeft = 0x82, kSofaRight = 0x83, kSofaMaster = 0x84;
+constexpr uint16_t kTableId = 0x80, kCupId = 0x81, kSofaLeftId = 0x82, kSofaRightId = 0x83, kSofaMasterId = 0x84;
 constexpr uint16_t kPlacedTree = 0x1001;
 
 // A table with container slots of heights 2, 13 and 20 (and a routing slot among them); a
@@ -30,17 +30,17 @@ test::TestLot placementLot() {
     slots.entries[2].height = 13;
     slots.entries[3].height = 20;
     lot.slots(kLotGroup, 0x300, slots);
-    lot.objd(kLotGroup, kTable, test::ObjdBuilder().name("Table").wordCount(64).guid(0x7AB1E000).word(18, 0x300));
+    lot.objd(kLotGroup, kTableId, test::ObjdBuilder().name("Table").wordCount(64).guid(0x7AB1E000).word(18, 0x300));
     // Function 9 marks attribute 0 when the table has been placed.
     lot.tree(kLotGroup, kPlacedTree,
              BhavAssembler("Placed").expression(Operand::attribute(0), test::op::Assign, Operand::literal(9),
                                                 Target::returnTrue(), Target::returnTrue()));
-    lot.functions(kLotGroup, kTable, {0, 0, 0, 0, 0, 0, 0, 0, 0, kPlacedTree});
-    lot.objd(kLotGroup, kCup, test::ObjdBuilder().name("Cup").wordCount(64).guid(0xC0FFEE00));
-    lot.objd(kLotGroup, kSofaMaster,
+    lot.functions(kLotGroup, kTableId, {0, 0, 0, 0, 0, 0, 0, 0, 0, kPlacedTree});
+    lot.objd(kLotGroup, kCupId, test::ObjdBuilder().name("Cup").wordCount(64).guid(0xC0FFEE00));
+    lot.objd(kLotGroup, kSofaMasterId,
              test::ObjdBuilder().name("Sofa").wordCount(64).guid(0x50FA0000).word(8, 7).word(9, 0xFFFF));
-    lot.objd(kLotGroup, kSofaLeft, test::ObjdBuilder().name("Sofa L").wordCount(64).word(8, 7).word(9, 0x0000));
-    lot.objd(kLotGroup, kSofaRight,
+    lot.objd(kLotGroup, kSofaLeftId, test::ObjdBuilder().name("Sofa L").wordCount(64).word(8, 7).word(9, 0x0000));
+    lot.objd(kLotGroup, kSofaRightId,
              test::ObjdBuilder().name("Sofa R").wordCount(64).word(8, 7).word(9, 0x0001).word(54, 1));
     return lot;
 }
@@ -48,8 +48,8 @@ test::TestLot placementLot() {
 struct Placement : ::testing::Test {
     test::LotVm lot = placementLot().open();
     vm::VM& vm = *lot.vm;
-    vm::Object& table = vm.createObject(kLotGroup, kTable);
-    vm::Object& cup = vm.createObject(kLotGroup, kCup);
+    vm::Object& table = vm.createObject(kLotGroup, kTableId);
+    vm::Object& cup = vm.createObject(kLotGroup, kCupId);
 };
 
 TEST(Offsets, TurnAQuarterForEveryTwoFacings) {
@@ -64,8 +64,8 @@ TEST(Offsets, TurnAQuarterForEveryTwoFacings) {
 }
 
 TEST_F(Placement, GroupsAreTheLeadAndItsPartsInTableOrder) {
-    vm::Object& left = vm.createObject(kLotGroup, kSofaLeft);
-    vm::Object& right = vm.createObject(kLotGroup, kSofaRight);
+    vm::Object& left = vm.createObject(kLotGroup, kSofaLeftId);
+    vm::Object& right = vm.createObject(kLotGroup, kSofaRightId);
     right.data[vm::data::MultiTileLead] = left.id;
     EXPECT_EQ(groupParts(vm, right.id), (std::vector<int16_t>{left.id, right.id}));
     EXPECT_EQ(groupParts(vm, left.id), (std::vector<int16_t>{left.id, right.id}));
@@ -93,7 +93,7 @@ TEST_F(Placement, SlotChecks) {
     EXPECT_EQ(checkSlot(vm, cup, table, 1), 15);
     table.data[28] = 5;
 
-    vm::Object& saucer = vm.createObject(kLotGroup, kCup);
+    vm::Object& saucer = vm.createObject(kLotGroup, kCupId);
     putInSlot(vm, saucer, table, 1);
     EXPECT_EQ(checkSlot(vm, cup, table, 1), 12);
     EXPECT_EQ(checkSlot(vm, saucer, table, 1), 0);  // its own slot
@@ -103,7 +103,7 @@ TEST_F(Placement, SlotChecks) {
     cup.data[vm::data::MultiTileLead] = cup.id;
     // Never into itself, or into what it holds.
     EXPECT_EQ(checkSlot(vm, table, table, 1), 12);
-    vm::Object& tray = vm.createObject(kLotGroup, kTable);
+    vm::Object& tray = vm.createObject(kLotGroup, kTableId);
     putInSlot(vm, tray, table, 2);
     EXPECT_EQ(checkSlot(vm, table, tray, 1), 12);
 }
@@ -133,8 +133,8 @@ TEST_F(Placement, PutInSlotTakesTheContainersPlace) {
 // its level offset; a precise position moves every part alike.
 TEST_F(Placement, PartsTurnWithTheFacingAndFollowThePrecisePosition) {
     vm.walkMap.emplace(6, 6, 1, 2);
-    vm::Object& left = vm.createObject(kLotGroup, kSofaLeft);
-    vm::Object& right = vm.createObject(kLotGroup, kSofaRight);
+    vm::Object& left = vm.createObject(kLotGroup, kSofaLeftId);
+    vm::Object& right = vm.createObject(kLotGroup, kSofaRightId);
     right.data[vm::data::MultiTileLead] = left.id;
     for (vm::Object* part : {&left, &right}) part->data[4] = 1;
 

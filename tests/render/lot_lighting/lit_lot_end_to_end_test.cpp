@@ -171,7 +171,7 @@ TEST(LitLotEndToEnd, TheDemoLotDrawsLitByItsLighting) {
     renderer->addInstance(renderer->addModel(house, *demo.index, false), {});
     renderer->setLotBottom(demo.house.bottomElevation());
     ObjdNameCache cache;
-    const LotPlacement placement = placeLotObjects(demo.asRead, *demo.index, *renderer, cache);
+    const LotObjectPlacement placement = placeLotObjects(demo.asRead, *demo.index, *renderer, cache);
     VmObjectView view(*renderer, *demo.index, *demo.simulation);
     adoptLotObjects(view, placement);
     auto lighting = makeLotLighting(*renderer, *demo.index, *demo.simulation, view,

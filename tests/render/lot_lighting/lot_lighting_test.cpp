@@ -55,7 +55,7 @@ struct Lit : ::testing::Test {
     std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 64);
     LotLightMapLayout layout;
     std::unique_ptr<VmObjectView> view;
-    LotPlacement placement;
+    LotObjectPlacement placement;
     int lampInstance = -1;
 
     void SetUp() override {

@@ -17,6 +17,9 @@
 
 namespace qvt::test {
 
+// The money sign the tools' messages put before a price.
+inline const std::string kSign = "\xC2\xA7";
+
 inline constexpr uint16_t kBuilderChair = 0x80, kBuilderPicture = 0x81, kBuilderColumn = 0x82, kBuilderTavi = 0x83,
                           kBuilderStair = 0x84, kBuilderWindow = 0x85;
 inline constexpr uint32_t kFloorGuid = 0xF1000001, kWallGuid = 0xA1000001, kFenceGuid = 0x0FE00001;

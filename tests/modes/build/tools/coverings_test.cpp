@@ -13,7 +13,7 @@ namespace {
 
 using test::BuilderTest;
 
-const std::string kSign = "\xC2\xA7";
+using test::kSign;
 
 class Coverings : public BuilderTest {
 protected:

@@ -21,6 +21,7 @@
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "tests/modes/build/tools/builder_fixture.h"
 #include "tests/modes/build/tools/demo_lot_fixture.h"
 #include "tests/render/probe_support.h"
 #include "tests/support/house_scene.h"
@@ -36,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSign = "\xC2\xA7";
+using test::kSign;
 
 FireplaceEntry demoFireplace() {
     FireplaceEntry entry;

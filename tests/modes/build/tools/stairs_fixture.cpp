@@ -12,7 +12,7 @@ namespace {
 constexpr uint16_t kRailingState = 0x1100, kSetRailing = 0x1101;
 }
 
-ModularStairsEntry demoStairSet(int32_t price) {
+ModularStairsEntry pricedStairSet(int32_t price) {
     ModularStairsEntry set;
     set.id = 1;
     set.landingGuid = stairGuid(kStairStub);

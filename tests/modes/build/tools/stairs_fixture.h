@@ -23,7 +23,7 @@ inline constexpr uint16_t kStairTop = 0xA0, kStairStep = 0xA1, kStairEnd = 0xA2,
 inline constexpr uint32_t kStairGuidBase = 0x5A000000;
 constexpr uint32_t stairGuid(uint16_t instance) { return kStairGuidBase + instance; }
 
-ModularStairsEntry demoStairSet(int32_t price = 25);
+ModularStairsEntry pricedStairSet(int32_t price = 25);
 LotVm stairsVm();
 
 class StairsTest : public ::testing::Test {

@@ -19,7 +19,7 @@ protected:
         StairsTest::SetUp();
         floorTiles(1, 2, 5, 8, 6);  // the upper storey over the whole flight
     }
-    BuildEditResult build(float distance, const ModularStairsEntry& set = test::demoStairSet(), bool whole = false) {
+    BuildEditResult build(float distance, const ModularStairsEntry& set = test::pricedStairSet(), bool whole = false) {
         return builder->placeStairs(set, {2, 5, 2}, 4, Point{std::pair{2.5f + distance, 5.5f}}, whole);
     }
     std::vector<const vm::Object*> onLot() const {
@@ -81,12 +81,12 @@ TEST_F(StraightStairs, SixteenStepsAreTwentyTwoObjectsForFourHundred) {
 
 TEST_F(StraightStairs, APlanThatFailsOrMoneyShortChangesNothing) {
     const LotArchitecture start = builder->snapshot();
-    const BuildEditResult diagonal = builder->placeStairs(test::demoStairSet(), {2, 5, 2}, 4,
+    const BuildEditResult diagonal = builder->placeStairs(test::pricedStairSet(), {2, 5, 2}, 4,
                                                           Point{std::pair{2.9f, 5.5f}}, false);
     EXPECT_FALSE(diagonal.ok);
     EXPECT_EQ(diagonal.errorCode, 120);
     EXPECT_EQ(diagonal.message, "cannot place the stairs (error 0x78)");
-    EXPECT_EQ(builder->placeStairs(test::demoStairSet(), {2, 5, 2}, 5, std::nullopt, false).message,
+    EXPECT_EQ(builder->placeStairs(test::pricedStairSet(), {2, 5, 2}, 5, std::nullopt, false).message,
               "cannot place the stairs (error 0x71)");
 
     setFunds(399);
@@ -112,7 +112,7 @@ TEST_F(StraightStairs, OneStepAndALastStepOfTheMiddleKind) {
     EXPECT_EQ(others, 2) << "the two landings";
     ASSERT_TRUE(builder->undo());
 
-    ModularStairsEntry set = test::demoStairSet();
+    ModularStairsEntry set = test::pricedStairSet();
     set.bottomStepGuid = 0;
     // Ground 0.75 under the storey: a platform, whose floor a step may not run into.
     flatLevel(0, 3.0f - 4 * 0.1875f);
@@ -148,7 +148,7 @@ TEST_F(StraightStairs, APartThatDoesNotGoInTakesTheWholeFlightBack) {
 
 TEST_F(StraightStairs, AStepWithoutADefinitionStopsTheFlight) {
     const LotArchitecture start = builder->snapshot();
-    ModularStairsEntry missing = test::demoStairSet();
+    ModularStairsEntry missing = test::pricedStairSet();
     missing.stepGuid = 0x12345678;
     const BuildEditResult r = build(4.5f, missing);
     EXPECT_EQ(r.errorCode, 116) << r.message;

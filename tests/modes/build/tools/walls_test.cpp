@@ -10,7 +10,7 @@ namespace {
 
 using test::BuilderTest;
 
-const std::string kSign = "\xC2\xA7";
+using test::kSign;
 
 TEST_F(BuilderTest, WallRunsChargeForTheMissingSections) {
     BuildEditResult r = builder->drawWall(1, 2, 2, 6, 2);
