@@ -84,13 +84,16 @@ TEST(MenuRun, TheMenuListsTheNeighborhoodsButTheTutorialAndIsDrawn) {
 
 TEST(MenuRun, AnEntryAndItsPlayButtonEnterTheNeighborhood) {
     MenuRun m;
-    const platform::ProcessResult r = m.run({"--click", demo::pointText(m.points.menuEntry("N001")), "--click",
-                                             demo::pointText(m.points.menuPlay())});
-    const size_t entered = r.out.find("quolvet: main menu: play N001\nquolvet: scene neighborhood\n");
-    EXPECT_NE(entered, std::string::npos) << r.out;
-    // The neighborhood draws the run's screenshot.
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", entered), std::string::npos) << r.out;
+    for (const std::string hood : {"N001", "N002"}) {
+        const platform::ProcessResult r = m.run({"--click", demo::pointText(m.points.menuEntry(hood)), "--click",
+                                                 demo::pointText(m.points.menuPlay())});
+        const size_t entered = r.out.find("quolvet: main menu: play " + hood + "\nquolvet: scene neighborhood\n");
+        EXPECT_NE(entered, std::string::npos) << r.out;
+        // The neighborhood draws the run's screenshot.
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("quolvet: neighborhood " + hood + ": ", entered), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", entered), std::string::npos) << r.out;
+    }
 }
 
 TEST(MenuRun, ANeighborhoodThatCannotBeLoadedIsShownInTheMenuWithWhy) {
