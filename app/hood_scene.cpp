@@ -345,7 +345,7 @@ SceneExit runHood(App& app, const Scene& scene) {
         if (!scene.fromMenu) throw;
         failure = error.what();
     }
-    if (!failure.empty()) {
+    if (!opened) {
         // Chosen in the main menu: the player is taken back there and shown why.
         std::fprintf(stderr, "quolvet: %s\n", failure.c_str());
         Scene menu;
