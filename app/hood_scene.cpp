@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -328,14 +330,40 @@ SceneExit runHood(App& app, const Scene& scene) {
     std::printf("quolvet: GPU %s\n", renderer.driverName().c_str());
     SceneLoading loading(app, renderer, scene, false);
     ResourceIndex& index = app.indexFolder();
-    const fs::path folder = app.neighborhoodFolder(scene.neighborhood);
-    loading.advance(0.3f);
-
-    HoodMode mode(renderer, index, app.gameRoot, folder.string(), app.args);
+    SceneExit exit;
+    std::optional<HoodMode> opened;
+    std::string failure;
+    fs::path folder;
+    try {
+        folder = app.neighborhoodFolder(scene.neighborhood);
+        loading.advance(0.3f);
+        opened.emplace(renderer, index, app.gameRoot, folder.string(), app.args);
+    } catch (const std::bad_alloc&) {
+        failure = (folder.empty() ? scene.neighborhood : folder.string()) + ": the neighborhood does not fit in memory";
+        if (!scene.fromMenu) throw std::runtime_error(failure);
+    } catch (const std::exception& error) {
+        if (!scene.fromMenu) throw;
+        failure = error.what();
+    }
+    if (!opened) {
+        // Chosen in the main menu: the player is taken back there and shown why.
+        std::fprintf(stderr, "quolvet: %s\n", failure.c_str());
+        Scene menu;
+        menu.kind = Scene::menuScene;
+        menu.returnFlag = scene.returnFlag;
+        menu.returnTarget = scene.returnTarget;
+        menu.neighborhood = scene.neighborhood;
+        // The menu's dialog is the neighborhood's own: its files are named within its folder.
+        menu.failure = failure;
+        if (const std::string within = folder.string() + "/"; !folder.empty())
+            for (size_t at; (at = menu.failure.find(within)) != std::string::npos;) menu.failure.erase(at, within.size());
+        exit.next = menu;
+        return exit;
+    }
+    HoodMode& mode = *opened;
     for (const std::string& note : mode.view->notes) std::printf("quolvet: %s\n", note.c_str());
     loading.advance(0.9f);
 
-    SceneExit exit;
     bool running = true;
     std::unique_ptr<LotCamera> camera = mode.makeCamera();
     SceneRequests requests{&exit, &running, &scene};

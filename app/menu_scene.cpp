@@ -34,6 +34,15 @@ Scene nextScene(int kind, std::string neighborhood, uint32_t lot = 0) {
     return next;
 }
 
+// A neighborhood played from this menu: a load that fails comes back to the menu as it is.
+Scene hoodFromMenu(const Scene& menu, std::string neighborhood) {
+    Scene next = nextScene(Scene::hoodScene, std::move(neighborhood));
+    next.fromMenu = true;
+    next.returnFlag = menu.returnFlag;
+    next.returnTarget = menu.returnTarget;
+    return next;
+}
+
 void startTutorial(MenuContext& context, const TutorialEpisode& episode) {
     std::printf("quolvet: main menu: tutorial %d \"%s\": %s lot %u\n", episode.episode, episode.title.c_str(),
                 episode.neighborhood.c_str(), static_cast<unsigned>(episode.lot));
@@ -63,14 +72,14 @@ void mainMenuAction(MenuContext& context, float x, float y) {
     switch (menu.click(x, y)) {
         case MenuAction::playNeighborhood:
             std::printf("quolvet: main menu: play %s\n", menu.chosenName.c_str());
-            context.exit->next = nextScene(Scene::hoodScene, menu.chosenName);
+            context.exit->next = hoodFromMenu(*context.scene, menu.chosenName);
             *context.running = false;
             break;
         case MenuAction::playTutorial:
             if (const TutorialEpisode* episode = menu.selectedTutorial()) startTutorial(context, *episode);
             break;
         case MenuAction::returnToScene:
-            context.exit->next = nextScene(Scene::hoodScene, context.scene->returnTarget);
+            context.exit->next = hoodFromMenu(*context.scene, context.scene->returnTarget);
             *context.running = false;
             break;
         case MenuAction::quit:
@@ -110,6 +119,7 @@ SceneExit runMenu(App& app, const Scene& scene) {
     MainMenu menu(index, app.dataFolder, buildMenuEntries(folders), scene.returnFlag);
     const fs::path tutorialCopy = user.hasUserNeighborhood(kTutorial) ? user.neighborhoodsFolder() / kTutorial : fs::path();
     menu.setTutorials(readTutorialEpisodes(app.dataFolder, tutorialCopy));
+    if (!scene.failure.empty()) menu.showFailure(scene.neighborhood, scene.failure);
 
     SoundSystem sound(app.dataFolder, {.muted = false, .startOutput = !hasSwitch(app.args, "--no-audio")});
     applyVolumes(sound, app.settings);

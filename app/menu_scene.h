@@ -23,8 +23,10 @@ struct MenuContext {
 
 // The action under the point of the 1280 by 720 frame: play a neighborhood ("quolvet: main
 // menu: play <name>"), start the selected episode on a fresh copy of its neighborhood,
-// return, quit ("quolvet: main menu: quit"). An episode's neighborhood that is not one
-// plain folder name is refused ("quolvet: tutorial: ..."), and the menu stays.
+// return, quit ("quolvet: main menu: quit"). A neighborhood played or returned to that
+// cannot be loaded comes back to this menu, which shows why. An episode's neighborhood
+// that is not one plain folder name is refused ("quolvet: tutorial: ..."), and the menu
+// stays.
 void mainMenuAction(MenuContext& context, float x, float y);
 // The menu's screen for 1280 by 720 as the renderer's overlay.
 void drawMenuUi(MenuContext& context);

@@ -18,6 +18,11 @@ struct Scene {
     uint32_t lotId = 0;        // kind 2
     bool returnFlag = false;   // "--menu-return" had a value
     std::string returnTarget;  // the "--menu-return" or "--morv-return" value
+    // A neighborhood chosen in the main menu (kind 1): a load that fails goes back to that
+    // menu, its return flag and target above, and shows why there.
+    bool fromMenu = false;
+    // Kind 0 after such a failure: why `neighborhood` could not be loaded.
+    std::string failure;
 
     bool operator==(const Scene&) const = default;
 };

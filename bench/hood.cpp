@@ -8,12 +8,16 @@
 //   checkNewLotSite calls of the same corners (goal: within 1.2x);
 // - HoodBins::compose of the expanded decorations panel with four thumbnails under the
 //   message dialog beside buildUiWindows of the same scripts at the same places (goal:
-//   within 1.5x).
+//   within 1.5x);
+// - the neighborhood view's load (HoodView) of a 128 by 128 cell neighborhood with 1000,
+//   4000 and 16000 lots of one cell beside the same neighborhood without lots: the time a
+//   lot takes over that load (goal: the same at every size, the load linear in the lots).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -22,11 +26,14 @@
 #include "media/ui_windows.h"
 #include "modes/hood/hood_bins.h"
 #include "modes/hood/hood_mode.h"
+#include "modes/hood/hood_view.h"
 #include "modes/hood_world/site_rules.h"
 #include "res/string_table.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
 #include "scene/matrix.h"
+#include "tests/support/hood_world_builder.h"
+#include "tests/support/neighborhood_builder.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -167,6 +174,53 @@ void BM_FourChecks(benchmark::State& state) {
             }
 }
 
+// Neighborhoods "L<lots>" beside the demo's: the terrain, roads and decorations of a 128 by
+// 128 cell world and that many lots of one cell on it, row by row, without lot packages.
+constexpr uint32_t kCrowdCells = 128;
+constexpr int64_t kCrowds[] = {0, 1000, 4000, 16000};
+
+const fs::path& crowdFolder(int64_t lots) {
+    static std::map<int64_t, fs::path> folders;
+    if (const auto it = folders.find(lots); it != folders.end()) return it->second;
+    World& w = world();
+    hood::NgbhRecord ngbh;
+    ngbh.version = hood::kNgbhVersion;
+    ngbh.terrainType = "Temperate";
+    test::NeighborhoodBuilder builder("L" + std::to_string(lots));
+    builder.ngbh(ngbh);
+    hood::Terrain terrain = test::flatTerrain(kCrowdCells, kCrowdCells, 5.25f, 3, "Temperate", 1);
+    builder.resource(hood::kTerrainType, 0, terrain.serialize());
+    test::OccupantsBuilder occupants;
+    for (int32_t row = 0; row < 8; ++row) occupants.roadAlongX(0, 128, 16 * row + 15, 5.65f);
+    builder.resource(hood::kOccupantsType, 0, occupants.bytes());
+    for (int64_t n = 0; n < lots; ++n) {
+        hood::LotInfo lot;
+        lot.version = 13;
+        lot.baseVersion = 8;
+        lot.width = lot.depth = 1;
+        lot.lotId = static_cast<uint32_t>(n + 1);
+        lot.x = static_cast<uint32_t>(n % (kCrowdCells - 1));
+        lot.y = static_cast<uint32_t>(n / (kCrowdCells - 1));
+        lot.heights.assign(4, 0);
+        lot.floatValue = 5.25f;
+        lot.name = "Lote " + std::to_string(n + 1);
+        lot.texture = "lottexture-test-01";
+        builder.lot(lot);
+    }
+    return folders[lots] = builder.write(w.root() / "crowds");
+}
+
+void BM_LoadLots(benchmark::State& state) {
+    World& w = world();
+    const int64_t lots = state.range(0);
+    const fs::path& folder = crowdFolder(lots);
+    const fs::path res = demo::dataFolder(w.root());
+    for (auto _ : state) {
+        const HoodView view(*w.renderer, *w.index, res, res.parent_path() / "Sys", folder.string());
+        if (static_cast<int64_t>(view.lots.size()) != lots) state.SkipWithError("the lots did not all load");
+    }
+}
+
 struct BinsWorld {
     std::unique_ptr<UiResources> resources;
     std::unique_ptr<FontLibrary> fonts;
@@ -244,6 +298,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("hood/fourSiteChecks", BM_FourChecks)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("hood/binsCompose", BM_BinsCompose)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("hood/buildUiWindows", BM_BuildWindows)->Unit(benchmark::kMicrosecond);
+    for (const int64_t lots : kCrowds) {
+        crowdFolder(lots);  // written before timing
+        // Each load leaves its models in the renderer: a few loads a size.
+        benchmark::RegisterBenchmark("hood/loadLots", BM_LoadLots)->Arg(lots)->Iterations(4)->Unit(benchmark::kMillisecond);
+    }
     qvt::bench::Figures figures;
     if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
     const auto ratio = [&](const char* a, const char* b) {
@@ -258,5 +317,17 @@ int main(int argc, char** argv) {
                 ratio("hood/mouseMovedPlacing", "hood/fourSiteChecks"), figures.basis("hood/mouseMovedPlacing").c_str());
     std::printf("HoodBins::compose / buildUiWindows of the same scripts: %.2f (goal: within 1.5; %s)\n",
                 ratio("hood/binsCompose", "hood/buildUiWindows"), figures.basis("hood/binsCompose").c_str());
+    const auto loadSeconds = [&](int64_t lots) {
+        return figures("hood/loadLots/" + std::to_string(lots) + "/iterations:4", "seconds");
+    };
+    if (const double empty = loadSeconds(0); empty > 0) {
+        std::printf("neighborhood view load without lots: %.1f ms\n", empty * 1e3);
+        for (const int64_t lots : kCrowds) {
+            if (lots == 0 || loadSeconds(lots) == 0) continue;
+            std::printf("  with %lld lots: %.1f ms, %.2f us a lot over it (goal: the same at every size; %s)\n",
+                        static_cast<long long>(lots), loadSeconds(lots) * 1e3, (loadSeconds(lots) - empty) / lots * 1e6,
+                        figures.basis("hood/loadLots/" + std::to_string(lots) + "/iterations:4").c_str());
+        }
+    }
     return 0;
 }

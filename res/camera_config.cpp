@@ -4,38 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
 namespace qvt {
 namespace {
-
-// An error already placed at the file and line where it arose: the files that include that
-// file pass it on unchanged, so the message names the innermost file.
-struct PlacedError {};
-template <typename Error>
-struct Placed : Error, PlacedError {
-    explicit Placed(const std::string& message) : Error(message) {}
-};
-
-// Rethrows the error being handled as "<file>: line <n>: <its message>", of the same
-// standard kind where it is a conversion error of stof.
-[[noreturn]] void rethrowPlaced(const std::filesystem::path& file, size_t line) {
-    const std::string where = file.string() + ": line " + std::to_string(line) + ": ";
-    try {
-        throw;
-    } catch (const PlacedError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::invalid_argument& e) {
-        throw Placed<std::invalid_argument>(where + e.what());
-    } catch (const std::out_of_range& e) {
-        throw Placed<std::out_of_range>(where + e.what());
-    } catch (const std::exception& e) {
-        throw Placed<std::runtime_error>(where + e.what());
-    }
-}
 
 // "if maxVersion() >= N" holds for N up to 3; any other form of condition is false.
 bool conditionHolds(std::string_view line) {
@@ -70,18 +42,7 @@ CameraConfigParser::CameraConfigParser(std::vector<CameraConfig>& output, std::f
       file_(std::move(file)) {}
 
 void CameraConfigParser::parseLines(std::string_view text) {
-    size_t start = 0;
-    for (size_t line = 1;; ++line) {
-        const size_t end = text.find('\n', start);
-        try {
-            parseLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        } catch (...) {
-            if (file_.empty()) throw;
-            rethrowPlaced(file_, line);
-        }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    parseConfigLines(file_, text, [this](std::string_view line) { parseLine(line); });
 }
 
 void CameraConfigParser::parseLine(std::string_view line) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "platform/file_access.h"
@@ -11,6 +12,14 @@ namespace qvt {
 namespace {
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// An error already placed at the file and line where it arose: the files that include that
+// file pass it on unchanged, so the message names the innermost file.
+struct PlacedError {};
+template <typename Error>
+struct Placed : Error, PlacedError {
+    explicit Placed(const std::string& message) : Error(message) {}
+};
 
 std::vector<float> parseNumberList(std::string_view inside) {
     std::string copy(inside);
@@ -94,6 +103,23 @@ std::vector<ConfigToken> tokenizeConfig(std::string_view line) {
         }
     }
     return tokens;
+}
+
+void rethrowAtLine(const std::filesystem::path& file, size_t line) {
+    const std::string where = file.string() + ": line " + std::to_string(line) + ": ";
+    try {
+        throw;
+    } catch (const PlacedError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::invalid_argument& e) {
+        throw Placed<std::invalid_argument>(where + e.what());
+    } catch (const std::out_of_range& e) {
+        throw Placed<std::out_of_range>(where + e.what());
+    } catch (const std::exception& e) {
+        throw Placed<std::runtime_error>(where + e.what());
+    }
 }
 
 std::string toLower(std::string_view text) {

@@ -146,9 +146,10 @@ bool BuildCatalog::isHalfWallFence(uint32_t guid) const {
 
 const FenceArch* BuildCatalog::firstFenceArch() const { return fenceArches.empty() ? nullptr : &fenceArches.front(); }
 
-void readPatternScript(std::string_view text, std::string_view header, PatternMaterials& patterns) {
+void readPatternScript(std::string_view text, std::string_view header, PatternMaterials& patterns,
+                       const fs::path& file) {
     std::string current;
-    forEachLine(text, [&](std::string_view line) {
+    parseConfigLines(file, text, [&](std::string_view line) {
         const std::vector<ConfigToken> tokens = tokenizeConfig(line);
         if (tokens.size() < 2 || tokens[0].kind != ConfigToken::Kind::Text || tokens[1].kind != ConfigToken::Kind::Text)
             return;
@@ -216,7 +217,7 @@ BuildCatalog readBuildCatalog(const ResourceIndex& index, const fs::path& dataFo
     const fs::path scripts = dataFolder / "Catalog" / "Scripts";
     const auto patterns = [&](const char* file, const char* header, PatternMaterials& map) {
         const fs::path path = scripts / file;
-        if (fs::exists(path)) readPatternScript(readTextFile(path), header, map);
+        if (fs::exists(path)) readPatternScript(readTextFile(path), header, map, path);
     };
     patterns("floorPatterns.txt", "floorPattern", catalog.floorPatterns);
     patterns("wallPatterns.txt", "wallPattern", catalog.wallPatterns);

@@ -72,13 +72,15 @@ struct BuildCatalog {
 
 // Reads the catalog. A missing script or Terrain.ini leaves its part empty (or the water
 // defaults); a pattern script that exists but cannot be read throws readTextFile's error,
-// and a pattern line the tokenizer refuses its error. A property set that cannot be read
+// and a pattern line the tokenizer refuses its error, "<script>: line <n>: config: ...". A property set that cannot be read
 // is skipped and reported once ("build catalog", its key); one without a usable guid is
 // skipped. Later resources of a guid replace earlier ones.
 BuildCatalog readBuildCatalog(const ResourceIndex& index, const std::filesystem::path& dataFolder);
 
 // The parts of readBuildCatalog, for tests and the fuzz target.
-void readPatternScript(std::string_view text, std::string_view header, PatternMaterials& patterns);
+// With a file, its errors are placed at that file and line.
+void readPatternScript(std::string_view text, std::string_view header, PatternMaterials& patterns,
+                       const std::filesystem::path& file = {});
 std::vector<FenceArch> readFenceArches(std::string_view text);
 std::optional<FenceModels> readDefaultFence(std::string_view text);
 

@@ -7,7 +7,9 @@
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "files/neighborhood_loader.h"
@@ -21,6 +23,7 @@
 #include "modes/hood_world/terrain_light.h"
 #include "modes/hood_world/terrain_model.h"
 #include "modes/hood_world/numbers.h"
+#include "modes/hood_world/world_resources.h"
 #include "render/lightmap/lighting_states.h"
 #include "render/renderer.h"
 #include "res/dbpf_package.h"
@@ -143,29 +146,19 @@ uint32_t variantSeedFrom(const char* text, uint32_t fallback) {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 0));
 }
 
+// A part that fails becomes a note and the build goes on without it; a failed allocation
+// ends the build instead: a view without what did not fit would be a scene half built.
 HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs::path& resFolder,
                    const fs::path& sysFolder, const std::string& hood)
     : renderer_(renderer), resources_(resources) {
     const auto started = std::chrono::steady_clock::now();
     const fs::path folder = hood::neighborhoodFolder(resFolder, hood);
     neighborhood = hood::loadNeighborhoodPackage(folder, true);
-    bool hasTerrain = false;
-    {
-        DbpfPackage package(neighborhood.packagePath);
-        for (const DbpfEntry& entry : package.entries()) {
-            if (entry.type == hood::kTerrainType) {
-                terrain = hood::readTerrain(package.read(entry));
-                hasTerrain = true;
-            } else if (entry.type == hood::kOccupantsType) {
-                occupants = hood::readOccupants(package.read(entry));
-            } else if (entry.type == hood::kSavedCameraType) {
-                const std::vector<uint8_t> bytes = package.read(entry);
-                hood::SavedCamera camera;
-                if (hood::readSavedCamera(bytes, camera)) savedView = camera;
-            }
-        }
-    }
-    if (!hasTerrain) throw std::runtime_error(neighborhood.packagePath.string() + ": no neighborhood terrain");
+    hood::WorldResources world = hood::readWorldResources(neighborhood.packagePath);
+    if (!world.terrain) throw std::runtime_error(neighborhood.packagePath.string() + ": no neighborhood terrain");
+    terrain = std::move(*world.terrain);
+    occupants = std::move(world.occupants);
+    savedView = world.camera;
 
     tunables = hood::loadTerrainConfig(sysFolder);
     unflattenedTerrain = terrain;
@@ -178,6 +171,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     LightingStates states;
     try {
         states = loadLightingStates(resFolder / "Lights/Lighting.txt");
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         notes.push_back(std::string("lighting: ") + error.what());
     }
@@ -193,6 +188,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     constexpr const char* kGradient = "neighborhood-underwater-gradient_txtr";
     try {
         if (const auto ref = resources_.findByName(kGradient, kTextureType)) gradient = loadTextureImage(resources_.readEntry(*ref), &resources_);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         reportOnce("neighborhood texture", kGradient, error.what());
     }
@@ -240,6 +237,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
                 for (const std::string& warning : model.warnings) notes.push_back(record.packagePath.string() + ": " + warning);
                 packages.push_back(std::move(index));
                 lot.packageIndex = static_cast<int>(packages.size() - 1);
+            } catch (const std::bad_alloc&) {
+                throw;
             } catch (const std::exception& error) {
                 notes.push_back(record.packagePath.string() + ": " + error.what());
                 model = ObjectModel{};
@@ -308,8 +307,12 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
         for (const MeshData& ground : lotGrounds) addModel(hood::buildImposterTerrain(terrainModel, terrain, ground, variants));
         if (!lotGrounds.empty())
             notes.push_back(std::to_string(lotGrounds.size()) + " lots hide the terrain under their imposter terrain");
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
-        notes.push_back(std::string("neighborhood terrain: ") + error.what());
+        const std::string_view what = error.what();
+        notes.push_back(neighborhood.packagePath.string() + ": " +
+                        (what.starts_with("neighborhood terrain: ") ? "" : "neighborhood terrain: ") + std::string(what));
     }
     addModel(hood::buildRoadModel(terrain, occupants));
     addModel(hood::buildWaterModel(terrain));
@@ -317,6 +320,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     LoadProgress::milestone("hood: lots");
     try {
         decorModels = hood::readDecorModels(resources_);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         notes.push_back(std::string("decoration models: ") + error.what());
     }
@@ -383,6 +388,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
         try {
             lot.model = renderer_.addModel(model, *packages[static_cast<size_t>(lot.packageIndex)], false);
             lot.instance = renderer_.addInstance(lot.model, transforms[i]);
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& error) {
             notes.push_back(lot.packagePath.string() + ": " + error.what());
             continue;
@@ -397,6 +404,8 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     context.occupants = &occupants;
     try {
         hood::setDecorFlags(context, hood::readDecorFlags(resources_));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         notes.push_back(std::string("decoration rules: ") + error.what());
     }

@@ -381,21 +381,40 @@ uint32_t Terrain::flattenUnderLots(const std::vector<Lot>& lots, const Occupants
             for (int64_t x = x0; x <= x1; ++x) roadVertex[static_cast<uint64_t>(y * columns + x)] = true;
     }
 
+    // How many lots reach each vertex, a lot reaching one vertex past its footprint: one
+    // summed-area pass over the grid, so that the work grows with the lots and the grid, not
+    // with the lots squared. A lot reaches all of its own vertices; one reached by another
+    // lot as well keeps its height.
+    const uint64_t stride = uint64_t{columns} + 1;
+    std::vector<int32_t> reach(stride * (uint64_t{rows} + 1), 0);
+    for (const Lot& lot : lots) {
+        const TileRect o = footprint(lot.info);
+        const int64_t x0 = std::max<int64_t>(int64_t{o.x0} - 1, 0), y0 = std::max<int64_t>(int64_t{o.y0} - 1, 0);
+        const int64_t x1 = std::min<int64_t>(int64_t{o.x1} + 1, lastX), y1 = std::min<int64_t>(int64_t{o.y1} + 1, lastY);
+        if (x0 > x1 || y0 > y1) continue;
+        const auto at = [stride](int64_t x, int64_t y) { return static_cast<uint64_t>(y) * stride + static_cast<uint64_t>(x); };
+        ++reach[at(x0, y0)];
+        --reach[at(x1 + 1, y0)];
+        --reach[at(x0, y1 + 1)];
+        ++reach[at(x1 + 1, y1 + 1)];
+    }
+    for (uint64_t y = 0; y < rows; ++y)
+        for (uint64_t x = 0; x < columns; ++x) {
+            int32_t& r = reach[y * stride + x];
+            if (x > 0) r += reach[y * stride + x - 1];
+            if (y > 0) r += reach[(y - 1) * stride + x];
+            if (x > 0 && y > 0) r -= reach[(y - 1) * stride + x - 1];
+        }
+
     uint32_t changed = 0;
     for (const Lot& lot : lots) {
         const LotInfo& info = lot.info;
         if (int64_t{info.x} + info.width >= columns || int64_t{info.y} + info.depth >= rows) continue;
         if (info.kind & kBeachLotBit) continue;
-        const TileRect own = footprint(info);
-        const TileRect range = vertexRange(own, *this);
+        const TileRect range = vertexRange(footprint(info), *this);
         forEachVertex(range, [&](int32_t x, int32_t y) {
             const uint64_t index = uint64_t{columns} * static_cast<uint64_t>(y) + static_cast<uint64_t>(x);
-            if (roadVertex[index]) return;
-            for (const Lot& other : lots) {
-                if (&other == &lot) continue;
-                const TileRect o = footprint(other.info);
-                if (x >= int64_t{o.x0} - 1 && x <= int64_t{o.x1} + 1 && y >= int64_t{o.y0} - 1 && y <= int64_t{o.y1} + 1) return;
-            }
+            if (roadVertex[index] || reach[static_cast<uint64_t>(y) * stride + static_cast<uint64_t>(x)] > 1) return;
             if (std::memcmp(&heights[index], &info.floatValue, sizeof(float)) != 0) ++changed;
             heights[index] = info.floatValue;
         });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "res/byte_reader.h"
 #include "res/byte_writer.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::string_view kArrayName = "c2DArray";
 constexpr uint64_t kArrayHeadSize = 20;  // id, version, name length, name
+
+std::string sizeText(uint64_t x, uint64_t y) { return std::to_string(x) + " by " + std::to_string(y); }
 
 // The head of a c2DArray: id, version 1, the name; false when any differs.
 bool readArrayHead(ByteReader& reader, const char* badId, const char* badVersion, const char* badName) {
@@ -45,6 +48,11 @@ Terrain readTerrain(std::span<const uint8_t> bytes) {
     }
     terrain.cellsX = reader.readU32();
     terrain.cellsY = reader.readU32();
+    // Every grid, mesh and map of the view is sized from the cells: refused before any is.
+    if (terrain.cellsX > kMaxTerrainCells || terrain.cellsY > kMaxTerrainCells) {
+        throw FormatError("neighborhood terrain: " + sizeText(terrain.cellsX, terrain.cellsY) +
+                          " cells is too large (at most " + sizeText(kMaxTerrainCells, kMaxTerrainCells) + ")");
+    }
     terrain.word3 = reader.readU32();
     terrain.typeName = reader.readLengthString();
     readArrayHead(reader, "neighborhood terrain: bad height array id", "neighborhood terrain: bad height array version",
@@ -54,6 +62,10 @@ Terrain readTerrain(std::span<const uint8_t> bytes) {
     // Both 32-bit: their product fits 64 bits, and is compared without multiplying by 4.
     const uint64_t vertices = uint64_t{terrain.columns} * terrain.rows;
     if (vertices > reader.remaining() / 4) throw FormatError("neighborhood terrain: height array too large");
+    if (terrain.columns > kMaxTerrainCells + 1 || terrain.rows > kMaxTerrainCells + 1) {
+        throw FormatError("neighborhood terrain: height grid of " + sizeText(terrain.columns, terrain.rows) +
+                          " vertices is too large (at most " + sizeText(kMaxTerrainCells + 1, kMaxTerrainCells + 1) + ")");
+    }
     terrain.heights.resize(vertices);
     for (float& h : terrain.heights) h = reader.readF32();
 

@@ -14,6 +14,9 @@ namespace qvt::hood {
 inline constexpr uint32_t kTerrainType = 0xABCB5DA4;
 inline constexpr uint32_t kArrayClassId = 0x6B943B43;  // "c2DArray"
 inline constexpr float kCellSize = 10;
+// The most cells a side of a terrain that is read: room to spare over the neighborhoods the
+// game makes (128 a side), and a view that still loads in about a second and 0.6 GB.
+inline constexpr uint32_t kMaxTerrainCells = 1024;
 
 struct Lot;
 struct Occupants;
@@ -55,10 +58,12 @@ struct Terrain {
 };
 
 // FormatError: "read past end at offset N", "neighborhood terrain: bad class id",
-// "neighborhood terrain: version N has no heights", "bad string length N", "neighborhood
-// terrain: bad height array id|version|name", "neighborhood terrain: height array too
-// large", "neighborhood terrain: bad second array", "neighborhood terrain: bad second
-// array size", "neighborhood terrain: N trailing bytes".
+// "neighborhood terrain: version N has no heights", "neighborhood terrain: X by Y cells is
+// too large (at most ...)", "bad string length N", "neighborhood terrain: bad height array
+// id|version|name", "neighborhood terrain: height array too large", "neighborhood terrain:
+// height grid of C by R vertices is too large (at most ...)", "neighborhood terrain: bad
+// second array", "neighborhood terrain: bad second array size", "neighborhood terrain: N
+// trailing bytes". Nothing is allocated for a terrain past kMaxTerrainCells.
 Terrain readTerrain(std::span<const uint8_t> bytes);
 
 // h on the neighborhood's height grid: the nearest multiple of 0.1875, ties to even.

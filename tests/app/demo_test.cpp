@@ -59,7 +59,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // the catalog's thumbnails, the build text and the tools' proxies, the destination's and
     // the fences' packages and the second Tavi's character; the neighborhood world's two Sys
     // texts, its decorations, its three lot templates and lot 2's package; the front end's:
-    // the neighborhoods' pictures, N002, the Tutorial neighborhood with its lot and two
+    // the neighborhoods' pictures, N002 with its lot, the Tutorial neighborhood with its lot and two
     // characters, the episodes, their texts, the pie-menu scene and its rig; the
     // neighborhood's catalog package; character creation's Tavi bin and thumbnails; the
     // neighborhood camera's margins and the two neighborhoods' family pictures; the two
@@ -69,7 +69,7 @@ TEST(Demo, EveryRunWritesTheSameBytes) {
     // studio lot, its models, lamps and cameras, its step and age parts; the neighborhood
     // bins': the Lots & Houses bin's stored house, the smallest empty lots' two templates
     // and the Family Bin's Caio.
-    EXPECT_EQ(first.size(), 73u + kCursorCount);
+    EXPECT_EQ(first.size(), 74u + kCursorCount);
     EXPECT_EQ(first, filesUnder(b.path()));
 }
 

@@ -20,6 +20,7 @@
 #include "tests/app/app_runs.h"
 #include "tests/support/files.h"
 #include "tests/support/image_compare.h"
+#include "tests/support/neighborhood_builder.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -78,13 +79,38 @@ TEST(MenuRun, TheMenuListsTheNeighborhoodsButTheTutorialAndIsDrawn) {
 
 TEST(MenuRun, AnEntryAndItsPlayButtonEnterTheNeighborhood) {
     MenuRun m;
-    const platform::ProcessResult r = m.run({"--click", demo::pointText(m.points.menuEntry("N001")), "--click",
+    for (const std::string hood : {"N001", "N002"}) {
+        const platform::ProcessResult r = m.run({"--click", demo::pointText(m.points.menuEntry(hood)), "--click",
+                                                 demo::pointText(m.points.menuPlay())});
+        const size_t entered = r.out.find("quolvet: main menu: play " + hood + "\nquolvet: scene neighborhood\n");
+        EXPECT_NE(entered, std::string::npos) << r.out;
+        // The neighborhood draws the run's screenshot.
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("quolvet: neighborhood " + hood + ": ", entered), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", entered), std::string::npos) << r.out;
+    }
+}
+
+TEST(MenuRun, ANeighborhoodThatCannotBeLoadedIsShownInTheMenuWithWhy) {
+    MenuRun m;
+    // The player's copy of N002, without a terrain.
+    hood::NgbhRecord ngbh;
+    ngbh.version = hood::kNgbhVersion;
+    test::NeighborhoodBuilder("N002").ngbh(ngbh).write(m.root / "build/demo-user/Neighborhoods");
+    const platform::ProcessResult r = m.run({"--click", demo::pointText(m.points.menuEntry("N002")), "--click",
                                              demo::pointText(m.points.menuPlay())});
-    const size_t entered = r.out.find("quolvet: main menu: play N001\nquolvet: scene neighborhood\n");
-    EXPECT_NE(entered, std::string::npos) << r.out;
-    // The neighborhood draws the run's screenshot.
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", entered), std::string::npos) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const size_t failed = r.out.find("quolvet: main menu: play N002\nquolvet: scene neighborhood\n");
+    ASSERT_NE(failed, std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("quolvet: build/demo-user/Neighborhoods/N002/N002_Neighborhood.package: no neighborhood terrain\n"),
+              std::string::npos)
+        << r.err;
+    // Back in the menu, which draws the run's picture.
+    const size_t menu = r.out.find("quolvet: scene main menu\n", failed);
+    EXPECT_NE(menu, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", menu), std::string::npos) << r.out;
+    // Its details, with the package and why in place of the story.
+    expectLike(readPng(m.shot), "menu_failure.png");
 }
 
 TEST(MenuRun, QuitEndsTheRunWithoutAPicture) {

@@ -10,7 +10,13 @@ namespace {
 using Args = std::vector<std::string>;
 
 Scene sceneOf(int kind, std::string hood = {}, uint32_t lot = 0, bool returnFlag = false, std::string target = {}) {
-    return Scene{kind, std::move(hood), lot, returnFlag, std::move(target)};
+    Scene scene;
+    scene.kind = kind;
+    scene.neighborhood = std::move(hood);
+    scene.lotId = lot;
+    scene.returnFlag = returnFlag;
+    scene.returnTarget = std::move(target);
+    return scene;
 }
 
 TEST(SceneSwitches, TheArgumentsNameTheFirstScene) {

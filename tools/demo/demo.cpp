@@ -1003,14 +1003,17 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     test::writePackage(folder / "Thumbnails" / (hood + "_FamilyThumbnails.package"), familyPictures);
 }
 
-// A second neighborhood for the main menu's list: no families and no lots, its picture.
+// A second neighborhood for the main menu's list: a world of its own with one empty lot
+// and no families, its picture.
 void writeSecondNeighborhood(const fs::path& data) {
     hood::NgbhRecord ngbh;
     ngbh.version = hood::kNgbhVersion;
     ngbh.terrainType = "Temperate";
     test::NeighborhoodBuilder builder(kSecondNeighborhood);
     builder.ngbh(ngbh).displayNames("Vila Nova", "a quiet neighborhood, still empty");
+    for (test::PackageResource& r : secondNeighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     const fs::path folder = builder.write(data / "UserData" / "Neighborhoods");
+    placeSecondNeighborhoodLot(data, folder);
     writeFile(folder / (std::string(kSecondNeighborhood) + "_Neighborhood.png"),
               asText(encodePng(test::neighborhoodPicture(kSecondNeighborhood))));
 }

@@ -19,7 +19,8 @@
 // also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
 // animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
 // images.
-// The main menu lists N001 (with its picture) and N002, a neighborhood without lots; the
+// The main menu lists N001 (with its picture) and N002, a smaller neighborhood with one
+// empty lot and no families (tools/demo/hood_world.h); the
 // neighborhood "Tutorial" holds the same family on its lot 1, which both episodes of
 // Tutorial/EpisodeDefinitions.txt play (texts in Text/TutorialTexts.package); the UI
 // package holds the menu's and the options panel's scripts (tests/support/front_end_package.h),
@@ -51,7 +52,7 @@
 namespace qvt::demo {
 
 inline constexpr const char* kNeighborhood = "N001";
-// The main menu's second neighborhood, without families or lots.
+// The main menu's second neighborhood: one empty lot, no families.
 inline constexpr const char* kSecondNeighborhood = "N002";
 inline constexpr uint32_t kLotId = 1;
 inline constexpr uint32_t kFamilyId = 1;

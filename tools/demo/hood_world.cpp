@@ -258,6 +258,31 @@ std::vector<test::PackageResource> neighborhoodWorldResources() {
              test::savedCameraBytes(1.0f, 0.785398f, 0, {80, 80, kGroundHeight})}};
 }
 
+std::vector<test::PackageResource> secondNeighborhoodWorldResources() {
+    // A power of two a side, as the light map's texels fit the cells only then.
+    constexpr uint32_t kSecondCells = 8;
+    hood::Terrain terrain = test::flatTerrain(kSecondCells, kSecondCells, kGroundHeight, kWaterLevel, "Temperate", kGrass);
+    for (uint32_t j = 5; j <= kSecondCells; ++j)
+        for (uint32_t i = 5; i <= kSecondCells; ++i) {
+            if (i >= 6 && i <= 7 && j >= 6 && j <= 7) test::setVertex(terrain, i, j, kWaterLevel - 1);
+            terrain.paint[terrain.columns * j + i] = kBeach;
+        }
+    test::OccupantsBuilder occupants;
+    occupants.roadAlongX(0, static_cast<int32_t>(kSecondCells), kSecondRoadRow, kRoadHeight);
+    return {{{hood::kTerrainType, test::kHoodGroup, 0, 0}, terrain.serialize()},
+            {{hood::kOccupantsType, test::kHoodGroup, 0, 0}, occupants.bytes()},
+            {{hood::kSavedCameraType, test::kHoodGroup, 0, 0},
+             test::savedCameraBytes(1.0f, 0.785398f, 0, {40, 40, kGroundHeight})}};
+}
+
+void placeSecondNeighborhoodLot(const fs::path& data, const fs::path& neighborhoodFolder) {
+    test::LoadedWorld world(neighborhoodFolder, demoDecorFlags());
+    hood::setSiteTunables(world.context, hood::parseTerrainConfig(kNeighborhoodTerrainIni, kNeighborhoodIni, ""));
+    const hood::EditResult placed = hood::placeEmptyLot(neighborhoodFolder, world.context, {3, 3}, 2, kSecondRoadRow + 1, 3,
+                                                        {}, "Lote da Vila", 0, data / "LotTemplates");
+    if (!placed.ok) throw std::runtime_error("demo: N002's lot: " + placed.message);
+}
+
 void placeDemoLot(hood::LotInfo& lot) {
     lot.width = 3;
     lot.depth = 3;

@@ -8,7 +8,7 @@
 // and the lot templates of DVData/Res/LotTemplates, flat lots with an empty saved state.
 // Lot 1 stands north of the road row at (2, 7), 3 by 3 cells with its road row, facing 3;
 // lot 2 is placed empty at (9, 7) as the neighborhood mode places one, its package made
-// from LotTemplate40x30.package.
+// from LotTemplate40x30.package. N002 has a smaller world of its own with one empty lot.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,13 @@ std::vector<test::PackageResource> lotImposterResources();
 
 // N001's terrain, occupants and saved camera, for its package.
 std::vector<test::PackageResource> neighborhoodWorldResources();
+// N002's, smaller: "Temperate", 8 by 8 cells at 5.25 with a pond in the north-east, a road
+// row along y = 2 and no decorations, its camera over the middle; and its one lot, placed
+// empty north of the road at (2, 3) from its template as lot 2 of N001 is. Throws
+// std::runtime_error when the edit fails.
+inline constexpr int32_t kSecondRoadRow = 2;
+std::vector<test::PackageResource> secondNeighborhoodWorldResources();
+void placeSecondNeighborhoodLot(const std::filesystem::path& data, const std::filesystem::path& neighborhoodFolder);
 // Lot 1's record in the neighborhood's cells: position, size, facing and road edge.
 void placeDemoLot(hood::LotInfo& lot);
 // The Sys texts, the decorations' package and the lot templates under the data folder.

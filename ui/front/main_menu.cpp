@@ -166,6 +166,7 @@ void MainMenu::selectNeighborhood(int n) {
     } else {
         selected_ = -1;
     }
+    if (selected_ != failed_) failed_ = -1;
     tutorialList_ = false;
     rebuild = true;
 }
@@ -173,8 +174,24 @@ void MainMenu::selectNeighborhood(int n) {
 void MainMenu::selectTutorial(int n) {
     tutorialList_ = true;
     selected_ = -1;
+    failed_ = -1;
     selectedEpisode = n >= 0 && n < static_cast<int>(tutorials_.size()) ? n : -1;
     rebuild = true;
+}
+
+void MainMenu::showFailure(const std::string& name, const std::string& text) {
+    const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const MenuEntry& e) { return e.name == name; });
+    if (entry == entries_.end()) return;
+    failure_.clear();
+    for (size_t start = 0;;) {
+        const size_t end = text.find(": ", start);
+        failure_.append(text, start, end == std::string::npos ? std::string::npos : end + 1 - start);
+        if (end == std::string::npos) break;
+        failure_ += '\n';
+        start = end + 2;
+    }
+    failed_ = static_cast<int>(entry - entries_.begin());
+    selectNeighborhood(failed_);
 }
 
 const TutorialEpisode* MainMenu::selectedTutorial() const {
@@ -308,7 +325,8 @@ void MainMenu::layOutDetails(UiScreen& screen, int32_t ox, int32_t oy) {
     UiDrawnRects drawn;
     o.drawn = &drawn;
     if (const UiScriptElement* title = root.childById(kDetailsTitle)) o.texts[title] = entry.title;
-    if (UiScriptElement* text = root.childById(kDetailsText)) text->setAttribute("initvalue", entry.description);
+    if (UiScriptElement* text = root.childById(kDetailsText))
+        text->setAttribute("initvalue", selected_ == failed_ ? failure_ : entry.description);
     if (const UiScriptElement* hidden = root.childById(kDetailsHidden)) o.hidden.insert(hidden);
     if (const UiScriptElement* picture = root.childById(kDetailsPicture); picture && entry.picture) {
         RgbaImage scaled = scaleImageNearest(*entry.picture, picture->area().width(), picture->area().height());
@@ -452,6 +470,7 @@ MenuAction MainMenu::click(float x, float y) {
                 return MenuAction::playNeighborhood;
             case MenuHitKind::closeDetails:
                 selected_ = -1;
+                failed_ = -1;
                 return MenuAction::handled;
             case MenuHitKind::playEpisode:
                 if (const TutorialEpisode* episode = selectedTutorial()) {

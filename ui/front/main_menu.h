@@ -89,6 +89,10 @@ public:
     // The tutorial list opens with episode n selected (-1 when n is out of range) and no
     // neighborhood selected.
     void selectTutorial(int n);
+    // The entry of that folder name selected, its details showing why it could not be
+    // loaded (each ": " of the text starting a line) in place of its description for as
+    // long as it stays selected; nothing when no entry has the name.
+    void showFailure(const std::string& name, const std::string& text);
 
     UiScreen screen(int32_t width, int32_t height);
     MenuAction click(float x, float y);
@@ -125,6 +129,8 @@ private:
     std::vector<MenuEntry> entries_;
     int page_ = 0;
     int selected_ = -1;
+    int failed_ = -1;  // the entry whose load failed, while it is selected
+    std::string failure_;
     bool tutorialList_ = false;
     std::vector<TutorialEpisode> tutorials_;
     std::vector<std::array<float, 4>> episodeRects_;

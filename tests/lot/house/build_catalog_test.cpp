@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "res/qfs.h"
+#include "tests/support/error_text.h"
 #include "tests/support/house_scene.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/temp_dir.h"
 
 namespace qvt {
@@ -160,6 +165,30 @@ TEST(BuildCatalog, APatternScriptThatCannotBeOpenedEndsTheReading) {
     fs::create_directories(dir / "Catalog/Scripts/floorPatterns.txt");  // a folder in its place
     const ResourceIndex index(std::vector<fs::path>{}, nullptr);
     EXPECT_THROW(readBuildCatalog(index, dir.path()), std::runtime_error);
+}
+
+TEST(BuildCatalog, APatternLineTheTokenizerRefusesNamesItsScriptAndLine) {
+    std::ifstream kept(test::sourceFolder("tests/lot/house/damaged/wallPatterns-nested.txt"), std::ios::binary);
+    const std::string nested((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(nested.empty());
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"floorPatterns.txt", "floorPattern a\n  material m\nfloorPattern \"open\n", "line 3: config: unterminated string"},
+        // The demo's script with 10000 '(' in its third line.
+        {"wallPatterns.txt", nested, "line 3: config: unterminated '('"},
+    };
+    const ResourceIndex index(std::vector<fs::path>{}, nullptr);
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const fs::path script = dir.write(fs::path("Catalog/Scripts") / c.file, c.text);
+        EXPECT_EQ(test::errorText<std::runtime_error>([&] { readBuildCatalog(index, dir.path()); }),
+                  script.string() + ": " + c.error)
+            << c.file;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "files/neighborhood_loader.h"
 #include "modes/hood_world/package_rewrite.h"
@@ -147,6 +148,42 @@ TEST(Conform, OpeningFlattensTheGroundUnderEachLotButRoadsAndNeighbours) {
     EXPECT_EQ(w.terrain.vertexHeight(15, 3), 0);
     EXPECT_GT(set, 0u);
     EXPECT_EQ(w.terrain.flattenUnderLots(w.hood.lots, w.occupants), 0u);
+}
+
+// Lots crowded over one another, some off the grid: each vertex as the rule reads, lot by
+// lot against every other, beside the one pass the opening makes.
+TEST(Conform, FlatteningCrowdedLotsKeepsEveryVertexAnotherLotReaches) {
+    World w;
+    w.terrain = test::flatTerrain(40, 30, 0, -5);
+    w.builder = test::OccupantsBuilder();  // no roads
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> at(-3, 42), size(1, 4);
+    for (uint32_t id = 1; id <= 120; ++id) {
+        Lot& lot = w.addLot(id, at(random), at(random), static_cast<uint32_t>(size(random)),
+                            static_cast<uint32_t>(size(random)), static_cast<uint8_t>(id % 4), 0);
+        lot.info.orientation = static_cast<uint8_t>(id % 3);
+        lot.info.floatValue = static_cast<float>(id);
+    }
+    w.build();
+    Terrain expected = w.terrain;
+    const std::vector<Lot>& lots = w.hood.lots;
+    for (const Lot& lot : lots) {
+        const LotInfo& info = lot.info;
+        if (int64_t{info.x} + info.width >= expected.columns || int64_t{info.y} + info.depth >= expected.rows) continue;
+        const TileRect own = footprint(info);
+        for (int64_t y = std::max(own.y0, 0); y <= std::min<int64_t>(own.y1, expected.rows - 1); ++y)
+            for (int64_t x = std::max(own.x0, 0); x <= std::min<int64_t>(own.x1, expected.columns - 1); ++x) {
+                bool reached = false;
+                for (const Lot& other : lots) {
+                    const TileRect o = footprint(other.info);
+                    reached = reached || (&other != &lot && x >= o.x0 - 1 && x <= o.x1 + 1 && y >= o.y0 - 1 && y <= o.y1 + 1);
+                }
+                if (!reached) test::setVertex(expected, static_cast<uint32_t>(x), static_cast<uint32_t>(y), info.floatValue);
+            }
+    }
+    w.terrain.flattenUnderLots(lots, w.occupants);
+    EXPECT_EQ(w.terrain.heights, expected.heights);
+    EXPECT_NE(w.terrain.heights, test::flatTerrain(40, 30, 0, -5).heights);
 }
 
 TEST(Conform, TheGuardComparesWholePathElements) {

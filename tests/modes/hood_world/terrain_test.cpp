@@ -15,7 +15,7 @@ namespace {
 
 // A terrain resource laid out by hand, its arrays as given.
 struct TerrainBytes {
-    uint32_t classId = kTerrainType, version = 3, columns = 2, rows = 2;
+    uint32_t classId = kTerrainType, version = 3, cellsX = 1, cellsY = 1, columns = 2, rows = 2;
     std::vector<float> heights{1, 2, 3, 4};
     bool paintArray = false;
     uint32_t paintColumns = 2, paintRows = 2;
@@ -23,7 +23,7 @@ struct TerrainBytes {
 
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out;
-        for (const uint32_t w : {classId, version, 1u, 1u, test::floatBits(0.5f)}) appendU32(out, w);
+        for (const uint32_t w : {classId, version, cellsX, cellsY, test::floatBits(0.5f)}) appendU32(out, w);
         appendU32(out, 4);
         appendBytes(out, "Dune");
         for (const uint32_t w : {kArrayClassId, 1u, 8u}) appendU32(out, w);
@@ -92,6 +92,13 @@ TEST(Terrain, ASecondArrayOfAnotherSizeThanItsBytesIsRefused) {
     // 4 x columns x rows is 2^34 here, 0 in 32 bits: a product that wraps must not pass.
     add("wrapping grid", [](TerrainBytes& b) { b.columns = 0x10000, b.rows = 0x4000; },
         "neighborhood terrain: height array too large");
+    // Past what any view is built for, refused before the heights are taken.
+    add("cells", [](TerrainBytes& b) { b.cellsX = 4096, b.cellsY = 4096; },
+        "neighborhood terrain: 4096 by 4096 cells is too large (at most 1024 by 1024)");
+    add("cells along y", [](TerrainBytes& b) { b.cellsY = 0xFFFFFFFF; },
+        "neighborhood terrain: 1 by 4294967295 cells is too large (at most 1024 by 1024)");
+    add("grid", [](TerrainBytes& b) { b.columns = 1026, b.rows = 1, b.heights.assign(1026, 0); },
+        "neighborhood terrain: height grid of 1026 by 1 vertices is too large (at most 1025 by 1025)");
     // The paint size of these dimensions wraps to 0 in 32 bits.
     add("wrapping paint", [](TerrainBytes& b) { b.paintColumns = 0x10000, b.paintRows = 0x10000, b.paint.clear(); },
         "neighborhood terrain: bad second array size");
@@ -104,6 +111,13 @@ TEST(Terrain, ASecondArrayOfAnotherSizeThanItsBytesIsRefused) {
     EXPECT_EQ(test::errorText<FormatError>([&] { readTerrain(trailing); }), "neighborhood terrain: bad second array");
     EXPECT_EQ(test::errorText<FormatError>([&] { readTerrain(std::vector<uint8_t>{1, 2}); }),
               "read past end at offset 0");
+}
+
+TEST(Terrain, TheLargestTerrainReads) {
+    const Terrain largest = test::flatTerrain(kMaxTerrainCells, kMaxTerrainCells, 1, 0, "Temperate", 1);
+    const Terrain back = readTerrain(largest.serialize());
+    EXPECT_EQ(back.cellsX, kMaxTerrainCells);
+    EXPECT_EQ(back.heights.size(), largest.heights.size());
 }
 
 TEST(Terrain, HeightsOnTheTwoTrianglesOfACell) {
