@@ -36,6 +36,8 @@ std::string_view trim(std::string_view text) {
 // Options.txt is read only when it is a regular file of at most this size; anything else
 // (a link to a device, a FIFO, a huge file) gives the defaults.
 constexpr uint64_t kOptionsFileLimit = 1 << 20;
+// Another program holds the options' lock only while it writes the small file.
+constexpr std::chrono::seconds kOptionsLockWait{5};
 
 std::string readOptionsFile(const fs::path& path) {
     const SmallFile file = readSmallFile(path, kOptionsFileLimit);
@@ -154,8 +156,20 @@ std::string optionNumberText(float value) {
     return out.str();
 }
 
+void UserFolder::store(const std::string& key, const std::string& value) {
+    const auto [it, added] = options_.try_emplace(key, value);
+    if (!added && it->second == value) return;
+    it->second = value;
+    changed_.insert(key);
+}
+
+void UserFolder::loadOptionsText(std::string_view text) {
+    options_ = parseOptionsText(text);
+    changed_.clear();
+}
+
 void UserFolder::set(const std::string& key, const std::string& value) {
-    options_[key] = value;
+    store(key, value);
     saveOptions();
 }
 
@@ -163,10 +177,21 @@ void UserFolder::set(const std::string& key, float value) { set(key, optionNumbe
 
 void UserFolder::set(const std::string& key, bool value) { set(key, std::string(value ? "1" : "0")); }
 
-void UserFolder::saveOptions() const {
-    const std::string text = formatOptionsText(options_);
+void UserFolder::saveOptions() {
+    if (changed_.empty()) return;
     try {
+        const std::optional<FileLock> lock = FileLock::acquire(optionsLockFile(), kOptionsLockWait);
+        if (!lock) throw std::runtime_error("Options.txt is being written by another process");
+        // Another program on this user folder may have written its own changes since this
+        // one read the file: they stay.
+        const SmallFile file = readSmallFile(optionsFile(), kOptionsFileLimit);
+        std::map<std::string, std::string> options =
+            file.ok() ? parseOptionsText(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()))
+                      : std::map<std::string, std::string>();
+        for (const std::string& key : changed_) options[key] = options_.at(key);
+        const std::string text = formatOptionsText(options);
         replaceFileAtomically(optionsFile(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        changed_.clear();
     } catch (const std::exception& error) {
         reportOnce("options", optionsFile().string(), error.what());
     }
