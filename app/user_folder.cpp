@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBlanks = " \t\r\n";
-constexpr std::string_view kCopyEnding = ".copying";
 // Long enough for another program's copy of a large neighborhood.
 constexpr std::chrono::seconds kCopyLockWait{120};
 
@@ -62,11 +61,6 @@ std::vector<fs::path> normalElements(const fs::path& path) {
 }
 
 bool validNeighborhoodName(const std::string& name) { return isPlainFolderName(name); }
-
-bool entryExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
 
 }  // namespace
 
@@ -197,13 +191,6 @@ void UserFolder::saveOptions() {
     }
 }
 
-bool hasNeighborhoodPackage(const fs::path& folder) {
-    fs::path name = folder.filename();
-    if (name.empty()) name = folder.parent_path().filename();
-    std::error_code error;
-    return fs::is_regular_file(folder / (name.string() + "_Neighborhood.package"), error);
-}
-
 std::vector<std::string> UserFolder::gameNeighborhoodNames() const {
     std::vector<std::string> names;
     std::error_code error;
@@ -236,24 +223,7 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     if (!hasNeighborhoodPackage(source)) {
         throw std::runtime_error("no neighborhood \"" + name + "\" in " + gameNeighborhoodsFolder().string());
     }
-    // Another program started at the same time copies the same neighborhood: one copies,
-    // the other then finds the copy made.
-    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
-    if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
-    if (hasNeighborhoodPackage(target)) return target;
-    // What copies killed half way left; only this lock's holder copies, so none is live.
-    for (const fs::path& left : leftoverTemporaries(target, kCopyEnding)) {
-        if (fs::is_directory(fs::symlink_status(left))) fs::remove_all(left);
-    }
-    // A copy that lost its package may still hold the user's saved lots and characters:
-    // it is moved aside, never deleted.
-    if (entryExists(target)) {
-        fs::path aside = neighborhoodsFolder() / (name + ".old");
-        for (int n = 2; entryExists(aside); ++n) aside = neighborhoodsFolder() / (name + ".old" + std::to_string(n));
-        fs::rename(target, aside);
-        std::printf("quolvet: %s has no neighborhood package; kept it as %s\n", target.c_str(), aside.c_str());
-    }
-    copyFolderReplacing(source, target);
+    if (!copyNeighborhoodOnce(source, target, name + "_Neighborhood.package", kCopyLockWait)) return target;
     std::printf("quolvet: copied neighborhood %s to %s\n", name.c_str(), target.c_str());
     std::fflush(stdout);
     return target;
@@ -263,7 +233,7 @@ fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
     if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
     const fs::path target = neighborhoodsFolder() / name;
     const fs::path source = gameNeighborhoodsFolder() / name;
-    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
+    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodCopyLock(target), kCopyLockWait);
     if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
     // A link there is removed itself, never what it leads to.
     fs::remove_all(target);
@@ -273,52 +243,6 @@ fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
 
 bool isPlainFolderName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
-}
-
-namespace {
-
-// The copy is the player's to save into, whatever the game's own files allow: folders
-// 0755 and files 0644, under the umask they were made with.
-void keepModes(const fs::path& path, fs::perms modes) {
-    fs::permissions(path, fs::status(path).permissions() & modes, fs::perm_options::replace);
-}
-
-// Copies the tree at `from` into the empty folder `to`, just made by this copy; `shown` is
-// where the copy ends up, for the error.
-void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown) {
-    keepModes(to, static_cast<fs::perms>(0755));
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        const fs::path name = entry.path().filename();
-        if (entry.is_directory()) {
-            fs::create_directory(to / name);
-            copyTree(entry.path(), to / name, shown / name);
-        } else if (entry.is_regular_file()) {
-            try {
-                copyFile(entry.path(), to / name);
-            } catch (const fs::filesystem_error& error) {
-                throw fs::filesystem_error("copy", entry.path(), shown / name, error.code());
-            }
-            keepModes(to / name, static_cast<fs::perms>(0644));
-        } else {
-            throw fs::filesystem_error("copy", entry.path(), shown / name,
-                                       std::make_error_code(std::errc::not_supported));
-        }
-    }
-}
-
-}  // namespace
-
-void copyFolderReplacing(const fs::path& source, const fs::path& target) {
-    fs::create_directories(target.parent_path());
-    const fs::path temporary = createTemporaryFolder(target, kCopyEnding);
-    try {
-        copyTree(source, temporary, target);
-        fs::rename(temporary, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove_all(temporary, ignored);
-        throw;
-    }
 }
 
 }  // namespace qvt

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/neighborhood_copy.h"  // hasNeighborhoodPackage, copyFolderReplacing
+
 namespace qvt {
 
 // $XDG_DATA_HOME/quolvet when that is an absolute path, else $HOME/.local/share/quolvet,
@@ -107,14 +109,5 @@ std::string optionNumberText(float value);
 // after both are made absolute, their links resolved as far as they exist, and lexically
 // normal.
 bool isInsideFolder(const std::filesystem::path& inner, const std::filesystem::path& outer);
-// True when folder holds the regular file "<its own name>_Neighborhood.package".
-bool hasNeighborhoodPackage(const std::filesystem::path& folder);
-// Copies source to target through a new folder of this copy's own beside it,
-// "<target>.<16 hex digits>.copying", so that target only ever exists complete; a failed
-// copy removes its own folder and nothing else. The copy's folders are 0755 and its files
-// 0644 under the umask, whatever the source's modes. A file that cannot be copied throws
-// std::filesystem::filesystem_error "copy" with its path and the path it was to have in
-// target; the folder that cannot be made std::system_error "cannot create <folder>".
-void copyFolderReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace qvt
