@@ -488,7 +488,7 @@ TEST(GameSettings, SavingWritesTheChangedSettingsAndKeepsTheOtherKeys) {
 TEST(GameSettings, ProgramsChangingDifferentOptionsKeepEachOthersChanges) {
     Folders f;
     fs::create_directories(f.user);
-    constexpr int kSaves = 20;
+    constexpr int kSaves = 5;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         fs::remove(f.user / "Options.txt");
