@@ -1,6 +1,8 @@
 #include "app/game_settings.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "app/user_folder.h"
 #include "media/audio/sound_system.h"
@@ -36,23 +38,41 @@ GameSettings readGameSettings(const UserFolder& folder) {
     return settings;
 }
 
-void GameSettings::saveTo(UserFolder& folder) const {
-    const auto number = [&](const std::string& key, float value) { folder.store(key, optionNumberText(value)); };
-    const auto flag = [&](const std::string& key, bool value) { folder.store(key, value ? "1" : "0"); };
+namespace {
+
+// The store's entries for the settings; a screen size or refresh rate of 0 has none.
+std::map<std::string, std::string> optionEntries(const GameSettings& settings) {
+    std::map<std::string, std::string> entries;
+    const auto number = [&](const std::string& key, float value) { entries[key] = optionNumberText(value); };
+    const auto flag = [&](const std::string& key, bool value) { entries[key] = value ? "1" : "0"; };
     for (int i = 0; i < kAudioChannels; ++i) {
-        number(channel("volume.", i), volume[i]);
-        flag(channel("mute.", i), mute[i]);
+        number(channel("volume.", i), settings.volume[i]);
+        flag(channel("mute.", i), settings.mute[i]);
     }
-    flag("edgeScrolling", edgeScrolling);
-    flag("reflection", reflection);
-    for (const auto& [name, level] : options) {
+    flag("edgeScrolling", settings.edgeScrolling);
+    flag("reflection", settings.reflection);
+    for (const auto& [name, level] : settings.options) {
         if (name != "Reflection") number("option." + name, static_cast<float>(level));
     }
-    if (screenWidth > 0 && screenHeight > 0) {
-        number("screenWidth", static_cast<float>(screenWidth));
-        number("screenHeight", static_cast<float>(screenHeight));
+    if (settings.screenWidth > 0 && settings.screenHeight > 0) {
+        number("screenWidth", static_cast<float>(settings.screenWidth));
+        number("screenHeight", static_cast<float>(settings.screenHeight));
     }
-    if (refreshRate > 0) number("refreshRate", static_cast<float>(refreshRate));
+    if (settings.refreshRate > 0) number("refreshRate", static_cast<float>(settings.refreshRate));
+    return entries;
+}
+
+}  // namespace
+
+void GameSettings::saveTo(UserFolder& folder) const {
+    // Only what differs from the settings the store gives now (its defaults for keys it
+    // lacks) is a change: a setting left alone here keeps what another program on the
+    // user folder may have written meanwhile.
+    const std::map<std::string, std::string> before = optionEntries(readGameSettings(folder));
+    for (const auto& [key, text] : optionEntries(*this)) {
+        const auto old = before.find(key);
+        if (old == before.end() || old->second != text) folder.store(key, text);
+    }
     folder.saveOptions();
 }
 

@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBlanks = " \t\r\n";
-constexpr std::string_view kCopyEnding = ".copying";
 // Long enough for another program's copy of a large neighborhood.
 constexpr std::chrono::seconds kCopyLockWait{120};
 
@@ -36,6 +35,8 @@ std::string_view trim(std::string_view text) {
 // Options.txt is read only when it is a regular file of at most this size; anything else
 // (a link to a device, a FIFO, a huge file) gives the defaults.
 constexpr uint64_t kOptionsFileLimit = 1 << 20;
+// Another program holds the options' lock only while it writes the small file.
+constexpr std::chrono::seconds kOptionsLockWait{5};
 
 std::string readOptionsFile(const fs::path& path) {
     const SmallFile file = readSmallFile(path, kOptionsFileLimit);
@@ -60,11 +61,6 @@ std::vector<fs::path> normalElements(const fs::path& path) {
 }
 
 bool validNeighborhoodName(const std::string& name) { return isPlainFolderName(name); }
-
-bool entryExists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
 
 }  // namespace
 
@@ -154,8 +150,20 @@ std::string optionNumberText(float value) {
     return out.str();
 }
 
+void UserFolder::store(const std::string& key, const std::string& value) {
+    const auto [it, added] = options_.try_emplace(key, value);
+    if (!added && it->second == value) return;
+    it->second = value;
+    changed_.insert(key);
+}
+
+void UserFolder::loadOptionsText(std::string_view text) {
+    options_ = parseOptionsText(text);
+    changed_.clear();
+}
+
 void UserFolder::set(const std::string& key, const std::string& value) {
-    options_[key] = value;
+    store(key, value);
     saveOptions();
 }
 
@@ -163,20 +171,24 @@ void UserFolder::set(const std::string& key, float value) { set(key, optionNumbe
 
 void UserFolder::set(const std::string& key, bool value) { set(key, std::string(value ? "1" : "0")); }
 
-void UserFolder::saveOptions() const {
-    const std::string text = formatOptionsText(options_);
+void UserFolder::saveOptions() {
+    if (changed_.empty()) return;
     try {
+        const std::optional<FileLock> lock = FileLock::acquire(optionsLockFile(), kOptionsLockWait);
+        if (!lock) throw std::runtime_error("Options.txt is being written by another process");
+        // Another program on this user folder may have written its own changes since this
+        // one read the file: they stay.
+        const SmallFile file = readSmallFile(optionsFile(), kOptionsFileLimit);
+        std::map<std::string, std::string> options =
+            file.ok() ? parseOptionsText(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()))
+                      : std::map<std::string, std::string>();
+        for (const std::string& key : changed_) options[key] = options_.at(key);
+        const std::string text = formatOptionsText(options);
         replaceFileAtomically(optionsFile(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        changed_.clear();
     } catch (const std::exception& error) {
         reportOnce("options", optionsFile().string(), error.what());
     }
-}
-
-bool hasNeighborhoodPackage(const fs::path& folder) {
-    fs::path name = folder.filename();
-    if (name.empty()) name = folder.parent_path().filename();
-    std::error_code error;
-    return fs::is_regular_file(folder / (name.string() + "_Neighborhood.package"), error);
 }
 
 std::vector<std::string> UserFolder::gameNeighborhoodNames() const {
@@ -211,24 +223,7 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     if (!hasNeighborhoodPackage(source)) {
         throw std::runtime_error("no neighborhood \"" + name + "\" in " + gameNeighborhoodsFolder().string());
     }
-    // Another program started at the same time copies the same neighborhood: one copies,
-    // the other then finds the copy made.
-    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
-    if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
-    if (hasNeighborhoodPackage(target)) return target;
-    // What copies killed half way left; only this lock's holder copies, so none is live.
-    for (const fs::path& left : leftoverTemporaries(target, kCopyEnding)) {
-        if (fs::is_directory(fs::symlink_status(left))) fs::remove_all(left);
-    }
-    // A copy that lost its package may still hold the user's saved lots and characters:
-    // it is moved aside, never deleted.
-    if (entryExists(target)) {
-        fs::path aside = neighborhoodsFolder() / (name + ".old");
-        for (int n = 2; entryExists(aside); ++n) aside = neighborhoodsFolder() / (name + ".old" + std::to_string(n));
-        fs::rename(target, aside);
-        std::printf("quolvet: %s has no neighborhood package; kept it as %s\n", target.c_str(), aside.c_str());
-    }
-    copyFolderReplacing(source, target);
+    if (!copyNeighborhoodOnce(source, target, name + "_Neighborhood.package", kCopyLockWait)) return target;
     std::printf("quolvet: copied neighborhood %s to %s\n", name.c_str(), target.c_str());
     std::fflush(stdout);
     return target;
@@ -238,7 +233,7 @@ fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
     if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
     const fs::path target = neighborhoodsFolder() / name;
     const fs::path source = gameNeighborhoodsFolder() / name;
-    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
+    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodCopyLock(target), kCopyLockWait);
     if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
     // A link there is removed itself, never what it leads to.
     fs::remove_all(target);
@@ -248,52 +243,6 @@ fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
 
 bool isPlainFolderName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
-}
-
-namespace {
-
-// The copy is the player's to save into, whatever the game's own files allow: folders
-// 0755 and files 0644, under the umask they were made with.
-void keepModes(const fs::path& path, fs::perms modes) {
-    fs::permissions(path, fs::status(path).permissions() & modes, fs::perm_options::replace);
-}
-
-// Copies the tree at `from` into the empty folder `to`, just made by this copy; `shown` is
-// where the copy ends up, for the error.
-void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown) {
-    keepModes(to, static_cast<fs::perms>(0755));
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        const fs::path name = entry.path().filename();
-        if (entry.is_directory()) {
-            fs::create_directory(to / name);
-            copyTree(entry.path(), to / name, shown / name);
-        } else if (entry.is_regular_file()) {
-            try {
-                copyFile(entry.path(), to / name);
-            } catch (const fs::filesystem_error& error) {
-                throw fs::filesystem_error("copy", entry.path(), shown / name, error.code());
-            }
-            keepModes(to / name, static_cast<fs::perms>(0644));
-        } else {
-            throw fs::filesystem_error("copy", entry.path(), shown / name,
-                                       std::make_error_code(std::errc::not_supported));
-        }
-    }
-}
-
-}  // namespace
-
-void copyFolderReplacing(const fs::path& source, const fs::path& target) {
-    fs::create_directories(target.parent_path());
-    const fs::path temporary = createTemporaryFolder(target, kCopyEnding);
-    try {
-        copyTree(source, temporary, target);
-        fs::rename(temporary, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove_all(temporary, ignored);
-        throw;
-    }
 }
 
 }  // namespace qvt

@@ -1,6 +1,8 @@
 // The user folder: the one place the program writes. It holds the user's copies of the
 // game's neighborhoods (with their lots, families and characters) and "Options.txt", the
-// key/value option store, which every set() rewrites whole through an atomic replace.
+// key/value option store. Several programs may run on one user folder: a save of the
+// options writes the keys this program changed into the file as it is on disk, read again
+// under the lock "Options.txt.lock", so that another program's changes are kept.
 //
 // Options.txt: a line that is empty, starts with '#' or holds no '=' is ignored; else the
 // key is the text before the first '=' and the value the text after it, both trimmed of
@@ -12,9 +14,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/neighborhood_copy.h"  // hasNeighborhoodPackage, copyFolderReplacing
 
 namespace qvt {
 
@@ -47,19 +52,27 @@ public:
     // value is no finite number (reported once a key under "option").
     float getFloat(const std::string& key, float fallback) const;
 
-    // Each stores the value and rewrites Options.txt; a failed write keeps the old file
-    // and is reported once.
+    // Each stores the value and saves the options; a failed save keeps the old file and is
+    // reported once.
     void set(const std::string& key, const std::string& value);
     void set(const std::string& key, float value);
     void set(const std::string& key, bool value);
     void set(const std::string& key, const char* value) { set(key, std::string(value)); }
-    // Stores without writing; saveOptions() then writes everything once.
-    void store(const std::string& key, const std::string& value) { options_[key] = value; }
-    // Replaces the store by the entries of an Options.txt text, without writing.
-    void loadOptionsText(std::string_view text) { options_ = parseOptionsText(text); }
-    void saveOptions() const;
+    // Stores without writing; a value other than the one held counts as changed until the
+    // next saveOptions().
+    void store(const std::string& key, const std::string& value);
+    // Replaces the store by the entries of an Options.txt text, without writing, as if the
+    // file had held them: nothing counts as changed.
+    void loadOptionsText(std::string_view text);
+    // Writes the changed keys into Options.txt as it is now (read again under the lock,
+    // a file that cannot be read counting as empty), then nothing counts as changed; the
+    // file's other keys stay as they are there. Nothing is written when nothing changed.
+    // A failure (the lock held by another program for seconds, a failed write) keeps the
+    // file as it was and the keys changed, and is reported once.
+    void saveOptions();
 
     std::filesystem::path optionsFile() const { return userRoot_ / "Options.txt"; }
+    std::filesystem::path optionsLockFile() const { return userRoot_ / "Options.txt.lock"; }
     std::filesystem::path neighborhoodsFolder() const { return userRoot_ / "Neighborhoods"; }
     std::filesystem::path gameNeighborhoodsFolder() const { return gameRoot_ / "DVData/Res/UserData/Neighborhoods"; }
     // The game's neighborhood folders that hold their package, by name, "Tutorial" last.
@@ -85,6 +98,7 @@ private:
     std::filesystem::path gameRoot_;
     std::filesystem::path userRoot_;
     std::map<std::string, std::string> options_;
+    std::set<std::string> changed_;  // keys of options_ not yet written since they changed
 };
 
 // Not empty, no separator, neither "." nor "..": the name of one folder.
@@ -95,14 +109,5 @@ std::string optionNumberText(float value);
 // after both are made absolute, their links resolved as far as they exist, and lexically
 // normal.
 bool isInsideFolder(const std::filesystem::path& inner, const std::filesystem::path& outer);
-// True when folder holds the regular file "<its own name>_Neighborhood.package".
-bool hasNeighborhoodPackage(const std::filesystem::path& folder);
-// Copies source to target through a new folder of this copy's own beside it,
-// "<target>.<16 hex digits>.copying", so that target only ever exists complete; a failed
-// copy removes its own folder and nothing else. The copy's folders are 0755 and its files
-// 0644 under the umask, whatever the source's modes. A file that cannot be copied throws
-// std::filesystem::filesystem_error "copy" with its path and the path it was to have in
-// target; the folder that cannot be made std::system_error "cannot create <folder>".
-void copyFolderReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace qvt

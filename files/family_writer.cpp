@@ -1,6 +1,7 @@
 #include "files/family_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "files/character_temp_dir.h"
 #include "files/family_bodies.h"
 #include "files/folder_paths.h"
+#include "files/neighborhood_copy.h"
 #include "files/neighborhood_loader.h"
 #include "files/ngbh.h"
 #include "files/person.h"
@@ -31,16 +33,8 @@ using TypeGroupInstance = std::tuple<uint32_t, uint32_t, uint32_t>;
 
 TypeGroupInstance shortKey(const ResourceKey& key) { return {key.type, key.group, key.instance}; }
 
-// A game neighborhood copied whole under a temporary name and then renamed, so that a
-// copy cut short never passes for the user's neighborhood.
-void copyNeighborhood(const fs::path& source, const fs::path& target) {
-    fs::create_directories(target.parent_path());
-    fs::path temp = target;
-    temp += ".copying";
-    fs::remove_all(temp);
-    fs::copy(source, temp, fs::copy_options::recursive);
-    fs::rename(temp, target);
-}
+// Long enough for another program's copy of a large neighborhood.
+constexpr std::chrono::seconds kCopyLockWait{120};
 
 PersonBlock memberDescription(const NewFamilyMember& member, uint16_t neighborId, uint32_t guid, uint32_t familyId,
                               std::mt19937& random) {
@@ -87,6 +81,12 @@ fs::path userNeighborhoodsFolder() {
     return fs::path(home ? *home : ".") / "Documents" / "quolvet" / "Neighborhoods";
 }
 
+void ensureNeighborhoodCopy(const fs::path& source, const fs::path& target) {
+    if (isWithinFolder(target, source))
+        throw std::runtime_error("refusing to copy a neighborhood into itself (" + target.string() + ")");
+    copyNeighborhoodOnce(source, target, findNeighborhoodPackage(source).filename().string(), kCopyLockWait);
+}
+
 fs::path findNeighborhoodPackage(const fs::path& folder) {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -101,14 +101,10 @@ FamilyWriteResult writeFamily(const fs::path& source, const fs::path& target, co
                               const std::string& secondText, const std::vector<NewFamilyMember>& members,
                               uint32_t seed, bool writeInPlace) {
     if (members.empty()) throw std::runtime_error("a family needs at least one Tavi");
-    if (fs::exists(target)) {
-        if (fs::equivalent(target, source) && !writeInPlace)
-            throw std::runtime_error("refusing to write into the source neighborhood " + source.string());
-    } else {
-        if (isWithinFolder(target, source))
-            throw std::runtime_error("refusing to copy a neighborhood into itself (" + target.string() + ")");
-        copyNeighborhood(source, target);
-    }
+    const bool inPlace = fs::exists(target) && fs::equivalent(target, source);
+    if (inPlace && !writeInPlace)
+        throw std::runtime_error("refusing to write into the source neighborhood " + source.string());
+    if (!inPlace) ensureNeighborhoodCopy(source, target);
 
     FamilyWriteResult result;
     result.folder = target;

@@ -2,7 +2,8 @@
 // package per member in its Characters folder; in the neighborhood package a description
 // and genetics per member, the family record and its name table, the bought clothing,
 // the members' family ties and empty NGBH slots; and, apart, the family's picture. A
-// neighborhood of the game's data is first copied to a folder of the user's.
+// neighborhood of the game's data is first copied to a folder of the user's, once, under
+// a lock (files/neighborhood_copy.h).
 #pragma once
 
 #include <array>
@@ -44,16 +45,22 @@ struct FamilyWriteResult {
     std::vector<std::filesystem::path> characterPaths;  // member order
 };
 
+// A target other than the source is first made a copy of it (ensureNeighborhoodCopy).
 // Throws std::runtime_error "a family needs at least one Tavi", "refusing to write into
-// the source neighborhood <source>", "refusing to copy a neighborhood into itself
-// (<target>)", "no character writer for <first name>"; the errors of
-// findNeighborhoodPackage, the file system, the package reader and writer and the record
-// readers. Character numbers continue after every "<hood>_User" file of the Characters
+// the source neighborhood <source>", "no character writer for <first name>"; the errors of
+// ensureNeighborhoodCopy, findNeighborhoodPackage, the file system, the package reader and
+// writer and the record readers. Character numbers continue after every "<hood>_User" file of the Characters
 // folder and of the temporary characters folder and its NPCs. Until the package is
 // replaced (in one move) it is untouched; character packages written by then stay.
 FamilyWriteResult writeFamily(const std::filesystem::path& source, const std::filesystem::path& target,
                               const std::string& familyName, const std::string& secondText,
                               const std::vector<NewFamilyMember>& members, uint32_t seed, bool writeInPlace);
+
+// Makes target a copy of the neighborhood source unless it holds source's package already
+// (copyNeighborhoodOnce, waiting up to two minutes for another program's copy). Throws
+// std::runtime_error "refusing to copy a neighborhood into itself (<target>)", the errors
+// of findNeighborhoodPackage (on source) and of copyNeighborhoodOnce.
+void ensureNeighborhoodCopy(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // $HOME (or ".") / Documents / quolvet / Neighborhoods.
 std::filesystem::path userNeighborhoodsFolder();

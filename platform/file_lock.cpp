@@ -32,13 +32,16 @@ std::optional<FileLock> FileLock::acquire(const std::filesystem::path& file, std
                                 "cannot lock " + file.string() + ": not a regular file");
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    for (;;) {
+        // Read before the try: a process held up past its wait (stopped, or not scheduled on
+        // a loaded machine) still tries once after it, and takes a lock let go meanwhile.
+        const bool last = std::chrono::steady_clock::now() >= deadline;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) fail(errno, file);
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        if (last) return std::nullopt;
         std::this_thread::sleep_for(kRetryEvery);
     }
-    return lock;
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

@@ -173,7 +173,9 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
       fd_(other.fd_),
       device_(other.device_),
       inode_(other.inode_),
-      owned_(other.owned_) {
+      owned_(other.owned_),
+      replaced_(other.replaced_),
+      written_(other.written_) {
     other.fd_ = -1;
     other.owned_ = false;
 }
@@ -187,6 +189,8 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         device_ = other.device_;
         inode_ = other.inode_;
         owned_ = other.owned_;
+        replaced_ = other.replaced_;
+        written_ = other.written_;
         other.fd_ = -1;
         other.owned_ = false;
     }
@@ -213,6 +217,7 @@ void TemporaryFile::write(std::span<const uint8_t> bytes) {
         left -= static_cast<size_t>(n);
     }
     if (syncFailed(fd_)) throwErrno(errno, "cannot write " + path_.string());
+    written_ = contentStamp(bytes);
 }
 
 bool TemporaryFile::nameHoldsFile() const {
@@ -234,6 +239,7 @@ void TemporaryFile::replaceTarget() {
     }
     if (::rename(path_.c_str(), target_.c_str()) != 0) throwErrno(errno, "cannot replace " + target_.string());
     owned_ = false;
+    replaced_ = true;
     // Synced above: nothing is left for the close to report.
     closeFile();
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content_stamp.h"
+
 namespace qvt {
 
 enum class WriteStatus {
@@ -52,6 +54,10 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     const std::filesystem::path& target() const { return target_; }
+    // The stamp of the bytes last written; that of no bytes before the first write.
+    const ContentStamp& written() const { return written_; }
+    // Whether the file has been moved over its target (also when the folder's sync then failed).
+    bool replaced() const { return replaced_; }
 
     // Writes all the bytes in place of what was written before, and syncs them;
     // std::system_error "cannot write <temporary>" with the reason.
@@ -78,6 +84,8 @@ private:
     uint64_t device_ = 0;
     uint64_t inode_ = 0;
     bool owned_ = false;  // the file made at path_ is ours to remove
+    bool replaced_ = false;
+    ContentStamp written_ = contentStamp(std::span<const uint8_t>());
 };
 
 // What writes killed before their end left beside target: the entries named "<target's

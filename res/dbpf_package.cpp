@@ -183,4 +183,11 @@ std::vector<uint8_t> DbpfPackage::readConcurrent(const DbpfEntry& entry) const {
 
 void DbpfPackage::closeFile() { file_.reset(); }
 
+ContentStamp DbpfPackage::contentStamp() const {
+    if (!file_) fail(path_.string() + ": not open");
+    const std::optional<ContentStamp> stamp = qvt::contentStamp(*file_);
+    if (!stamp) fail(path_.string() + ": short read");
+    return *stamp;
+}
+
 }  // namespace qvt

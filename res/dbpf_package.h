@@ -13,6 +13,7 @@
 #include <unordered_map>  // for the includers that rely on it
 #include <vector>
 
+#include "platform/content_stamp.h"
 #include "platform/file_access.h"
 #include "res/flat_key_map.h"
 #include "res/resource_key.h"
@@ -74,6 +75,9 @@ public:
     std::vector<uint8_t> readConcurrent(const DbpfEntry& entry) const;
     void closeFile();
     bool isOpen() const { return file_ != nullptr; }
+    // The stamp of the file this package reads, through its open file, whatever has been put
+    // at its name since; "<path>: not open" when closed, "<path>: short read".
+    ContentStamp contentStamp() const;
 
 private:
     void readHeader();

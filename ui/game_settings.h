@@ -36,8 +36,9 @@ struct GameSettings {
     int refreshRate = 0;
 
     // Both are the program's (app/game_settings.cpp), which owns the option store and the
-    // switches. Stores every setting in the folder's option store and writes Options.txt
-    // once; keys not written here (a screen size now 0) keep their stored values.
+    // switches. Stores the settings that differ from those the folder's store gives now and
+    // saves the options once (only changed keys reach Options.txt); keys not written here
+    // (a screen size now 0) keep their stored values.
     void saveTo(UserFolder& folder) const;
     // Sets the graphics switches from the "Shadows" level (3 when absent).
     void applyGraphics() const;

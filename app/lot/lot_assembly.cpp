@@ -62,6 +62,7 @@ void openLot(LotAssembly& s) {
     const fs::path& lotPath = s.program.lotPath;
     ResourceIndex& index = *s.program.index;
     DbpfPackage& package = s.package.emplace(lotPath);
+    s.packageAsLoaded = package.contentStamp();
     s.lot = readingFile(lotPath.string(), [&package] { return readLot(package); });
     for (const LotObject& object : s.lot.objects)
         if (object.isPerson) s.lotPersons.push_back(object);
@@ -512,7 +513,8 @@ void bindLiveUiHooks(LotAssembly& s) {
     vm::VM& vm = *s.vm;
     LiveUi& liveUi = *s.liveUi;
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
-    s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), &s.lot, nullptr};
+    s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), &s.lot, nullptr,
+                                 s.packageAsLoaded};
     // What buy mode holds is put back and build mode's tool lets go before the lot is saved.
     s.saveBinder.endModeActions = [&s] {
         if (s.buyMode) s.buyMode->dropHeld();

@@ -103,6 +103,7 @@ struct LotAssembly {
 
     // openLot
     std::optional<DbpfPackage> package;
+    ContentStamp packageAsLoaded;  // for the save to find another program's save since
     Lot lot;
     // The persons as the lot file places them, before the saved state takes their records.
     std::vector<LotObject> lotPersons;

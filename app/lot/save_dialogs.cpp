@@ -63,7 +63,9 @@ UiTextLookup uiTextLookup(const ResourceIndex& index, std::filesystem::path data
 bool LotSaveBinder::saveGame() {
     if (endModeActions) endModeActions();
     const auto start = std::chrono::steady_clock::now();
-    const SaveResult result = saveLotAndNeighborhood(*vm, lotPath, gameRoot, tempCharacters, std::nullopt, house);
+    const SaveResult result =
+        saveLotAndNeighborhood(*vm, lotPath, gameRoot, tempCharacters, std::nullopt, house, lotAsLoaded);
+    if (result.lotWritten) lotAsLoaded = result.lotWritten;
     for (const std::string& line : result.lines) std::printf("quolvet: save: %s\n", line.c_str());
     if (result.ok) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/content_stamp.h"
 
 namespace qvt {
 
@@ -42,6 +45,10 @@ struct LotSaveBinder {
     // Buy mode drops what it holds and build mode ends its tool's action; empty without
     // the modes.
     std::function<void()> endModeActions;
+    // The lot package as the VM was loaded from it, then as each save wrote it: a save finds
+    // another program's save of the lot since and refuses. None: not checked until the
+    // first save.
+    std::optional<ContentStamp> lotAsLoaded;
 
     // Prints the save's lines, then "saved" with the time it took, or why it failed (on
     // standard error). True when saved.

@@ -110,6 +110,27 @@ std::vector<fs::path> shippedLotCopies(const fs::path& gameRoot, const fs::path&
     return out;
 }
 
+// Another program's save of the lot since this one loaded it would be undone by this save.
+void refuseIfChangedOnDisk(const fs::path& lotPath, const std::optional<ContentStamp>& asLoaded) {
+    if (!asLoaded || contentStampOf(lotPath) == asLoaded) return;
+    throw std::runtime_error(lotPath.string() +
+                             " changed on disk since the lot was loaded (another program saved it); nothing was written");
+}
+
+// The failure of a save that had already replaced some of its targets: which it did, and
+// which it left as they were, by file name in the order of the replacements.
+std::string partlyWritten(const std::vector<const PendingReplacements*>& lists) {
+    std::string written, kept;
+    for (const PendingReplacements* list : lists) {
+        for (const auto& [target, replaced] : list->outcome()) {
+            std::string& names = replaced ? written : kept;
+            names += (names.empty() ? "" : ", ") + target.filename().string();
+        }
+    }
+    if (written.empty()) return {};
+    return "; written: " + written + (kept.empty() ? "" : "; kept as they were: " + kept);
+}
+
 std::string format512(const char* format, auto... args) {
     const int n = std::snprintf(nullptr, 0, format, args...);
     std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
@@ -213,13 +234,25 @@ TemporaryFile& PendingReplacements::add(const fs::path& target) {
 }
 
 void PendingReplacements::commit() {
-    for (TemporaryFile& temporary : temporaries_) temporary.replaceTarget();
-    temporaries_.clear();
+    for (TemporaryFile& temporary : temporaries_)
+        if (!temporary.replaced()) temporary.replaceTarget();
 }
 
 void PendingReplacements::abort() noexcept {
+    // A temporary that replaced its target is no longer ours to remove: remove() leaves it.
     for (TemporaryFile& temporary : temporaries_) temporary.remove();
-    temporaries_.clear();
+}
+
+std::vector<std::pair<fs::path, bool>> PendingReplacements::outcome() const {
+    std::vector<std::pair<fs::path, bool>> out;
+    for (const TemporaryFile& temporary : temporaries_) out.emplace_back(temporary.target(), temporary.replaced());
+    return out;
+}
+
+const TemporaryFile* PendingReplacements::find(const fs::path& target) const {
+    for (const TemporaryFile& temporary : temporaries_)
+        if (temporary.target() == target) return &temporary;
+    return nullptr;
 }
 
 void setSaveLockWaitForTesting(std::chrono::milliseconds wait) { saveLockWait = wait; }
@@ -284,7 +317,7 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
 
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
                                   const fs::path& tempCharacters, const std::optional<LotUiState>& uiState,
-                                  const Lot* house) {
+                                  const Lot* house, const std::optional<ContentStamp>& lotAsLoaded) {
     SaveResult result;
     std::optional<FileLock> lock;  // let go after the clean-up below
     PendingReplacements hoodList, lotList, characterList;
@@ -300,6 +333,7 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
             throw std::runtime_error("neighborhood " + hood::folderName(lockFile.parent_path()) +
                                      " is being saved by another process");
         }
+        refuseIfChangedOnDisk(lotPath, lotAsLoaded);
         saveLot(result, vm, lotPath, gameRoot, uiState, house, lotList);
 
         const fs::path hoodFolder = lotPath.parent_path().parent_path();
@@ -311,16 +345,19 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
         if (const fs::path hoodPath = vm::neighborhoodPackageOfLot(lotPath); !hoodPath.empty()) {
             saveNeighborhood(result, vm, hoodPath, hoodList);
         }
+        // Again at the last moment: a writer that does not take the lock may have come.
+        refuseIfChangedOnDisk(lotPath, lotAsLoaded);
         characterList.commit();
         hoodList.commit();
         lotList.commit();
         result.ok = true;
     } catch (const std::exception& error) {
-        result.error = error.what();
+        result.error = error.what() + partlyWritten({&characterList, &hoodList, &lotList});
         characterList.abort();
         hoodList.abort();
         lotList.abort();
     }
+    if (const TemporaryFile* lot = lotList.find(lotPath); lot && lot->replaced()) result.lotWritten = lot->written();
     return result;
 }
 

@@ -6,7 +6,9 @@
 // failure before that removes every temporary the save made, and only those, and leaves the
 // targets as they were. One process at a time saves a neighborhood: the save holds a lock on
 // its folder from the capture to the last rename, and under it removes the temporaries that
-// killed saves left beside its targets.
+// killed saves left beside its targets. A save told the lot package as it was loaded refuses
+// when the package on disk is no longer that one (another program saved the lot meanwhile),
+// so that one program's save never silently undoes another's.
 #pragma once
 
 #include <chrono>
@@ -14,9 +16,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lot/save/lot_package_writer.h"
+#include "platform/content_stamp.h"
 #include "platform/file_write.h"
 
 namespace qvt {
@@ -28,8 +32,13 @@ struct LotObjects;
 
 struct SaveResult {
     bool ok = false;
+    // On a failure after some targets were replaced, it ends with "; written: <file names>"
+    // and, when some were not, "; kept as they were: <file names>".
     std::string error;
     std::vector<std::string> lines;  // summaries and "warning: " lines, kept on failure too
+    // The lot package as the save left it, once it replaced it (also when a failure came
+    // after); the next save's `lotAsLoaded`.
+    std::optional<ContentStamp> lotWritten;
 };
 
 // Temporaries of one save, each with its target, replaced or removed together.
@@ -42,6 +51,10 @@ public:
     void commit();
     // Removes the temporaries of the list that have not replaced their targets.
     void abort() noexcept;
+    // The targets, in the order added, and whether each has been replaced.
+    std::vector<std::pair<std::filesystem::path, bool>> outcome() const;
+    // The temporary of the target, none when the list has none.
+    const TemporaryFile* find(const std::filesystem::path& target) const;
 
 private:
     std::deque<TemporaryFile> temporaries_;  // stays where add() put it
@@ -56,11 +69,16 @@ void setSaveLockWaitForTesting(std::chrono::milliseconds wait);
 // `gameRoot`: the game's install folder, never written into. `house`, when given, is the
 // lot as played (the build tools edit it): its house blocks replace the source's where
 // they differ (writeHouseBlocks), and the objects stand at its heights; a house equal to
-// the source's keeps every block as stored. Never throws.
+// the source's keeps every block as stored. `lotAsLoaded`, when given, is the lot package
+// the VM was loaded from: a package on disk that differs from it when the save begins or
+// just before the first replacement (both under the lock) ends the save with nothing
+// written, "<lot path> changed on disk since the lot was loaded (another program saved it);
+// nothing was written". Never throws.
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const std::filesystem::path& lotPath,
                                   const std::filesystem::path& gameRoot, const std::filesystem::path& tempCharacters,
                                   const std::optional<LotUiState>& uiState = std::nullopt,
-                                  const Lot* house = nullptr);
+                                  const Lot* house = nullptr,
+                                  const std::optional<ContentStamp>& lotAsLoaded = std::nullopt);
 
 // Into the state's added and dropped lists: the blocks of `edited` that differ from those
 // `source` (readLot of the package) writes, each under the group of the package's entry

@@ -198,8 +198,10 @@ void MorvMode::acceptFamily() {
             if (!fs::is_directory(source, error)) source = gameRoot_ / "DVData" / "Res" / "UserData" / "Neighborhoods" / *hoodValue;
             const bool insideGame = isWithinFolder(source, gameRoot_);
             const fs::path target = insideGame ? outFolder / source.filename() : source;
-            // Another process saving the neighborhood would write the same files; a copy
-            // still to be made has no other writer.
+            // The first family saved from the game's neighborhood copies it; another program
+            // doing the same at once uses that copy.
+            if (insideGame) hood::ensureNeighborhoodCopy(source, target);
+            // Another process saving the neighborhood would write the same files.
             std::optional<FileLock> lock;
             if (fs::is_directory(target, error)) {
                 lock = FileLock::acquire(target / kSaveLockName, kSaveLockWait);

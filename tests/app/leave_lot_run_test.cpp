@@ -2,19 +2,22 @@
 // save first, and the game stands still while the question is open; "Yes" saves into the
 // user folder and leaves for the neighborhood, a save refused (a lot of the game's own
 // folder) keeps the player on the lot, and so does a save the file layer fails; a save
-// killed halfway leaves a lot that loads and saves again; a lot cut short ends the run with
-// its reader's line. The buttons clicked are where the dialog window lays out the scene's
+// killed halfway leaves a lot that loads and saves again; a save over another program's
+// save of the lot is refused; a lot cut short ends the run with its reader's line. The buttons clicked are where the dialog window lays out the scene's
 // question over the demo's UI.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -22,6 +25,7 @@
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "platform/file_faults.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
@@ -164,6 +168,103 @@ TEST(LeaveLotRun, ATruncatedLotEndsTheRunWithItsReadersLine) {
     // The neighborhood's copy in the user folder is the lot as it was, not a save of it.
     EXPECT_EQ(leave.text("build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package"),
               leave.text("build/demo/DVData/Res/UserData/Neighborhoods/N001/Lots/N001_Lot1.package"));
+}
+
+// Two programs on lot 1 of one user folder. A loads the lot and answers "Yes"; its save is
+// held at the neighborhood's save lock, and stopped there, while B buys a chair and saves.
+// A's save then finds the lot changed on disk: it is refused with its own message, A plays
+// on, and the chair stays.
+TEST(LeaveLotRun, ASaveOverAnotherProgramsSaveOfTheLotIsRefused) {
+    const LeaveRun leave;
+    // The user's copy of the neighborhood first, for the lock to stand in it.
+    ASSERT_EQ(leave.run({"--wait", "1"}).exitCode, 0);
+    const fs::path hood = leave.root / "build/demo-user/Neighborhoods/N001";
+    const fs::path lot = hood / "Lots/N001_Lot1.package";
+
+    const std::string yes = leave.buttonPoint(0);
+    // A starts once the lock is held here, so that it does not share this process's hold.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::fflush(nullptr);
+    const pid_t a = ::fork();
+    if (a == 0) {
+        ::close(gate[1]);
+        char byte = 0;
+        (void)!::read(gate[0], &byte, 1);
+        ::close(gate[0]);
+        fs::current_path(leave.root);
+        if (!std::freopen("a-out.txt", "w", stdout) || !std::freopen("a-err.txt", "w", stderr)) ::_exit(99);
+        for (const char* name : {"QVT_VM_ONLY", "QVT_AUTONOMY_LOG", "QVT_DATA", "QVT_USER_DIR", "QVT_LOCALE", "DISPLAY"})
+            unsetenv(name);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", (leave.root / "home").c_str(), 1);
+        std::vector<std::string> args = test::scriptedDemoRun({"--wait", "5", "--key", "escape", "--click", yes, "--wait", "5"});
+        args.insert(args.begin(), QVT_APP_BINARY);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int status = runMain(static_cast<int>(args.size()), argv.data());
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    ASSERT_GT(a, 0);
+    // A stopped program is not left behind by a failed assertion.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{a};
+    ::close(gate[0]);
+    std::optional<FileLock> lock = FileLock::acquire(hood / "quolvet-save.lock", std::chrono::milliseconds(0));
+    (void)!::write(gate[1], "a", 1);
+    ::close(gate[1]);
+    ASSERT_TRUE(lock);
+    // The answer is printed just before the save starts.
+    bool answered = false;
+    for (int i = 0; i < 6000 && !answered; ++i) {
+        answered = leave.text("a-out.txt").find("quolvet: dialog \"Save?\": Yes\n") != std::string::npos;
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(a, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(a, &status, WUNTRACED), a);
+    ASSERT_TRUE(answered && WIFSTOPPED(status)) << leave.text("a-out.txt") << leave.text("a-err.txt");
+    lock.reset();
+
+    ::testing::internal::CaptureStdout();
+    const demo::ScreenPoints points(leave.demoRoot, "4,1.5,0.9");
+    ::testing::internal::GetCapturedStdout();
+    const std::optional<simd_float2> spot = points.world(demo::kBuySpot);
+    ASSERT_TRUE(spot);
+    const platform::ProcessResult b = leave.run(
+        {"--pivot", "4,1.5,0.9", "--wait", "3", "--click", demo::pointText(points.modeButton(1)), "--click",
+         demo::pointText(points.buyCategory(0)), "--click", demo::pointText(points.buyItem(0)), "--click",
+         demo::pointText(*spot), "--click", demo::pointText(points.modeButton(0)), "--key", "escape", "--click", yes,
+         "--wait", "2"});
+    ASSERT_NE(b.out.find("quolvet: buy mode: bought "), std::string::npos) << b.out << b.err;
+    ASSERT_NE(b.out.find("quolvet: saved build/demo-user/"), std::string::npos) << b.out << b.err;
+    const test::FolderSnapshot theirs = test::snapshotFolder(hood);
+
+    ::kill(a, SIGCONT);
+    ASSERT_EQ(::waitpid(a, &status, 0), a);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string out = leave.text("a-out.txt");
+    EXPECT_NE(leave.text("a-err.txt").find("quolvet: save failed: build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package "
+                                           "changed on disk since the lot was loaded (another program saved it); "
+                                           "nothing was written\n"),
+              std::string::npos)
+        << leave.text("a-err.txt");
+    EXPECT_EQ(out.find("quolvet: saved "), std::string::npos) << out;
+    EXPECT_EQ(out.find("quolvet: scene neighborhood"), std::string::npos) << out;
+    EXPECT_EQ(waitedTicks(out).size(), 2u) << out;
+    EXPECT_TRUE(test::snapshotFolder(hood) == theirs);
+    DbpfPackage package(lot);
+    EXPECT_EQ(readLotObjectStates(package).objects.size(), 9u);
 }
 
 // Saves of the user's lot that the file layer stops. A first save puts the lot into the

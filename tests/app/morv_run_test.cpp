@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -205,6 +206,53 @@ TEST(MorvRun, ARandomSeedGivesTheSameLookEachRun) {
         look = r.out.substr(at, r.out.find('\n', at) - at);
     }
     EXPECT_EQ(looks[0], looks[1]);
+}
+
+// Two programs saving a family at once into the game's neighborhood given by its path: the
+// first makes the user's copy of it and the other uses that copy; both families, and every
+// member's file, are in it, with nothing left of the copy's temporary. Repeated, for the
+// race to show.
+TEST(MorvRun, TwoProgramsSavingIntoTheGamesNeighborhoodAtOnceKeepBothFamilies) {
+    MorvRun m;
+    const fs::path game = m.data / "UserData/Neighborhoods/N001";
+    const size_t families = hood::loadNeighborhoodPackage(game, true).families.size();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::string user = "user" + std::to_string(round);
+        std::vector<platform::ProcessResult> results(2);
+        std::vector<std::thread> programs;
+        for (int program = 0; program < 2; ++program) {
+            const std::string name = program == 0 ? "Ana" : "Bia";
+            programs.emplace_back([&, program, name] {
+                results[static_cast<size_t>(program)] = test::runProgram(
+                    m.root, {"build/demo/DVData/Res", "--morv", "--screenshot", user + "/" + name + ".png",
+                             "--user-dir", user, "--no-audio", "--morv-name", name + ",Lima", "--morv-aspiration",
+                             "1", "--morv-accept", "1", "--morv-hood", game.string()});
+            });
+        }
+        for (std::thread& program : programs) program.join();
+        for (const platform::ProcessResult& r : results) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("quolvet: morv: family "), std::string::npos) << r.out << r.err;
+        }
+        const fs::path copy = m.root / user / "morv-families/N001";
+        const hood::Neighborhood loaded = hood::loadNeighborhoodPackage(copy, true);
+        EXPECT_EQ(loaded.families.size(), families + 2);
+        // Each new member's description is linked to its character file.
+        std::vector<std::string> members;
+        for (const hood::TaviDescription& tavi : loaded.descriptions) {
+            if (tavi.familyId <= families) continue;
+            EXPECT_GE(tavi.characterIndex, 0) << "no character file for Tavi " << tavi.neighborId;
+            members.push_back(tavi.firstName);
+        }
+        std::sort(members.begin(), members.end());
+        EXPECT_EQ(members, (std::vector<std::string>{"Ana", "Bia"}));
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(copy.parent_path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"N001", "N001.lock"}));
+    }
 }
 
 TEST(MorvRun, WithoutANeighborhoodTheMembersArePackages) {

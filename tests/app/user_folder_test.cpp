@@ -452,7 +452,7 @@ TEST(GameSettings, ShadowLevelsSetTheGraphicsSwitches) {
     }
 }
 
-TEST(GameSettings, SavingWritesEverySettingAndKeepsKeysItDoesNotWrite) {
+TEST(GameSettings, SavingWritesTheChangedSettingsAndKeepsTheOtherKeys) {
     Folders f;
     f.options("screenWidth = 800\nscreenHeight = 600\nother = x\n");
     UserFolder folder = f.open();
@@ -466,18 +466,68 @@ TEST(GameSettings, SavingWritesEverySettingAndKeepsKeysItDoesNotWrite) {
     s.saveTo(folder);
     EXPECT_EQ(fileText(f.user / "Options.txt"),
               "# quolvet options\n"
-              "edgeScrolling = 1\n"
-              "mute.ambience = 1\nmute.music = 0\nmute.sfx = 0\nmute.voice = 0\n"
+              "mute.ambience = 1\n"
               "option.Shadows = 2\n"
               "other = x\n"
-              "reflection = 1\n"
               "refreshRate = 60\n"
               "screenHeight = 600\nscreenWidth = 800\n"
-              "volume.ambience = 1\nvolume.music = 0.8\nvolume.sfx = 1\nvolume.voice = 1\n");
+              "volume.music = 0.8\n");
     const GameSettings back = readGameSettings(UserFolder(f.game, f.user));
     EXPECT_EQ(back.volume, s.volume);
     EXPECT_EQ(back.options, s.options);
     EXPECT_EQ(back.screenWidth, 800);
+}
+
+// Programs on one user folder, all opened before any changes an option, each change their
+// own channel's volume again and again: Options.txt ends with every program's last value,
+// as each program's save writes its change into the file as the others left it.
+TEST(GameSettings, ProgramsChangingDifferentOptionsKeepEachOthersChanges) {
+    Folders f;
+    fs::create_directories(f.user);
+    constexpr int kSaves = 5;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(f.user / "Options.txt");
+        int ready[2], gate[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> programs;
+        for (int channel = 0; channel < kAudioChannels; ++channel) {
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(ready[0]);
+                ::close(gate[1]);
+                UserFolder folder = f.open();
+                GameSettings settings = readGameSettings(folder);
+                (void)!::write(ready[1], "r", 1);
+                char byte = 0;
+                (void)!::read(gate[0], &byte, 1);
+                for (int save = 1; save <= kSaves; ++save) {
+                    settings.volume[channel] = static_cast<float>(save) / 100;
+                    settings.saveTo(folder);
+                }
+                ::_exit(0);
+            }
+            programs.push_back(pid);
+        }
+        ::close(ready[1]);
+        ::close(gate[0]);
+        for (int n = 0; n < kAudioChannels; ++n) {
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        }
+        ::close(ready[0]);
+        ::close(gate[1]);
+        for (const pid_t pid : programs) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const GameSettings back = readGameSettings(f.open());
+        for (int channel = 0; channel < kAudioChannels; ++channel)
+            EXPECT_EQ(back.volume[channel], static_cast<float>(kSaves) / 100) << readText(f.user / "Options.txt");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -184,17 +185,28 @@ TEST_F(FamilyWriter, Refusals) {
     EXPECT_EQ(test::snapshotFolder(folder), before);
 }
 
+// Under the copy's lock, through a temporary of its own; a copy an earlier run left without
+// its package (holding only the save lock) is kept aside instead of refusing every save,
+// and what a killed copy left is removed.
 TEST_F(FamilyWriter, GameNeighborhoodIsCopiedFirst) {
     const fs::path game = hood().write(dir_ / "game");
     const test::FolderSnapshot before = test::snapshotFolder(game);
     const fs::path user = dir_ / "user" / "N001";
+    fs::create_directories(user);
+    std::ofstream(user / "quolvet-save.lock").put('\0');
+    fs::create_directories(dir_ / "user" / "N001.0123456789abcdef.copying" / "Lots");
     const FamilyWriteResult result = writeFamily(game, user, "Lima", "", {member("Ana", 1)}, 1, false);
     EXPECT_EQ(result.folder, user);
     EXPECT_EQ(test::snapshotFolder(game), before);
     EXPECT_NE(loadNeighborhoodPackage(user, false).family(3), nullptr);
     EXPECT_EQ(result.characterPaths, (std::vector<fs::path>{user / "Characters" / "N001_User00011.package"}));
     EXPECT_TRUE(fs::exists(user / "Characters" / "N001_User00011.package"));
-    EXPECT_FALSE(fs::exists(dir_ / "user" / "N001.copying"));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "user"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"N001", "N001.lock", "N001.old"}));
+    EXPECT_TRUE(fs::exists(dir_ / "user" / "N001.old" / "quolvet-save.lock"));
 }
 
 TEST_F(FamilyWriter, ThumbnailsReplaceTheFamilysPictureOnly) {

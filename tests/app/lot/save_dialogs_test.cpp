@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/neighborhood_loader.h"
+#include "platform/content_stamp.h"
 #include "platform/file_faults.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
@@ -241,6 +242,40 @@ TEST_F(SceneSave, ASaveSaysWhatItWroteAndALotOfTheGameIsNotSaved) {
     EXPECT_EQ(test::snapshotFolder(dir / "game"), before);
 }
 
+// Another program saved the lot after this one loaded it: "Save & Quit" is refused with
+// its own message and the player stays on the lot, the other save kept. A lot this program
+// alone saves goes on saving.
+TEST_F(SceneSave, AnotherProgramsSaveSinceTheLotWasLoadedIsNotSavedOver) {
+    binder.lotPath = lotOf(writeHood(dir / "user"));
+    binder.lotAsLoaded = contentStampOf(binder.lotPath);
+    EXPECT_EQ(test::runInChild([&] {
+                  lot.vm->globals[vm::global::FundsLow] = 2222;
+                  if (!binder.saveGame()) throw std::runtime_error("the other program's save failed");
+              }),
+              0);
+    const test::FolderSnapshot theirs = test::snapshotFolder(dir / "user");
+    bool running = true;
+    SaveDialogs dialogs(*lot.vm, nullptr, [&] { return binder.saveGame(); });
+    dialogs.running = &running;
+    ::testing::internal::CaptureStdout();
+    dialogs.saveGameDialogs(LeaveKind::quit);
+    ::testing::internal::GetCapturedStdout();
+    lot.vm->dialogs.open.at(kSceneDialogKey).result = 0;
+    ::testing::internal::CaptureStderr();
+    dialogs.processPendingDialog();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "quolvet: save failed: " + binder.lotPath.string() +
+                  " changed on disk since the lot was loaded (another program saved it); nothing was written\n");
+    EXPECT_TRUE(running);
+    EXPECT_EQ(test::snapshotFolder(dir / "user"), theirs);
+
+    binder.lotAsLoaded = contentStampOf(binder.lotPath);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(binder.saveGame());
+    EXPECT_TRUE(binder.saveGame());
+    ::testing::internal::GetCapturedStdout();
+}
+
 // A save killed at its first, middle or last write leaves a lot that loads, and the next
 // save goes through.
 TEST_F(SceneSave, ASaveKilledAtItsNthWriteLeavesTheOldLotLoadable) {
@@ -258,6 +293,7 @@ TEST_F(SceneSave, ASaveKilledAtItsNthWriteLeavesTheOldLotLoadable) {
         SCOPED_TRACE(n);
         const fs::path hood = writeHood(dir / ("kill" + std::to_string(n)));
         binder.lotPath = lotOf(hood);
+        binder.lotAsLoaded.reset();  // another lot: what the last save wrote is not this one
         EXPECT_EQ(test::runInChild([&] {
                       file_faults::arm(n, file_faults::Fault::kill);
                       binder.saveGame();

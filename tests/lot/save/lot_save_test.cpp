@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "files/neighborhood_loader.h"
+#include "platform/content_stamp.h"
 #include "platform/file_faults.h"
 #include "res/dbpf_package.h"
 #include "res/warn_once.h"
@@ -56,6 +57,22 @@ std::vector<std::string> savingFiles(const fs::path& root) {
         if (entry.path().extension() == ".saving") out.push_back(entry.path().string());
     }
     return out;
+}
+
+// The file names a failed save's message lists after "; <label>: ".
+std::vector<std::string> listedFiles(const std::string& error, const std::string& label) {
+    const std::string start = "; " + label + ": ";
+    const size_t at = error.find(start);
+    if (at == std::string::npos) return {};
+    std::string rest = error.substr(at + start.size());
+    rest = rest.substr(0, rest.find("; "));
+    std::vector<std::string> names;
+    for (size_t from = 0;;) {
+        const size_t comma = rest.find(", ", from);
+        names.push_back(rest.substr(from, comma - from));
+        if (comma == std::string::npos) return names;
+        from = comma + 2;
+    }
 }
 
 class LotSave : public ::testing::Test {
@@ -287,7 +304,18 @@ TEST_F(LotSave, WhatIsPutAtATemporarysNameIsNeitherWrittenNorMovedIn) {
             EXPECT_TRUE(torn.empty()) << torn.front();
             if (!result.ok) {
                 EXPECT_TRUE(result.error.starts_with("cannot replace " + folder.string())) << result.error;
-                EXPECT_TRUE(result.error.ends_with(".saving: not the file written for the save")) << result.error;
+                EXPECT_NE(result.error.find(".saving: not the file written for the save"), std::string::npos)
+                    << result.error;
+                // It says which targets it had replaced and which it left as they were.
+                const std::vector<std::string> written = listedFiles(result.error, "written");
+                const std::vector<std::string> kept = listedFiles(result.error, "kept as they were");
+                for (const fs::path& target : targets) {
+                    const std::string name = target.filename().string();
+                    const bool saidWritten = std::find(written.begin(), written.end(), name) != written.end();
+                    const bool saidKept = std::find(kept.begin(), kept.end(), name) != kept.end();
+                    EXPECT_TRUE(saidWritten != saidKept || written.empty()) << name << ": " << result.error;
+                    EXPECT_TRUE(now.at(target) == (saidWritten ? after : before).at(target)) << name << ": " << result.error;
+                }
             }
 
             const SaveResult again = save(folder);
@@ -295,6 +323,98 @@ TEST_F(LotSave, WhatIsPutAtATemporarysNameIsNeitherWrittenNorMovedIn) {
             for (const fs::path left : savingFiles(folder))
                 EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(left))) << left << " left after the next save";
             fs::remove_all(folder.parent_path());
+        }
+    }
+}
+
+// Another program that played the same lot saved it after this one loaded it: this one's
+// save would drop what that one bought. It is refused with nothing written, whether the
+// other save came before this one began or, from a writer that takes no lock, while it ran.
+TEST_F(LotSave, ALotChangedOnDiskSinceItWasLoadedIsNotSavedOver) {
+    const fs::path hood = writeHood(dir_.path());
+    const fs::path lot = lotOf(hood);
+    const ContentStamp loaded = *contentStampOf(lot);
+    const auto saveFrom = [&](const std::optional<ContentStamp>& asLoaded) {
+        return saveLotAndNeighborhood(*lot_.vm, lot, dir_.path() / "game", dir_.path() / "chars", std::nullopt, nullptr,
+                                      asLoaded);
+    };
+    EXPECT_EQ(test::runInChild([&] {
+                  lot_.vm->globals[global::FundsLow] = 2222;
+                  if (!saveFrom(loaded).ok) throw std::runtime_error("the other program's save failed");
+              }),
+              0);
+    const test::FolderSnapshot theirs = test::snapshotFolder(hood);
+    const std::string refusal =
+        lot.string() + " changed on disk since the lot was loaded (another program saved it); nothing was written";
+    SaveResult mine = saveFrom(loaded);
+    EXPECT_FALSE(mine.ok);
+    EXPECT_EQ(mine.error, refusal);
+    EXPECT_TRUE(mine.lines.empty());
+    EXPECT_FALSE(mine.lotWritten);
+    EXPECT_EQ(test::snapshotFolder(hood), theirs);
+
+    file_faults::arm(1, [&] {
+        const std::vector<uint8_t>& bytes = theirs.at("Lots/N001_Lot1.package");
+        std::ofstream(lot.string() + ".other", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))
+            .put('\0');
+        fs::rename(lot.string() + ".other", lot);
+    });
+    mine = saveFrom(contentStampOf(lot));
+    file_faults::disarm();
+    EXPECT_EQ(mine.error, refusal);
+    const test::FolderSnapshot during = test::snapshotFolder(hood);
+    EXPECT_TRUE(during.at("N001_Neighborhood.package") == theirs.at("N001_Neighborhood.package"));
+    EXPECT_TRUE(savingFiles(hood).empty());
+
+    // The lot loaded again saves, and the save after it starts from what it wrote.
+    const SaveResult again = saveFrom(contentStampOf(lot));
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.lotWritten, contentStampOf(lot));
+    EXPECT_TRUE(saveFrom(again.lotWritten).ok);
+}
+
+// A save that fails once it has replaced some of its targets says which it wrote and which
+// it kept, so that the player knows what the folder holds.
+TEST_F(LotSave, AFailedReplacementSaysWhichFilesWereWrittenAndWhichWereKept) {
+    putCharacter("N001_User00007.package", 0x7001);
+    const auto hoodAt = [&](const std::string& name) {
+        const fs::path hood = writeHood(dir_.path() / name);
+        fs::create_directories(hood / "Characters");
+        return hood;
+    };
+    const fs::path counted = hoodAt("counted");
+    file_faults::arm(0, file_faults::Fault::fail);
+    ASSERT_TRUE(save(counted).ok);
+    const uint64_t steps = file_faults::operations();
+    file_faults::disarm();
+
+    // The last three operations are the lot's sync, rename and folder sync.
+    const std::string written = "N001_User00007.package, N001_Neighborhood.package";
+    struct Case {
+        uint64_t failing;
+        std::string error;  // after the folder
+        bool lotWritten;
+    } const cases[] = {
+        {1, "/Lots/N001_Lot1.package.", false},
+        {steps - 1, "/Lots/N001_Lot1.package: Input/output error; written: " + written +
+                        "; kept as they were: N001_Lot1.package", false},
+        {steps, "/Lots: Input/output error; written: " + written + ", N001_Lot1.package", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        const fs::path hood = hoodAt("fail" + std::to_string(c.failing));
+        file_faults::arm(c.failing, file_faults::Fault::fail);
+        const SaveResult result = save(hood);
+        file_faults::disarm();
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(hood.string() + c.error), std::string::npos) << result.error;
+        if (c.failing == 1) {
+            EXPECT_EQ(result.error.find("; written"), std::string::npos) << result.error;
+        }
+        EXPECT_EQ(result.lotWritten.has_value(), c.lotWritten);
+        if (c.lotWritten) {
+            EXPECT_EQ(result.lotWritten, contentStampOf(lotOf(hood)));
         }
     }
 }
