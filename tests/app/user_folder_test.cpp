@@ -526,7 +526,7 @@ TEST(GameSettings, ProgramsChangingDifferentOptionsKeepEachOthersChanges) {
         }
         const GameSettings back = readGameSettings(f.open());
         for (int channel = 0; channel < kAudioChannels; ++channel)
-            EXPECT_EQ(back.volume[channel], static_cast<float>(kSaves) / 100) << readText(f.user / "Options.txt");
+            EXPECT_EQ(back.volume[channel], static_cast<float>(kSaves) / 100) << fileText(f.user / "Options.txt");
     }
 }
 
