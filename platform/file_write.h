@@ -34,16 +34,17 @@ struct WriteResult {
 // without blocking and without being written. A failure may leave a partial file behind.
 WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-// A file of this process's own for a target's next contents: made new beside the target as
-// "<target's name>.<16 hex digits>" + ending, with O_EXCL and never through a link, mode 0644
-// under the umask, and written only through the descriptor that made it, never by its
-// name: whatever is put at that name meanwhile (a hard link, a FIFO, a link) is neither
-// written nor moved over the target. Until it has replaced its target, dropping it removes
-// the file, and only that file.
+// A file of this process's own for a target's next contents: made new beside the target (or
+// in `folder`, on the same file system) as "<target's name>.<16 hex digits>" + ending, with
+// O_EXCL and never through a link, mode 0644 under the umask, and written only through the
+// descriptor that made it, never by its name: whatever is put at that name meanwhile (a
+// hard link, a FIFO, a link) is neither written nor moved over the target. Until it has
+// replaced its target, dropping it removes the file, and only that file.
 class TemporaryFile {
 public:
     // std::system_error "cannot create <temporary>" with the system's reason.
-    explicit TemporaryFile(const std::filesystem::path& target, std::string_view ending = ".saving");
+    explicit TemporaryFile(const std::filesystem::path& target, std::string_view ending = ".saving",
+                           const std::filesystem::path& folder = {});
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&& other) noexcept;
     TemporaryFile(const TemporaryFile&) = delete;
@@ -56,6 +57,9 @@ public:
     // Writes all the bytes in place of what was written before, and syncs them;
     // std::system_error "cannot write <temporary>" with the reason.
     void write(std::span<const uint8_t> bytes);
+    // The size and contentChecksum of what write() wrote last.
+    uint64_t size() const { return size_; }
+    uint64_t checksum() const { return checksum_; }
     // Moves the file over its target and syncs the folder, once the name is seen to still
     // hold the file written (its device and inode). std::system_error, the temporary kept
     // for remove(): "cannot write <temporary>" when its last sync fails;
@@ -64,6 +68,13 @@ public:
     // reason. "cannot sync folder <folder>" when only the folder sync failed, the target
     // replaced.
     void replaceTarget();
+    // Moves the file to `name` unless something stands there (false, nothing moved), then
+    // syncs the folders; the errors of replaceTarget otherwise.
+    bool placeAt(const std::filesystem::path& name);
+    // Whether the name still holds the file written (its device and inode).
+    bool intact() const { return owned_ && nameHoldsFile(); }
+    // Closes the file and leaves it at its name, for a journal that names it to finish.
+    void release() noexcept;
     // Closes the file and removes it when its name still holds it and it has not replaced
     // its target.
     void remove() noexcept;
@@ -71,6 +82,7 @@ public:
 private:
     void closeFile() noexcept;
     bool nameHoldsFile() const;
+    void syncFolders(const std::filesystem::path& target) const;
 
     std::filesystem::path target_;
     std::filesystem::path path_;
@@ -78,7 +90,12 @@ private:
     uint64_t device_ = 0;
     uint64_t inode_ = 0;
     bool owned_ = false;  // the file made at path_ is ours to remove
+    uint64_t size_ = 0;
+    uint64_t checksum_ = 0;
 };
+
+// A 64-bit checksum of file contents (FNV-1a), to tell a file written from another.
+uint64_t contentChecksum(std::span<const uint8_t> bytes);
 
 // What writes killed before their end left beside target: the entries named "<target's
 // name>.<16 hex digits>" + ending, of any type, in name order.
@@ -87,6 +104,9 @@ std::vector<std::filesystem::path> leftoverTemporaries(const std::filesystem::pa
 // Removes the regular files among them (a link, a FIFO or a folder of that name stays);
 // how many went. Only for a caller that holds the lock of every write to target.
 size_t removeLeftoverTemporaries(const std::filesystem::path& target, std::string_view ending = ".saving");
+// The same for every target of the folder: the regular files named "<name>.<16 hex
+// digits>" + one of the endings; how many went.
+size_t removeLeftoverTemporariesIn(const std::filesystem::path& folder, std::span<const std::string_view> endings);
 
 // A new, empty folder of this process's own beside target, "<target's name>.<16 hex
 // digits>" + ending, mode 0755 under the umask; a name taken by anything else is passed
