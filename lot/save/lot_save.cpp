@@ -10,6 +10,7 @@
 #include "files/character_names.h"
 #include "files/folder_paths.h"
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_lock.h"
 #include "files/neighborhood_writer.h"
 #include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kObjdType = 0x4F424A44;
-constexpr const char* kSaveLockName = "quolvet-save.lock";
 
 std::chrono::milliseconds saveLockWait = kSaveLockWait;
 
@@ -41,7 +41,7 @@ std::chrono::milliseconds saveLockWait = kSaveLockWait;
 // its package and its characters beside the lots; a lot elsewhere is saved into its own.
 fs::path saveLockFile(const fs::path& lotPath) {
     const fs::path lots = fs::absolute(lotPath).parent_path();
-    return (lots.filename() == "Lots" ? lots.parent_path() : lots) / kSaveLockName;
+    return (lots.filename() == "Lots" ? lots.parent_path() : lots) / hood::kSaveLockName;
 }
 
 // The entries of a folder in path order; none when it cannot be listed.
@@ -217,6 +217,11 @@ void PendingReplacements::commit() {
     temporaries_.clear();
 }
 
+void PendingReplacements::moveInto(FileTransaction& change) {
+    for (TemporaryFile& temporary : temporaries_) change.adopt(std::move(temporary));
+    temporaries_.clear();
+}
+
 void PendingReplacements::abort() noexcept {
     for (TemporaryFile& temporary : temporaries_) temporary.remove();
     temporaries_.clear();
@@ -286,7 +291,7 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
                                   const fs::path& tempCharacters, const std::optional<LotUiState>& uiState,
                                   const Lot* house) {
     SaveResult result;
-    std::optional<FileLock> lock;  // let go after the clean-up below
+    std::optional<hood::NeighborhoodLock> lock;  // let go after the clean-up below
     PendingReplacements hoodList, lotList, characterList;
     try {
         if (isWithinFolder(lotPath, gameRoot)) {
@@ -295,7 +300,7 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
         if (!pathExists(lotPath)) throw std::runtime_error("no lot file " + lotPath.string());
         // Another process saving the neighborhood would write the same files.
         const fs::path lockFile = saveLockFile(lotPath);
-        lock = FileLock::acquire(lockFile, saveLockWait);
+        lock = hood::NeighborhoodLock::tryAcquire(lockFile.parent_path(), saveLockWait);
         if (!lock) {
             throw std::runtime_error("neighborhood " + hood::folderName(lockFile.parent_path()) +
                                      " is being saved by another process");
@@ -311,9 +316,11 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
         if (const fs::path hoodPath = vm::neighborhoodPackageOfLot(lotPath); !hoodPath.empty()) {
             saveNeighborhood(result, vm, hoodPath, hoodList);
         }
-        characterList.commit();
-        hoodList.commit();
-        lotList.commit();
+        FileTransaction change(lock->journal());
+        characterList.moveInto(change);
+        hoodList.moveInto(change);
+        lotList.moveInto(change);
+        change.commit();
         result.ok = true;
     } catch (const std::exception& error) {
         result.error = error.what();

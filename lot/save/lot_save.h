@@ -4,9 +4,11 @@
 // the file it made; only when all are written are they moved over their targets, the
 // characters first (nothing refers to them yet), then the neighborhood, then the lot. A
 // failure before that removes every temporary the save made, and only those, and leaves the
-// targets as they were. One process at a time saves a neighborhood: the save holds a lock on
-// its folder from the capture to the last rename, and under it removes the temporaries that
-// killed saves left beside its targets.
+// targets as they were. The renames are one change through the neighborhood's journal
+// (FileTransaction): a save killed among them is finished at the next start. One process at
+// a time writes a neighborhood: the save holds its lock (NeighborhoodLock) from the capture
+// to the last rename, and under it removes the temporaries that killed saves left beside its
+// targets.
 #pragma once
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "lot/save/lot_package_writer.h"
+#include "platform/file_journal.h"
 #include "platform/file_write.h"
 
 namespace qvt {
@@ -42,6 +45,8 @@ public:
     void commit();
     // Removes the temporaries of the list that have not replaced their targets.
     void abort() noexcept;
+    // Hands the temporaries, in order, to a change of several files.
+    void moveInto(FileTransaction& change);
 
 private:
     std::deque<TemporaryFile> temporaries_;  // stays where add() put it

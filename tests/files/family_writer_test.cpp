@@ -33,14 +33,14 @@ NewFamilyMember member(std::string first, uint32_t guid) {
     m.firstName = first;
     m.lastName = "Lima";
     m.personality = {1, 2, 3, 4, 5};
-    m.writeCharacter = [=](const std::string&, const fs::path& path) {
+    m.writeCharacter = [=](const std::string&, TemporaryFile& file) {
         test::CharacterSpec spec;
         spec.guid = guid;
         spec.firstName = first;
         spec.lastName = "Lima";
         DbpfWriter writer;
         for (const test::PackageResource& r : test::characterResources(spec)) writer.add(r.key, r.bytes, false);
-        writePackageReplacing(writer, path, ".new");
+        writer.writeTo(file);
         return guid;
     };
     return m;
