@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "files/neighborhood_loader.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/package_rewrite.h"
 #include "res/dbpf_package.h"
@@ -30,11 +31,15 @@ std::string wholeNumber(float v) {
 
 }  // namespace
 
-EditResult placeDecoration(const fs::path& folder, const SiteContext& context, const DecorProduct& product,
+EditResult placeDecoration(const fs::path& folder, const SiteContext& given, const DecorProduct& product,
                            const DecorPlacement& placement, float rotation, const fs::path& gameFolder) {
     return runEdit({}, [&](EditResult& result) {
         const fs::path package = neighborhoodPackagePath(folder);
-        refuseGameDataWrite(gameFolder, package);
+        const NeighborhoodLock lock = lockForEdit(folder, gameFolder);
+        // The lots as they are on disk: another program's new lot counts.
+        const Neighborhood hood = loadNeighborhoodPackage(package, false);
+        SiteContext context = given;
+        context.neighborhood = &hood;
         if (const int code = decorationSiteCode(context, product, placement); code != 0) {
             result.reason = code;
             result.message = decorationSiteProblem(context, product, placement);
@@ -61,6 +66,7 @@ EditResult removeDecoration(const fs::path& folder, const fs::path& packagePath,
     return runEdit({}, [&](EditResult& result) {
         const fs::path package = packagePath.empty() ? neighborhoodPackagePath(folder) : packagePath;
         refuseGameDataWrite(gameFolder, package);
+        const NeighborhoodLock lock = lockForEdit(package, gameFolder);
         const auto occupants = readOccupantsResource(package);
         if (!occupants) {
             result.message = "the neighborhood has no occupants resource";
