@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "files/neighborhood_lock.h"
 #include "platform/file_access.h"
 #include "platform/file_lock.h"
 #include "platform/file_write.h"
@@ -65,6 +66,16 @@ bool entryExists(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
 }
+
+// The folders of copies killed half way ("<name>.<16 hex digits>.copying"); only for the
+// holder of the copy lock, so none is live.
+void removeCopyLeftovers(const fs::path& target) {
+    for (const fs::path& left : leftoverTemporaries(target, kCopyEnding)) {
+        if (fs::is_directory(fs::symlink_status(left))) fs::remove_all(left);
+    }
+}
+
+void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown);
 
 }  // namespace
 
@@ -206,7 +217,12 @@ fs::path UserFolder::neighborhoodFolder(const std::string& name) const {
 fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
     const fs::path target = neighborhoodsFolder() / name;
-    if (hasNeighborhoodPackage(target)) return target;
+    if (hasNeighborhoodPackage(target)) {
+        // What a killed copy or tutorial start left beside it, unless a copy runs now.
+        if (const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), {}))
+            removeCopyLeftovers(target);
+        return target;
+    }
     const fs::path source = gameNeighborhoodsFolder() / name;
     if (!hasNeighborhoodPackage(source)) {
         throw std::runtime_error("no neighborhood \"" + name + "\" in " + gameNeighborhoodsFolder().string());
@@ -216,10 +232,7 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
     if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
     if (hasNeighborhoodPackage(target)) return target;
-    // What copies killed half way left; only this lock's holder copies, so none is live.
-    for (const fs::path& left : leftoverTemporaries(target, kCopyEnding)) {
-        if (fs::is_directory(fs::symlink_status(left))) fs::remove_all(left);
-    }
+    removeCopyLeftovers(target);
     // A copy that lost its package may still hold the user's saved lots and characters:
     // it is moved aside, never deleted.
     if (entryExists(target)) {
@@ -231,18 +244,6 @@ fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     copyFolderReplacing(source, target);
     std::printf("quolvet: copied neighborhood %s to %s\n", name.c_str(), target.c_str());
     std::fflush(stdout);
-    return target;
-}
-
-fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
-    if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
-    const fs::path target = neighborhoodsFolder() / name;
-    const fs::path source = gameNeighborhoodsFolder() / name;
-    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
-    if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
-    // A link there is removed itself, never what it leads to.
-    fs::remove_all(target);
-    copyFolderReplacing(source, target);
     return target;
 }
 
@@ -282,6 +283,42 @@ void copyTree(const fs::path& from, const fs::path& to, const fs::path& shown) {
 }
 
 }  // namespace
+
+fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
+    if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
+    const fs::path target = neighborhoodsFolder() / name;
+    const fs::path source = gameNeighborhoodsFolder() / name;
+    const std::optional<FileLock> lock = FileLock::acquire(neighborhoodsFolder() / (name + ".lock"), kCopyLockWait);
+    if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
+    removeCopyLeftovers(target);
+    // No other program writes the old copy while it is replaced, and the new copy is whole
+    // before it takes the old one's place: a kill leaves the one or the other (or, between
+    // the two renames, none, which the next start copies anew).
+    std::optional<hood::NeighborhoodLock> writers;
+    const fs::file_status status = fs::symlink_status(target);
+    if (fs::is_directory(status)) writers = hood::NeighborhoodLock::acquire(target);
+    const fs::path fresh = createTemporaryFolder(target, kCopyEnding);
+    try {
+        copyTree(source, fresh, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(fresh, ignored);
+        throw;
+    }
+    if (fs::is_directory(status)) {
+        // Renamed over an empty folder of its own: the old copy goes whole, later.
+        const fs::path old = createTemporaryFolder(target, kCopyEnding);
+        fs::rename(target, old);
+        fs::rename(fresh, target);
+        writers.reset();
+        fs::remove_all(old);
+    } else {
+        // A link there is removed itself, never what it leads to.
+        if (fs::exists(status)) fs::remove(target);
+        fs::rename(fresh, target);
+    }
+    return target;
+}
 
 void copyFolderReplacing(const fs::path& source, const fs::path& target) {
     fs::create_directories(target.parent_path());
