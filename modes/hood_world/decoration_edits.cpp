@@ -62,7 +62,7 @@ EditResult placeDecoration(const fs::path& folder, const SiteContext& given, con
 }
 
 EditResult removeDecoration(const fs::path& folder, const fs::path& packagePath, bool isFlora, uint32_t index,
-                            const fs::path& gameFolder) {
+                            const fs::path& gameFolder, const Decoration* expected) {
     return runEdit({}, [&](EditResult& result) {
         const fs::path package = packagePath.empty() ? neighborhoodPackagePath(folder) : packagePath;
         refuseGameDataWrite(gameFolder, package);
@@ -74,7 +74,14 @@ EditResult removeDecoration(const fs::path& folder, const fs::path& packagePath,
         }
         const auto& [instance, bytes] = *occupants;
         const Occupants read = readOccupants(bytes);
-        if (index >= (isFlora ? read.flora.size() : read.props.size())) throw std::runtime_error("no such decoration");
+        const std::vector<Decoration>& list = isFlora ? read.flora : read.props;
+        if (index >= list.size()) throw std::runtime_error("no such decoration");
+        const DecorPlacement& at = list[index].placement;
+        if (expected && (list[index].guid != expected->guid || at.x != expected->placement.x ||
+                         at.y != expected->placement.y || at.z != expected->placement.z)) {
+            throw std::runtime_error("the decoration " + std::to_string(index) +
+                                     " is no longer the one chosen: the neighborhood was changed by another program");
+        }
         const std::vector<uint32_t> one{index};
         const std::vector<uint8_t> edited =
             eraseDecorationBytes(bytes, read, isFlora ? one : std::vector<uint32_t>{}, isFlora ? std::vector<uint32_t>{} : one);

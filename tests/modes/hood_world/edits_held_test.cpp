@@ -196,6 +196,22 @@ TEST(EditsHeld, TwoProgramsEditingOneNeighborhoodKeepBothEdits) {
     }
 }
 
+TEST(EditsHeld, ADecorationIsRemovedOnlyWhileItIsStillTheOneChosen) {
+    HoodFolder f;
+    const Decoration tree = test::LoadedWorld(f.folder, decorFlags()).occupants.flora.at(0);
+    {  // Another program placed a bush and took the tree meanwhile: the bush is flora 0 now.
+        const test::LoadedWorld world(f.folder, decorFlags());
+        ASSERT_TRUE(placeDecoration(f.folder, world.context, bush(0x80), test::placementAt(125, 45, kGround, 2), 0, f.game).ok);
+        ASSERT_TRUE(removeDecoration(f.folder, {}, true, 0, f.game).ok);
+    }
+    const EditResult stale = removeDecoration(f.folder, {}, true, 0, f.game, &tree);
+    EXPECT_FALSE(stale.ok);
+    EXPECT_EQ(stale.message, "the decoration 0 is no longer the one chosen: the neighborhood was changed by another program");
+    const test::LoadedWorld after(f.folder);
+    ASSERT_EQ(after.occupants.flora.size(), 1u);
+    EXPECT_EQ(after.occupants.flora[0].guid, 0x80u);
+}
+
 TEST(EditsHeld, TheTemporariesOfKilledWritesGoAtTheNextEdit) {
     HoodFolder f;
     const fs::path left[] = {
