@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "files/neighborhood_lock.h"
 #include "modes/hood_world/lot_catalog.h"
 #include "modes/hood_world/lot_edits.h"
 #include "modes/hood_world/occupants.h"
@@ -429,6 +430,8 @@ void placeEmptyDemoLot(const fs::path& data, const fs::path& neighborhoodFolder)
                                                         "Lote Vazio", 0, data / "LotTemplates");
     if (!placed.ok) throw std::runtime_error("demo: lot 2: " + placed.message);
     if (placed.lotId != kEmptyLotId) throw std::runtime_error("demo: the empty lot is not lot 2");
+    // The edit's lock file is no part of the game's data.
+    fs::remove(neighborhoodFolder / hood::kSaveLockName);
 }
 
 }  // namespace qvt::demo

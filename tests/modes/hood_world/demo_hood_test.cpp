@@ -98,7 +98,7 @@ TEST(DemoHood, EveryEditOfTheNeighborhoodOnAUsersCopy) {
         EXPECT_EQ(refused.message,
                   "cannot place the lot here: objects in the way (prop 0x0de00402 at (35.0, 55.0), bounds (33.5, 53.5)-"
                   "(36.5, 56.5), lot (20, 40)-(50, 80))");
-        EXPECT_EQ(test::snapshotFolder(d.folder), before);
+        EXPECT_EQ(test::withoutLockFiles(test::snapshotFolder(d.folder)), before);
     }
 
     {  // A new lot beside the road row, over the tree.
