@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_lock.h"
 #include "platform/file_faults.h"
 #include "res/dbpf_package.h"
 #include "res/warn_once.h"
@@ -461,6 +462,14 @@ TEST_F(LotSave, EveryFaultLeavesEachFileOldOrNew) {
     test::expectEveryFaultLeavesFilesOldOrNew(
         writeHood(dir_.path() / "fixture"), dir_.path(), [this](const fs::path& folder) { return save(folder).ok; },
         true);
+}
+
+// The characters, the neighborhood and the lot are one change: the next holder of the
+// neighborhood's lock finds all of them saved or none.
+TEST_F(LotSave, ASaveFailedOrKilledAtAnyStepIsMadeWholeOrNotAtAll) {
+    test::expectEveryFaultLeavesChangeWhole(
+        writeHood(dir_.path() / "fixture"), dir_.path() / "whole", [this](const fs::path& folder) { return save(folder).ok; },
+        [](const fs::path& folder) { hood::NeighborhoodLock::acquire(folder); });
 }
 
 }  // namespace
