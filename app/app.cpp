@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/user_folder.h"
+#include "files/neighborhood_lock.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "res/string_table.h"
@@ -45,12 +47,19 @@ fs::path App::neighborhoodFolder(const std::string& name) {
     const fs::path last = folder.filename();
     const bool named = !last.empty() && last != "." && last != "..";
     std::error_code error;
-    if (named && fs::is_directory(name, error)) return name;
+    if (named && fs::is_directory(name, error)) {
+        // An edit killed in it is finished (or undone) before it is read; the game's own
+        // folders are never written.
+        if (!isInsideFolder(name, gameRoot)) hood::recoverNeighborhoodFolder(name);
+        return name;
+    }
     if (!named || name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
         throw std::runtime_error("no neighborhood \"" + name + "\" in " +
                                  userFolder->gameNeighborhoodsFolder().string());
     }
-    return userFolder->ensureUserNeighborhood(name);
+    const fs::path copy = userFolder->ensureUserNeighborhood(name);
+    hood::recoverNeighborhoodFolder(copy);
+    return copy;
 }
 
 fs::path executableFolder() { return platform::executablePath().parent_path(); }

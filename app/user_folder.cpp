@@ -218,7 +218,12 @@ fs::path UserFolder::neighborhoodFolder(const std::string& name) const {
 fs::path UserFolder::ensureUserNeighborhood(const std::string& name) const {
     if (!validNeighborhoodName(name)) throw std::runtime_error("bad neighborhood name \"" + name + "\"");
     const fs::path target = neighborhoodsFolder() / name;
-    if (hasNeighborhoodPackage(target)) return target;
+    if (hasNeighborhoodPackage(target)) {
+        // What a killed copy or tutorial start left beside it, unless a copy runs now.
+        if (const std::optional<FileLock> lock = FileLock::acquire(neighborhoodCopyLock(target), {}))
+            removeCopyLeftovers(target);
+        return target;
+    }
     const fs::path source = gameNeighborhoodsFolder() / name;
     if (!hasNeighborhoodPackage(source)) {
         throw std::runtime_error("no neighborhood \"" + name + "\" in " + gameNeighborhoodsFolder().string());
@@ -235,9 +240,7 @@ fs::path UserFolder::replaceUserNeighborhood(const std::string& name) const {
     const fs::path source = gameNeighborhoodsFolder() / name;
     const std::optional<FileLock> lock = FileLock::acquire(neighborhoodCopyLock(target), kCopyLockWait);
     if (!lock) throw std::runtime_error("neighborhood " + name + " is being copied by another process");
-    // A link there is removed itself, never what it leads to.
-    fs::remove_all(target);
-    copyFolderReplacing(source, target);
+    replaceNeighborhoodCopy(source, target);
     return target;
 }
 

@@ -13,6 +13,7 @@
 #include "files/folder_paths.h"
 #include "files/neighborhood_copy.h"
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_lock.h"
 #include "files/ngbh.h"
 #include "files/person.h"
 #include "platform/environment.h"
@@ -123,6 +124,7 @@ FamilyWriteResult writeFamily(const fs::path& source, const fs::path& target, co
 
     const fs::path characters = target / "Characters";
     fs::create_directories(characters);
+    FileTransaction change(target / kEditJournalName);
     const fs::path temp = characterTempDir();
     const fs::path numbered[] = {characters, temp, temp / "NPCs"};
     uint32_t fileNumber = nextCharacterNumber(prefix, numbered);
@@ -140,7 +142,7 @@ FamilyWriteResult writeFamily(const fs::path& source, const fs::path& target, co
         const std::string stem = characterFileStem(prefix, fileNumber);
         const fs::path path = characters / (stem + ".package");
         if (!member.writeCharacter) throw std::runtime_error("no character writer for " + member.firstName);
-        const uint32_t guid = member.writeCharacter(stem, path);
+        const uint32_t guid = member.writeCharacter(stem, change.stage(path));
         result.characterPaths.push_back(path);
         result.neighborIds.push_back(neighborId);
         record.members.push_back(guid);
@@ -197,7 +199,8 @@ FamilyWriteResult writeFamily(const fs::path& source, const fs::path& target, co
     }
     for (auto& [key, bytes] : added) writer.add({std::get<0>(key), std::get<1>(key), std::get<2>(key), 0}, std::move(bytes), true);
     package.closeFile();
-    writePackageReplacing(writer, packagePath, ".new");
+    change.write(packagePath, writer.serialize());
+    change.commit();
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_write.h"
 #include "res/resource_key.h"
 
 namespace qvt::hood {
@@ -34,8 +35,9 @@ struct NewFamilyMember {
     std::map<std::string, std::string> genetics;  // the DNA property map; may be empty
     std::vector<std::pair<uint64_t, int32_t>> ties;  // (member index, tie type)
     std::vector<ResourceKey> clothing;
-    // Writes the member's character package at the path and returns its GUID.
-    std::function<uint32_t(const std::string& fileStem, const std::filesystem::path& path)> writeCharacter;
+    // Writes the member's character package into the temporary (whose target is its file)
+    // and returns its GUID.
+    std::function<uint32_t(const std::string& fileStem, TemporaryFile& file)> writeCharacter;
 };
 
 struct FamilyWriteResult {
@@ -49,9 +51,11 @@ struct FamilyWriteResult {
 // Throws std::runtime_error "a family needs at least one Tavi", "refusing to write into
 // the source neighborhood <source>", "no character writer for <first name>"; the errors of
 // ensureNeighborhoodCopy, findNeighborhoodPackage, the file system, the package reader and
-// writer and the record readers. Character numbers continue after every "<hood>_User" file of the Characters
-// folder and of the temporary characters folder and its NPCs. Until the package is
-// replaced (in one move) it is untouched; character packages written by then stay.
+// writer and the record readers. Character numbers continue after every "<hood>_User" file
+// of the Characters folder and of the temporary characters folder and its NPCs. The
+// character packages and the neighborhood package are one change through the folder's
+// journal (FileTransaction): all are written or none. The caller holds the folder's lock
+// (NeighborhoodLock).
 FamilyWriteResult writeFamily(const std::filesystem::path& source, const std::filesystem::path& target,
                               const std::string& familyName, const std::string& secondText,
                               const std::vector<NewFamilyMember>& members, uint32_t seed, bool writeInPlace);

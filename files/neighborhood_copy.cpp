@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "files/neighborhood_lock.h"
 #include "platform/file_lock.h"
 #include "platform/file_write.h"
 
@@ -93,6 +94,43 @@ bool copyNeighborhoodOnce(const fs::path& source, const fs::path& target, const 
     }
     copyFolderReplacing(source, target);
     return true;
+}
+
+void removeCopyLeftovers(const fs::path& target) {
+    for (const fs::path& left : leftoverTemporaries(target, kCopyEnding)) {
+        if (fs::is_directory(fs::symlink_status(left))) fs::remove_all(left);
+    }
+}
+
+void replaceNeighborhoodCopy(const fs::path& source, const fs::path& target) {
+    removeCopyLeftovers(target);
+    // No other program writes the old copy while it is replaced, and the new copy is whole
+    // before it takes the old one's place: a kill leaves the one or the other (or, between
+    // the two renames, none, which the next start copies anew).
+    std::optional<hood::NeighborhoodLock> writers;
+    const fs::file_status status = fs::symlink_status(target);
+    if (fs::is_directory(status)) writers = hood::NeighborhoodLock::acquire(target);
+    fs::create_directories(target.parent_path());
+    const fs::path fresh = createTemporaryFolder(target, kCopyEnding);
+    try {
+        copyTree(source, fresh, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(fresh, ignored);
+        throw;
+    }
+    if (fs::is_directory(status)) {
+        // Renamed over an empty folder of its own: the old copy goes whole, later.
+        const fs::path old = createTemporaryFolder(target, kCopyEnding);
+        fs::rename(target, old);
+        fs::rename(fresh, target);
+        writers.reset();
+        fs::remove_all(old);
+    } else {
+        // A link there is removed itself, never what it leads to.
+        if (fs::exists(status)) fs::remove(target);
+        fs::rename(fresh, target);
+    }
 }
 
 void copyFolderReplacing(const fs::path& source, const fs::path& target) {

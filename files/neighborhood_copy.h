@@ -27,6 +27,17 @@ std::filesystem::path neighborhoodCopyLock(const std::filesystem::path& target);
 bool copyNeighborhoodOnce(const std::filesystem::path& source, const std::filesystem::path& target,
                           const std::string& packageName, std::chrono::milliseconds wait);
 
+// Removes the folders of copies into target killed half way ("<target>.<16 hex digits>.copying");
+// only for the holder of target's copy lock, so that none is live.
+void removeCopyLeftovers(const std::filesystem::path& target);
+
+// Replaces the copy at target (or makes it when there is none) by a fresh copy of source,
+// for the holder of target's copy lock: the new copy is made whole beside it first, and
+// the old one swapped out under the neighborhood's own lock, so that no other program
+// writes it meanwhile and a kill leaves the one or the other (or, between the two renames,
+// none, which the next start copies anew).
+void replaceNeighborhoodCopy(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // Copies source to target through a new folder of this copy's own beside it,
 // "<target>.<16 hex digits>.copying", so that target only ever exists complete; a failed
 // copy removes its own folder and nothing else. The copy's folders are 0755 and its files

@@ -84,10 +84,10 @@ qvt::hood::NeighborhoodState playedState(const qvt::hood::Neighborhood& hood) {
 }
 
 // A character package of the least the family writer and its reader take: a definition.
-uint32_t writeCharacter(const fs::path& path) {
+uint32_t writeCharacter(qvt::TemporaryFile& file) {
     qvt::DbpfWriter writer;
     writer.add({0x4F424A44, 0xFFFFFFFF, 0x80, 0}, std::vector<uint8_t>(96, 0));
-    writer.writeTo(path);
+    writer.writeTo(file);
     return 0x0FD00077;
 }
 
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         member.firstName = "Ana";
         member.lastName = "Lima";
         member.genetics = {{"hair", "1"}};
-        member.writeCharacter = [](const std::string&, const fs::path& path) { return writeCharacter(path); };
+        member.writeCharacter = [](const std::string&, qvt::TemporaryFile& file) { return writeCharacter(file); };
         try {
             qvt::hood::writeFamily(source, copy, "Lima", "", {member}, static_cast<uint32_t>(size), false);
         } catch (const std::runtime_error&) {

@@ -106,6 +106,19 @@ std::string SmallFile::reason() const {
     return std::generic_category().message(error);
 }
 
+std::string openFailureReason(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::generic_category().message(errno);
+    struct stat st {};
+    const int status = ::fstat(fd, &st);
+    const int error = errno;
+    ::close(fd);
+    if (status != 0) return std::generic_category().message(error);
+    if (S_ISDIR(st.st_mode)) return std::generic_category().message(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    return {};
+}
+
 SmallFile readSmallFile(const std::filesystem::path& path, uint64_t limit) {
     SmallFile out;
     out.limit = limit;

@@ -34,6 +34,10 @@ public:
 // The real file system: POSIX pread in chunks of at most 1 MiB.
 const std::shared_ptr<const FileOpener>& diskFiles();
 
+// Why the path cannot be opened for reading as a regular file, for a message: the system's
+// text, or "not a regular file" for a FIFO, a device and the like; empty when it opens now.
+std::string openFailureReason(const std::filesystem::path& path);
+
 enum class ReadStatus {
     ok,
     missing,         // nothing of that name

@@ -44,6 +44,10 @@ uint64_t operations() { return counted.load(); }
 bool injectFault() {
     if (!armed.load(std::memory_order_relaxed)) return false;
     const uint64_t n = counted.fetch_add(1) + 1;
+    if (meddles.load() && target.load() == 0) {
+        meddler();
+        return false;
+    }
     if (n != target.load()) return false;
     if (meddles.load()) {
         meddler();

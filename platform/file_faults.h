@@ -18,7 +18,8 @@ inline constexpr int kKilledStatus = 86;
 
 // Counting restarts at 0; operation n (from 1) gets the fault. n = 0 only counts.
 void arm(uint64_t n, Fault fault);
-// Operation n runs `meddle` first (on the thread of the operation), then goes on as usual.
+// Operation n runs `meddle` first (on the thread of the operation), then goes on as usual;
+// with n = 0, every operation does.
 void arm(uint64_t n, std::function<void()> meddle);
 void disarm();
 // Operations counted since the last arm.

@@ -138,12 +138,14 @@ bool isTemporaryName(std::string_view name, std::string_view stem, std::string_v
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_view ending) : target_(target) {
+TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_view ending,
+                             const std::filesystem::path& folder)
+    : target_(target) {
     // A name taken by something else (a leftover of a killed save, or anything planted) is
     // passed by: another suffix is drawn.
     constexpr int kAttempts = 16;
     for (int attempt = 0;; ++attempt) {
-        path_ = target;
+        path_ = folder.empty() ? target : folder / target.filename();
         path_ += "." + uniqueSuffix();
         path_ += std::string(ending);
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -242,14 +244,52 @@ void TemporaryFile::replaceTarget() {
     replaced_ = true;
     // Synced above: nothing is left for the close to report.
     closeFile();
+    syncFolders(target_);
+}
 
-    const std::filesystem::path folder = folderOf(target_);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) throwErrno(errno, "cannot sync folder " + folder.string());
-    const bool failed = syncFailed(dir);
-    const int error = errno;
-    ::close(dir);
-    if (failed) throwErrno(error, "cannot sync folder " + folder.string());
+bool TemporaryFile::placeAt(const std::filesystem::path& name) {
+    if (fd_ < 0 || !owned_) throwErrno(EBADF, "cannot replace " + name.string());
+    if (syncFailed(fd_)) throwErrno(errno, "cannot write " + path_.string());
+    if (file_faults::injectFault()) throwErrno(errno, "cannot replace " + name.string());
+    if (!nameHoldsFile()) {
+        throw std::system_error(replacedTemporary(), "cannot replace " + name.string() + " by " + path_.string());
+    }
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS) throwErrno(errno, "cannot replace " + name.string());
+        // A file system without the flag: a second name, taken only when free, then the
+        // first one dropped.
+        if (::link(path_.c_str(), name.c_str()) != 0) {
+            if (errno == EEXIST) return false;
+            throwErrno(errno, "cannot replace " + name.string());
+        }
+        ::unlink(path_.c_str());
+    }
+    owned_ = false;
+    replaced_ = true;
+    closeFile();
+    syncFolders(name);
+    return true;
+}
+
+void TemporaryFile::syncFolders(const std::filesystem::path& target) const {
+    // Both folders when the file came from another: the name must not come back in the
+    // one it left.
+    std::vector<std::filesystem::path> folders{folderOf(target)};
+    if (folderOf(path_) != folders[0]) folders.push_back(folderOf(path_));
+    for (const std::filesystem::path& folder : folders) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) throwErrno(errno, "cannot sync folder " + folder.string());
+        const bool failed = syncFailed(dir);
+        const int error = errno;
+        ::close(dir);
+        if (failed) throwErrno(error, "cannot sync folder " + folder.string());
+    }
+}
+
+void TemporaryFile::release() noexcept {
+    owned_ = false;
+    closeFile();
 }
 
 void TemporaryFile::remove() noexcept {
@@ -276,6 +316,26 @@ size_t removeLeftoverTemporaries(const std::filesystem::path& target, std::strin
     for (const std::filesystem::path& path : leftoverTemporaries(target, ending)) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+size_t removeLeftoverTemporariesIn(const std::filesystem::path& folder, std::span<const std::string_view> endings) {
+    size_t removed = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string_view ending : endings) {
+            constexpr size_t kDigits = 16;
+            if (name.size() <= 1 + kDigits + ending.size() || !name.ends_with(ending)) continue;
+            const std::string_view stem = std::string_view(name).substr(0, name.size() - ending.size() - kDigits - 1);
+            if (!isTemporaryName(name, stem, ending)) continue;
+            struct stat st {};
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(it->path().c_str()) == 0)
+                ++removed;
+            break;
+        }
     }
     return removed;
 }

@@ -36,16 +36,17 @@ struct WriteResult {
 // without blocking and without being written. A failure may leave a partial file behind.
 WriteResult writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-// A file of this process's own for a target's next contents: made new beside the target as
-// "<target's name>.<16 hex digits>" + ending, with O_EXCL and never through a link, mode 0644
-// under the umask, and written only through the descriptor that made it, never by its
-// name: whatever is put at that name meanwhile (a hard link, a FIFO, a link) is neither
-// written nor moved over the target. Until it has replaced its target, dropping it removes
-// the file, and only that file.
+// A file of this process's own for a target's next contents: made new beside the target (or
+// in `folder`, on the same file system) as "<target's name>.<16 hex digits>" + ending, with
+// O_EXCL and never through a link, mode 0644 under the umask, and written only through the
+// descriptor that made it, never by its name: whatever is put at that name meanwhile (a
+// hard link, a FIFO, a link) is neither written nor moved over the target. Until it has
+// replaced its target, dropping it removes the file, and only that file.
 class TemporaryFile {
 public:
     // std::system_error "cannot create <temporary>" with the system's reason.
-    explicit TemporaryFile(const std::filesystem::path& target, std::string_view ending = ".saving");
+    explicit TemporaryFile(const std::filesystem::path& target, std::string_view ending = ".saving",
+                           const std::filesystem::path& folder = {});
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&& other) noexcept;
     TemporaryFile(const TemporaryFile&) = delete;
@@ -70,6 +71,13 @@ public:
     // reason. "cannot sync folder <folder>" when only the folder sync failed, the target
     // replaced.
     void replaceTarget();
+    // Moves the file to `name` unless something stands there (false, nothing moved), then
+    // syncs the folders; the errors of replaceTarget otherwise.
+    bool placeAt(const std::filesystem::path& name);
+    // Whether the name still holds the file written (its device and inode).
+    bool intact() const { return owned_ && nameHoldsFile(); }
+    // Closes the file and leaves it at its name, for a journal that names it to finish.
+    void release() noexcept;
     // Closes the file and removes it when its name still holds it and it has not replaced
     // its target.
     void remove() noexcept;
@@ -77,6 +85,7 @@ public:
 private:
     void closeFile() noexcept;
     bool nameHoldsFile() const;
+    void syncFolders(const std::filesystem::path& target) const;
 
     std::filesystem::path target_;
     std::filesystem::path path_;
@@ -95,6 +104,9 @@ std::vector<std::filesystem::path> leftoverTemporaries(const std::filesystem::pa
 // Removes the regular files among them (a link, a FIFO or a folder of that name stays);
 // how many went. Only for a caller that holds the lock of every write to target.
 size_t removeLeftoverTemporaries(const std::filesystem::path& target, std::string_view ending = ".saving");
+// The same for every target of the folder: the regular files named "<name>.<16 hex
+// digits>" + one of the endings; how many went.
+size_t removeLeftoverTemporariesIn(const std::filesystem::path& folder, std::span<const std::string_view> endings);
 
 // A new, empty folder of this process's own beside target, "<target's name>.<16 hex
 // digits>" + ending, mode 0755 under the umask; a name taken by anything else is passed

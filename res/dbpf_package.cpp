@@ -15,7 +15,10 @@ constexpr uint64_t kHeaderSize = 96;
 DbpfPackage::DbpfPackage(std::filesystem::path path, std::shared_ptr<const FileOpener> files)
     : path_(std::move(path)), files_(std::move(files)) {
     file_ = files_->open(path_);
-    if (!file_) fail("cannot open " + path_.string());
+    if (!file_) {
+        const std::string reason = openFailureReason(path_);
+        fail("cannot open " + path_.string() + (reason.empty() ? "" : ": " + reason));
+    }
     fileSize_ = file_->size();
     readHeader();
     readIndex();

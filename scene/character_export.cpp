@@ -180,6 +180,9 @@ public:
         : index_(index), catalog_(catalog), builder_(builder), tavi_(tavi) {}
 
     TaviExportResult run(const std::string& fileStem, const fs::path& packagePath, bool withFaceData);
+    // The package built into the temporary, its folder made already.
+    TaviExportResult run(const std::string& fileStem, TemporaryFile& file, bool withFaceData);
+    void build(const std::string& fileStem, bool withFaceData);
 
 private:
     void chooseSkinOverlays();
@@ -504,6 +507,20 @@ void Export::writeDefinition(const std::string& fileStem) {
 }
 
 TaviExportResult Export::run(const std::string& fileStem, const fs::path& packagePath, bool withFaceData) {
+    build(fileStem, withFaceData);
+    const fs::path folder = packagePath.parent_path();
+    if (!folder.empty()) fs::create_directories(folder);
+    writePackageReplacing(writer_, packagePath, ".saving");
+    return std::move(result_);
+}
+
+TaviExportResult Export::run(const std::string& fileStem, TemporaryFile& file, bool withFaceData) {
+    build(fileStem, withFaceData);
+    writer_.writeTo(file);
+    return std::move(result_);
+}
+
+void Export::build(const std::string& fileStem, bool withFaceData) {
     result_.guid = tavi_.guid != 0 ? tavi_.guid : drawGuid(index_);
     base_ = baseName(result_.guid);
     skinTone_ = !tavi_.skinToneText.empty() ? tavi_.skinToneText : guidText(tavi_.skinToneId);
@@ -535,10 +552,6 @@ TaviExportResult Export::run(const std::string& fileStem, const fs::path& packag
                 writeStringTable({tavi_.firstName, tavi_.description, tavi_.familyName}), true);
     writer_.add({kVersionSetType, kLocalGroup, 1, 0}, versionSet(), true);
     result_.resourceCount = writer_.entries().size();
-    const fs::path folder = packagePath.parent_path();
-    if (!folder.empty()) fs::create_directories(folder);
-    writePackageReplacing(writer_, packagePath, ".saving");
-    return std::move(result_);
 }
 
 }  // namespace
@@ -658,6 +671,12 @@ TaviExportResult exportTavi(const ResourceIndex& index, const PartCatalog& catal
                             const Character& tavi, const std::string& fileStem, const fs::path& packagePath,
                             bool withFaceData) {
     return Export(index, catalog, builder, tavi).run(fileStem, packagePath, withFaceData);
+}
+
+TaviExportResult exportTavi(const ResourceIndex& index, const PartCatalog& catalog, FaceBuilder& builder,
+                            const Character& tavi, const std::string& fileStem, TemporaryFile& file,
+                            bool withFaceData) {
+    return Export(index, catalog, builder, tavi).run(fileStem, file, withFaceData);
 }
 
 bool extractCharacterPackage(const ResourceIndex& index, uint32_t guid, const fs::path& packagePath) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_write.h"
 #include "res/resource_index.h"
 #include "res/resource_writers.h"
 #include "scene/appearance.h"
@@ -74,6 +75,10 @@ uint32_t drawTaviGuid(const std::set<uint32_t>& taken, std::mt19937& engine);
 TaviExportResult exportTavi(const ResourceIndex& index, const PartCatalog& catalog, FaceBuilder& builder,
                             const Character& tavi, const std::string& fileStem,
                             const std::filesystem::path& packagePath, bool withFaceData);
+// The same package written into a temporary of a save, through the file it made.
+TaviExportResult exportTavi(const ResourceIndex& index, const PartCatalog& catalog, FaceBuilder& builder,
+                            const Character& tavi, const std::string& fileStem, TemporaryFile& file,
+                            bool withFaceData);
 
 // The resources of the group of the OBJD with the GUID (its 3IDR keys of that group moved
 // to 0xFFFFFFFF), all under group 0xFFFFFFFF; false, with nothing written, when no OBJD

@@ -10,6 +10,7 @@
 #include "files/character_names.h"
 #include "files/folder_paths.h"
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_lock.h"
 #include "files/neighborhood_writer.h"
 #include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kObjdType = 0x4F424A44;
-constexpr const char* kSaveLockName = "quolvet-save.lock";
 
 std::chrono::milliseconds saveLockWait = kSaveLockWait;
 
@@ -41,7 +41,7 @@ std::chrono::milliseconds saveLockWait = kSaveLockWait;
 // its package and its characters beside the lots; a lot elsewhere is saved into its own.
 fs::path saveLockFile(const fs::path& lotPath) {
     const fs::path lots = fs::absolute(lotPath).parent_path();
-    return (lots.filename() == "Lots" ? lots.parent_path() : lots) / kSaveLockName;
+    return (lots.filename() == "Lots" ? lots.parent_path() : lots) / hood::kSaveLockName;
 }
 
 // The entries of a folder in path order; none when it cannot be listed.
@@ -117,18 +117,17 @@ void refuseIfChangedOnDisk(const fs::path& lotPath, const std::optional<ContentS
                              " changed on disk since the lot was loaded (another program saved it); nothing was written");
 }
 
-// The failure of a save that had already replaced some of its targets: which it did, and
-// which it left as they were, by file name in the order of the replacements.
-std::string partlyWritten(const std::vector<const PendingReplacements*>& lists) {
-    std::string written, kept;
-    for (const PendingReplacements* list : lists) {
-        for (const auto& [target, replaced] : list->outcome()) {
-            std::string& names = replaced ? written : kept;
-            names += (names.empty() ? "" : ", ") + target.filename().string();
-        }
+// The failure of a save that had already replaced some of its targets: which it did and
+// which it did not, by file name in the order of the replacements (the neighborhood's
+// journal then finishes at the next start what it still can).
+std::string partlyWritten(const std::vector<std::pair<fs::path, bool>>& outcome) {
+    std::string written, left;
+    for (const auto& [target, made] : outcome) {
+        std::string& names = made ? written : left;
+        names += (names.empty() ? "" : ", ") + target.filename().string();
     }
     if (written.empty()) return {};
-    return "; written: " + written + (kept.empty() ? "" : "; kept as they were: " + kept);
+    return "; written: " + written + (left.empty() ? "" : "; not written: " + left);
 }
 
 std::string format512(const char* format, auto... args) {
@@ -233,20 +232,14 @@ TemporaryFile& PendingReplacements::add(const fs::path& target) {
     return temporaries_.emplace_back(target);
 }
 
-void PendingReplacements::commit() {
-    for (TemporaryFile& temporary : temporaries_)
-        if (!temporary.replaced()) temporary.replaceTarget();
+void PendingReplacements::moveInto(FileTransaction& change) {
+    for (TemporaryFile& temporary : temporaries_) change.adopt(std::move(temporary));
+    temporaries_.clear();
 }
 
 void PendingReplacements::abort() noexcept {
     // A temporary that replaced its target is no longer ours to remove: remove() leaves it.
     for (TemporaryFile& temporary : temporaries_) temporary.remove();
-}
-
-std::vector<std::pair<fs::path, bool>> PendingReplacements::outcome() const {
-    std::vector<std::pair<fs::path, bool>> out;
-    for (const TemporaryFile& temporary : temporaries_) out.emplace_back(temporary.target(), temporary.replaced());
-    return out;
 }
 
 const TemporaryFile* PendingReplacements::find(const fs::path& target) const {
@@ -319,8 +312,10 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
                                   const fs::path& tempCharacters, const std::optional<LotUiState>& uiState,
                                   const Lot* house, const std::optional<ContentStamp>& lotAsLoaded) {
     SaveResult result;
-    std::optional<FileLock> lock;  // let go after the clean-up below
+    std::optional<hood::NeighborhoodLock> lock;  // let go after the clean-up below
     PendingReplacements hoodList, lotList, characterList;
+    std::optional<FileTransaction> change;
+    std::optional<ContentStamp> lotStamp;  // what the save writes as the lot
     try {
         if (isWithinFolder(lotPath, gameRoot)) {
             throw std::runtime_error("refusing to save into the game's data (" + lotPath.string() + ")");
@@ -328,7 +323,7 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
         if (!pathExists(lotPath)) throw std::runtime_error("no lot file " + lotPath.string());
         // Another process saving the neighborhood would write the same files.
         const fs::path lockFile = saveLockFile(lotPath);
-        lock = FileLock::acquire(lockFile, saveLockWait);
+        lock = hood::NeighborhoodLock::tryAcquire(lockFile.parent_path(), saveLockWait);
         if (!lock) {
             throw std::runtime_error("neighborhood " + hood::folderName(lockFile.parent_path()) +
                                      " is being saved by another process");
@@ -347,17 +342,23 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
         }
         // Again at the last moment: a writer that does not take the lock may have come.
         refuseIfChangedOnDisk(lotPath, lotAsLoaded);
-        characterList.commit();
-        hoodList.commit();
-        lotList.commit();
+        if (const TemporaryFile* lot = lotList.find(lotPath)) lotStamp = lot->written();
+        change.emplace(lock->journal());
+        characterList.moveInto(*change);
+        hoodList.moveInto(*change);
+        lotList.moveInto(*change);
+        change->commit();
         result.ok = true;
     } catch (const std::exception& error) {
-        result.error = error.what() + partlyWritten({&characterList, &hoodList, &lotList});
+        if (change) result.error = error.what() + partlyWritten(change->outcome());
+        else result.error = error.what();
         characterList.abort();
         hoodList.abort();
         lotList.abort();
     }
-    if (const TemporaryFile* lot = lotList.find(lotPath); lot && lot->replaced()) result.lotWritten = lot->written();
+    if (change && lotStamp)
+        for (const auto& [target, made] : change->outcome())
+            if (made && target == lotPath) result.lotWritten = lotStamp;
     return result;
 }
 

@@ -4,11 +4,13 @@
 // the file it made; only when all are written are they moved over their targets, the
 // characters first (nothing refers to them yet), then the neighborhood, then the lot. A
 // failure before that removes every temporary the save made, and only those, and leaves the
-// targets as they were. One process at a time saves a neighborhood: the save holds a lock on
-// its folder from the capture to the last rename, and under it removes the temporaries that
-// killed saves left beside its targets. A save told the lot package as it was loaded refuses
-// when the package on disk is no longer that one (another program saved the lot meanwhile),
-// so that one program's save never silently undoes another's.
+// targets as they were. The renames are one change through the neighborhood's journal
+// (FileTransaction): a save killed among them is finished at the next start. One process at
+// a time writes a neighborhood: the save holds its lock (NeighborhoodLock) from the capture
+// to the last rename, and under it removes the temporaries that killed saves left beside its
+// targets. A save told the lot package as it was loaded refuses when the package on disk is
+// no longer that one (another program saved the lot meanwhile), so that one program's save
+// never silently undoes another's.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@
 
 #include "lot/save/lot_package_writer.h"
 #include "platform/content_stamp.h"
+#include "platform/file_journal.h"
 #include "platform/file_write.h"
 
 namespace qvt {
@@ -47,14 +50,12 @@ public:
     // A new temporary for the target, kept in the list, once the regular files that killed
     // saves left at the target's temporary names are removed (the caller holds the save lock).
     TemporaryFile& add(const std::filesystem::path& target);
-    // Replaces in order; a failure throws, the temporaries not moved yet kept for abort.
-    void commit();
     // Removes the temporaries of the list that have not replaced their targets.
     void abort() noexcept;
-    // The targets, in the order added, and whether each has been replaced.
-    std::vector<std::pair<std::filesystem::path, bool>> outcome() const;
     // The temporary of the target, none when the list has none.
     const TemporaryFile* find(const std::filesystem::path& target) const;
+    // Hands the temporaries, in order, to a change of several files.
+    void moveInto(FileTransaction& change);
 
 private:
     std::deque<TemporaryFile> temporaries_;  // stays where add() put it

@@ -247,7 +247,8 @@ bool HoodMode::decorationClick(const LotCamera& camera, float x, float y, float 
     const hood::DecorProduct product = *found;
     if (t == HoodBins::takeDecoration) {
         const hood::EditResult result =
-            hood::removeDecoration(neighborhoodFolder(), {}, pick->flora, static_cast<uint32_t>(pick->index), gameRoot);
+            hood::removeDecoration(neighborhoodFolder(), {}, pick->flora, static_cast<uint32_t>(pick->index), gameRoot,
+                                   &record);
         printNotes(result);
         std::fflush(stdout);
         if (!result.ok) return true;
@@ -303,7 +304,7 @@ void HoodMode::undoOrRedo(bool redoing) {
                 d.placement.z != e.placement.z)
                 continue;
             const hood::EditResult result =
-                hood::removeDecoration(neighborhoodFolder(), {}, flora, static_cast<uint32_t>(i), gameRoot);
+                hood::removeDecoration(neighborhoodFolder(), {}, flora, static_cast<uint32_t>(i), gameRoot, &d);
             printNotes(result);
             if (result.ok) {
                 view->removeDecoration(flora, i);

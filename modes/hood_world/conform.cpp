@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/neighborhood_lock.h"
 #include "modes/hood_world/package_rewrite.h"
 #include "res/dbpf_package.h"
 
@@ -213,6 +214,14 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> decorationsRemovedBy(con
 void applyLotToNeighborhood(const std::filesystem::path& neighborhoodPackage, const SiteContext& context,
                             const LotInfo& lot, uint32_t lotId, std::vector<std::string>& lines, bool dropNameStrings,
                             const LotTerrainChange& change) {
+    FileTransaction files(neighborhoodPackage.parent_path() / kEditJournalName);
+    applyLotToNeighborhood(files, neighborhoodPackage, context, lot, lotId, lines, dropNameStrings, change);
+    files.commit();
+}
+
+void applyLotToNeighborhood(FileTransaction& files, const std::filesystem::path& neighborhoodPackage,
+                            const SiteContext& context, const LotInfo& lot, uint32_t lotId,
+                            std::vector<std::string>& lines, bool dropNameStrings, const LotTerrainChange& change) {
     Replacements replacements;
     Removals removals;
     LotInfo record = lot;
@@ -223,7 +232,7 @@ void applyLotToNeighborhood(const std::filesystem::path& neighborhoodPackage, co
     std::optional<std::vector<uint8_t>> occupantsBytes, terrainBytes;
     uint32_t occupantsInstance = 0, terrainInstance = 0;
     {
-        DbpfPackage package(neighborhoodPackage);
+        DbpfPackage package(neighborhoodPackage, files.files());
         for (const DbpfEntry& entry : package.entries()) {
             if (entry.type == kOccupantsType && !occupantsBytes) {
                 occupantsBytes = package.read(entry);
@@ -300,7 +309,7 @@ void applyLotToNeighborhood(const std::filesystem::path& neighborhoodPackage, co
         replacements[{kTerrainType, terrainInstance}] = terrain->serialize();
     }
     if (dropNameStrings) removals.insert({type::STR, lotId | kLotNameBit});
-    rewritePackage(neighborhoodPackage, replacements, removals);
+    rewritePackage(files, neighborhoodPackage, replacements, removals);
 }
 
 uint32_t Terrain::smoothUnderLot(const SiteContext& context, const TileRect& rect, uint32_t ignoredLotId) {

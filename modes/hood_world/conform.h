@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/lot_info.h"
+#include "platform/file_journal.h"
 #include "modes/hood_world/site_rules.h"
 
 namespace qvt::hood {
@@ -42,6 +43,10 @@ ConformPlan conformToLot(const SiteContext& context, const TileRect& rect, int f
 void applyLotToNeighborhood(const std::filesystem::path& neighborhoodPackage, const SiteContext& context,
                             const LotInfo& lot, uint32_t lotId, std::vector<std::string>& lines, bool dropNameStrings,
                             const LotTerrainChange& change);
+// The same as a step of a change of several files.
+void applyLotToNeighborhood(FileTransaction& files, const std::filesystem::path& neighborhoodPackage,
+                            const SiteContext& context, const LotInfo& lot, uint32_t lotId,
+                            std::vector<std::string>& lines, bool dropNameStrings, const LotTerrainChange& change);
 
 // The flora and props (their indices) the placed lot removes: those standing in its
 // rectangle that the context marks removed on a lot plop.

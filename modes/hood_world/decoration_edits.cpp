@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "files/neighborhood_loader.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/package_rewrite.h"
 #include "res/dbpf_package.h"
@@ -30,11 +31,15 @@ std::string wholeNumber(float v) {
 
 }  // namespace
 
-EditResult placeDecoration(const fs::path& folder, const SiteContext& context, const DecorProduct& product,
+EditResult placeDecoration(const fs::path& folder, const SiteContext& given, const DecorProduct& product,
                            const DecorPlacement& placement, float rotation, const fs::path& gameFolder) {
     return runEdit({}, [&](EditResult& result) {
         const fs::path package = neighborhoodPackagePath(folder);
-        refuseGameDataWrite(gameFolder, package);
+        const NeighborhoodLock lock = lockForEdit(folder, gameFolder);
+        // The lots as they are on disk: another program's new lot counts.
+        const Neighborhood hood = loadNeighborhoodPackage(package, false);
+        SiteContext context = given;
+        context.neighborhood = &hood;
         if (const int code = decorationSiteCode(context, product, placement); code != 0) {
             result.reason = code;
             result.message = decorationSiteProblem(context, product, placement);
@@ -57,10 +62,11 @@ EditResult placeDecoration(const fs::path& folder, const SiteContext& context, c
 }
 
 EditResult removeDecoration(const fs::path& folder, const fs::path& packagePath, bool isFlora, uint32_t index,
-                            const fs::path& gameFolder) {
+                            const fs::path& gameFolder, const Decoration* expected) {
     return runEdit({}, [&](EditResult& result) {
         const fs::path package = packagePath.empty() ? neighborhoodPackagePath(folder) : packagePath;
         refuseGameDataWrite(gameFolder, package);
+        const NeighborhoodLock lock = lockForEdit(package, gameFolder);
         const auto occupants = readOccupantsResource(package);
         if (!occupants) {
             result.message = "the neighborhood has no occupants resource";
@@ -68,7 +74,14 @@ EditResult removeDecoration(const fs::path& folder, const fs::path& packagePath,
         }
         const auto& [instance, bytes] = *occupants;
         const Occupants read = readOccupants(bytes);
-        if (index >= (isFlora ? read.flora.size() : read.props.size())) throw std::runtime_error("no such decoration");
+        const std::vector<Decoration>& list = isFlora ? read.flora : read.props;
+        if (index >= list.size()) throw std::runtime_error("no such decoration");
+        const DecorPlacement& at = list[index].placement;
+        if (expected && (list[index].guid != expected->guid || at.x != expected->placement.x ||
+                         at.y != expected->placement.y || at.z != expected->placement.z)) {
+            throw std::runtime_error("the decoration " + std::to_string(index) +
+                                     " is no longer the one chosen: the neighborhood was changed by another program");
+        }
         const std::vector<uint32_t> one{index};
         const std::vector<uint8_t> edited =
             eraseDecorationBytes(bytes, read, isFlora ? one : std::vector<uint32_t>{}, isFlora ? std::vector<uint32_t>{} : one);

@@ -18,8 +18,12 @@ namespace qvt::hood {
 EditResult placeDecoration(const std::filesystem::path& folder, const SiteContext& context, const DecorProduct& product,
                            const DecorPlacement& placement, float rotation, const std::filesystem::path& gameFolder);
 // The index-th flora item or prop of the package (the folder's neighborhood package when
-// empty). "no such decoration", "the neighborhood has no occupants resource".
+// empty); when `expected` is given, only while the package still holds that decoration
+// there (its GUID and place): another program may have changed the list. "no such
+// decoration", "the neighborhood has no occupants resource", "the decoration <index> is
+// no longer the one chosen: the neighborhood was changed by another program".
 EditResult removeDecoration(const std::filesystem::path& folder, const std::filesystem::path& package, bool isFlora,
-                            uint32_t index, const std::filesystem::path& gameFolder);
+                            uint32_t index, const std::filesystem::path& gameFolder,
+                            const Decoration* expected = nullptr);
 
 }  // namespace qvt::hood

@@ -60,11 +60,6 @@ std::optional<LotAppraisal> appraiseFromFile(const Lot& lot) {
     return a;
 }
 
-// The loaded neighborhood, the guard passed first on its package.
-Neighborhood loadForEdit(const fs::path& hood, const fs::path& gameFolder) {
-    refuseGameDataWrite(gameFolder, neighborhoodPackagePath(hood));
-    return loadNeighborhoodPackage(hood, false);
-}
 
 const Lot& lotOrThrow(const Neighborhood& hood, uint32_t lotId) {
     const Lot* lot = hood.lot(lotId);
@@ -96,6 +91,12 @@ fs::path neighborhoodPackagePath(const fs::path& hood) {
     if (!fs::is_directory(hood, error)) return hood;
     const fs::path folder = hood.has_filename() ? hood : hood.parent_path();
     return folder / (folder.filename().string() + "_Neighborhood.package");
+}
+
+NeighborhoodLock lockForEdit(const fs::path& hood, const fs::path& gameFolder) {
+    const fs::path package = neighborhoodPackagePath(hood);
+    refuseGameDataWrite(gameFolder, package);
+    return NeighborhoodLock::acquire(package.parent_path().empty() ? fs::path(".") : package.parent_path());
 }
 
 LotAppraisal appraiseLot(const Lot& lot) {
@@ -164,17 +165,22 @@ EditResult bulldozeLot(const fs::path& hoodPath, uint32_t lotId, const fs::path&
     EditResult start;
     start.lotId = lotId;
     return runEdit(start, [&](EditResult& result) {
-        const Neighborhood hood = loadForEdit(hoodPath, gameFolder);
+        const NeighborhoodLock lock = lockForEdit(hoodPath, gameFolder);
+        const Neighborhood hood = loadNeighborhoodPackage(hoodPath, false);
         const Lot& lot = lotOrThrow(hood, lotId);
         if (const uint32_t familyId = familyOnLot(hood, lotId)) {
             throw std::runtime_error("the " + hood.family(familyId)->name + " family lives on lot " + std::to_string(lotId) +
                                      ": move it to the Family Bin first");
         }
-        rewriteNeighborhoodPackage(hood, {}, {{kLotInfoType, lotId}, {type::STR, lotId | kLotNameBit}});
+        // The lot's file goes with its record: a file left behind would come back as the
+        // house of the next lot of that id.
+        FileTransaction change(lock.journal());
+        rewritePackage(change, hood.packagePath, {}, {{kLotInfoType, lotId}, {type::STR, lotId | kLotNameBit}});
+        const bool removing = fileExists(lot.packagePath) && !isInsideGameData(gameFolder, lot.packagePath);
+        if (removing) change.remove(lot.packagePath);
+        change.commit();
         result.notes.push_back("lot " + std::to_string(lotId) + " \"" + lot.displayName + "\" bulldozed");
-        if (fileExists(lot.packagePath) && removeUnlessGameData(gameFolder, lot.packagePath)) {
-            result.notes.push_back("removed " + lot.packagePath.string());
-        }
+        if (removing) result.notes.push_back("removed " + lot.packagePath.string());
         result.ok = true;
     });
 }
@@ -183,7 +189,8 @@ EditResult moveIn(const fs::path& hoodPath, uint32_t familyId, uint32_t lotId, c
     EditResult start;
     start.lotId = lotId;
     return runEdit(start, [&](EditResult& result) {
-        const Neighborhood hood = loadForEdit(hoodPath, gameFolder);
+        const NeighborhoodLock lock = lockForEdit(hoodPath, gameFolder);
+        const Neighborhood hood = loadNeighborhoodPackage(hoodPath, false);
         if (const int status = canMoveIn(hood, familyId, lotId); status != kMoveInOk) {
             throw std::runtime_error("cannot move in: " + moveInStatusName(status));
         }
@@ -205,7 +212,8 @@ EditResult moveOut(const fs::path& hoodPath, uint32_t lotId, const fs::path& gam
     EditResult start;
     start.lotId = lotId;
     return runEdit(start, [&](EditResult& result) {
-        const Neighborhood hood = loadForEdit(hoodPath, gameFolder);
+        const NeighborhoodLock lock = lockForEdit(hoodPath, gameFolder);
+        const Neighborhood hood = loadNeighborhoodPackage(hoodPath, false);
         const Lot& lot = lotOrThrow(hood, lotId);
         const uint32_t familyId = familyOnLot(hood, lotId);
         if (familyId == 0) throw std::runtime_error("nobody lives on lot " + std::to_string(lotId));
@@ -236,7 +244,8 @@ EditResult moveOut(const fs::path& hoodPath, uint32_t lotId, const fs::path& gam
 
 EditResult setNeighborhoodStory(const fs::path& hoodPath, const std::string& text, const fs::path& gameFolder) {
     return runEdit({}, [&](EditResult& result) {
-        const Neighborhood hood = loadForEdit(hoodPath, gameFolder);
+        const NeighborhoodLock lock = lockForEdit(hoodPath, gameFolder);
+        const Neighborhood hood = loadNeighborhoodPackage(hoodPath, false);
         const Replacements found = readResources(hood.packagePath, {{type::CTSS, 1}});
         StringTable table;
         if (const auto it = found.find({type::CTSS, 1}); it != found.end()) table = parseStringTable(it->second);

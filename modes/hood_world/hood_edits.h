@@ -1,8 +1,9 @@
 // The small edits of a saved neighborhood (bulldozing a lot, moving a family in and out,
 // the story) with the queries behind them (who lives on a lot, the Family Bin, what a lot
-// is worth), and the lot appraisal the VM asks for. Each edit reads the neighborhood's
-// package, checks the request and rewrites the package (package_rewrite.h); none writes
-// into the game's folder.
+// is worth), and the lot appraisal the VM asks for. Each edit holds the neighborhood's lock
+// (files/neighborhood_lock.h) while it reads the neighborhood's package as it is on disk,
+// checks the request and rewrites the package (package_rewrite.h), an edit of several files
+// through the folder's journal; none writes into the game's folder.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "files/neighborhood.h"
+#include "files/neighborhood_lock.h"
 #include "modes/hood_world/edit_result.h"
 #include "modes/hood_world/package_rewrite.h"
 #include "vm/services.h"
@@ -71,6 +73,9 @@ EditResult setNeighborhoodStory(const std::filesystem::path& hood, const std::st
 
 // The neighborhood package of a folder (or the package itself), for the guard.
 std::filesystem::path neighborhoodPackagePath(const std::filesystem::path& hood);
+// The guard on the neighborhood's package, then the lock of its folder, which every edit
+// holds from its first read to its last write.
+NeighborhoodLock lockForEdit(const std::filesystem::path& hood, const std::filesystem::path& gameFolder);
 
 // Fills the VM's lot appraisal: the price a family moving in pays, the worth a family
 // leaving gets.

@@ -32,6 +32,13 @@ bool fileExists(const fs::path& path) {
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
+// Bin packages are staged in the neighborhood's folder: what stands in the bin under a
+// temporary's name was left by a killed write.
+void removeBinLeftovers(const fs::path& binFolder) {
+    constexpr std::string_view endings[] = {".saving"};
+    removeLeftoverTemporariesIn(binFolder, endings);
+}
+
 // One more than the largest bin number, counting every "cx_<n>.package" of the folder,
 // read or not, so that the new lot never takes the name of a package the listing skipped.
 uint32_t nextBinNumber(const fs::path& binFolder) {
@@ -58,20 +65,19 @@ EditResult moveLotToBin(const fs::path& folder, uint32_t lotId, const fs::path& 
     return runEdit(start, [&](EditResult& result) {
         if (binFolder.empty()) throw std::runtime_error("no Lots & Houses bin for this neighborhood");
         refuseGameDataWrite(gameFolder, binFolder);
-        refuseGameDataWrite(gameFolder, neighborhoodPackagePath(folder));
+        const NeighborhoodLock lock = lockForEdit(folder, gameFolder);
         const Neighborhood hood = loadNeighborhoodPackage(folder, false);
         const Lot* lot = hood.lot(lotId);
         if (!lot) throw std::runtime_error("no lot " + std::to_string(lotId));
         if (!fileExists(lot->packagePath) || !appraiseLot(*lot).built) throw std::runtime_error("empty lot");
         const uint32_t familyId = familyOnLot(hood, lotId);
 
+        removeBinLeftovers(binFolder);
         const uint32_t number = nextBinNumber(binFolder);
         std::error_code error;
         fs::create_directories(binFolder, error);
         if (error) throw fs::filesystem_error("create_directories", binFolder, error);
         const fs::path binPackage = binPackagePath(binFolder, number);
-        TemporaryFile staged(binPackage, ".saving");
-        copyFile(lot->packagePath, staged);
 
         Replacements binAdded{{{kLotDescriptionType, 0}, lotDescriptionBytes(lot->info)}};
         Replacements hoodReplaced;
@@ -111,17 +117,25 @@ EditResult moveLotToBin(const fs::path& folder, uint32_t lotId, const fs::path& 
                                    std::to_string(dropped) + " relationships with other Tavis dropped)");
         }
 
-        writePackageReplacing(rewrittenPackage(staged.path(), binAdded, {}), binPackage, ".saving");
-        rewritePackage(hood.packagePath, hoodReplaced, hoodRemoved);
-        if (thumbnail && !thumbnail->empty()) rewritePackage(thumbnails, {}, {{kThumbnailType, familyId}});
-        fs::remove(lot->packagePath, error);
-        if (error) throw fs::filesystem_error("remove", lot->packagePath, error);
-        result.notes.push_back("lot " + std::to_string(lotId) + " moved to the bin as " + binPackage.filename().string());
+        // One change: the lot is in the bin or in the neighborhood, never in both or neither.
+        // The bin package is staged in the neighborhood's folder, whose lock covers its
+        // leftovers, and takes the next free number when another program took this one.
+        FileTransaction change(lock.journal());
+        DbpfPackage source(lot->packagePath);
+        change.create(binPackage, rewrittenPackage(source, binAdded, {}).serialize(), lock.folder());
+        source.closeFile();
+        rewritePackage(change, hood.packagePath, hoodReplaced, hoodRemoved);
+        if (thumbnail && !thumbnail->empty()) rewritePackage(change, thumbnails, {}, {{kThumbnailType, familyId}});
+        change.remove(lot->packagePath);
+        const std::vector<fs::path> placed = change.commit();
+        result.notes.push_back("lot " + std::to_string(lotId) + " moved to the bin as " + placed.at(0).filename().string());
         result.ok = true;
     });
 }
 
-std::string bringFamilyBack(const Neighborhood& hood, const BinLot& bin, uint32_t newLotId) {
+namespace {
+
+std::string bringFamilyBack(FileTransaction& change, const Neighborhood& hood, const BinLot& bin, uint32_t newLotId) {
     const Replacements found = readResourcesOfInstance(bin.packagePath, bin.familyId);
     const auto fami = found.find({kFamiType, bin.familyId});
     if (fami == found.end()) return "the bin lot's family record is missing";
@@ -151,7 +165,7 @@ std::string bringFamilyBack(const Neighborhood& hood, const BinLot& bin, uint32_
             added[{kSdscType, member->neighborId}] = person.serialize();
         }
     }
-    rewritePackage(hood.packagePath, added, {});
+    rewritePackage(change, hood.packagePath, added, {});
 
     const auto picture = found.find({kThumbnailType, bin.familyId});
     const fs::path thumbnails = familyThumbnailsPath(hood);
@@ -159,17 +173,34 @@ std::string bringFamilyBack(const Neighborhood& hood, const BinLot& bin, uint32_
     const bool haveThumbnails = fs::exists(thumbnails, error);
     if (error && error != std::errc::no_such_file_or_directory) throw fs::filesystem_error("exists", thumbnails, error);
     if (picture != found.end() && haveThumbnails) {
-        rewritePackage(thumbnails, {{{kThumbnailType, id}, picture->second}}, {}, kThumbnailGroup);
+        rewritePackage(change, thumbnails, {{{kThumbnailType, id}, picture->second}}, {}, kThumbnailGroup);
     }
     return "family " + std::to_string(id) + " \"" + name + "\" came back with the lot";
 }
 
-EditResult placeLotFromBin(const fs::path& folder, const SiteContext& context, const BinLot& bin, int32_t x, int32_t y,
+}  // namespace
+
+std::string bringFamilyBack(const Neighborhood& hood, const BinLot& bin, uint32_t newLotId) {
+    const NeighborhoodLock lock = NeighborhoodLock::acquire(hood.packagePath.parent_path());
+    FileTransaction change(lock.journal());
+    std::string note = bringFamilyBack(change, hood, bin, newLotId);
+    change.commit();
+    return note;
+}
+
+EditResult placeLotFromBin(const fs::path& folder, const SiteContext& given, const BinLot& bin, int32_t x, int32_t y,
                            int facing, const fs::path& gameFolder) {
     return runEdit({}, [&](EditResult& result) {
         refuseGameDataWrite(gameFolder, neighborhoodPackagePath(folder));
-        if (!context.neighborhood) throw std::runtime_error("no neighborhood");
-        const Neighborhood& hood = *context.neighborhood;
+        if (!given.neighborhood) throw std::runtime_error("no neighborhood");
+        const NeighborhoodLock lock = lockForEdit(folder, gameFolder);
+        // As it is on disk under the lock: another program's lots and families count.
+        const Neighborhood hood = loadNeighborhoodPackage(folder, false);
+        SiteContext context = given;
+        context.neighborhood = &hood;
+        removeBinLeftovers(bin.packagePath.parent_path());
+        if (!fileExists(bin.packagePath))
+            throw std::runtime_error("the bin lot " + bin.packagePath.filename().string() + " is no longer in the bin");
         facing &= 3;
         const SiteCheck check = checkLotMove(context, bin.info, 0, x, y, facing);
         if (!check.fits) throw std::runtime_error("cannot place the lot here: " + check.reason);
@@ -187,21 +218,21 @@ EditResult placeLotFromBin(const fs::path& folder, const SiteContext& context, c
         std::error_code error;
         fs::create_directories(lotPath.parent_path(), error);
         if (error) throw fs::filesystem_error("create_directories", lotPath.parent_path(), error);
+        FileTransaction change(lock.journal());
         {
-            TemporaryFile staged(lotPath, ".saving");
-            copyFile(bin.packagePath, staged);
             Removals family;
             for (const uint32_t type : kFamilyTypes) family.insert({type, bin.familyId});
             family.insert({kThumbnailType, bin.familyId});
-            writePackageReplacing(rewrittenPackage(staged.path(), {}, bin.familyId ? family : Removals{}), lotPath,
-                                  ".saving");
+            DbpfPackage source(bin.packagePath);
+            change.write(lotPath, rewrittenPackage(source, {}, bin.familyId ? family : Removals{}).serialize());
         }
-        applyLotToNeighborhood(neighborhoodPackagePath(folder), context, info, lotId, result.notes, false,
+        applyLotToNeighborhood(change, neighborhoodPackagePath(folder), context, info, lotId, result.notes, false,
                                {plan.heights, rect, false, plan.changedRoads});
         if (bin.familyId) {
-            result.notes.push_back(bringFamilyBack(hood, bin, lotId));
-            bin.remove(gameFolder);
+            result.notes.push_back(bringFamilyBack(change, hood, bin, lotId));
+            if (!isInsideGameData(gameFolder, bin.packagePath)) change.remove(bin.packagePath);
         }
+        change.commit();
         result.notes.push_back("lot " + std::to_string(lotId) + " \"" + bin.info.name + "\" from the bin (" +
                                bin.packagePath.filename().string() + ") placed at (" + std::to_string(info.x) + ", " +
                                std::to_string(info.y) + "), front " + std::to_string(facing));

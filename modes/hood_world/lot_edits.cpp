@@ -31,9 +31,11 @@ bool fileExists(const fs::path& path) {
 
 std::string facingNote(int facing) { return std::to_string(facing & 3); }
 
-// The lot's package made from the template's saved state, stamped with the lot.
-void writeFromTemplate(const fs::path& templatePath, const fs::path& lotPath, const Lot& lot, const LotInfo& info) {
-    TemporaryFile staged(lotPath, ".saving");
+// The lot's package made from the template's saved state, stamped with the lot, into the
+// change: built in memory, never read back from a file of its own.
+void writeFromTemplate(FileTransaction& change, const fs::path& templatePath, const fs::path& lotPath, const Lot& lot,
+                       const LotInfo& info) {
+    std::vector<uint8_t> bytes;
     {
         DbpfPackage source(templatePath);
         LotObjects state = readLotObjectStates(source);
@@ -54,11 +56,27 @@ void writeFromTemplate(const fs::path& templatePath, const fs::path& lotPath, co
             placed.packagePath.clear();
             state.lotValue = static_cast<uint32_t>(std::clamp<int64_t>(appraiseLot(placed).price, 0, UINT32_MAX));
         }
-        state.writeLotPackage(source, staged);
+        bytes = state.lotPackage(source).serialize();
     }
-    writePackageReplacing(rewrittenPackage(staged.path(), {{{kLotDescriptionType, 0}, lotDescriptionBytes(info)}}, {}),
-                          lotPath, ".saving");
+    DbpfPackage written = packageOfBytes(lotPath, std::move(bytes));
+    change.write(lotPath,
+                 rewrittenPackage(written, {{{kLotDescriptionType, 0}, lotDescriptionBytes(info)}}, {}).serialize());
 }
+
+// The neighborhood as it is on disk under the lock, in place of the caller's copy, for the
+// rules: another program's lots count.
+struct FreshContext {
+    Neighborhood neighborhood;
+    SiteContext context;
+};
+FreshContext freshContext(const fs::path& folder, const SiteContext& given, const std::shared_ptr<const FileOpener>& files) {
+    FreshContext fresh{loadNeighborhoodPackage(folder, false, files), given};
+    return fresh;
+}
+
+// The template step of placeLotFromTemplate into the change; the neighborhood read through it.
+void makeLotFromTemplate(FileTransaction& change, EditResult& result, const fs::path& neighborhoodFolder,
+                         uint32_t lotId, const fs::path& templatesFolder);
 
 }  // namespace
 
@@ -91,12 +109,16 @@ LotInfo makeLotInfo(const LotInfo& info, uint32_t lotId, int32_t x, int32_t y, i
     return lot;
 }
 
-EditResult placeEmptyLot(const fs::path& folder, const SiteContext& context, LotSize size, int32_t x, int32_t y,
+EditResult placeEmptyLot(const fs::path& folder, const SiteContext& given, LotSize size, int32_t x, int32_t y,
                          int facing, const fs::path& gameFolder, const std::string& name, uint8_t community,
                          const fs::path& templatesFolder) {
     return runEdit({}, [&](EditResult& result) {
         refuseGameDataWrite(gameFolder, folder);
-        if (!context.neighborhood) throw std::runtime_error("no neighborhood");
+        if (!given.neighborhood) throw std::runtime_error("no neighborhood");
+        const NeighborhoodLock lock = lockForEdit(folder, gameFolder);
+        FreshContext fresh = freshContext(folder, given, diskFiles());
+        fresh.context.neighborhood = &fresh.neighborhood;
+        const SiteContext& context = fresh.context;
         facing &= 3;
         const TileRect rect = lotRectWithRoad(size, x, y, facing);
         const SiteCheck check = checkNewLotSite(context, size, x, y, facing);
@@ -110,34 +132,39 @@ EditResult placeEmptyLot(const fs::path& folder, const SiteContext& context, Lot
         for (int e = 0; e < 4; ++e) info.roadEdges |= static_cast<uint8_t>(check.roadOnEdge[e] << e);
         info.kind = community;
         info.heights.assign((uint64_t{info.width} + 1) * (info.depth + 1), 0);
-        const uint32_t lotId = newLotId(*context.neighborhood, folder);
+        const uint32_t lotId = newLotId(fresh.neighborhood, folder);
         result.lotId = lotId;
         info = makeLotInfo(info, lotId, rect.x0, rect.y0, check.frontEdge,
                            check.roadOnEdge[check.frontEdge] ? check.frontHeight : 0.0f, facing);
 
         const ConformPlan plan = conformToLot(context, rect, check.frontEdge, check.frontHeight);
         result.notes.insert(result.notes.end(), plan.lines.begin(), plan.lines.end());
-        applyLotToNeighborhood(neighborhoodPackagePath(folder), context, info, lotId, result.notes, false,
+        // The record and the lot's file are made together: a lot without its file would be
+        // made anew from its template when entered.
+        FileTransaction change(lock.journal());
+        applyLotToNeighborhood(change, neighborhoodPackagePath(folder), context, info, lotId, result.notes, false,
                                {plan.heights, rect, true, plan.changedRoads});
         result.notes.push_back("empty lot " + std::to_string(lotId) + " (" + std::to_string(info.width) + "x" +
                                std::to_string(info.depth) + " with the road) placed at (" + std::to_string(rect.x0) +
                                ", " + std::to_string(rect.y0) + "), front " + std::to_string(check.frontEdge));
-        if (!templatesFolder.empty()) {
-            const EditResult made = placeLotFromTemplate(folder, lotId, templatesFolder, gameFolder);
-            result.notes.insert(result.notes.end(), made.notes.begin(), made.notes.end());
-            if (!made.ok) throw std::runtime_error(made.message);
-        }
+        if (!templatesFolder.empty()) makeLotFromTemplate(change, result, folder, lotId, templatesFolder);
+        change.commit();
         result.ok = true;
     });
 }
 
-EditResult moveLot(const fs::path& folder, const SiteContext& context, uint32_t lotId, int32_t x, int32_t y,
+EditResult moveLot(const fs::path& folder, const SiteContext& given, uint32_t lotId, int32_t x, int32_t y,
                    int facing, const fs::path& gameFolder) {
     EditResult start;
     start.lotId = lotId;
     return runEdit(start, [&](EditResult& result) {
         refuseGameDataWrite(gameFolder, folder);
-        const Lot* lot = context.neighborhood ? context.neighborhood->lot(lotId) : nullptr;
+        if (!given.neighborhood) throw std::runtime_error("no lot " + std::to_string(lotId));
+        const NeighborhoodLock lock = lockForEdit(folder, gameFolder);
+        FreshContext fresh = freshContext(folder, given, diskFiles());
+        fresh.context.neighborhood = &fresh.neighborhood;
+        const SiteContext& context = fresh.context;
+        const Lot* lot = fresh.neighborhood.lot(lotId);
         if (!lot) throw std::runtime_error("no lot " + std::to_string(lotId));
         facing &= 3;
         LotInfo moved = lot->info;
@@ -155,83 +182,93 @@ EditResult moveLot(const fs::path& folder, const SiteContext& context, uint32_t 
         moved.baseVersion = std::max<uint16_t>(moved.baseVersion, 7);
         const ConformPlan plan = conformToLot(context, rect, facing, frontHeight);
         result.notes.insert(result.notes.end(), plan.lines.begin(), plan.lines.end());
-        applyLotToNeighborhood(neighborhoodPackagePath(folder), context, moved, lotId, result.notes, false,
+        FileTransaction change(lock.journal());
+        applyLotToNeighborhood(change, neighborhoodPackagePath(folder), context, moved, lotId, result.notes, false,
                                {plan.heights, rect, false, plan.changedRoads});
+        change.commit();
         result.notes.push_back("lot " + std::to_string(lotId) + " moved to (" + std::to_string(moved.x) + ", " +
                                std::to_string(moved.y) + "), front " + facingNote(facing));
         result.ok = true;
     });
 }
 
+namespace {
+
+void makeLotFromTemplate(FileTransaction& change, EditResult& result, const fs::path& neighborhoodFolder,
+                         uint32_t lotId, const fs::path& templatesFolder) {
+    const fs::path packagePath = neighborhoodPackagePath(neighborhoodFolder);
+    const Neighborhood hood = loadNeighborhoodPackage(neighborhoodFolder, false, change.files());
+    const Lot* found = hood.lot(lotId);
+    if (!found) throw std::runtime_error("no lot " + std::to_string(lotId));
+    const Lot& lot = *found;
+    if (fileExists(lot.packagePath)) return;
+
+    LotInfo info = lot.info;
+    const bool community = lotKind(info) == 1;
+    const int facing = info.facing & 3;
+    const bool flat = std::all_of(info.heights.begin(), info.heights.end(), [](uint32_t bits) {
+        float h;
+        std::memcpy(&h, &bits, sizeof h);
+        return h == 0.0f;
+    });
+    fs::path templatePath;
+    bool turned = false;
+    int64_t a = 0, b = 0;
+    if (flat) {
+        const bool crosswise = ((info.facing - info.orientation) & 1) != 0;
+        a = crosswise ? info.depth : info.width;
+        b = crosswise ? info.width : info.depth;
+        if (facing & 1) std::swap(a, b);
+        templatePath = lotTemplatePath(templatesFolder, community, a, b);
+        if (!templatePath.empty() && (info.orientation != 0 || info.width != a || info.depth != b)) {
+            // The road bits follow the lot's own edges as it is turned to face edge 0.
+            uint8_t edges = 0;
+            for (int n = 0; n < 4; ++n)
+                if ((info.roadEdges >> n) & 1) edges |= static_cast<uint8_t>(1 << ((n - info.orientation) & 3));
+            info.roadEdges = edges;
+            info.orientation = 0;
+            info.width = static_cast<uint32_t>(a);
+            info.depth = static_cast<uint32_t>(b);
+            info.heights.assign(static_cast<uint64_t>(a + 1) * static_cast<uint64_t>(b + 1), 0);
+            turned = true;
+        }
+    }
+    if (templatePath.empty()) {
+        templatePath = lotTemplatePath(templatesFolder, community, info.width, info.depth);
+        if (templatePath.empty()) {
+            throw std::runtime_error("no lot template for lot " + std::to_string(lotId) + " (" +
+                                     std::to_string(info.width) + "x" + std::to_string(info.depth) + ", front " +
+                                     std::to_string(facing) + ") in " + templatesFolder.string());
+        }
+        result.notes.push_back("lot " + std::to_string(lotId) + ": its road strip faces no road; " +
+                               templatePath.filename().string() + " unturned");
+    }
+
+    const fs::path lotPath = lotPackagePath(packagePath.parent_path(), hood.name, lotId);
+    std::error_code error;
+    fs::create_directories(lotPath.parent_path(), error);
+    if (error) throw fs::filesystem_error("create_directories", lotPath.parent_path(), error);
+    if (turned) {
+        rewritePackage(change, packagePath, {{{kLotInfoType, lotId}, info.serialize()}}, {});
+        result.notes.push_back("lot " + std::to_string(lotId) + " info: made facing edge 0, " + std::to_string(a) + "x" +
+                               std::to_string(b) + ", turned to front " + std::to_string(facing));
+    }
+    writeFromTemplate(change, templatePath, lotPath, lot, info);
+    result.notes.push_back("lot " + std::to_string(lotId) + " file " + lotPath.filename().string() + " from " +
+                           templatePath.filename().string());
+}
+
+}  // namespace
+
 EditResult placeLotFromTemplate(const fs::path& neighborhoodFolder, uint32_t lotId, const fs::path& templatesFolder,
                                 const fs::path& gameFolder) {
     EditResult start;
     start.lotId = lotId;
     return runEdit(start, [&](EditResult& result) {
-        const fs::path packagePath = neighborhoodPackagePath(neighborhoodFolder);
-        refuseGameDataWrite(gameFolder, packagePath);
-        const Neighborhood hood = loadNeighborhoodPackage(neighborhoodFolder, false);
-        const Lot* found = hood.lot(lotId);
-        if (!found) throw std::runtime_error("no lot " + std::to_string(lotId));
-        const Lot& lot = *found;
-        if (fileExists(lot.packagePath)) {
-            result.ok = true;
-            return;
-        }
-
-        LotInfo info = lot.info;
-        const bool community = lotKind(info) == 1;
-        const int facing = info.facing & 3;
-        const bool flat = std::all_of(info.heights.begin(), info.heights.end(), [](uint32_t bits) {
-            float h;
-            std::memcpy(&h, &bits, sizeof h);
-            return h == 0.0f;
-        });
-        fs::path templatePath;
-        bool turned = false;
-        int64_t a = 0, b = 0;
-        if (flat) {
-            const bool crosswise = ((info.facing - info.orientation) & 1) != 0;
-            a = crosswise ? info.depth : info.width;
-            b = crosswise ? info.width : info.depth;
-            if (facing & 1) std::swap(a, b);
-            templatePath = lotTemplatePath(templatesFolder, community, a, b);
-            if (!templatePath.empty() && (info.orientation != 0 || info.width != a || info.depth != b)) {
-                // The road bits follow the lot's own edges as it is turned to face edge 0.
-                uint8_t edges = 0;
-                for (int n = 0; n < 4; ++n)
-                    if ((info.roadEdges >> n) & 1) edges |= static_cast<uint8_t>(1 << ((n - info.orientation) & 3));
-                info.roadEdges = edges;
-                info.orientation = 0;
-                info.width = static_cast<uint32_t>(a);
-                info.depth = static_cast<uint32_t>(b);
-                info.heights.assign(static_cast<uint64_t>(a + 1) * static_cast<uint64_t>(b + 1), 0);
-                turned = true;
-            }
-        }
-        if (templatePath.empty()) {
-            templatePath = lotTemplatePath(templatesFolder, community, info.width, info.depth);
-            if (templatePath.empty()) {
-                throw std::runtime_error("no lot template for lot " + std::to_string(lotId) + " (" +
-                                         std::to_string(info.width) + "x" + std::to_string(info.depth) + ", front " +
-                                         std::to_string(facing) + ") in " + templatesFolder.string());
-            }
-            result.notes.push_back("lot " + std::to_string(lotId) + ": its road strip faces no road; " +
-                                   templatePath.filename().string() + " unturned");
-        }
-
-        const fs::path lotPath = lotPackagePath(neighborhoodPackagePath(neighborhoodFolder).parent_path(), hood.name, lotId);
-        std::error_code error;
-        fs::create_directories(lotPath.parent_path(), error);
-        if (error) throw fs::filesystem_error("create_directories", lotPath.parent_path(), error);
-        if (turned) {
-            rewritePackage(packagePath, {{{kLotInfoType, lotId}, info.serialize()}}, {});
-            result.notes.push_back("lot " + std::to_string(lotId) + " info: made facing edge 0, " + std::to_string(a) +
-                                   "x" + std::to_string(b) + ", turned to front " + std::to_string(facing));
-        }
-        writeFromTemplate(templatePath, lotPath, lot, info);
-        result.notes.push_back("lot " + std::to_string(lotId) + " file " + lotPath.filename().string() + " from " +
-                               templatePath.filename().string());
+        const NeighborhoodLock lock = lockForEdit(neighborhoodFolder, gameFolder);
+        FileTransaction change(lock.journal());
+        makeLotFromTemplate(change, result, neighborhoodFolder, lotId, templatesFolder);
+        change.commit();
         result.ok = true;
     });
 }

@@ -1,6 +1,8 @@
 // Edits of a neighborhood's lots, each run on the neighborhood's package in the user
 // folder and answered with an EditResult: an empty lot placed beside a road, a lot moved,
-// and a lot without a package given one made from the lot template of its size.
+// and a lot without a package given one made from the lot template of its size. Each holds
+// the neighborhood's lock and checks the lots as they are on disk under it; a lot's record
+// and its new package are one change.
 #pragma once
 
 #include <cstdint>

@@ -19,10 +19,21 @@ constexpr uint32_t kDirectoryType = 0xE86B1EEF;
 
 DbpfWriter rewrittenPackage(const fs::path& package, const Replacements& replacements, const Removals& removals,
                             uint32_t group) {
+    DbpfPackage source(package);
+    return rewrittenPackage(source, replacements, removals, group);
+}
+
+DbpfPackage packageOfBytes(const fs::path& path, std::vector<uint8_t> bytes) {
+    auto files = std::make_shared<MemoryFiles>();
+    files->put(path, std::move(bytes));
+    return DbpfPackage(path, files);
+}
+
+DbpfWriter rewrittenPackage(DbpfPackage& source, const Replacements& replacements, const Removals& removals,
+                            uint32_t group) {
     DbpfWriter writer;
     std::set<TypeInstance> matched;
     {
-        DbpfPackage source(package);
         for (const DbpfEntry& entry : source.entries()) {
             if (entry.type == kDirectoryType) continue;
             const TypeInstance key{entry.type, entry.instance};
@@ -44,6 +55,12 @@ DbpfWriter rewrittenPackage(const fs::path& package, const Replacements& replace
 void rewritePackage(const fs::path& package, const Replacements& replacements, const Removals& removals,
                     uint32_t group) {
     writePackageReplacing(rewrittenPackage(package, replacements, removals, group), package, ".saving");
+}
+
+void rewritePackage(FileTransaction& change, const fs::path& package, const Replacements& replacements,
+                    const Removals& removals, uint32_t group) {
+    DbpfPackage source(package, change.files());
+    change.write(package, rewrittenPackage(source, replacements, removals, group).serialize());
 }
 
 Replacements readResources(const fs::path& package, const std::set<TypeInstance>& keys) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_journal.h"
+#include "res/dbpf_package.h"
 #include "res/dbpf_writer.h"
 
 namespace qvt::hood {
@@ -30,9 +32,18 @@ inline constexpr uint32_t kNewResourceGroup = 0xFFFFFFFF;
 void rewritePackage(const std::filesystem::path& package, const Replacements& replacements, const Removals& removals,
                     uint32_t group = kNewResourceGroup);
 
+// The same rewrite as a step of a change of several files: the package as the change
+// leaves it so far, rewritten into the change.
+void rewritePackage(FileTransaction& change, const std::filesystem::path& package, const Replacements& replacements,
+                    const Removals& removals, uint32_t group = kNewResourceGroup);
+
 // The rewritten package, in memory, for a caller that writes it elsewhere.
 DbpfWriter rewrittenPackage(const std::filesystem::path& package, const Replacements& replacements,
                             const Removals& removals, uint32_t group = kNewResourceGroup);
+DbpfWriter rewrittenPackage(DbpfPackage& source, const Replacements& replacements, const Removals& removals,
+                            uint32_t group = kNewResourceGroup);
+// A package over bytes held in memory (named `path` in its messages).
+DbpfPackage packageOfBytes(const std::filesystem::path& path, std::vector<uint8_t> bytes);
 
 // The package's resources of those keys, the first entry of each.
 Replacements readResources(const std::filesystem::path& package, const std::set<TypeInstance>& keys);

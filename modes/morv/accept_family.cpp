@@ -8,11 +8,11 @@
 #include "files/character_names.h"
 #include "files/family_writer.h"
 #include "files/folder_paths.h"
+#include "files/neighborhood_lock.h"
 #include "lot/save/lot_save.h"
 #include "media/image.h"
 #include "media/ui_text.h"
 #include "modes/morv/morv_mode.h"
-#include "platform/file_lock.h"
 #include "res/string_table.h"
 #include "scene/character_export.h"
 #include "scene/genetics.h"
@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSaveLockName = "quolvet-save.lock";
 constexpr std::string_view kForbidden = "\\/:*<>|?,;";
 
 bool ageWithoutAspiration(uint32_t age) { return age == 0 || age == 1 || age == 2 || age == 32; }
@@ -202,12 +201,8 @@ void MorvMode::acceptFamily() {
             // doing the same at once uses that copy.
             if (insideGame) hood::ensureNeighborhoodCopy(source, target);
             // Another process saving the neighborhood would write the same files.
-            std::optional<FileLock> lock;
-            if (fs::is_directory(target, error)) {
-                lock = FileLock::acquire(target / kSaveLockName, kSaveLockWait);
-                if (!lock)
-                    throw std::runtime_error("neighborhood " + target.filename().string() + " is being saved by another process");
-            }
+            std::optional<hood::NeighborhoodLock> lock;
+            if (fs::is_directory(target, error)) lock = hood::NeighborhoodLock::acquire(target, kSaveLockWait);
 
             std::mt19937 engine(std::random_device{}());
             const genetics::RandomBelow random = genetics::randomBelow(engine);
@@ -238,8 +233,8 @@ void MorvMode::acceptFamily() {
                     copy.portrait = encodePng(*portrait);
                     portraits.push_back(portrait);
                 }
-                r.writeCharacter = [this, copy](const std::string& stem, const fs::path& path) {
-                    return morv::exportTavi(resources_, catalog_, faceBuilder(), copy, stem, path, true).guid;
+                r.writeCharacter = [this, copy](const std::string& stem, TemporaryFile& file) {
+                    return morv::exportTavi(resources_, catalog_, faceBuilder(), copy, stem, file, true).guid;
                 };
                 records.push_back(std::move(r));
             }

@@ -305,7 +305,8 @@ protected:
 };
 
 TEST_F(FaultedSave, YesWithAFailingSaveStaysOnTheLot) {
-    for (const uint64_t n : {uint64_t{1}, operations / 2, operations}) {
+    // Faults before the save's journal is in place; one after it is made good at once.
+    for (const uint64_t n : {uint64_t{1}, operations / 2}) {
         SCOPED_TRACE(n);
         std::vector<std::string> steps = yes;
         steps.insert(steps.end(), {"--wait", "5"});
@@ -320,6 +321,10 @@ TEST_F(FaultedSave, YesWithAFailingSaveStaysOnTheLot) {
         expectLoadable();
         expectNoTemporary();
     }
+    EXPECT_EQ(leave.runArmed(yes, operations, file_faults::Fault::fail), 0);
+    EXPECT_NE(leave.text("out.txt").find("quolvet: saved "), std::string::npos) << leave.text("err.txt");
+    expectLoadable();
+    expectNoTemporary();
 }
 
 TEST_F(FaultedSave, ASaveKilledAtItsNthWriteLeavesTheOldLotLoadable) {

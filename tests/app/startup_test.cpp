@@ -126,7 +126,7 @@ TEST(Startup, SwitchesChooseTheRoad) {
         {{data, "--hood", "N001"}, "offscreen", 1,
          "quolvet: scene neighborhood\nquolvet: 0 of 33 cursors\nquolvet: GPU opengl\nquolvet: indexing " + data + "\n",
          // The loading screen is up before the neighborhood is looked for.
-         "quolvet: loading screen text (132:16): cannot open " + data + "/Text/Neighborhood.package\n"
+         "quolvet: loading screen text (132:16): cannot open " + data + "/Text/Neighborhood.package: No such file or directory\n"
          "quolvet: loading screen reia:8DA3ADEB: not in ui.package\n"
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() + "\n"},
         // Character creation resolves its neighborhood first.
@@ -138,7 +138,7 @@ TEST(Startup, SwitchesChooseTheRoad) {
          "quolvet: no neighborhood \"N001\" in " + (program.game / "DVData/Res/UserData/Neighborhoods").string() +
              "\n"},
         {{data, "lot.package"}, "offscreen", 1, "quolvet: 0 of 33 cursors\nquolvet: indexing " + data + "\n",
-         "quolvet: cannot open lot.package\n"},
+         "quolvet: cannot open lot.package: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const auto result = program.run(c.args, {}, c.video);

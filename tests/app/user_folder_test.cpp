@@ -19,6 +19,7 @@
 #include "res/warn_once.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_text.h"
+#include "tests/support/fault_steps.h"
 #include "tests/support/files.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_dir.h"
@@ -301,6 +302,32 @@ TEST(UserFolder, TwoProgramsStartedAtOnceShareOneCopy) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"N001", "N001.lock"}));
     }
+}
+
+// The tutorial's fresh copy replaces the user's played one whole: a start failed or killed at
+// any step leaves the played copy or the fresh one, and the next start removes what the
+// killed copy left.
+TEST(UserFolder, ATutorialStartKilledAtAnyStepLeavesThePlayedCopyOrAFreshOne) {
+    Folders f;
+    f.gameNeighborhood("Tutorial");
+    f.open().ensureUserNeighborhood("Tutorial");
+    f.dir.write("user/Neighborhoods/Tutorial/Lots/Tutorial_Lot1.package", "played");
+    test::expectEveryFaultLeavesChangeWhole(
+        f.user, f.dir / "work",
+        [&](const fs::path& user) {
+            UserFolder(f.game, user).replaceUserNeighborhood("Tutorial");
+            return true;
+        },
+        [&](const fs::path& user) { UserFolder(f.game, user).ensureUserNeighborhood("Tutorial"); });
+
+    // Killed between its two renames: no copy at the name, the played one and the fresh one
+    // both aside.
+    const fs::path target = f.user / "Neighborhoods/Tutorial";
+    fs::rename(target, createTemporaryFolder(target, ".copying"));
+    f.dir.write("user/Neighborhoods/Tutorial.0123456789abcdef.copying/Tutorial_Neighborhood.package", "fresh");
+    EXPECT_EQ(f.open().ensureUserNeighborhood("Tutorial"), target);
+    EXPECT_EQ(fileText(target / "Lots/Tutorial_Lot1.package"), "lot");
+    EXPECT_TRUE(leftoverTemporaries(target, ".copying").empty());
 }
 
 // The mode bits, as a number so that a failure shows them.

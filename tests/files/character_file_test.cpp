@@ -110,7 +110,7 @@ TEST(CharacterFile, Errors) {
     };
     for (const Case& c : cases) EXPECT_EQ(test::errorText<FormatError>([&] { readFrom(c.resources); }), c.error);
     EXPECT_EQ(test::errorText<DbpfError>([] { readCharacterFile("/nonexistent/c.package", std::make_shared<MemoryFiles>()); }),
-              "cannot open /nonexistent/c.package");
+              "cannot open /nonexistent/c.package: No such file or directory");
 }
 
 TEST(CharacterFile, LifeStageNames) {

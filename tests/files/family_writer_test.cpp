@@ -11,6 +11,7 @@
 #include "files/character_temp_dir.h"
 #include "files/family_bodies.h"
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_lock.h"
 #include "platform/file_faults.h"
 #include "tests/support/fault_steps.h"
 #include "res/dbpf_package.h"
@@ -34,14 +35,14 @@ NewFamilyMember member(std::string first, uint32_t guid) {
     m.firstName = first;
     m.lastName = "Lima";
     m.personality = {1, 2, 3, 4, 5};
-    m.writeCharacter = [=](const std::string&, const fs::path& path) {
+    m.writeCharacter = [=](const std::string&, TemporaryFile& file) {
         test::CharacterSpec spec;
         spec.guid = guid;
         spec.firstName = first;
         spec.lastName = "Lima";
         DbpfWriter writer;
         for (const test::PackageResource& r : test::characterResources(spec)) writer.add(r.key, r.bytes, false);
-        writePackageReplacing(writer, path, ".new");
+        writer.writeTo(file);
         return guid;
     };
     return m;
@@ -236,6 +237,19 @@ TEST_F(FamilyWriter, EveryFaultLeavesEachFileOldOrNew) {
         writeFamily(folder, folder, "Lima", "", {a, member("Bia", 2)}, 1, true);
         return true;
     });
+}
+
+// The members' character packages and the neighborhood are one change: a kill leaves no
+// character file the neighborhood does not know, once the next holder of the lock has run.
+TEST_F(FamilyWriter, AFamilyFailedOrKilledAtAnyStepIsWrittenWholeOrNotAtAll) {
+    test::expectEveryFaultLeavesChangeWhole(
+        hood().write(dir_ / "fixture"), dir_ / "work",
+        [](const fs::path& folder) {
+            const NeighborhoodLock lock = NeighborhoodLock::acquire(folder);
+            writeFamily(folder, folder, "Lima", "", {member("Ana", 1), member("Bia", 2)}, 1, true);
+            return true;
+        },
+        [](const fs::path& folder) { NeighborhoodLock::acquire(folder); });
 }
 
 }  // namespace

@@ -238,10 +238,10 @@ TEST_F(NeighborhoodLoader, ALaterRecordReplacesAnEarlierOneUnlessItFails) {
 
 TEST_F(NeighborhoodLoader, FailuresOutsideTheRecordsEscape) {
     EXPECT_EQ(test::errorText<DbpfError>([&] { loadNeighborhoodPackage(dir / "N009", true); }),
-              "cannot open " + (dir / "N009").string());
+              "cannot open " + (dir / "N009").string() + ": No such file or directory");
     fs::create_directories(dir / "N010");
     EXPECT_EQ(test::errorText<DbpfError>([&] { loadNeighborhoodPackage(dir / "N010", true); }),
-              "cannot open " + (dir / "N010" / "N010_Neighborhood.package").string());
+              "cannot open " + (dir / "N010" / "N010_Neighborhood.package").string() + ": No such file or directory");
 }
 
 TEST_F(NeighborhoodLoader, ListsTheFoldersThatHoldTheirPackage) {

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "res/qfs.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/error_text.h"
@@ -101,7 +104,21 @@ TEST(DbpfPackage, MalformedHeadersAndIndexesFailWithPathAndReason) {
     }
 
     Fixture f;
-    EXPECT_EQ(test::errorText<DbpfError>([&] { DbpfPackage p("nowhere.package", f.files); }), "cannot open nowhere.package");
+    EXPECT_EQ(test::errorText<DbpfError>([&] { DbpfPackage p("nowhere.package", f.files); }),
+              "cannot open nowhere.package: No such file or directory");
+}
+
+TEST(DbpfPackage, WhatCannotBeOpenedIsRefusedWithTheSystemsReason) {
+    const fs::path dir = fs::temp_directory_path() / ("qvt-dbpf-open-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.package");
+    ASSERT_EQ(::mkfifo((dir / "fifo.package").c_str(), 0644), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.package", "Is a directory"}, {"fifo.package", "not a regular file"}, {"missing.package", "No such file or directory"}};
+    for (const auto& [name, reason] : cases) {
+        EXPECT_EQ(test::errorText<DbpfError>([&] { DbpfPackage p(dir / name); }),
+                  "cannot open " + (dir / name).string() + ": " + reason);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(DbpfPackage, ReadsHeaderFieldsAndEntries) {

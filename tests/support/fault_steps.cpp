@@ -47,7 +47,11 @@ void expectEveryFaultLeavesFilesOldOrNew(const fs::path& fixture, const fs::path
             copyFolder(fixture, folder);
             if (fault == file_faults::Fault::fail) {
                 file_faults::arm(n, fault);
-                EXPECT_FALSE(runSave(save, folder));
+                // A fault once the save's journal is in place is made good at once.
+                if (runSave(save, folder)) {
+                    const std::vector<std::string> notNew = tornFiles(after, after, snapshotFolder(folder), false);
+                    EXPECT_TRUE(notNew.empty()) << "saved, but " << notNew.front();
+                }
                 file_faults::disarm();
             } else {
                 EXPECT_EQ(runInChild([&] {
@@ -73,4 +77,62 @@ void expectEveryFaultLeavesFilesOldOrNew(const fs::path& fixture, const fs::path
     }
 }
 
+namespace {
+
+std::string firstDifference(const FolderSnapshot& a, const FolderSnapshot& b) {
+    for (const auto& [path, bytes] : a) {
+        const auto other = b.find(path);
+        if (other == b.end()) return path.string() + " only in the one";
+        if (other->second != bytes) return path.string() + " differs";
+    }
+    for (const auto& [path, bytes] : b)
+        if (!a.count(path)) return path.string() + " only in the other";
+    return {};
+}
+
+}  // namespace
+
+uint64_t expectEveryFaultLeavesChangeWhole(const fs::path& fixture, const fs::path& work,
+                                           const std::function<bool(const fs::path&)>& change,
+                                           const std::function<void(const fs::path&)>& next) {
+    const std::string name = fixture.filename().string();
+    const FolderSnapshot before = withoutLockFiles(snapshotFolder(fixture));
+    const fs::path clean = work / "clean" / name;
+    copyFolder(fixture, clean);
+    file_faults::arm(0, file_faults::Fault::fail);
+    const bool made = runSave(change, clean);
+    const uint64_t steps = file_faults::operations();
+    file_faults::disarm();
+    EXPECT_TRUE(made);
+    const FolderSnapshot after = withoutLockFiles(snapshotFolder(clean));
+    EXPECT_NE(firstDifference(before, after), "") << "the change changed nothing";
+
+    for (uint64_t n = 1; n <= steps; ++n) {
+        for (const file_faults::Fault fault : {file_faults::Fault::fail, file_faults::Fault::kill}) {
+            SCOPED_TRACE("operation " + std::to_string(n) + (fault == file_faults::Fault::kill ? ", killed" : ", failed"));
+            const fs::path folder = work / ("step" + std::to_string(n)) / name;
+            copyFolder(fixture, folder);
+            if (fault == file_faults::Fault::fail) {
+                file_faults::arm(n, fault);
+                runSave(change, folder);
+                file_faults::disarm();
+            } else {
+                EXPECT_EQ(runInChild([&] {
+                              file_faults::arm(n, fault);
+                              change(folder);
+                          }),
+                          file_faults::kKilledStatus);
+            }
+            next(folder);
+            const FolderSnapshot now = withoutLockFiles(snapshotFolder(folder));
+            const std::string fromBefore = firstDifference(before, now), fromAfter = firstDifference(after, now);
+            EXPECT_TRUE(fromBefore.empty() || fromAfter.empty())
+                << "neither before (" << fromBefore << ") nor after (" << fromAfter << ")";
+            fs::remove_all(folder.parent_path());
+        }
+    }
+    return steps;
+}
+
 }  // namespace qvt::test
+

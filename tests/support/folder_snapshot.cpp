@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 bool isTemporary(const fs::path& path) {
     const std::string name = path.filename().string();
-    for (const std::string ending : {".saving", ".new", ".names", ".copying"})
+    for (const std::string ending : {".saving", ".new", ".names", ".copying", ".journal"})
         if (name.size() > ending.size() && name.ends_with(ending)) return true;
     return false;
 }
@@ -27,6 +27,11 @@ FolderSnapshot snapshotFolder(const fs::path& root) {
         const fs::path name = (fs::relative(entry.path().parent_path(), root) / entry.path().filename()).lexically_normal();
         files[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    return files;
+}
+
+FolderSnapshot withoutLockFiles(FolderSnapshot files) {
+    std::erase_if(files, [](const auto& entry) { return entry.first.filename().string().ends_with(".lock"); });
     return files;
 }
 

@@ -13,6 +13,8 @@ namespace qvt::test {
 using FolderSnapshot = std::map<std::filesystem::path, std::vector<uint8_t>>;  // by relative path
 
 FolderSnapshot snapshotFolder(const std::filesystem::path& root);
+// The snapshot without the lock files ("*.lock") that writers leave empty beside their files.
+FolderSnapshot withoutLockFiles(FolderSnapshot files);
 
 // Lines naming each file of `now` that is neither as in `before` nor as in `after` (a file
 // absent from one of them may be absent now), and, unless temporaries are allowed, each

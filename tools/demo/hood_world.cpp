@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "files/neighborhood_lock.h"
 #include "modes/hood_world/lot_catalog.h"
 #include "modes/hood_world/lot_edits.h"
 #include "modes/hood_world/occupants.h"
@@ -281,6 +282,8 @@ void placeSecondNeighborhoodLot(const fs::path& data, const fs::path& neighborho
     const hood::EditResult placed = hood::placeEmptyLot(neighborhoodFolder, world.context, {3, 3}, 2, kSecondRoadRow + 1, 3,
                                                         {}, "Lote da Vila", 0, data / "LotTemplates");
     if (!placed.ok) throw std::runtime_error("demo: N002's lot: " + placed.message);
+    // The edit's lock file is no part of the game's data.
+    fs::remove(neighborhoodFolder / hood::kSaveLockName);
 }
 
 void placeDemoLot(hood::LotInfo& lot) {
@@ -454,6 +457,8 @@ void placeEmptyDemoLot(const fs::path& data, const fs::path& neighborhoodFolder)
                                                         "Lote Vazio", 0, data / "LotTemplates");
     if (!placed.ok) throw std::runtime_error("demo: lot 2: " + placed.message);
     if (placed.lotId != kEmptyLotId) throw std::runtime_error("demo: the empty lot is not lot 2");
+    // The edit's lock file is no part of the game's data.
+    fs::remove(neighborhoodFolder / hood::kSaveLockName);
 }
 
 }  // namespace qvt::demo

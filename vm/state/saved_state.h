@@ -176,11 +176,10 @@ struct LotObjects {
     // The same into a save's temporary, written through the file it made; the temporary's
     // write errors in place of the path's.
     void writeLotPackage(DbpfPackage& source, TemporaryFile& target) const;
+    // The same package in memory, for a caller that adds to it before it is written.
+    DbpfWriter lotPackage(DbpfPackage& source) const;
 
     friend bool operator==(const LotObjects&, const LotObjects&) = default;
-
-private:
-    DbpfWriter lotPackage(DbpfPackage& source) const;
 };
 
 // The state a lot save writes, with what its capture counted and met.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_lock.h"
 #include "platform/content_stamp.h"
 #include "platform/file_faults.h"
 #include "res/dbpf_package.h"
@@ -306,9 +307,9 @@ TEST_F(LotSave, WhatIsPutAtATemporarysNameIsNeitherWrittenNorMovedIn) {
                 EXPECT_TRUE(result.error.starts_with("cannot replace " + folder.string())) << result.error;
                 EXPECT_NE(result.error.find(".saving: not the file written for the save"), std::string::npos)
                     << result.error;
-                // It says which targets it had replaced and which it left as they were.
+                // It says which targets it had replaced and which it had not.
                 const std::vector<std::string> written = listedFiles(result.error, "written");
-                const std::vector<std::string> kept = listedFiles(result.error, "kept as they were");
+                const std::vector<std::string> kept = listedFiles(result.error, "not written");
                 for (const fs::path& target : targets) {
                     const std::string name = target.filename().string();
                     const bool saidWritten = std::find(written.begin(), written.end(), name) != written.end();
@@ -375,7 +376,9 @@ TEST_F(LotSave, ALotChangedOnDiskSinceItWasLoadedIsNotSavedOver) {
 }
 
 // A save that fails once it has replaced some of its targets says which it wrote and which
-// it kept, so that the player knows what the folder holds.
+// it did not, so that the player knows what the folder holds. A failure the journal makes
+// good on its second try is no failure; one it cannot (the lot's temporary swapped for
+// another file once the others were moved in) is.
 TEST_F(LotSave, AFailedReplacementSaysWhichFilesWereWrittenAndWhichWereKept) {
     putCharacter("N001_User00007.package", 0x7001);
     const auto hoodAt = [&](const std::string& name) {
@@ -389,34 +392,38 @@ TEST_F(LotSave, AFailedReplacementSaysWhichFilesWereWrittenAndWhichWereKept) {
     const uint64_t steps = file_faults::operations();
     file_faults::disarm();
 
-    // The last three operations are the lot's sync, rename and folder sync.
-    const std::string written = "N001_User00007.package, N001_Neighborhood.package";
-    struct Case {
-        uint64_t failing;
-        std::string error;  // after the folder
-        bool lotWritten;
-    } const cases[] = {
-        {1, "/Lots/N001_Lot1.package.", false},
-        {steps - 1, "/Lots/N001_Lot1.package: Input/output error; written: " + written +
-                        "; kept as they were: N001_Lot1.package", false},
-        {steps, "/Lots: Input/output error; written: " + written + ", N001_Lot1.package", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
-        const fs::path hood = hoodAt("fail" + std::to_string(c.failing));
-        file_faults::arm(c.failing, file_faults::Fault::fail);
+    const fs::path first = hoodAt("first");
+    file_faults::arm(1, file_faults::Fault::fail);
+    const SaveResult early = save(first);
+    file_faults::disarm();
+    EXPECT_FALSE(early.ok);
+    EXPECT_NE(early.error.find(first.string() + "/Lots/N001_Lot1.package."), std::string::npos) << early.error;
+    EXPECT_EQ(early.error.find("; written"), std::string::npos) << early.error;
+    EXPECT_FALSE(early.lotWritten);
+
+    int partly = 0;
+    for (uint64_t n = 2; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        const fs::path hood = hoodAt("swap" + std::to_string(n));
+        const fs::path lot = lotOf(hood);
+        file_faults::arm(n, [&] {
+            for (const fs::path temporary : savingFiles(hood / "Lots")) {
+                if (!fs::is_regular_file(fs::symlink_status(temporary))) continue;
+                fs::remove(temporary);
+                std::ofstream(temporary) << "another file";
+            }
+        });
         const SaveResult result = save(hood);
         file_faults::disarm();
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find(hood.string() + c.error), std::string::npos) << result.error;
-        if (c.failing == 1) {
-            EXPECT_EQ(result.error.find("; written"), std::string::npos) << result.error;
-        }
-        EXPECT_EQ(result.lotWritten.has_value(), c.lotWritten);
-        if (c.lotWritten) {
-            EXPECT_EQ(result.lotWritten, contentStampOf(lotOf(hood)));
-        }
+        if (result.ok || result.error.find("; written") == std::string::npos) continue;
+        ++partly;
+        EXPECT_NE(result.error.find("; written: N001_User00007.package, N001_Neighborhood.package; not written: "
+                                    "N001_Lot1.package"),
+                  std::string::npos)
+            << result.error;
+        EXPECT_FALSE(result.lotWritten);
     }
+    EXPECT_GT(partly, 0) << "no swap came after the journal";
 }
 
 // Two processes saving one neighborhood at once take turns: both saves succeed, and the
@@ -581,6 +588,14 @@ TEST_F(LotSave, EveryFaultLeavesEachFileOldOrNew) {
     test::expectEveryFaultLeavesFilesOldOrNew(
         writeHood(dir_.path() / "fixture"), dir_.path(), [this](const fs::path& folder) { return save(folder).ok; },
         true);
+}
+
+// The characters, the neighborhood and the lot are one change: the next holder of the
+// neighborhood's lock finds all of them saved or none.
+TEST_F(LotSave, ASaveFailedOrKilledAtAnyStepIsMadeWholeOrNotAtAll) {
+    test::expectEveryFaultLeavesChangeWhole(
+        writeHood(dir_.path() / "fixture"), dir_.path() / "whole", [this](const fs::path& folder) { return save(folder).ok; },
+        [](const fs::path& folder) { hood::NeighborhoodLock::acquire(folder); });
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(DemoHood, EveryEditOfTheNeighborhoodOnAUsersCopy) {
         EXPECT_EQ(refused.message,
                   "cannot place the lot here: objects in the way (prop 0x0de00402 at (35.0, 55.0), bounds (33.5, 53.5)-"
                   "(36.5, 56.5), lot (20, 40)-(50, 80))");
-        EXPECT_EQ(test::snapshotFolder(d.folder), before);
+        EXPECT_EQ(test::withoutLockFiles(test::snapshotFolder(d.folder)), before);
     }
 
     {  // A new lot beside the road row, over the tree.
@@ -216,7 +216,8 @@ TEST(DemoHood, EveryEditOfTheNeighborhoodOnAUsersCopy) {
 }
 
 // The edit once, counting the file layer's operations; then on fresh copies failed at the
-// first, the middle and the last of them.
+// first, the middle and the last of them. A failure once the edit's journal is in place is
+// made good at once: the edit is then done.
 void failEachWay(const std::function<EditResult(DemoHood&)>& edit,
                  const std::function<void(const DemoHood&)>& nothingLost) {
     uint64_t operations = 0;
@@ -235,8 +236,7 @@ void failEachWay(const std::function<EditResult(DemoHood&)>& edit,
         file_faults::arm(n, file_faults::Fault::fail);
         const EditResult failed = edit(d);
         file_faults::disarm();
-        EXPECT_FALSE(failed.ok);
-        EXPECT_FALSE(failed.message.empty());
+        EXPECT_TRUE(failed.ok || !failed.message.empty());
         expectTidyAndReadable(d.dir / "user");
         const Neighborhood hood = loadNeighborhoodPackage(d.folder, false);
         EXPECT_TRUE(hood.notes.empty()) << hood.notes.front();
@@ -248,12 +248,12 @@ TEST(DemoHood, AnEditFailedByTheFileLayerLosesNothing) {
     failEachWay(
         [](DemoHood& d) { return moveLotToBin(d.folder, demo::kLotId, d.bin, d.game); },
         [](const DemoHood& d) {
-            // The lot and its family are in the neighborhood, in the bin, or in both.
+            // The lot and its family are in the neighborhood or in the bin, not in both.
             const Neighborhood hood = loadNeighborhoodPackage(d.folder, false);
             const std::vector<BinLot> lots = readLotCatalog(d.bin);
             const bool inHood = hood.lot(demo::kLotId) && fs::exists(hood.lot(demo::kLotId)->packagePath);
-            EXPECT_TRUE(inHood || lots.size() == 1);
-            EXPECT_TRUE(hood.family(demo::kFamilyId) || (lots.size() == 1 && lots[0].familyName == "Lima"));
+            EXPECT_NE(inHood, lots.size() == 1);
+            EXPECT_NE(hood.family(demo::kFamilyId) != nullptr, lots.size() == 1 && lots[0].familyName == "Lima");
         });
     failEachWay(
         [](DemoHood& d) {

@@ -83,7 +83,7 @@ TEST(LotEdits, PlacingAndMovingAreRefusedWithTheRulesReason) {
     EXPECT_EQ(moveLot(f.folder, world.context, 1, 2, 12, 3, f.game).message, "cannot move the lot here: no road");
     EXPECT_EQ(placeEmptyLot(f.dir / "Dovemere/x", world.context, {3, 3}, 9, 8, 3, f.game, "x", 0, f.templates).message,
               "refusing to write into the game's data (" + (f.dir / "Dovemere/x").string() + ")");
-    EXPECT_EQ(test::snapshotFolder(f.dir.path()), before);
+    EXPECT_EQ(test::withoutLockFiles(test::snapshotFolder(f.dir.path())), before);
 }
 
 TEST(LotEdits, ALotMovesWithItsRoadEdgesAndItsGround) {
@@ -114,7 +114,7 @@ TEST(LotEdits, ATemplateOfTheLotsOwnSizeOrNone) {
     const EditResult has = placeLotFromTemplate(f.folder, 1, f.templates, f.game);
     EXPECT_TRUE(has.ok);
     EXPECT_TRUE(has.notes.empty());
-    EXPECT_EQ(test::snapshotFolder(f.folder), before);
+    EXPECT_EQ(test::withoutLockFiles(test::snapshotFolder(f.folder)), before);
     EXPECT_EQ(placeLotFromTemplate(f.folder, 4, f.templates, f.game).message, "no lot 4");
 
     // Lot 1 without its file and with a hill in its ground: its own size, unturned.
