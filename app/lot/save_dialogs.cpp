@@ -63,7 +63,7 @@ UiTextLookup uiTextLookup(const ResourceIndex& index, std::filesystem::path data
 bool LotSaveBinder::saveGame() {
     if (endModeActions) endModeActions();
     const auto start = std::chrono::steady_clock::now();
-    const SaveResult result = saveLotAndNeighborhood(*vm, lotPath, gameRoot, tempCharacters, std::nullopt, house);
+    const SaveResult result = saveLotAndNeighborhood(*vm, lotPath, gameRoot, tempCharacters, std::nullopt, house, catalog);
     for (const std::string& line : result.lines) std::printf("quolvet: save: %s\n", line.c_str());
     if (result.ok) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
