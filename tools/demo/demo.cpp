@@ -836,6 +836,7 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     state.globals[14] = kFamilyFunds / 10000;
     state.globals[22] = 1;  // a built lot: it may go to the Lots & Houses bin
     state.householdFunds = kFamilyFunds;
+    state.lotValue = kHouseValue;
     for (uint32_t i = 0; i < 6; ++i) {
         SimulatorRecord record{i == 0 ? 1u : 0u, {}};
         record.words.assign(record.kind == 1 ? 8 : 7, 0);

@@ -98,6 +98,9 @@ inline constexpr uint16_t kLampPrice = 24000;
 inline constexpr uint16_t kDoorPrice = 300;
 inline constexpr uint16_t kWindowPrice = 200;
 inline constexpr int32_t kWallPrice = 70;
+// What the demo's house and its ground are worth as its saved state has them: the lot's
+// own value, which the neighborhood's tooltip and the family's worth show.
+inline constexpr uint32_t kHouseValue = 18000;
 // Build mode's catalog: the dormer of "roofs.txt" (id 7), the fence arch's price, and the
 // second wall covering of its own package.
 inline constexpr int32_t kDormerId = 7;
