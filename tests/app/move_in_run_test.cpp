@@ -2,7 +2,8 @@
 // 2, as the program runs it headless. The move-in charges the lot and brings the Tavis on
 // its first day once: the lot's save ends it, so that entering the saved lot again finds
 // it as it was saved (its Tavis, its clock, the family's funds). The Tavis come back whole:
-// placed from their blocks in the lot package, with their descriptions and portraits.
+// placed from their blocks in the lot package, with their descriptions and portraits. The
+// Family Bin's Souzas arrive as such a family does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,7 +40,6 @@ struct MoveInRuns {
     fs::path hood = root / "build/demo-user/Neighborhoods/N001";
     fs::path lot = hood / "Lots/N001_Lot2.package";
     std::string lot2 = demo::pointText(points.hoodLot(demo::kEmptyLotId));
-    std::string accept = quietly([&] { return demo::pointText(points.hoodMoveInAccept("Lima", demo::kEmptyLotId)); });
 
     platform::ProcessResult run(const std::string& shot, const std::vector<std::string>& more) const {
         std::vector<std::string> args = {"build/demo/DVData/Res", "--hood", "N001", "--screenshot",
@@ -55,8 +55,10 @@ struct MoveInRuns {
                                 "--morv-accept", "1"});
     }
     // The family moved into lot 2 through the move-in question, then the lot's steps.
-    platform::ProcessResult moveIn(const std::string& shot, std::vector<std::string> steps) const {
-        steps.insert(steps.begin(), {"--hood-family", std::to_string(kFamily), "--click", lot2, "--click", accept});
+    platform::ProcessResult moveIn(const std::string& shot, std::vector<std::string> steps, uint32_t family = kFamily,
+                                   const std::string& name = "Lima") const {
+        const std::string yes = quietly([&] { return demo::pointText(points.hoodMoveInAccept(name, demo::kEmptyLotId)); });
+        steps.insert(steps.begin(), {"--hood-family", std::to_string(family), "--click", lot2, "--click", yes});
         return run(shot, steps);
     }
     // Lot 2 entered from the neighborhood, then the steps.
@@ -182,6 +184,17 @@ TEST(MoveInRun, TavisMadeInCharacterCreationAreSavedWhole) {
     const RgbaImage before = r.shot("arrived.png"), after = r.shot("again.png");
     EXPECT_LE(regionDifference(before, after, 16, 406, 96, 486), 2) << "the selected Tavi's portrait";
     EXPECT_LE(regionDifference(before, after, 1232, 16, 1272, 100), 2) << "the household's portraits";
+}
+
+// The Family Bin's own family arrives as one made in character creation does.
+TEST(MoveInRun, TheFamilyBinsSouzasArriveOnTheirFirstDay) {
+    const MoveInRuns r;
+    const platform::ProcessResult arrived =
+        r.moveIn("souza.png", {"--wait", "5"}, demo::kBinFamilyId, "Souza");
+    ASSERT_EQ(arrived.exitCode, 0) << both(arrived);
+    EXPECT_TRUE(has(arrived, "quolvet: family 2 moved in: charged " + std::to_string(kLotPrice) + "\n")) << both(arrived);
+    EXPECT_TRUE(has(arrived, "quolvet: first day: 1 \"reset lot\" trees, 1 Tavis arrived\n")) << both(arrived);
+    EXPECT_TRUE(has(arrived, "quolvet: Tavi N001_User00003 - Caio (N001_User00003.package) at (")) << both(arrived);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@
 // are tools/demo/hood_world.h's; lot 2 stands empty beside the road. N001's lot 1 also
 // holds a TV by its far edge whose Main tunes its screen to the demo's channel (the
 // movies, channel and loading screens are tools/demo/media.h's).
-// N001's Family Bin holds the Souza family, whose Caio is Ana's friend both ways; the
+// N001's Family Bin holds the Souza family, whose Caio (a Tavi as whole as the household's,
+// who arrives where his family moves in) is Ana's friend both ways; the
 // Lots & Houses bin a stored house; the UI package the bins' and dialogs' scripts
 // (tests/support/hood_bins_package.h).
 #pragma once
