@@ -199,7 +199,7 @@ SceneExit runLot(App& app, const fs::path& lotPath, const Scene& scene) {
     dump.lotRebuilds = &s.lotRebuilds;
     dump.save = [&s, &app](const fs::path& copy) {
         SaveResult saved =
-            saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir(), std::nullopt, &s.lot);
+            saveLotAndNeighborhood(*s.vm, copy, app.gameRoot, characterTempDir(), std::nullopt, &s.lot, &s.catalog);
         return LotSaveResult{saved.ok, saved.error, saved.lines};
     };
     if (!scene.neighborhood.empty()) {

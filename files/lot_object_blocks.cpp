@@ -241,6 +241,34 @@ std::vector<uint8_t> bareObjectBlock(const std::string& modelName, const std::st
     return out;
 }
 
+std::vector<uint8_t> barePersonBlock(const std::string& skeleton) {
+    constexpr uint32_t kPersonVersion = 16;
+    constexpr int kPersonWords = 6;  // those version 16 keeps between the counter and its transform
+    std::vector<uint8_t> out(kHeaderSize, 0);
+    appendU32(out, kPersonClassId);
+    appendU32(out, kPersonVersion);
+    writeVarString(out, "cPerson");
+    appendU32(out, kObjectBlockType);
+    appendU32(out, kLastKnownVersion);
+    writeVarString(out, "cObject");
+    writeVarString(out, "");
+    appendU32(out, 0);
+    appendTransform(out, {});
+    appendU32(out, 2);
+    writeVarString(out, "");
+    appendTransform(out, {});
+    writeVarString(out, skeleton);
+    appendTransform(out, {});
+    appendU32(out, 0);
+    appendF32(out, 0.0f);
+    appendU32(out, 0);  // no pair of transforms
+    appendU32(out, 0);  // the request counter
+    for (int i = 0; i < kPersonWords; ++i) appendU32(out, 0);
+    appendTransform(out, {});
+    appendU32(out, 0);  // no requests
+    return out;
+}
+
 std::vector<uint8_t> defaultRoutingAggregate() {
     std::vector<uint8_t> out(kHeaderSize, 0);
     appendU32(out, kRoutingAggregateType);

@@ -65,6 +65,10 @@ std::vector<uint8_t> rebasePersonBlock(std::span<const uint8_t> block, const Per
 // A cObject of version 17 with the model's material entry (none without a model), the
 // identity placement and one child of that name at the identity.
 std::vector<uint8_t> bareObjectBlock(const std::string& modelName, const std::string& childName);
+// A person template of our own for a Tavi whose lot the game never shipped: a cPerson of
+// version 16 over a cObject of version 17, no materials, the identity placement, two children
+// (an unnamed one, which rebasePersonBlock names, and the skeleton) and no choreography.
+std::vector<uint8_t> barePersonBlock(const std::string& skeleton);
 // 64 zero bytes, 0xBC66BAEC, 4, "cDVRoutingObjectAggregate", 12 zero bytes.
 std::vector<uint8_t> defaultRoutingAggregate();
 // FormatError when the aggregate is cut short before its body.

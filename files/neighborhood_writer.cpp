@@ -28,7 +28,7 @@ using SlotKey = std::pair<uint8_t, int16_t>;
 constexpr uint32_t kLotLeftBit = 8;
 constexpr uint32_t kLotPlayedBits = 4 | 8;
 constexpr uint32_t kLotSavedBit = 1;
-constexpr uint32_t kFamilyFlagBit = 4;
+constexpr uint32_t kFamilyFlagBit = 4;  // moving in: the lot's first save has charged it
 
 PlayedSlot slotToVm(const std::vector<NgbhToken>& tokens1, const std::vector<NgbhToken>& tokens2) {
     return {tokens2, tokens1};

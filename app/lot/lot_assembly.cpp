@@ -513,8 +513,8 @@ void bindLiveUiHooks(LotAssembly& s) {
     vm::VM& vm = *s.vm;
     LiveUi& liveUi = *s.liveUi;
     // Saving and leaving: the live UI's game menu and the Escape key ask first.
-    s.saveBinder = LotSaveBinder{&vm, s.program.lotPath, s.program.gameRoot, characterTempDir(), &s.lot, nullptr,
-                                 s.packageAsLoaded};
+    s.saveBinder = LotSaveBinder{&vm,       s.program.lotPath, s.program.gameRoot, characterTempDir(),
+                                 &s.lot,    &s.catalog,        nullptr,            s.packageAsLoaded};
     // What buy mode holds is put back and build mode's tool lets go before the lot is saved.
     s.saveBinder.endModeActions = [&s] {
         if (s.buyMode) s.buyMode->dropHeld();

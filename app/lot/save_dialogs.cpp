@@ -64,7 +64,7 @@ bool LotSaveBinder::saveGame() {
     if (endModeActions) endModeActions();
     const auto start = std::chrono::steady_clock::now();
     const SaveResult result =
-        saveLotAndNeighborhood(*vm, lotPath, gameRoot, tempCharacters, std::nullopt, house, lotAsLoaded);
+        saveLotAndNeighborhood(*vm, lotPath, gameRoot, tempCharacters, std::nullopt, house, catalog, lotAsLoaded);
     if (result.lotWritten) lotAsLoaded = result.lotWritten;
     for (const std::string& line : result.lines) std::printf("quolvet: save: %s\n", line.c_str());
     if (result.ok) {

@@ -15,6 +15,7 @@
 
 namespace qvt {
 
+struct BuildCatalog;
 struct Lot;
 
 class ResourceIndex;
@@ -42,6 +43,8 @@ struct LotSaveBinder {
     std::filesystem::path tempCharacters;
     // The lot as played, whose house the save writes; the source's blocks without one.
     const Lot* house = nullptr;
+    // The build catalog the lot's picture in the neighborhood is made with; none keeps it.
+    const BuildCatalog* catalog = nullptr;
     // Buy mode drops what it holds and build mode ends its tool's action; empty without
     // the modes.
     std::function<void()> endModeActions;

@@ -14,6 +14,7 @@
 #include "files/neighborhood_writer.h"
 #include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
+#include "lot/meshes/lot_imposter_build.h"
 #include "platform/file_lock.h"
 #include "platform/file_write.h"
 #include "platform/whole_file.h"
@@ -26,6 +27,7 @@
 #include "vm/state/lot_object_resources.h"
 #include "vm/state/neighborhood_state_of.h"
 #include "vm/state/saved_state.h"
+#include "vm/code_library.h"
 #include "vm/vm.h"
 
 namespace qvt {
@@ -137,8 +139,35 @@ std::string format512(const char* format, auto... args) {
     return out;
 }
 
+// Where the neighborhood says the lot's roads run, which its picture leaves to the
+// neighborhood's own; nothing when the lot is no lot of a neighborhood.
+LotImposterSite imposterSite(const fs::path& lotPath) {
+    const fs::path hoodPath = vm::neighborhoodPackageOfLot(lotPath);
+    if (hoodPath.empty()) return {};
+    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(hoodPath, false, wholeDiskFiles());
+    for (const hood::Lot& lot : neighborhood.lots)
+        if (lot.packagePath.filename() == lotPath.filename())
+            return {lot.info.roadEdges, lot.info.orientation, lot.info.width, lot.info.depth};
+    return {};
+}
+
+// The lot's picture made from the house saved, in place of the one the package held.
+void replaceImposter(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const Lot& house,
+                     const BuildCatalog& catalog, LotObjects& state) {
+    const ResourceIndex* index = vm.library.index();
+    if (!index) return;
+    try {
+        const LotImposter imposter = buildLotImposterModel(house, imposterSite(lotPath), *index, catalog);
+        for (SceneResource& resource : lotImposterResources(imposter))
+            state.added.push_back({resource.key.type, resource.key.group, resource.key.instance, std::move(resource.bytes)});
+    } catch (const std::exception& error) {
+        result.lines.push_back(std::string("warning: lot picture: ") + error.what());
+    }
+}
+
 void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
-             const std::optional<LotUiState>& uiState, const Lot* edited, PendingReplacements& lotList) {
+             const std::optional<LotUiState>& uiState, const Lot* edited, const BuildCatalog* catalog,
+             PendingReplacements& lotList) {
     const std::map<uint32_t, SaveType> templates = otherLotsSaveTypes(lotPath, result.lines);
     const std::vector<fs::path> copies = shippedLotCopies(gameRoot, lotPath.filename());
 
@@ -150,6 +179,7 @@ void saveLot(SaveResult& result, vm::VM& vm, const fs::path& lotPath, const fs::
     const LotObjectSaveStats stats =
         updateLotObjectResources(vm, edited ? *edited : source, package, read, update.state, copies);
     if (edited) replaceHouseBlocks(package, source, *edited, update.state);
+    if (catalog) replaceImposter(result, vm, lotPath, edited ? *edited : source, *catalog, update.state);
     if (uiState) {
         PendingResource resource{kLotUiStateType, 0xFFFFFFFF, 2, {}};
         std::string name;
@@ -310,7 +340,8 @@ void saveCharacterFiles(std::vector<std::string>& lines, vm::VM& vm, const fs::p
 
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs::path& gameRoot,
                                   const fs::path& tempCharacters, const std::optional<LotUiState>& uiState,
-                                  const Lot* house, const std::optional<ContentStamp>& lotAsLoaded) {
+                                  const Lot* house, const BuildCatalog* catalog,
+                                  const std::optional<ContentStamp>& lotAsLoaded) {
     SaveResult result;
     std::optional<hood::NeighborhoodLock> lock;  // let go after the clean-up below
     PendingReplacements hoodList, lotList, characterList;
@@ -329,7 +360,7 @@ SaveResult saveLotAndNeighborhood(vm::VM& vm, const fs::path& lotPath, const fs:
                                      " is being saved by another process");
         }
         refuseIfChangedOnDisk(lotPath, lotAsLoaded);
-        saveLot(result, vm, lotPath, gameRoot, uiState, house, lotList);
+        saveLot(result, vm, lotPath, gameRoot, uiState, house, catalog, lotList);
 
         const fs::path hoodFolder = lotPath.parent_path().parent_path();
         const fs::path characters = hoodFolder / "Characters";

@@ -30,6 +30,7 @@ namespace qvt {
 namespace vm {
 class VM;
 }
+struct BuildCatalog;
 struct Lot;
 struct LotObjects;
 
@@ -70,15 +71,18 @@ void setSaveLockWaitForTesting(std::chrono::milliseconds wait);
 // `gameRoot`: the game's install folder, never written into. `house`, when given, is the
 // lot as played (the build tools edit it): its house blocks replace the source's where
 // they differ (writeHouseBlocks), and the objects stand at its heights; a house equal to
-// the source's keeps every block as stored. `lotAsLoaded`, when given, is the lot package
-// the VM was loaded from: a package on disk that differs from it when the save begins or
-// just before the first replacement (both under the lock) ends the save with nothing
-// written, "<lot path> changed on disk since the lot was loaded (another program saved it);
-// nothing was written". Never throws.
+// the source's keeps every block as stored. With a build catalog (and the VM's resource
+// index) the lot's picture in the neighborhood is made anew from the house saved
+// (lot/meshes/lot_imposter_build.h); one that cannot be made leaves the old with a
+// "warning: lot picture: " line. `lotAsLoaded`, when given, is the lot package the VM was
+// loaded from: a package on disk that differs from it when the save begins or just before
+// the first replacement (both under the lock) ends the save with nothing written, "<lot
+// path> changed on disk since the lot was loaded (another program saved it); nothing was
+// written". Never throws.
 SaveResult saveLotAndNeighborhood(vm::VM& vm, const std::filesystem::path& lotPath,
                                   const std::filesystem::path& gameRoot, const std::filesystem::path& tempCharacters,
                                   const std::optional<LotUiState>& uiState = std::nullopt,
-                                  const Lot* house = nullptr,
+                                  const Lot* house = nullptr, const BuildCatalog* catalog = nullptr,
                                   const std::optional<ContentStamp>& lotAsLoaded = std::nullopt);
 
 // Into the state's added and dropped lists: the blocks of `edited` that differ from those

@@ -365,7 +365,7 @@ LotArrivals addArrivingTavis(LotObjects& objects, const Lot& lot, const fs::path
 
     arriveFamily(objects, lot, hood, *family, createTavis, arrivals);
 
-    if (family->record.word1 & kFamilyFlagMovingIn) {
+    if (family->record.word6 & kFamilyFlagMovingIn) {
         arrivals.familyId = family->id;
         const auto& appraise = vm::defaultServices().appraiseLot;
         if (lotType != 2 && appraise) arrivals.price = appraise(*hoodLot).price;

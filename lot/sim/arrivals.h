@@ -6,8 +6,8 @@
 // state as it was, and read failures are reported once and skipped.
 //
 // The neighborhood records: a lot's type is its kind byte, its flags word 1 of the lot
-// info (bit 2 a fresh day, bit 3 evictions); a family's flags are word 1 of its FAMI (bit
-// 2 moving in). The lot's neighbour table is the save-type table, and the id-to-neighbour
+// info (bit 2 a fresh day, bit 3 evictions); a family's flags are word 6 of its FAMI (bit
+// 2 moving in), the word the VM's family table holds and the lot's save clears. The lot's neighbour table is the save-type table, and the id-to-neighbour
 // map and list are the object module's pairs.
 #pragma once
 

@@ -13,6 +13,9 @@
 #include <system_error>
 
 #include "files/neighborhood_loader.h"
+#include "lot/house/build_catalog.h"
+#include "lot/house/read_lot.h"
+#include "lot/meshes/lot_imposter_build.h"
 #include "media/image.h"
 #include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_folder.h"
@@ -141,6 +144,22 @@ LotPlacementFrame lotFrame(const hood::LotInfo& info, float imposterZOffset) {
     return frame;
 }
 
+// The picture of a lot whose package holds no imposter of its own (an empty lot made from
+// its template, or a lot saved before its picture was), made from its house; its textures go
+// to the renderer under the names the view's imposter materials ask for.
+ObjectModel madeImposter(Renderer& renderer, const ResourceIndex& resources, const hood::Lot& record,
+                         const std::string& texturePrefix, const BuildCatalog& catalog) {
+    DbpfPackage package(record.packagePath);
+    const Lot house = readLot(package);
+    package.closeFile();
+    LotImposter imposter = buildLotImposterModel(
+        house, {record.info.roadEdges, record.info.orientation, record.info.width, record.info.depth}, resources, catalog);
+    for (const auto& [name, image] : imposter.textures)
+        renderer.setNamedTexture(texturePrefix + "!" + name + "_txtr", image);
+    imposter.model.warnings.clear();  // the lot scene warns of them when the lot is played
+    return std::move(imposter.model);
+}
+
 uint32_t variantSeedFrom(const char* text, uint32_t fallback) {
     if (!text) return fallback;
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 0));
@@ -210,6 +229,7 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
     std::vector<ObjectModel> imposters;
     std::vector<simd_float4x4> transforms;
     std::vector<MeshData> lotGrounds;
+    std::optional<BuildCatalog> catalog;  // read for the first lot that needs a picture made
     for (const hood::Lot& record : neighborhood.lots) {
         HoodLot lot;
         lot.id = record.id;
@@ -232,8 +252,13 @@ HoodView::HoodView(Renderer& renderer, const ResourceIndex& resources, const fs:
                 // The game's index answers the imposter's textures, never the imposter
                 // itself: a lot without one would show another lot's house.
                 const std::optional<ResourceRef> own = index->findByName(kImposterName, type::CRES);
-                if (own && !index->packages().empty() && own->package == index->packages().front().get())
+                if (own && !index->packages().empty() && own->package == index->packages().front().get()) {
                     model = loadObjectModel(*index, kImposterName);
+                } else {
+                    if (!catalog) catalog = readBuildCatalog(resources_, resFolder);
+                    model = madeImposter(renderer_, resources_, record, neighborhood.name + "_Lot" + std::to_string(record.id),
+                                         *catalog);
+                }
                 for (const std::string& warning : model.warnings) notes.push_back(record.packagePath.string() + ": " + warning);
                 packages.push_back(std::move(index));
                 lot.packageIndex = static_cast<int>(packages.size() - 1);

@@ -199,7 +199,7 @@ EditResult moveIn(const fs::path& hoodPath, uint32_t familyId, uint32_t lotId, c
         result.fundsBefore = result.fundsAfter = clampToInt32(family.record.funds);
         FamilyRecord record = family.record;
         record.lotId = lotId;
-        record.word1 |= kFamilyFlagMovingIn;
+        record.word6 |= kFamilyFlagMovingIn;
         rewriteNeighborhoodPackage(hood, {{{kFamiType, familyId}, record.serialize()}}, {});
         result.notes.push_back("family " + std::to_string(familyId) + " \"" + family.name + "\" moved into lot " +
                                std::to_string(lotId) + " (the price, " + std::to_string(result.amount) +

@@ -20,7 +20,7 @@
 namespace qvt::hood {
 
 inline constexpr uint32_t kLotFlagEvicted = 0x8;       // of the lot's flags (word1)
-inline constexpr uint32_t kFamilyFlagMovingIn = 0x4;  // of the family's flags (word1)
+inline constexpr uint32_t kFamilyFlagMovingIn = 0x4;  // of the family's flags (word6)
 inline constexpr uint32_t kLastBinFamilyId = 32728;
 
 // The lot's kind without its beach bit: 1 a community lot; 2 and 3 are never bought.

@@ -432,9 +432,9 @@ TEST(Demo, TheTaviIsDressedPosedAndSkinned) {
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     const std::vector<BodyPart> parts = loadBodyParts(index);
     // The demo's body, hair and face, and the skin sets of each Tavi's own faces (adult,
-    // elder), in N001 and in Tutorial; character creation's ten hairs, two tops, a bottom
-    // and a formal body, and a child's and a toddler's body and hair.
-    EXPECT_EQ(parts.size(), 29u);
+    // elder), in N001 (with the Family Bin's Caio) and in Tutorial; character creation's ten
+    // hairs, two tops, a bottom and a formal body, and a child's and a toddler's body and hair.
+    EXPECT_EQ(parts.size(), 31u);
     TaviBody body = TaviBody::build(index, parts, demo::characterPackage(dir.path()), 1);
     EXPECT_EQ(body.skeletonName, "auskel");
     EXPECT_TRUE(body.model.warnings.empty()) << testing::PrintToString(body.model.warnings);

@@ -29,6 +29,7 @@
 #include "platform/process.h"
 #include "res/dbpf_package.h"
 #include "res/resource_index.h"
+#include "scene/object_model.h"
 #include "tests/app/app_runs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder_snapshot.h"
@@ -135,7 +136,15 @@ TEST(LeaveLotRun, YesSavesIntoTheUserFolderAndLeavesForTheNeighborhood) {
     EXPECT_NE(out.find("quolvet: wrote build/demo-out/frame.png\n", back), std::string::npos) << out;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::snapshotFolder(leave.root / "build/demo"), game) << "the game's folder is never written";
-    EXPECT_TRUE(fs::exists(leave.root / "build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package"));
+    const fs::path lot = leave.root / "build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package";
+    ASSERT_TRUE(fs::exists(lot));
+    // The neighborhood's picture of the lot is made anew from the house saved.
+    const ResourceIndex written(std::vector<fs::path>{lot}, nullptr);
+    std::vector<std::string> parts;
+    for (const ObjectModel::Part& part : loadObjectModel(written, "#0xFFFFFFFF!imposter_cres").parts)
+        parts.push_back(part.partName + " " + part.materialName);
+    EXPECT_EQ(parts, (std::vector<std::string>{"walls qvt_imposter_walls", "roofs qvt_imposter_roofs",
+                                               "ground qvt_imposter_ground"}));
 }
 
 TEST(LeaveLotRun, ALotOfTheGamesFolderIsNotSavedAndPlayGoesOn) {

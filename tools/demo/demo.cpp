@@ -279,24 +279,30 @@ std::vector<PackageResource> taviCode() {
     };
 }
 
-// The definition character creation copies into each Tavi it saves: a template object
-// whose group holds the Tavi's trees, so that a family made in the game lives as the demo's
-// own; its Init lets it stand at floor height on the ground and on floors, where it
-// arrives on a lot.
-std::vector<PackageResource> personTemplate() {
-    constexpr uint32_t kPersonTemplateGroup = 0x7F0DE072;
-    constexpr uint16_t kTemplateType = 16, kOnFloorAndTerrain = 0x3;
+// The Init of a Tavi that arrives on a lot: it may stand at floor height on the ground and
+// on floors.
+BhavAssembler arrivingInit() {
+    constexpr uint16_t kOnFloorAndTerrain = 0x3;
     constexpr int kHeightsData = 4, kPlacementFlagsData = 42;
-    test::ObjdBuilder objd;
-    objd.name("Tavi - Template").wordCount(100).guid(morv::kDefaultTemplateGuid).word(objd_word::Type, kTemplateType);
     BhavAssembler init("init");
     init.expression(Operand::objectData(kHeightsData), test::op::Assign, Operand::literal(1))
         .expression(Operand::objectData(kPlacementFlagsData), test::op::Assign, Operand::literal(kOnFloorAndTerrain),
                     Target::returnTrue(), Target::returnTrue());
+    return init;
+}
+
+// The definition character creation copies into each Tavi it saves: a template object
+// whose group holds the Tavi's trees, so that a family made in the game lives as the demo's
+// own and arrives where it moves in.
+std::vector<PackageResource> personTemplate() {
+    constexpr uint32_t kPersonTemplateGroup = 0x7F0DE072;
+    constexpr uint16_t kTemplateType = 16;
+    test::ObjdBuilder objd;
+    objd.name("Tavi - Template").wordCount(100).guid(morv::kDefaultTemplateGuid).word(objd_word::Type, kTemplateType);
     std::vector<PackageResource> out = {{{type::OBJD, kPersonTemplateGroup, kExportedObjdInstance, 0}, objd.build()}};
     for (PackageResource& r : taviCode()) {
         r.key.group = kPersonTemplateGroup;
-        if (r.key.type == type::BHAV && r.key.instance == kInitTree) r.bytes = init.build();
+        if (r.key.type == type::BHAV && r.key.instance == kInitTree) r.bytes = arrivingInit().build();
         out.push_back(std::move(r));
     }
     return out;
@@ -836,6 +842,7 @@ std::vector<PackageResource> savedStateResources(const std::vector<Placed>& plac
     state.globals[14] = kFamilyFunds / 10000;
     state.globals[22] = 1;  // a built lot: it may go to the Lots & Houses bin
     state.householdFunds = kFamilyFunds;
+    state.lotValue = kHouseValue;
     for (uint32_t i = 0; i < 6; ++i) {
         SimulatorRecord record{i == 0 ? 1u : 0u, {}};
         record.words.assign(record.kind == 1 ? 8 : 7, 0);
@@ -898,10 +905,23 @@ RgbaImage portraitPicture(std::array<uint8_t, 3> ground) {
     return image;
 }
 
-// The Tavi's character package as the export writes one (an adult woman of the demo's
+struct DemoTavi {
+    std::string firstName, familyName;
+    uint32_t guid;
+    std::array<uint8_t, 3> portraitGround;
+    bool arrives = false;  // made on a lot by its "reset lot" trees, not read from one
+};
+
+// The household's Tavi of the user number: Ana, Bia, then Bia's like.
+DemoTavi householdTavi(uint32_t user) {
+    return {user == 1 ? "Ana" : "Bia", "Lima", kTaviGuid + user - 1,
+            user == 1 ? std::array<uint8_t, 3>{120, 170, 210} : std::array<uint8_t, 3>{210, 170, 120}};
+}
+
+// A Tavi's character package as the export writes one (an adult woman of the demo's
 // parts, with an archetype face, a region archetype, a modifier, eyes and brows, and a
 // painted portrait), with its trees added.
-void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood) {
+void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood, const DemoTavi& who) {
     std::vector<PackageResource> parts = test::taviPartResources();
     for (PackageResource& r : test::faceSetResources()) parts.push_back(std::move(r));
     parts.push_back(test::adultUiPoseResource());
@@ -910,11 +930,10 @@ void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood
     const morv::PartCatalog catalog = morv::loadPartCatalog(game);
     morv::FaceBuilder faces(game, catalog);
     Character tavi;
-    tavi.firstName = user == 1 ? "Ana" : "Bia";
-    tavi.familyName = "Lima";
-    tavi.portrait = encodePng(portraitPicture(user == 1 ? std::array<uint8_t, 3>{120, 170, 210}
-                                                        : std::array<uint8_t, 3>{210, 170, 120}));
-    tavi.guid = kTaviGuid + user - 1;
+    tavi.firstName = who.firstName;
+    tavi.familyName = who.familyName;
+    tavi.portrait = encodePng(portraitPicture(who.portraitGround));
+    tavi.guid = who.guid;
     tavi.face.archetype = test::kFaceArchetypeFamily;
     tavi.face.regionArchetypes["nose"] = test::kNoseArchetypeFamily;
     tavi.face.modifiers[test::kMouthModifierFamily] = 0.5f;
@@ -928,7 +947,10 @@ void writeCharacter(const fs::path& path, uint32_t user, const std::string& hood
         DbpfPackage exported(path);
         for (const DbpfEntry& entry : exported.entries()) writer.add(entry.key(), exported.read(entry), true);
     }
-    for (PackageResource& r : taviCode()) writer.add(r.key, std::move(r.bytes), true);
+    for (PackageResource& r : taviCode()) {
+        if (who.arrives && r.key.type == type::BHAV && r.key.instance == kInitTree) r.bytes = arrivingInit().build();
+        writer.add(r.key, std::move(r.bytes), true);
+    }
     writePackageReplacing(writer, path, ".saving");
 }
 
@@ -988,12 +1010,17 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     }
     for (test::PackageResource& r : neighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     // The neighborhood's Family Bin holds the Souza family.
-    if (hood == kNeighborhood) addBinFamily(builder, static_cast<uint16_t>(kTaviNeighborId + size.tavis), size.tavis + 1);
+    if (hood == kNeighborhood) addBinFamily(builder, static_cast<uint16_t>(kTaviNeighborId + size.tavis));
     builder.lot(lot, "Casa Demo").lotPackage(kLotId, std::move(lotResources));
     const fs::path folder = builder.write(neighborhoods);
     for (uint32_t user = 1; user <= size.tavis; ++user) {
-        writeCharacter(folder / "Characters" / test::characterFileName(hood, user), user, hood);
+        writeCharacter(folder / "Characters" / test::characterFileName(hood, user), user, hood, householdTavi(user));
     }
+    // The Family Bin's Caio, a Tavi as whole as the household's, so that he arrives where
+    // his family moves in.
+    if (hood == kNeighborhood)
+        writeCharacter(folder / "Characters" / test::characterFileName(hood, size.tavis + 1), size.tavis + 1, hood,
+                       {"Caio", "Souza", kBinTaviGuid, {170, 100, 60}, true});
     // Only the demo's own neighborhood has an empty lot beside its road.
     if (hood == kNeighborhood) placeEmptyDemoLot(data, folder);
     writeFile(folder / (hood + "_Neighborhood.png"), asText(encodePng(test::neighborhoodPicture(hood))));

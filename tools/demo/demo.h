@@ -37,7 +37,8 @@
 // are tools/demo/hood_world.h's; lot 2 stands empty beside the road. N001's lot 1 also
 // holds a TV by its far edge whose Main tunes its screen to the demo's channel (the
 // movies, channel and loading screens are tools/demo/media.h's).
-// N001's Family Bin holds the Souza family, whose Caio is Ana's friend both ways; the
+// N001's Family Bin holds the Souza family, whose Caio (a Tavi as whole as the household's,
+// who arrives where his family moves in) is Ana's friend both ways; the
 // Lots & Houses bin a stored house; the UI package the bins' and dialogs' scripts
 // (tests/support/hood_bins_package.h).
 #pragma once
@@ -99,6 +100,9 @@ inline constexpr uint16_t kLampPrice = 24000;
 inline constexpr uint16_t kDoorPrice = 300;
 inline constexpr uint16_t kWindowPrice = 200;
 inline constexpr int32_t kWallPrice = 70;
+// What the demo's house and its ground are worth as its saved state has them: the lot's
+// own value, which the neighborhood's tooltip and the family's worth show.
+inline constexpr uint32_t kHouseValue = 18000;
 // Build mode's catalog: the dormer of "roofs.txt" (id 7), the fence arch's price, and the
 // second wall covering of its own package.
 inline constexpr int32_t kDormerId = 7;

@@ -397,7 +397,7 @@ void writeNeighborhoodWorldFiles(const fs::path& data) {
     }
 }
 
-void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId, uint32_t user) {
+void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId) {
     hood::FamilyRecord souza;
     souza.familyNumber = kBinFamilyId;
     souza.funds = kBinFamilyFunds;
@@ -414,12 +414,6 @@ void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId, uint3
     // Friends both ways: bit 0x10 of the second value in both directions.
     builder.relationship(test::sampleRelationship(static_cast<int16_t>(neighborId), 1, {40, 0x10, 0}));
     builder.relationship(test::sampleRelationship(1, static_cast<int16_t>(neighborId), {40, 0x10, 0}));
-    test::CharacterSpec spec;
-    spec.guid = kBinTaviGuid;
-    spec.firstName = "Caio";
-    spec.lastName = "Souza";
-    spec.objectType = 2;
-    builder.character(test::characterFileName(builder.name(), user), spec);
 }
 
 std::vector<test::PackageResource> binFamilyThumbnails() {

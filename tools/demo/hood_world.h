@@ -83,15 +83,16 @@ void writeNeighborhoodWorldFiles(const std::filesystem::path& data);
 void placeEmptyDemoLot(const std::filesystem::path& data, const std::filesystem::path& neighborhoodFolder);
 
 // The neighborhood's bins: the Souza family in the Family Bin (Caio Souza, a Tavi of
-// neighbor id `neighborId` with his character package as user `user`, friends both ways
-// with Ana, neighbor id 1, of the family on lot 1), its picture in the family thumbnails,
+// neighbor id `neighborId`, whose character package the demo writes with the household's,
+// friends both ways with Ana, neighbor id 1, of the family on lot 1), its picture in the
+// family thumbnails,
 // a stored house in the Lots & Houses bin (UserData/LotCatalog) and the decorations'
 // thumbnails (group 0x499DB772, instances 1 and 2).
 inline constexpr uint32_t kBinFamilyId = 2;
 inline constexpr int32_t kBinFamilyFunds = 30000;
 inline constexpr uint32_t kBinTaviGuid = 0x0DE00180;
 inline constexpr uint32_t kDecorationThumbnailGroup = 0x499DB772;
-void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId, uint32_t user);
+void addBinFamily(test::NeighborhoodBuilder& builder, uint16_t neighborId);
 std::vector<test::PackageResource> binFamilyThumbnails();
 void writeLotCatalog(const std::filesystem::path& data);
 

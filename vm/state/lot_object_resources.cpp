@@ -90,10 +90,12 @@ void updateBlocks(vm::VM& vm, const Lot& lot, DbpfPackage& source, const LotObje
                     skeletonNameForLifeStage(object->person ? object->person->data[vm::person::LifeStage] : int16_t{0});
                 const std::vector<uint8_t>* person = templates.findPerson(skeleton);
                 if (!person) person = templates.findPerson("auskel");
+                // A Tavi without its block would come back without its place, its pose and,
+                // in the live UI, its portrait: a lot the game never shipped gets one of ours.
+                std::vector<uint8_t> bare;
                 if (!person) {
-                    stats.warnings.push_back("Tavi " + std::to_string(r.id) + ": no cPerson of a " + skeleton +
-                                             " Tavi to copy");
-                    continue;
+                    bare = barePersonBlock(skeleton);
+                    person = &bare;
                 }
                 const PersonTemplateInfo info = scanPersonBlock(*person);
                 std::vector<uint8_t> rebased = rebasePersonBlock(*person, info, child, placementFor(lot, r));

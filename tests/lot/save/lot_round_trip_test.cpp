@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "files/neighborhood_compare.h"
+#include "lot/house/build_catalog.h"
 #include "lot/house/house_blocks.h"
 #include "lot/house/read_lot.h"
 #include "lot/save/character_writers.h"
@@ -11,6 +12,7 @@
 #include "res/resource_index.h"
 #include "res/warn_once.h"
 #include "scene/character_export.h"
+#include "scene/object_model.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/neighborhood_builder.h"
 #include "tests/support/playable_lot.h"
@@ -208,6 +210,47 @@ TEST_F(LotRoundTrip, TheHouseAsBuiltIsSavedAndAnUnchangedOneKeepsItsBlocks) {
     LoadedLot second(data_, lotPath_);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(second.vm->objectById(PlayableLot::kChair) != nullptr, first.vm->objectById(PlayableLot::kChair) != nullptr);
+}
+
+// The lot's picture in the neighborhood is made from the house as saved, when the save
+// has the build catalog to make it with; without, the package keeps the one it had.
+TEST_F(LotRoundTrip, TheLotsPictureIsMadeFromTheHouseSaved) {
+    ::testing::internal::CaptureStderr();
+    LoadedLot first(data_, lotPath_);
+    const auto picture = [&]() -> std::optional<ObjectModel> {
+        const ResourceIndex index(std::vector<fs::path>{lotPath_}, nullptr);
+        if (!index.findByName("#0xFFFFFFFF!imposter_cres", type::CRES)) return std::nullopt;
+        return loadObjectModel(index, "#0xFFFFFFFF!imposter_cres");
+    };
+    Lot house = [&] {
+        DbpfPackage package(lotPath_);
+        return readLot(package);
+    }();
+    house.wallPatternNames[1] = "wall_plain";
+    for (int32_t x = 1; x < 4; ++x) ASSERT_TRUE(house.addWall(house.firstLevel, x, 1, x + 1, 1, 1, 1 | 1 << 16).ok);
+    SaveResult saved = saveLotAndNeighborhood(*first.vm, lotPath_, dir_.path() / "game", dir_.path() / "chars",
+                                              std::nullopt, &house);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_FALSE(picture());
+
+    BuildCatalog catalog;
+    catalog.wallPatterns["wall_plain"] = "plain_wall";
+    saved = saveLotAndNeighborhood(*first.vm, lotPath_, dir_.path() / "game", dir_.path() / "chars", std::nullopt,
+                                   &house, &catalog);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(saved.ok) << saved.error;
+    for (const std::string& line : saved.lines) EXPECT_EQ(line.find("warning: lot picture"), std::string::npos) << line;
+    const std::optional<ObjectModel> made = picture();
+    ASSERT_TRUE(made);
+    const auto walls = std::find_if(made->parts.begin(), made->parts.end(), [](const auto& p) { return p.partName == "walls"; });
+    ASSERT_NE(walls, made->parts.end());
+    // The wall built on the lot, three tiles long (where the lot stands in its neighborhood
+    // lot is the picture's own business).
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const simd_float3& p : walls->mesh.positions)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    EXPECT_NEAR(x1 - x0, 3, 0.2f);
+    EXPECT_LT(y1 - y0, 0.5f);
 }
 
 // Saved in the middle of an interaction, or idle between two: the Tavi reloads with the

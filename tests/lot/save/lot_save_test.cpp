@@ -337,7 +337,7 @@ TEST_F(LotSave, ALotChangedOnDiskSinceItWasLoadedIsNotSavedOver) {
     const ContentStamp loaded = *contentStampOf(lot);
     const auto saveFrom = [&](const std::optional<ContentStamp>& asLoaded) {
         return saveLotAndNeighborhood(*lot_.vm, lot, dir_.path() / "game", dir_.path() / "chars", std::nullopt, nullptr,
-                                      asLoaded);
+                                      nullptr, asLoaded);
     };
     EXPECT_EQ(test::runInChild([&] {
                   lot_.vm->globals[global::FundsLow] = 2222;

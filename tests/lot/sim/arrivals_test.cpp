@@ -99,7 +99,7 @@ struct Hood {
         std::vector<uint32_t> guids;
         for (int i = 1; i <= members; ++i) guids.push_back(0x1000u + static_cast<uint32_t>(i));
         hood::FamilyRecord family = test::sampleFamily(kFamilyId, guids, 1);
-        family.word1 = familyFlags;
+        family.word6 |= familyFlags;
         test::NeighborhoodBuilder b("N001");
         b.lot(info).family(kFamilyId, family, "Lima").lotPackage(1);
         for (int i = 1; i <= members; ++i) {

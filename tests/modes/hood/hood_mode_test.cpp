@@ -71,12 +71,19 @@ TEST(HoodView, TheDemosLotsAreListedAndTheSummaryComesFirst) {
     EXPECT_EQ(view.lots[0].familyName, "Lima");
     EXPECT_EQ(view.lots[1].name, "Lote Vazio");
     EXPECT_EQ(view.lots[1].familyId, 0);
-    // Only lot 1's package holds an imposter: the empty lot borrows none through the game's
-    // index, and its terrain stays.
-    EXPECT_NE(view.notes.front().find(", 2 lots (1 imposters) in "), std::string::npos) << view.notes.front();
+    // Only lot 1's package holds an imposter; the empty lot borrows none through the game's
+    // index but gets one made from its package: its ground alone, over the cells beside its
+    // road strip, picked by it.
+    EXPECT_NE(view.notes.front().find(", 2 lots (2 imposters) in "), std::string::npos) << view.notes.front();
     EXPECT_TRUE(view.lots[0].hasImposter);
-    EXPECT_FALSE(view.lots[1].hasImposter);
-    EXPECT_FALSE(view.lots[1].hasImposterTerrain);
+    const HoodLot& empty = view.lots[1];
+    EXPECT_TRUE(empty.hasImposter);
+    EXPECT_TRUE(empty.hasImposterTerrain);
+    ASSERT_TRUE(empty.sourceModel);
+    ASSERT_EQ(empty.sourceModel->parts.size(), 1u);
+    EXPECT_EQ(empty.sourceModel->parts[0].partName, "ground");
+    EXPECT_FALSE(empty.pickTriangles.empty());
+    EXPECT_LE(empty.boundsMax.z, empty.groundHeight + 3.0f);
     // Lot 1 at (2, 7), 3 by 3 cells.
     EXPECT_EQ(view.lots[0].rect, (std::array<float, 4>{20, 70, 50, 100}));
 }

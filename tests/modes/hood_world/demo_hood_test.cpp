@@ -85,6 +85,22 @@ void expectTidyAndReadable(const fs::path& root) {
     }
 }
 
+// The demo's house is worth what its saved state says, in the tooltip's appraisal and when
+// its family moves out; the empty lot beside it its size.
+TEST(DemoHood, TheBuiltLotIsWorthItsHouseAndTheEmptyOneItsGround) {
+    DemoHood d;
+    const Neighborhood hood = loadNeighborhoodPackage(d.folder, false);
+    const LotAppraisal house = appraiseLot(*hood.lot(demo::kLotId));
+    EXPECT_TRUE(house.built);
+    EXPECT_EQ(house.price, demo::kHouseValue);
+    const LotAppraisal empty = appraiseLot(*hood.lot(demo::kEmptyLotId));
+    EXPECT_FALSE(empty.built);
+    EXPECT_GT(empty.price, 0);
+    const EditResult out = moveOut(d.folder, demo::kLotId, d.game);
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.amount, demo::kHouseValue);
+}
+
 TEST(DemoHood, EveryEditOfTheNeighborhoodOnAUsersCopy) {
     DemoHood d;
     const test::FolderSnapshot gameBefore = test::snapshotFolder(d.game);

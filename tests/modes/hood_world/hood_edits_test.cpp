@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "files/neighborhood_loader.h"
+#include "files/neighborhood_writer.h"
 #include "tests/modes/hood_world/hood_folder_fixture.h"
 #include "res/byte_writer.h"
 #include "res/dbpf_package.h"
@@ -111,8 +112,33 @@ TEST(HoodEdits, MovingOutRefundsTheLotAndFlagsItEvicted) {
     EXPECT_EQ(in.notes.at(0), "family 1 \"Lima\" moved into lot 1 (the price, 1900, is charged when the lot loads)");
     hood = load(f);
     EXPECT_EQ(hood.family(1)->record.lotId, 1u);
-    EXPECT_TRUE(hood.family(1)->record.word1 & kFamilyFlagMovingIn);
+    EXPECT_TRUE(hood.family(1)->record.word6 & kFamilyFlagMovingIn);
     EXPECT_EQ(moveIn(f.folder, 2, 1, f.game).message, "cannot move in: occupied");
+}
+
+// The flag a move-in sets is the one the lot's save clears, so the lot charges once.
+TEST(HoodEdits, TheLotsFirstSaveEndsTheMoveIn) {
+    HoodFolder f;
+    ASSERT_TRUE(moveOut(f.folder, 1, f.game).ok);
+    ASSERT_TRUE(moveIn(f.folder, 1, 1, f.game).ok);
+    const Neighborhood moved = load(f);
+    ASSERT_TRUE(moved.family(1)->record.word6 & kFamilyFlagMovingIn);
+
+    NeighborhoodState played;
+    played.lotFamily = 1;
+    played.lotId = 1;
+    for (const Family& family : moved.families)
+        played.families[static_cast<int16_t>(family.id)] = {static_cast<int32_t>(family.record.funds),
+                                                            static_cast<int16_t>(family.record.lotId),
+                                                            family.record.word6, family.record.word5, family.name, {}};
+    played.lotFamilyFunds = played.families[1].funds - 1900;  // charged as the lot loaded
+    const fs::path saved = f.dir / "saved.package";
+    writeNeighborhood(played, moved, moved.packagePath, saved);
+    const Neighborhood after = loadNeighborhoodPackage(saved, false);
+    EXPECT_FALSE(after.family(1)->record.word6 & kFamilyFlagMovingIn);
+    EXPECT_EQ(after.family(1)->record.word6, moved.family(1)->record.word6 & ~kFamilyFlagMovingIn);
+    EXPECT_EQ(after.family(1)->record.funds, moved.family(1)->record.funds - 1900);
+    EXPECT_EQ(after.family(1)->record.lotId, 1u);
 }
 
 TEST(HoodEdits, FundsNearTheTopSaturateAndCommunityKindsRefundNothing) {

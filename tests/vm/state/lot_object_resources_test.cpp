@@ -133,18 +133,18 @@ TEST_F(LotObjectResources, NewObjectsAndTavisCopyTheShippedTemplatesInTurn) {
     struct Case {
         const char* what;
         std::vector<std::vector<uint8_t>> templates;
-        const char* child;   // the object block's first child, "" for none written
+        const char* child;   // the object block's first child
         const char* second;  // a person block's second child
-        const char* warning;
     };
     const std::vector<uint8_t> baby = templateBlock("template_objt", "buskel", true);
     const std::vector<uint8_t> adult = templateBlock("template_objt", "auskel", true);
     const std::vector<uint8_t> own = templateBlock("Tavi_objt", "auskel", true);
     const Case cases[] = {
-        {"the object template of its name", {adult, own, baby}, "Tavi_objt", "auskel", nullptr},
-        {"the person template of its life stage", {adult, baby}, "Tavi_objt", "buskel", nullptr},
-        {"the adult one without it", {adult}, "Tavi_objt", "auskel", nullptr},
-        {"neither", {templateBlock("x_objt", "cuskel", true)}, "", nullptr, "Tavi 3: no cPerson of a buskel Tavi to copy"},
+        {"the object template of its name", {adult, own, baby}, "Tavi_objt", "auskel"},
+        {"the person template of its life stage", {adult, baby}, "Tavi_objt", "buskel"},
+        {"the adult one without it", {adult}, "Tavi_objt", "auskel"},
+        // A lot the game never shipped: a block of our own, read back as the Tavi's.
+        {"neither", {templateBlock("x_objt", "cuskel", true)}, "Tavi_objt", "buskel"},
     };
     vm::Object& tavi = lot_.vm->createObject(test::kLotGroup, kPersonType, 3);
     ASSERT_TRUE(tavi.person);
@@ -164,15 +164,18 @@ TEST_F(LotObjectResources, NewObjectsAndTavisCopyTheShippedTemplatesInTurn) {
         const LotObjectSaveStats stats = updateLotObjectResources(*lot_.vm, house_, source_, saved, current, paths);
 
         const PendingResource* block = addedOf(current, kObjectBlockType, 3);
-        EXPECT_EQ(stats.warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
-        if (!*c.child) {
-            EXPECT_EQ(block, nullptr);
-            continue;
-        }
+        EXPECT_TRUE(stats.warnings.empty());
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(stats.newBlocks, 1u);
-        EXPECT_EQ(scanObjectBlock(block->bytes).childName, c.child);
+        const ObjectBlockInfo info = scanObjectBlock(block->bytes);
+        EXPECT_EQ(info.childName, c.child);
         EXPECT_EQ(scanPersonBlock(block->bytes).secondChildName, c.second);
+        EXPECT_TRUE(readPersonBlock(block->bytes).ok);
+        // Placed where the Tavi stands, its first child with it, so that a move moves both.
+        const Transform28 placement = readTransformAt(block->bytes, info.placementOffset);
+        EXPECT_EQ(placement.translation[0], 2.5f);
+        EXPECT_EQ(placement.translation[1], 2.5f);
+        EXPECT_NE(info.mirrorOffset, 0u);
     }
 }
 
