@@ -155,6 +155,12 @@ void BuildMode::setStatus(const std::string& text) {
     panelChanged = true;
 }
 
+void BuildMode::clearRefusal() {
+    if (!statusMessage.starts_with("cannot")) return;
+    statusMessage.clear();
+    panelChanged = true;
+}
+
 std::string BuildMode::gameMessage(int code) const {
     const int index = placement::errorTextIndex(code);
     if (index < 1) return {};

@@ -131,6 +131,10 @@ public:
     void enter();
     void leave();
     void endToolAction();
+    // No tool: what the tool held is dropped, as the panel's hand button does.
+    void dropTool();
+    // A refusal's box leaves the screen at the player's next action; the log keeps it.
+    void clearRefusal();
     void setStatus(const std::string& text);
     void reportResult(const BuildEditResult& result);
     BuildEditResult runAutoRoof(int roof);
