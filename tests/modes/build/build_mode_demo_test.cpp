@@ -4,7 +4,8 @@
 // prices; pointer rays from the camera draw a wall and a Ctrl room drag takes its sides
 // away; leaving restores the pause word and deletes the undone door; and a wall dragged
 // along the fence and past it shows red bars on the fence, green ones beyond and the corner
-// marker in a picture; and each refusal of the lot says why.
+// marker in a picture; a roof goes on the ground's room and each refusal of the lot says
+// why.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -161,9 +162,11 @@ TEST_F(BuildModeDemo, StepsAndPointerRaysBuildUndoAndRedoWithTheirPrices) {
     EXPECT_EQ(v.objectById(door), nullptr) << "the undone door is gone with the history";
 }
 
-// What the demo's lot refuses says what stands in the way, in the game's words.
-TEST_F(BuildModeDemo, EachRefusalTellsItsReason) {
+// The demo's lot has the storey its roof stands on, so a roof over the ground is built;
+// and what the demo's lot refuses says what stands in the way, in the game's words.
+TEST_F(BuildModeDemo, ARoofGoesOnTheGroundAndEachRefusalTellsItsReason) {
     build_->enter();
+    EXPECT_NE(steps({"--roof", "1,1,4,3"}).find("--roof 1,1,4,3: a roof of type 5 over (1,1)-(4,3)"), std::string::npos);
     const struct {
         const char* what;
         std::string step, value, reason;
