@@ -165,7 +165,9 @@ std::vector<PackageResource> buyUiResources() {
     // kinds of ground an object may not stand on) show their own reason.
     std::vector<std::string> errors(98, "");
     const std::pair<size_t, const char*> texts[] = {
-        {1, "Não dá para pôr isso aqui."},
+        // The codes without a text of their own that the tools give all stop at the edge of
+        // what may be changed: off the lot, a locked tile, a corner on the lot's edge.
+        {1, "Fica fora da área do lote onde se pode construir."},
         {2, "Não há um andar ali."},
         {4, "O terreno é íngreme demais."},
         {5, "Não há um andar acima para isso."},

@@ -174,6 +174,8 @@ TEST_F(BuildModeDemo, ARoofGoesOnTheGroundAndEachRefusalTellsItsReason) {
         {"stairs from the ground", "--stairs", std::to_string(demo::kStairSetId) + ",3,2,1,4",
          "[0x6C \"A escada desce de um piso de um andar de cima: suba um andar e arraste a partir do piso.\"]"},
         {"a pool beside the pool", "--pool", "6,1,6,1", "[0x86 \"A piscina precisa ser um ret\xC3\xA2ngulo no terreno.\"]"},
+        {"a pool past the lot's edge", "--pool", "8,4,10,4",
+         "[0x02 \"Fica fora da \xC3\xA1rea do lote onde se pode construir.\"]"},
         {"the ground under the house", "--terrain", "raise,7.5,7.5",
          "[0x8B \"S\xC3\xB3 o terreno descoberto pode ser editado.\"]"},
     };
