@@ -166,8 +166,10 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
             }
             if (!down) break;
             // Ctrl+Z undoes and Ctrl+Y (or Ctrl+Shift+Z) redoes in build mode, as players
-            // expect of an editor; without Ctrl, Z stays the camera's zoom.
+            // expect of an editor; without Ctrl, Z stays the camera's zoom. With the button
+            // held a stroke is under way, whose history entry is not made yet: the keys wait.
             if (building && ctrl && (event.scancode == 29 || event.scancode == 28)) {
+                if (leftHeld || building->terrainStrokeActive) break;
                 if (event.scancode == 28 || shift)
                     building->redo();
                 else

@@ -6,8 +6,8 @@
 // button leaves. The lot saved and read again holds the wall and the floor. And what the
 // player sees and types: a wall drag shows its bars while the button is held, green on free
 // ground and red along the fence; a refusal leaves the screen at the next press; Ctrl+Z
-// and Ctrl+Y undo and redo without zooming; a held terrain brush keeps raising the ground;
-// Escape puts the tool down before it asks to leave.
+// and Ctrl+Y undo and redo without zooming, but not in the middle of a stroke; a held
+// terrain brush keeps raising the ground; Escape puts the tool down before it asks to leave.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -291,7 +291,7 @@ TEST(BuildPlay, DragsShowTheirMarksKeysUndoAndEscapePutsTheToolDown) {
         });
         script.wait(1);
     };
-    size_t walls = 0, wallsUndone = 0, wallsRedone = 0;
+    size_t walls = 0, wallsUndone = 0, wallsRedone = 0, wallsBeforeHeldUndo = 0, wallsAfterHeldUndo = 0;
     std::pair<int, int> wallMarks, fenceMarks;
     float zoomBefore = 0, zoomAfter = 0;
     int32_t funds = 0;
@@ -392,11 +392,14 @@ TEST(BuildPlay, DragsShowTheirMarksKeysUndoAndEscapePutsTheToolDown) {
     press(at({2.5f, 1.5f, 0}), Kind::mouseButtonDown);
     script.then([&](LotFrameLoop& loop) {
         groundPressed = highestGround(loop.picker->buildMode->lot);
+        wallsBeforeHeldUndo = loop.picker->buildMode->lot.walls.size();
+        pushCtrlKey(29);  // waits while the stroke is under way
         return true;
     });
     script.wait(15);
     script.then([&](LotFrameLoop& loop) {
         groundHeld = highestGround(loop.picker->buildMode->lot);
+        wallsAfterHeldUndo = loop.picker->buildMode->lot.walls.size();
         return true;
     });
     press(at({2.5f, 1.5f, 0}), Kind::mouseButtonUp);
@@ -426,6 +429,7 @@ TEST(BuildPlay, DragsShowTheirMarksKeysUndoAndEscapePutsTheToolDown) {
     EXPECT_EQ(afterPress, "");
     EXPECT_GT(groundPressed, groundBefore) << "the press applies the brush at once";
     EXPECT_GT(groundHeld, groundPressed) << "and again while it is held";
+    EXPECT_EQ(wallsAfterHeldUndo, wallsBeforeHeldUndo) << "no undo in the middle of a stroke";
     EXPECT_EQ(toolAfterEscape, BuildTool::None);
     EXPECT_FALSE(askedOnFirstEscape);
     EXPECT_NE(out.find("quolvet: saved "), std::string::npos) << out;
