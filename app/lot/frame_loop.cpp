@@ -165,6 +165,17 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                 break;
             }
             if (!down) break;
+            // Ctrl+Z undoes and Ctrl+Y (or Ctrl+Shift+Z) redoes in build mode, as players
+            // expect of an editor; without Ctrl, Z stays the camera's zoom. With the button
+            // held a stroke is under way, whose history entry is not made yet: the keys wait.
+            if (building && ctrl && (event.scancode == 29 || event.scancode == 28)) {
+                if (leftHeld || building->terrainStrokeActive) break;
+                if (event.scancode == 28 || shift)
+                    building->redo();
+                else
+                    building->undo();
+                break;
+            }
             switch (event.scancode) {
                 case 27: case 86: camera->zoomBy(-1); break;  // X, keypad minus
                 case 29: case 87: camera->zoomBy(1); break;   // Z, keypad plus
@@ -181,11 +192,14 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
                     break;
                 case 41:
                     // What buy mode holds is only dropped; build mode's held object or
-                    // started drag only ends its tool's action.
+                    // started drag only ends its tool's action, and a tool with nothing
+                    // under way is put down. Only then does Escape leave the lot.
                     if (buying && buying->heldId() != 0)
                         buying->dropHeld();
                     else if (building && (building->heldId != 0 || building->dragStarted))
                         building->endToolAction();
+                    else if (building && building->currentTool != BuildTool::None)
+                        building->dropTool();
                     else
                         escapeAction(pieMenu, liveUi, hasNeighborhood, *dialogs, *running);
                     break;

@@ -491,6 +491,8 @@ void buildLiveUi(LotAssembly& s) {
         s.objectView->houseChanged();
     };
     build.playSound = [&s](const std::string& name) { s.soundSystem->playUiSound(name); };
+    // A held terrain brush keeps the scene's time, which a headless or scripted run fixes.
+    build.clock = [&s] { return lotClockSeconds(s.clock); };
     // The terrain brush's sound loops while it paints.
     build.startLoopSound = [&s](const std::string& name) {
         PlayParams params;

@@ -48,6 +48,8 @@ void selectEverywhere(LiveUi* liveUi, PieMenu* pieMenu, vm::VM* vm, int16_t id) 
 }  // namespace
 
 bool LotUiComposer::composeLotUi() {
+    // The drag's marks and a held terrain stroke follow the pointer every frame.
+    if (buildMode && buildMode->panelShown) buildMode->updatePreview();
     // While a VM dialog is open (and once after it closed) the pie layer, which shows it, is
     // composed every frame: the dialog appears, its caret blinks, and it goes again.
     const bool dialogOpen = pieMenu && pieMenu->findOpenDialog();

@@ -90,6 +90,7 @@ BuildMode::BuildMode(LotSimulation& simulation_, VmObjectView& view_, Renderer& 
     try {
         okQuadModel = renderer.addModel(makeHighlightQuad("qvt_build_ok", "0.25,1,0.35"), resources, false);
         noQuadModel = renderer.addModel(makeHighlightQuad("qvt_build_no", "1,0.15,0.1"), resources, false);
+        edgeQuadModel = renderer.addModel(makeHighlightQuad("qvt_build_edge", "1,0.95,0.6"), resources, false);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quolvet: build mode: %s\n", error.what());
     }
@@ -105,6 +106,7 @@ void BuildMode::enter() {
     level = vm.walkMap ? std::max(vm.walkMap->baseLevel(), 1) : 1;
     if (const vm::Object* tavi = vm.objectById(vm.globals[vm::global::ActiveTavi]); tavi && tavi->x >= 0 && tavi->y >= 0)
         level = tavi->level;
+    showLotBorder(true);
     setStatus("entered (" + std::to_string(catalog.floors.size()) + " floors, " + std::to_string(catalog.walls.size()) +
               " wall coverings, " + std::to_string(objects.entries().size()) + " build objects; funds " +
               fundsText(vm.householdFunds()) + ")");
@@ -125,6 +127,7 @@ void BuildMode::leave() {
     panelShown = false;
     currentTool = BuildTool::None;
     updatePreview();
+    showLotBorder(false);
     setStatus("left");
 }
 
@@ -152,6 +155,12 @@ void BuildMode::setStatus(const std::string& text) {
     statusMessage = text;
     std::printf("quolvet: build mode: %s\n", text.c_str());
     std::fflush(stdout);
+    panelChanged = true;
+}
+
+void BuildMode::clearRefusal() {
+    if (!statusMessage.starts_with("cannot")) return;
+    statusMessage.clear();
     panelChanged = true;
 }
 

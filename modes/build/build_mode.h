@@ -131,6 +131,10 @@ public:
     void enter();
     void leave();
     void endToolAction();
+    // No tool: what the tool held is dropped, as the panel's hand button does.
+    void dropTool();
+    // A refusal's box leaves the screen at the player's next action; the log keeps it.
+    void clearRefusal();
     void setStatus(const std::string& text);
     void reportResult(const BuildEditResult& result);
     BuildEditResult runAutoRoof(int roof);
@@ -212,6 +216,10 @@ public:
     // --- Preview and steps ---------------------------------------------------------------
     void updatePreview();
     void placePreviewQuad(bool ok, const simd_float4x4& transform);
+    // The edge of the area the tools may change, drawn as a thin band just inside it while
+    // build mode is on: the lot's sides are drawn in the ground's material and look like
+    // more ground. The outer corners never move, so it is laid once a visit.
+    void showLotBorder(bool shown);
     void runBuildSteps(const std::vector<std::string>& args);
 
     // --- Panel (build_panel.cpp, panel_items.cpp) ----------------------------------------
@@ -313,8 +321,9 @@ public:
     std::string statusMessage;
 
     // Preview.
-    int okQuadModel = -1, noQuadModel = -1;
+    int okQuadModel = -1, noQuadModel = -1, edgeQuadModel = -1;
     std::vector<int> previewInstances;
+    std::vector<int> borderInstances;
     size_t previewUsed = 0;
     int32_t lastSectionCount = 0;
     std::optional<WallEdge> lastCoveringEdge;

@@ -379,6 +379,7 @@ bool BuildMode::handleClick(simd_float2 p) {
     const std::vector<PanelHitRegion> regions = hitRegions;
     for (const PanelHitRegion& region : regions) {
         if (!region.contains(p)) continue;
+        clearRefusal();
         switch (region.kind) {
             case 1:
                 selectCategory(region.value, 0);
@@ -398,11 +399,7 @@ bool BuildMode::handleClick(simd_float2 p) {
                     pickItem(items[static_cast<size_t>(region.value)]);
                 break;
             }
-            case 7:
-                endToolAction();
-                if (designTool) designTool->revertPreview();
-                currentTool = BuildTool::None;
-                break;
+            case 7: dropTool(); break;
             case 8: undo(); break;
             case 9: redo(); break;
             case 10: selectDesignTool(); break;

@@ -95,7 +95,9 @@ std::optional<BuildMode::WallEdge> BuildMode::nearestWallEdge(simd_float2 p) con
 }
 
 bool BuildMode::pointerDown(simd_float3 origin, simd_float3 direction, bool ctrl, bool shift) {
-    if (!panelShown || currentTool == BuildTool::None) return false;
+    if (!panelShown) return false;
+    clearRefusal();
+    if (currentTool == BuildTool::None) return false;
     ctrlHeld = ctrl;
     shiftHeld = shift;
     const std::optional<simd_float2> hit = pickGround(origin, direction);

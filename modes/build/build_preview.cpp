@@ -40,6 +40,45 @@ void BuildMode::placePreviewQuad(bool ok, const simd_float4x4& transform) {
     ++previewUsed;
 }
 
+void BuildMode::showLotBorder(bool shown) {
+    size_t used = 0;
+    const EditableRect& r = builder->editableRect;
+    if (shown && edgeQuadModel >= 0 && r.x1 > r.x0 && r.y1 > r.y0) {
+        // Counter-clockwise, so that each band lies to the left of its side: inside the area.
+        // A run of tiles whose corners stand at one height is one band.
+        struct Side {
+            int32_t x, y, dx, dy, tiles;
+        };
+        const Side sides[4] = {{r.x0, r.y0, 1, 0, r.x1 - r.x0},
+                               {r.x1, r.y0, 0, 1, r.y1 - r.y0},
+                               {r.x1, r.y1, -1, 0, r.x1 - r.x0},
+                               {r.x0, r.y1, 0, -1, r.y1 - r.y0}};
+        const auto corner = [&](int32_t x, int32_t y) { return lot.elevation(0, x, y); };
+        for (const Side& side : sides) {
+            const float angle = std::atan2(static_cast<float>(side.dy), static_cast<float>(side.dx));
+            int32_t start = 0;
+            while (start < side.tiles) {
+                const int32_t x = side.x + side.dx * start, y = side.y + side.dy * start;
+                const float z = corner(x, y);
+                int32_t end = start + 1;
+                while (end < side.tiles && corner(side.x + side.dx * end, side.y + side.dy * end) == z &&
+                       corner(side.x + side.dx * (end + 1), side.y + side.dy * (end + 1)) == z)
+                    ++end;
+                const float top = std::max(z, corner(side.x + side.dx * end, side.y + side.dy * end)) + kLift;
+                const simd_float4x4 t = quadTransform(static_cast<float>(x), static_cast<float>(y), top,
+                                                      static_cast<float>(end - start), 0.08f, angle, false);
+                if (used == borderInstances.size())
+                    borderInstances.push_back(renderer.addInstance(edgeQuadModel, t));
+                else
+                    renderer.setInstanceTransform(borderInstances[used], t);
+                ++used;
+                start = end;
+            }
+        }
+    }
+    for (size_t i = used; i < borderInstances.size(); ++i) renderer.setInstanceTransform(borderInstances[i], parkedMatrix());
+}
+
 void BuildMode::updatePreview() {
     stepTerrainStroke(false);
     previewUsed = 0;

@@ -23,6 +23,13 @@ void BuildMode::clearSelections(bool paint) {
     if (paint) selectedPaint = nullptr;
 }
 
+void BuildMode::dropTool() {
+    clearRefusal();
+    endToolAction();
+    if (designTool) designTool->revertPreview();
+    currentTool = BuildTool::None;
+}
+
 void BuildMode::selectWallTool(bool room) {
     endToolAction();
     currentTool = room ? BuildTool::Room : BuildTool::Wall;

@@ -260,7 +260,9 @@ void printFootprints(const char* prefix, const std::vector<vm::FootprintRect>& r
 
 std::pair<int, int> sideOffset(int facing, int side) { return turned(vm::dirOffset(facing), normalizeFacing(side * 2) / 2); }
 
-bool wallOnEdge(const vm::WalkMap& map, vm::TilePos tile, int dx, int dy) { return map.wallBetween(tile, dx, dy, true); }
+bool wallOnEdge(const vm::WalkMap& map, vm::TilePos tile, int dx, int dy) {
+    return map.wallBetween(tile, dx, dy, true) || map.edgeBlocked(tile, dx, dy);
+}
 
 bool overPool(const vm::VM& vm, vm::TilePos tile) {
     if (vm.lot && !vm.lot->deckMarkers.empty()) {

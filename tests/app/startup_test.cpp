@@ -282,7 +282,7 @@ TEST(Startup, AReadErrorThatReachesTheTopNamesItsFile) {
              test::storeU32(elevations, 81, 1025);
              test::storeU32(elevations, 85, 1025);
          },
-         "lot of 1024 by 1024 tiles on 2 levels is too large", true},
+         "lot of 1024 by 1024 tiles on 3 levels is too large", true},
     };
     for (const Case& c : cases) {
         std::vector<test::PackageResource> resources = original;

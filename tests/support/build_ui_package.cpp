@@ -27,6 +27,8 @@ constexpr int kListLeft = 4, kListWidth = 204;
 constexpr int kEdge = kListLeft + kListWidth;
 // Above the frame: the information panel's bottom lies 4 pixels above it.
 constexpr int kTopMargin = 96;
+// The live panel's puck, which the panel sits beside.
+constexpr int kPuckWidth = 420;
 
 // A container that draws nothing and hides nothing of the lot.
 UiScriptElement holder(uint32_t id, int x0, int y0, int x1, int y1, std::vector<UiScriptElement> children = {},
@@ -132,8 +134,10 @@ RgbaImage roofPicture(int ridgeLeft, int ridgeRight, bool flatTop) {
 
 UiScriptTree buildPanelScript() {
     std::vector<UiScriptElement> c;
-    // Beside the live panel's 0x4BDEFFAA: the panel sits on the puck.
-    c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, 0, 130, 8, 138));
+    // Aligned with the live panel's 0x4BDEFFAA, the puck's top left corner: the panel lies
+    // on the screen's bottom edge right of the puck, clear of the wall fan that opens above
+    // the puck and of the middle of the screen where the lot is.
+    c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, -kPuckWidth, 0, 8 - kPuckWidth, 8));
     // The frame: the body behind the lists (its right edge follows them), the cap that
     // closes it while no grid is shown, and the tools' body.
     c.push_back(piece(0xB4, 0, 0, kEdge, 130, kPanelBody));

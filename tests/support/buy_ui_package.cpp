@@ -160,13 +160,66 @@ UiScriptTree designPanelScript() {
 }
 
 std::vector<PackageResource> buyUiResources() {
-    std::vector<std::string> errors(90, "");
-    errors[0] = "Não dá para pôr isso aqui.";
-    errors[6] = "Há uma parede na frente.";  // code 8
-    errors[10] = "Há algo no caminho.";       // code 12
-    // Build mode's messages for results without a code of their own.
-    errors[20] = "Dinheiro insuficiente.";
-    errors[46] = "Só em ângulos de 45 graus.";
+    // Entry n - 1 is the message of the codes whose text index is n; each says what stops
+    // the player, so that a refusal tells its reason. Index 91 stays empty: its codes (the
+    // kinds of ground an object may not stand on) show their own reason.
+    std::vector<std::string> errors(98, "");
+    const std::pair<size_t, const char*> texts[] = {
+        // The codes without a text of their own that the tools give all stop at the edge of
+        // what may be changed: off the lot, a locked tile, a corner on the lot's edge.
+        {1, "Fica fora da área do lote onde se pode construir."},
+        {2, "Não há um andar ali."},
+        {4, "O terreno é íngreme demais."},
+        {5, "Não há um andar acima para isso."},
+        {6, "Precisa de uma parede ao lado."},
+        {7, "Há uma parede na frente."},  // code 8
+        {9, "Só pode ficar do lado de fora."},
+        {10, "Só pode ficar dentro de casa."},
+        {11, "Há algo no caminho."},  // code 12
+        {12, "O terreno ali não pode ser nivelado."},
+        {13, "Esse objeto não existe mais."},
+        {14, "Essa superfície não aguenta isso."},
+        {15, "É grande demais."},
+        {16, "Só o objeto inteiro pode ser posto."},
+        {17, "O chão precisa ser plano."},
+        {21, "Dinheiro insuficiente."},
+        {22, "Outro objeto já usa essa parede."},
+        {25, "Este lote não tem terreno."},
+        {26, "Um objeto na parede está em uso."},
+        {32, "Nada sustenta isso."},
+        {44, "Há um Tavi no caminho."},
+        {45, "Tire antes a escada e o trampolim da piscina."},
+        {47, "Só em ângulos de 45 graus."},
+        {48, "Há um arco ao lado."},
+        {50, "Há um objeto no poste da cerca."},
+        {51, "Há piso sobre esse canto."},
+        {52, "Há uma parede nesse canto."},
+        {53, "Há uma parede embaixo desse canto."},
+        {57, "Não dá para baixar mais o terreno."},
+        {58, "Não dá para subir mais o terreno."},
+        {60, "O andar de cima não pode acompanhar o terreno."},
+        {61, "O andar de baixo não pode acompanhar o terreno."},
+        {62, "A escada desce de um piso de um andar de cima: suba um andar e arraste a partir do piso."},
+        {63, "Há uma piscina ou a borda do lote no caminho."},
+        {64, "O piso do topo da escada não é plano."},
+        {65, "O terreno não pode ser moldado para a escada."},
+        {66, "Há algo no topo da escada."},
+        {67, "O pé da escada está bloqueado ou fora da linha."},
+        {68, "Há algo sobre a escada num andar de cima."},
+        {69, "Há algo no caminho da escada."},
+        {70, "A escada não cabe aqui."},
+        {71, "A escada não encontra um piso embaixo."},
+        {72, "A escada ficaria curta demais: arraste mais longe."},
+        {75, "Há um Tavi no caminho."},
+        {78, "A piscina precisa ser um retângulo no terreno."},
+        {79, "Só pode ficar num poste de cerca."},
+        {89, "Só o terreno descoberto pode ser editado."},
+        {90, "Este lote não tem terreno."},
+        {94, "Há uma parede ao lado."},
+        {95, "Apague a piscina de lado a lado, sem deixar uma faixa estreita."},
+        {97, "O andar ficaria alto demais."},
+    };
+    for (const auto& [index, text] : texts) errors[index - 1] = text;
     std::vector<std::string> design(21, "");
     design[20] = "Custo da mudança: %s";
     std::vector<std::string> messages(16, "");

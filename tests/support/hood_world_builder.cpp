@@ -1,5 +1,6 @@
 #include "tests/support/hood_world_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/neighborhood_loader.h"
@@ -178,7 +179,7 @@ PackageResource decorationResource(const DecorationSpec& spec, uint32_t instance
 
 std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth,
                                                   const TemplateContents& contents) {
-    Lot lot = plainLot(tilesX, tilesY, 1);
+    Lot lot = plainLot(tilesX, tilesY, std::max(contents.levels, 1));
     lot.floorQuarters.assign(lot.floorQuarters.size(), 0);
     const std::vector<TemplateObject>& objects = contents.objects;
     std::vector<PackageResource> out = lotPackageResources(lot);

@@ -89,10 +89,12 @@ struct TemplateObject {
 struct TemplateContents {
     std::string terrainPaint = {};
     std::vector<TemplateObject> objects = {};
+    int32_t levels = 1;  // the ground and the storeys above it
 };
 
-// A lot template's package: a flat lot of tiles x tiles of ground, and a saved state of the
-// contents' objects (a module, groups, the simulator state and the save-type table).
+// A lot template's package: a flat lot of tiles x tiles of ground with the contents' levels,
+// and a saved state of the contents' objects (a module, groups, the simulator state and the
+// save-type table).
 std::vector<PackageResource> lotTemplateResources(uint32_t tilesX, uint32_t tilesY, const LotWorth& worth = {},
                                                   const TemplateContents& contents = {});
 

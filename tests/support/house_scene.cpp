@@ -87,7 +87,8 @@ RgbaImage wallHoleTexture(float u0, float u1, float z0, float z1) {
 
 HouseScene houseScene(bool unknownFence, uint32_t side) {
     HouseScene scene;
-    Lot lot = editLot(side, side, 2, -1);
+    // The basement, the ground and the storey the roof stands on.
+    Lot lot = editLot(side, side, 3, -1);
     // The pond: ground corners below the water of level 0.
     const size_t corners = size_t{side} + 1;
     for (size_t x = 0; x <= 2; ++x)

@@ -1,5 +1,5 @@
-// A small house for the scene-build tests, the demo and the seeds: a 10 by 10 lot on a
-// basement and the ground with a terrain type, a walled room of one floor pattern and one
+// A small house for the scene-build tests, the demo and the seeds: a 10 by 10 lot of a
+// basement, the ground and the storey above with a terrain type, a walled room of one floor pattern and one
 // wall pattern with a door and a window that cut wall holes, a hip roof over it, a pool, a
 // pond of outdoor water and a fence with posts; the catalog scripts and property sets that
 // name its materials, two more coverings and the roof slab's material for build edits, and

@@ -81,6 +81,9 @@ constexpr std::string_view kNeighborhoodIni =
 // place, with their road rows.
 // With the road row: 20x40 and 30x30 for the smallest empty lot, 2x3 cells.
 constexpr std::pair<uint32_t, uint32_t> kTemplateSizes[] = {{30, 40}, {40, 30}, {40, 40}, {20, 40}, {30, 30}};
+// An empty lot has the ground and the storey above it, where a roof over a ground-floor
+// room stands.
+constexpr int32_t kLotLevels = 2;
 
 hood::Terrain demoTerrain() {
     hood::Terrain terrain = test::flatTerrain(kCells, kCells, kGroundHeight, kWaterLevel, "Temperate", kGrass);
@@ -393,7 +396,7 @@ void writeNeighborhoodWorldFiles(const fs::path& data) {
 
     for (const auto& [x, y] : kTemplateSizes) {
         test::writePackage(data / "LotTemplates" / ("LotTemplate" + std::to_string(x) + "x" + std::to_string(y) + ".package"),
-                           test::lotTemplateResources(x, y, {}, {"terrain_demo", {templateMailbox(x)}}));
+                           test::lotTemplateResources(x, y, {}, {"terrain_demo", {templateMailbox(x)}, kLotLevels}));
     }
 }
 
@@ -431,7 +434,7 @@ void writeLotCatalog(const fs::path& data) {
     info.description = "a house kept in the Lots & Houses bin";
     info.heights.assign(16, 0);
     info.texture = hood::kNewLotTexture;
-    std::vector<test::PackageResource> resources = test::lotTemplateResources(30, 30);
+    std::vector<test::PackageResource> resources = test::lotTemplateResources(30, 30, {}, {{}, {}, kLotLevels});
     resources.push_back({{hood::kLotDescriptionType, 0, 0, 0}, hood::lotDescriptionBytes(info)});
     RgbaImage picture = test::solidImage(64, 48, {200, 170, 120, 255});
     for (int y = 20; y < 44; ++y)

@@ -75,6 +75,7 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     diagonalWalls_ = std::move(other.diagonalWalls_);
     stairLinks_ = std::move(other.stairLinks_);
     costRects_ = std::move(other.costRects_);
+    blockedEdges_ = std::move(other.blockedEdges_);
     // A moved-from vector is valid but unspecified; leave the source plainly empty.
     other.exitDirection_.clear();
     for (auto* grid : {&other.lockedTiles_, &other.occupancy_, &other.floor_, &other.diagonal_, &other.edgesX_,
@@ -90,6 +91,7 @@ WalkMap& WalkMap::operator=(WalkMap&& other) noexcept {
     other.diagonalWalls_.clear();
     other.stairLinks_.clear();
     other.costRects_.clear();
+    other.blockedEdges_.clear();
     return *this;
 }
 
@@ -328,11 +330,27 @@ int WalkMap::exitDirection(TilePos tile) const {
     return contains(tile) && occupancy_[cellIndex(tile)] == 2 ? exitDirection_[cellIndex(tile)] : -1;
 }
 
+bool WalkMap::edgeBlocked(TilePos tile, int dx, int dy) const {
+    if (std::abs(dx) + std::abs(dy) != 1) return false;
+    return std::any_of(blockedEdges_.begin(), blockedEdges_.end(), [&](const BlockedEdge& e) {
+        if (e.kind != 0 || e.level != tile.level) return false;
+        const auto [ex, ey] = dirOffset(e.direction + 4);
+        if (e.x == tile.x && e.y == tile.y) return ex == dx && ey == dy;
+        return e.x == tile.x + dx && e.y == tile.y + dy && ex == -dx && ey == -dy;
+    });
+}
+
 void WalkMap::blockTile(TilePos tile, int direction) {
     ++changeCount_;
     if (!contains(tile)) return;
-    occupancy_[cellIndex(tile)] = 2;
-    exitDirection_[cellIndex(tile)] = static_cast<int8_t>(((direction % 8) + 8) % 8);
+    const int d = ((direction % 8) + 8) % 8;
+    const size_t i = cellIndex(tile);
+    if (occupancy_[i] != 0 || diagonal_[i] != kNoDiagonal) {
+        occupancy_[i] = 2;
+        exitDirection_[i] = static_cast<int8_t>(d);
+        return;
+    }
+    blockedEdges_.push_back({tile.x, tile.y, tile.level, d, 0});
 }
 
 bool WalkMap::setStairLinks(std::vector<StairLink> links) {

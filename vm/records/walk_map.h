@@ -77,6 +77,14 @@ public:
         float cost = 0;
         friend bool operator==(const CostRect&, const CostRect&) = default;
     };
+    // An edge a door closes for placement: from its tile toward the offset of direction + 4,
+    // where the rest of the door stands. Routing passes it; only placement reads it.
+    struct BlockedEdge {
+        int x = 0, y = 0, level = 0;
+        int direction = 0;
+        int kind = 0;
+        friend bool operator==(const BlockedEdge&, const BlockedEdge&) = default;
+    };
     // Edge values.
     static constexpr uint8_t kOpen = 0, kWall = 1, kBarrier = 2;
     // `diagonal` values.
@@ -102,6 +110,7 @@ public:
     const std::set<int64_t>& poolTiles() const { return poolTiles_; }
     const std::vector<StairLink>& stairLinks() const { return stairLinks_; }
     const std::vector<CostRect>& costRects() const { return costRects_; }
+    const std::vector<BlockedEdge>& blockedEdges() const { return blockedEdges_; }
     std::vector<uint8_t>& lockedTiles() { return lockedTiles_; }
     const std::vector<uint8_t>& lockedTiles() const { return lockedTiles_; }
 
@@ -135,6 +144,9 @@ public:
     bool isOccupied(TilePos tile) const { return contains(tile) && occupancy_[cellIndex(tile)] != 0; }
     // The exit direction of a tile blocked by a door, -1 for any other.
     int exitDirection(TilePos tile) const;
+    // A blocked-edge record of kind 0 on the edge between the tile and its neighbour one
+    // step in x or in y, recorded from either side.
+    bool edgeBlocked(TilePos tile, int dx, int dy) const;
     uint16_t roomAt(TilePos tile) const { return contains(tile) ? room_[cellIndex(tile)] : 0; }
     bool isPoolTile(TilePos tile) const {
         return contains(tile) && poolTiles_.count(static_cast<int64_t>(cellIndex(tile))) != 0;
@@ -156,6 +168,8 @@ public:
     void addWall(int level, int x0, int y0, int x1, int y1, bool walkOver);
     void openDoorway(TilePos tile, int direction);
     void addRamp(const Ramp& ramp);
+    // A door's tile: one already blocked, or crossed by a diagonal wall, takes the exit
+    // direction; any other keeps its floor free and records the edge behind the door.
     void blockTile(TilePos tile, int direction);
     // Replace the list and count a change, only when it differs field by field; true then.
     bool setStairLinks(std::vector<StairLink> links);
@@ -189,6 +203,7 @@ private:
     std::vector<DiagonalWall> diagonalWalls_;
     std::vector<StairLink> stairLinks_;
     std::vector<CostRect> costRects_;
+    std::vector<BlockedEdge> blockedEdges_;
 };
 
 }  // namespace qvt::vm

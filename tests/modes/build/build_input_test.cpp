@@ -161,6 +161,32 @@ TEST_F(BuildInput, WithThePanelHiddenEveryMarkIsParked) {
         EXPECT_EQ(renderer_->instance(i)->transform.columns[3].z, -1000.0f);
 }
 
+// The edge of what the tools may change is drawn while build mode is on: bands just inside
+// the lot that go all round it, each at the height of its corners, and parked on leaving.
+TEST_F(BuildInput, TheLotsBorderIsDrawnAllRoundWhileBuildModeIsOn) {
+    ASSERT_FALSE(build_->borderInstances.empty());
+    float perimeter = 0;
+    for (const int i : build_->borderInstances) {
+        const simd_float4x4& t = renderer_->instance(i)->transform;
+        const float x = t.columns[3].x, y = t.columns[3].y;
+        const float dx = t.columns[0].x, dy = t.columns[0].y;  // along the band, its length
+        const float wx = t.columns[1].x, wy = t.columns[1].y;  // across it, toward the inside
+        perimeter += std::hypot(dx, dy);
+        const bool onEdge = x == 0 || y == 0 || x == static_cast<float>(lot_.width) || y == static_cast<float>(lot_.height);
+        EXPECT_TRUE(onEdge) << x << "," << y;
+        const float mx = x + dx / 2 + wx, my = y + dy / 2 + wy;  // the middle of its inner side
+        EXPECT_TRUE(mx > 0 && my > 0 && mx < static_cast<float>(lot_.width) && my < static_cast<float>(lot_.height))
+            << "inside at " << mx << "," << my;
+        const float ground = std::max(lot_.elevation(0, static_cast<int32_t>(x), static_cast<int32_t>(y)),
+                                      lot_.elevation(0, static_cast<int32_t>(std::lround(x + dx)),
+                                                     static_cast<int32_t>(std::lround(y + dy))));
+        EXPECT_NEAR(t.columns[3].z, ground + 0.03f, 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(perimeter, 2.0f * static_cast<float>(lot_.width + lot_.height));
+    build_->leave();
+    for (const int i : build_->borderInstances) EXPECT_EQ(renderer_->instance(i)->transform.columns[3].z, -1000.0f);
+}
+
 TEST_F(BuildInput, AFloorRectangleShowsAtMost400TilesColumnByColumn) {
     build_->selectCovering(build_->catalog.floors[0]);
     build_->dragStarted = true;

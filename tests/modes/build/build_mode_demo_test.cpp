@@ -4,7 +4,8 @@
 // prices; pointer rays from the camera draw a wall and a Ctrl room drag takes its sides
 // away; leaving restores the pause word and deletes the undone door; and a wall dragged
 // along the fence and past it shows red bars on the fence, green ones beyond and the corner
-// marker in a picture.
+// marker in a picture; a roof goes on the ground's room and each refusal of the lot says
+// why.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -159,6 +160,31 @@ TEST_F(BuildModeDemo, StepsAndPointerRaysBuildUndoAndRedoWithTheirPrices) {
     build_->leave();
     EXPECT_EQ(v.globals[vm::global::Paused], 0);
     EXPECT_EQ(v.objectById(door), nullptr) << "the undone door is gone with the history";
+}
+
+// The demo's lot has the storey its roof stands on, so a roof over the ground is built;
+// and what the demo's lot refuses says what stands in the way, in the game's words.
+TEST_F(BuildModeDemo, ARoofGoesOnTheGroundAndEachRefusalTellsItsReason) {
+    build_->enter();
+    EXPECT_NE(steps({"--roof", "1,1,4,3"}).find("--roof 1,1,4,3: a roof of type 5 over (1,1)-(4,3)"), std::string::npos);
+    const struct {
+        const char* what;
+        std::string step, value, reason;
+    } rows[] = {
+        {"stairs from the ground", "--stairs", std::to_string(demo::kStairSetId) + ",3,2,1,4",
+         "[0x6C \"A escada desce de um piso de um andar de cima: suba um andar e arraste a partir do piso.\"]"},
+        {"a pool beside the pool", "--pool", "6,1,6,1", "[0x86 \"A piscina precisa ser um ret\xC3\xA2ngulo no terreno.\"]"},
+        {"a pool past the lot's edge", "--pool", "8,4,10,4",
+         "[0x02 \"Fica fora da \xC3\xA1rea do lote onde se pode construir.\"]"},
+        {"the ground under the house", "--terrain", "raise,7.5,7.5",
+         "[0x8B \"S\xC3\xB3 o terreno descoberto pode ser editado.\"]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string out = steps({row.step, row.value});
+        EXPECT_NE(out.find(row.step + " " + row.value + ": FAILED: "), std::string::npos) << out;
+        EXPECT_NE(out.find(row.reason), std::string::npos) << out;
+    }
 }
 
 TEST_F(BuildModeDemo, AWallDragAlongTheFenceIsRedThereAndGreenBeyond) {

@@ -220,6 +220,29 @@ TEST_F(BuildPanel, TheStatusBoxShowsARefusalBesideThePointer) {
     }
 }
 
+// The demo's panel lies on the screen's bottom edge beside the live panel: clear of the wall
+// fan that opens above the live panel, and of the middle of the screen where the lot is.
+TEST_F(BuildPanel, TheDemosPanelLiesOnTheBottomEdgeClearOfTheWallFan) {
+    const UiScriptElement& puck = build_->catalogScript.elements.front();
+    const UiScriptElement* fanWindow = puck.findById(0x4000);
+    ASSERT_NE(fanWindow, nullptr);
+    const float top = 720.0f - static_cast<float>(puck.area().height());
+    const UiArea f = fanWindow->area();
+    const UiRect fan{static_cast<float>(f.x0), top + static_cast<float>(f.y0), static_cast<float>(f.x1),
+                     top + static_cast<float>(f.y1)};
+    for (const int category : {0, 1, 9}) {
+        SCOPED_TRACE(category);
+        open(category, 0);
+        draw();
+        ASSERT_FALSE(build_->opaqueRects.empty());
+        for (const UiRect& r : build_->opaqueRects) {
+            EXPECT_GE(r.y0, top) << "the panel stands no higher than the live panel";
+            EXPECT_TRUE(r.x1 <= fan.x0 || r.x0 >= fan.x1 || r.y1 <= fan.y0 || r.y0 >= fan.y1)
+                << "over the wall fan: " << r.x0 << "," << r.y0 << "-" << r.x1 << "," << r.y1;
+        }
+    }
+}
+
 TEST_F(BuildPanel, TheRoofOptionsStandInForTheGrid) {
     open(9, 5);
     EXPECT_TRUE(regions(6).empty());

@@ -214,7 +214,10 @@ TEST_F(BuyFixture, LevelsStayOnTheLot) {
     ASSERT_EQ(vm().lot->firstLevel, -1);
     EXPECT_EQ(buy_->level(), 1) << "the ground";
     EXPECT_FALSE(buy_->changeLevel(-1)) << "no level below the ground";
-    EXPECT_FALSE(buy_->changeLevel(5)) << "nor above the house's top";
+    EXPECT_TRUE(buy_->changeLevel(5)) << "the storey above, and no higher";
+    EXPECT_EQ(buy_->level(), 2);
+    EXPECT_FALSE(buy_->changeLevel(1)) << "nor above the house's top";
+    EXPECT_TRUE(buy_->changeLevel(-1));
     EXPECT_EQ(buy_->level(), 1);
     buy_->leave();
 }

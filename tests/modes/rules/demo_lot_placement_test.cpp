@@ -1,7 +1,8 @@
 // End to end on the demo's lot, booted in a LotSimulation with the placement services as the
 // program installs them: the catalogs list the demo's objects with their prices, texts and
-// thumbnails; a chair bought off the lot is tested at a tile of each kind, placed and
-// charged, moved, sold and lifted, and the lot saved and booted again no longer holds it.
+// thumbnails; a chair bought off the lot is tested at a tile of each kind (the door's own
+// tile refuses it for the door's footprint), placed and charged, moved, sold and lifted,
+// and the lot saved and booted again no longer holds it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -119,6 +120,7 @@ TEST_F(DemoLotPlacement, AChairIsBoughtPlacedMovedSoldAndLifted) {
             {"on the fence line, its back to it", {1, 5, 1}, 2, 0, ""},
             {"against the room's wall, facing it", {5, 7, 1}, 4, 8, "no wall allowed in front"},
             {"where the lot's chair stands", {4, 3, 1}, 0, 12, "\"Chair - Demo\" is in the way"},
+            {"on the door's tile", {7, 6, 1}, 0, 12, "\"Door - Demo\" is in the way"},
             {"on free ground", {3, 2, 1}, 0, 0, ""},
         };
         for (const auto& row : rows) {

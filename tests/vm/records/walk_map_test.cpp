@@ -96,6 +96,34 @@ TEST(WalkMap, DiagonalWallsMarkTheirTilesAndDoorwaysMakeThemWalkable) {
     EXPECT_EQ(map.doorways().back(), (WalkMap::Doorway{3, 3, 1, 5, 1}));
 }
 
+// A door's tile keeps its floor free and closes the edge toward the rest of the door, seen
+// from both sides; on a diagonal wall's tile the door takes the tile with its exit.
+TEST(WalkMap, ADoorRecordsTheEdgeBehindItOrTakesADiagonalsTile) {
+    WalkMap map(8, 8, 1, 2);
+    map.blockTile({4, 4, 1}, 0);  // facing -x: the rest of the door stands at +x
+    EXPECT_FALSE(map.isOccupied({4, 4, 1}));
+    EXPECT_EQ(map.exitDirection({4, 4, 1}), -1);
+    EXPECT_EQ(map.blockedEdges(), (std::vector<WalkMap::BlockedEdge>{{4, 4, 1, 0, 0}}));
+    EXPECT_TRUE(map.edgeBlocked({4, 4, 1}, 1, 0));
+    EXPECT_TRUE(map.edgeBlocked({5, 4, 1}, -1, 0));
+    EXPECT_FALSE(map.edgeBlocked({4, 4, 1}, -1, 0));
+    EXPECT_FALSE(map.edgeBlocked({4, 4, 1}, 0, 1));
+    EXPECT_FALSE(map.edgeBlocked({4, 4, 2}, 1, 0)) << "another level";
+    EXPECT_FALSE(map.edgeBlocked({4, 4, 1}, 1, 1)) << "a diagonal step has no edge";
+
+    map.addWall(1, 2, 5, 5, 2, false);
+    map.blockTile({3, 3, 1}, 5);
+    EXPECT_TRUE(map.isOccupied({3, 3, 1}));
+    EXPECT_EQ(map.exitDirection({3, 3, 1}), 5);
+    EXPECT_EQ(map.blockedEdges().size(), 1u);
+    map.blockTile({9, 9, 1}, 0);  // off the map: nothing
+    EXPECT_EQ(map.blockedEdges().size(), 1u);
+
+    WalkMap moved = std::move(map);
+    EXPECT_EQ(moved.blockedEdges().size(), 1u);
+    EXPECT_TRUE(map.blockedEdges().empty());
+}
+
 TEST(WalkMap, ClearLineStopsAtWallsAndUndooredDiagonalsOnly) {
     WalkMap map(8, 8, 1, 2);
     EXPECT_TRUE(map.clearLine({1, 1, 1}, {1, 1, 1}));

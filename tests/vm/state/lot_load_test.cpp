@@ -342,20 +342,23 @@ TEST_F(LotLoad, StaircasesNeedPadsOneLevelApartAlongOneAxisOnTheLot) {
     EXPECT_EQ(ramp.topHeight, 3.0f);
 }
 
-TEST_F(LotLoad, DoorsBlockATakenTileOrOneWithTheirOtherPartBehind) {
+// A door with its other part behind it closes the edge between them and leaves both tiles
+// free; a door alone, or on the tile of another, blocks nothing.
+TEST_F(LotLoad, DoorsWithTheirOtherPartBehindCloseTheEdgeBetween) {
     LotObjects saved;
     add(saved, 1, kDoorGuid, 4.5f, 4.5f).objectData[data::Facing] = 2;  // behind it, (4, 3)
     add(saved, 2, kDoorGuid, 4.5f, 3.5f);                                  // its other part
     saved.objects[1].kind = 1;
     saved.objects[1].leadId = 1;
-    add(saved, 3, kDoorGuid, 4.5f, 4.5f).objectData[data::Facing] = 6;  // on the tile the first blocked
+    add(saved, 3, kDoorGuid, 4.5f, 4.5f).objectData[data::Facing] = 6;  // on the first one's tile
     add(saved, 4, kDoorGuid, 8.5f, 8.5f);                                 // alone
     add(saved, 5, kDoorGuid, -1, -1);                                     // off the lot
     const LotLoadResult result = load(saved);
-    EXPECT_EQ(result.doors, 2u);
-    EXPECT_EQ(vm().walkMap->exitDirection({4, 4, 1}), 6);
-    EXPECT_FALSE(vm().walkMap->isOccupied({4, 3, 1}));
-    EXPECT_FALSE(vm().walkMap->isOccupied({8, 8, 1}));
+    EXPECT_EQ(result.doors, 1u);
+    EXPECT_EQ(vm().walkMap->blockedEdges(), (std::vector<WalkMap::BlockedEdge>{{4, 4, 1, 2, 0}}));
+    EXPECT_TRUE(vm().walkMap->edgeBlocked({4, 3, 1}, 0, 1));
+    for (const TilePos tile : {TilePos{4, 4, 1}, TilePos{4, 3, 1}, TilePos{8, 8, 1}})
+        EXPECT_FALSE(vm().walkMap->isOccupied(tile)) << tile.x << "," << tile.y;
 }
 
 TEST_F(LotLoad, RelationshipsComeFromTheRecordOrFromTheLot) {

@@ -63,7 +63,7 @@ TEST_F(DecksAndPools, BuiltUndoneRedoneAndDrawn) {
     const BuildModeCatalog catalog;
     LotBuilder builder(vm, lot, &catalog);
     ASSERT_EQ(vm.householdFunds(), demo::kFamilyFunds);
-    ASSERT_EQ(lot.levelCount, 2);
+    ASSERT_EQ(lot.levelCount, 3) << "the basement, the ground and the storey above";
     ASSERT_EQ(lot.pools.size(), 1u);
 
     const auto mantleKind = vm.library.findObjdByName(demo::kFireplaceMantle);
@@ -105,7 +105,7 @@ TEST_F(DecksAndPools, BuiltUndoneRedoneAndDrawn) {
         }
         EXPECT_EQ(vm.householdFunds(), fundsBefore.back() - r.cost);
     }
-    EXPECT_EQ(lot.levelCount, 3) << "the deck added level 1";
+    EXPECT_EQ(lot.levelCount, 3) << "the deck stands on the storey the lot has";
     EXPECT_EQ(lot.pools.size(), 4u) << "the demo's, its extension and the new pool's two pieces";
     ASSERT_EQ(fireplace.size(), 3u);
     const vm::Object* hearth = vm.objectById(fireplace[2]);
