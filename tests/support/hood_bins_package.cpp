@@ -127,11 +127,12 @@ UiScriptTree messageDialog() {
 
 UiScriptTree optionsMenu() {
     std::vector<UiScriptElement> pages;
+    // Each named as the page it opens: 0xA242 the first, 0xA243 the second, 0xA241 the third.
     pages.push_back(button(0xA242, 0, 0, 200, 26, "Som"));
-    pages.push_back(button(0xA243, 0, 30, 200, 56, "Gráficos"));
-    pages.push_back(button(0xA241, 0, 60, 200, 86, "Jogo"));
-    pages.push_back(button(0xA245, 0, 90, 200, 116, "Tela"));
-    pages.push_back(button(0xA246, 0, 120, 200, 146, "Créditos"));
+    pages.push_back(button(0xA243, 0, 30, 200, 56, "Rolagem"));
+    pages.push_back(button(0xA241, 0, 60, 200, 86, "Gráficos"));
+    pages.push_back(button(0xA245, 0, 90, 200, 116, "Outras"));
+    pages.push_back(button(0xA246, 0, 120, 200, 146, "Sobre"));
     std::vector<UiScriptElement> menu;
     menu.push_back(flat(0, 0, 0, 240, 250, kPanelColour));
     menu.push_back(group(0xA240, 20, 14, 220, 160, std::move(pages)));
