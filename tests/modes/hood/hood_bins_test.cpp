@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "modes/hood/hood_ui.h"
 #include "modes/hood_world/hood_edits.h"
@@ -119,6 +120,34 @@ TEST(HoodBins, EachOptionsButtonOpensThePageItNames) {
         ++checked;
     }
     EXPECT_EQ(checked, 5);
+}
+
+// A dialog waits for its answer: no lot's tooltip shows, under it or beside it.
+TEST(HoodBins, NoLotTooltipShowsWhileADialogWaits) {
+    struct Case {
+        const char* dialog;
+        std::function<void(HoodBins&)> open;
+    };
+    const Case cases[] = {
+        {"none", [](HoodBins&) {}},
+        {"the move-in question", [](HoodBins& b) { b.showConfirm("Mudar a família?", {3, 0, 2}); }},
+        {"the lot-name dialog", [](HoodBins& b) { b.openLotNameDialog(); }},
+    };
+    for (const Case& c : cases) {
+        BinsFixture f;
+        c.open(f.bins());
+        const size_t without = f.compose().items.size();
+        HoodLot lot;
+        lot.id = 2;
+        lot.name = "Lote Vazio";
+        f.ui->setHover(&lot, 640, 360);
+        const size_t with = f.compose().items.size();
+        if (std::string(c.dialog) == "none") {
+            EXPECT_GT(with, without);
+        } else {
+            EXPECT_EQ(with, without) << c.dialog;
+        }
+    }
 }
 
 TEST(HoodBins, ClickingTheSelectedFamilyAgainDeselectsIt) {
