@@ -150,6 +150,30 @@ TEST(LiveUi, APointerMoveIsDrawnOnlyOverATooltip) {
     EXPECT_FALSE(moved({641, 200}));
 }
 
+// The needs panel and the panels that take its place stand beside the puck at the
+// screen's foot, in its lowest quarter: the middle of the lot stays in view.
+TEST(LiveUi, ThePanelsBesideThePuckStandAtTheScreensFoot) {
+    LiveLot live;
+    live.ui->screen(1280, 720);
+    const auto rectOf = [&](uint32_t id) -> std::optional<UiRect> {
+        for (const UiHitArea& a : live.ui->windowAreas())
+            if (a.windowId == id) return a.rect;
+        return std::nullopt;
+    };
+    const std::optional<UiRect> puck = rectOf(live_script::Puck);
+    ASSERT_TRUE(puck);
+    const uint32_t panels[] = {live_script::NeedsPanel, 0x49065002, 0x49065003, 0x49064820, 0x49064800};
+    for (int subpanel = 0; subpanel <= 4; ++subpanel) {
+        captured([&] { live.ui->setSubpanel(subpanel); });
+        live.ui->screen(1280, 720);
+        const std::optional<UiRect> panel = rectOf(panels[subpanel]);
+        ASSERT_TRUE(panel) << subpanel;
+        EXPECT_GE(panel->x0, puck->x1 - 10) << subpanel;
+        EXPECT_GE(panel->y0, 720 * 0.75f) << subpanel;
+        EXPECT_LE(panel->y1, 720) << subpanel;
+    }
+}
+
 TEST(LiveUi, NeedBarsKeepTenSamplesAndTheirTrend) {
     LiveUi::NeedBar bar;
     for (int i = 0; i < 11; ++i) bar.add(i * 10);
