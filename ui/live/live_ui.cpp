@@ -919,7 +919,6 @@ uint64_t LiveUi::shownState() const {
     const vm::Object* tavi = vm_.objectById(selected_);
     if (!tavi || !tavi->isPerson()) return hash;
     const vm::PersonRecord& person = *tavi->person;
-    mix(tavi->level);
     for (const char c : vm::agePrefix(*tavi)) mix(c);
     if (subpanel_ == 0) {
         for (const size_t word : {size_t{3}, kAspirationWord}) mix(person.data[word]);
