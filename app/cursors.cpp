@@ -161,6 +161,7 @@ size_t CursorTable::load(const fs::path& folder) {
         if (cursors_[i]) ++made;
     }
     loaded_ = true;
+    session_ = platform::videoSession();
     anySet_ = false;
     return made;
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "platform/cursor.h"
+#include "platform/window.h"
 
 namespace qvt {
 
@@ -58,7 +60,8 @@ public:
     // Reads, decodes and makes every cursor of the folder; returns how many were made. A
     // missing, unreadable or malformed file leaves its number empty.
     size_t load(const std::filesystem::path& folder);
-    bool loaded() const { return loaded_; }
+    // Loaded in this session of video: what SDL made in an earlier one is gone.
+    bool loaded() const { return loaded_ && session_ == platform::videoSession(); }
     // Shows cursor `number`, or the system default where it is empty; false when there is
     // none to show or it is the one shown already, which is not set again.
     bool set(int number);
@@ -68,12 +71,14 @@ public:
 private:
     std::array<std::unique_ptr<platform::Cursor>, kCursorCount> cursors_;
     bool loaded_ = false;
+    uint64_t session_ = 0;
     bool anySet_ = false;
     const platform::Cursor* lastSet_ = nullptr;  // null: the default
 };
 
-// Loads the cursors of the data folder's "UI/Cursors" on the first call ("quolvet: <n> of
-// 33 cursors"), then sets cursor `number`.
+// Loads the cursors of the data folder's "UI/Cursors" on the first call of the run (of the
+// video session, which a run of the program has one of: "quolvet: <n> of 33 cursors"),
+// then sets cursor `number`.
 void loadCursors(App& app, int number);
 
 }  // namespace qvt

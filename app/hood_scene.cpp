@@ -21,6 +21,7 @@
 #include "media/ui_screen.h"
 #include "modes/hood/hood_mode.h"
 #include "platform/quit_signals.h"
+#include "platform/frame_pacing.h"
 #include "platform/window.h"
 #include "render/renderer.h"
 #include "scene/body_parts.h"
@@ -205,6 +206,8 @@ void runInteractive(App& app, HoodMode& mode, LotCamera& camera, Renderer& rende
     bool leftDown = false, rightDown = false;
     float pointerX = 0, pointerY = 0;
     HoodUiCounts counts;
+    // Tests step the loop themselves, unpaced.
+    platform::FramePacer pacer(!hoodLoopHooks().beforePoll);
     while (running) {
         if (hoodLoopHooks().beforePoll) hoodLoopHooks().beforePoll(mode, running);
         platform::InputEvent event;
@@ -269,6 +272,7 @@ void runInteractive(App& app, HoodMode& mode, LotCamera& camera, Renderer& rende
         renderer.setCameraPosition(camera.eyePosition());
         renderer.setViewMatrix(camera.viewMatrix());
         if (!presentFrame(renderer, hoodViewProjection(camera))) running = false;
+        pacer.endFrame();
     }
     platform::stopTextInput();
 }

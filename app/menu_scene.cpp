@@ -13,6 +13,7 @@
 #include "media/audio/sound_system.h"
 #include "media/movie_player/movie_player.h"
 #include "media/ui_screen.h"
+#include "platform/frame_pacing.h"
 #include "platform/window.h"
 #include "render/renderer.h"
 #include "ui/front/tutorial_episodes.h"
@@ -25,6 +26,8 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr const char* kTutorial = "Tutorial";
+// How long a menu with nothing to draw waits for an event before it looks again.
+constexpr int kIdleWaitMs = 100;
 
 Scene nextScene(int kind, std::string neighborhood, uint32_t lot = 0) {
     Scene next;
@@ -171,18 +174,39 @@ SceneExit runMenu(App& app, const Scene& scene) {
         exit.exitCode = 1;
         return exit;
     }
+    const MenuLoopHooks& hooks = menuLoopHooks();
+    platform::FramePacer pacer(!hooks.beforePoll && !hooks.afterFrame);
+    // Nothing in the menu moves by itself: a frame is drawn when a click or the window asks
+    // for one (or a movie plays), and meanwhile the loop sleeps on the window's events.
+    bool redraw = true, movie = false;
     while (running) {
+        if (hooks.beforePoll) hooks.beforePoll(context);
+        // The frame after a movie shows the menu again.
+        if (movie && !moviePlaying()) redraw = true;
+        movie = moviePlaying();
         platform::InputEvent event;
-        while (platform::pollEvent(event)) {
+        const bool idle = !redraw && !menu.rebuild && !movie;
+        bool pending = idle ? platform::waitEvent(event, kIdleWaitMs) : platform::pollEvent(event);
+        for (; pending; pending = platform::pollEvent(event)) {
             if (event.kind == platform::InputEvent::Kind::quit) running = false;
+            else if (event.kind == platform::InputEvent::Kind::windowExposed) redraw = true;
             else if (event.kind == platform::InputEvent::Kind::mouseButtonDown && event.button == platform::kButtonLeft)
                 mainMenuAction(context, event.x, event.y);
         }
         if (!running) break;
-        drawMenuUi(context);
-        if (!presentFrame(renderer, simd_float4x4{})) break;
+        const bool present = redraw || menu.rebuild || movie;
+        if (menu.rebuild || redraw) drawMenuUi(context);
+        redraw = false;
+        if (present && !presentFrame(renderer, simd_float4x4{})) break;
+        if (hooks.afterFrame) hooks.afterFrame(present);
+        if (present) pacer.endFrame();
     }
     return exit;
+}
+
+MenuLoopHooks& menuLoopHooks() {
+    static MenuLoopHooks hooks;
+    return hooks;
 }
 
 }  // namespace qvt

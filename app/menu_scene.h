@@ -4,6 +4,8 @@
 // the end of the run.
 #pragma once
 
+#include <functional>
+
 #include "app/app.h"
 #include "app/scene.h"
 #include "ui/front/main_menu.h"
@@ -30,5 +32,13 @@ struct MenuContext {
 void mainMenuAction(MenuContext& context, float x, float y);
 // The menu's screen for 1280 by 720 as the renderer's overlay.
 void drawMenuUi(MenuContext& context);
+
+// The interactive menu's hooks, for tests: before each frame's events, and after each
+// frame with whether it drew and presented one. With either set the loop runs unpaced.
+struct MenuLoopHooks {
+    std::function<void(MenuContext&)> beforePoll;
+    std::function<void(bool presented)> afterFrame;
+};
+MenuLoopHooks& menuLoopHooks();
 
 }  // namespace qvt

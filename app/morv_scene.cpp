@@ -21,6 +21,7 @@
 #include "media/ui_screen.h"
 #include "modes/morv/morv_mode.h"
 #include "platform/file_write.h"
+#include "platform/frame_pacing.h"
 #include "platform/window.h"
 #include "render/light_sets.h"
 #include "render/lightmap/lighting_states.h"
@@ -190,6 +191,7 @@ SceneExit runMorv(App& app, const Scene& scene) {
     const auto start = std::chrono::steady_clock::now();
     auto previous = start;
     bool leftDown = false;
+    platform::FramePacer pacer(!morvLoopHooks().beforePoll);
     while (running) {
         if (morvLoopHooks().beforePoll) morvLoopHooks().beforePoll(mode, running);
         platform::InputEvent event;
@@ -240,6 +242,7 @@ SceneExit runMorv(App& app, const Scene& scene) {
         drawMorvUi(mode, renderer, w, h);
         renderer.setCameraPosition(camera->eyePosition());
         if (!presentFrame(renderer, morvViewProjection(*camera, w, h))) running = false;
+        pacer.endFrame();
     }
     platform::stopTextInput();
     return exit;

@@ -76,7 +76,7 @@ void BM_BuildWindows(benchmark::State& state) {
         UiDrawnRects rects;
         UiWidgetOverrides options;
         options.drawn = &rects;
-        buildUiWindows(f.main, 0, -48, *f.ui, *f.fonts, screen, &options);
+        buildUiWindows(f.main, 0, 0, *f.ui, *f.fonts, screen, &options);
         buildUiWindows(f.bin, 300, 102, *f.ui, *f.fonts, screen, &options);
         benchmark::DoNotOptimize(screen.items.data());
     }

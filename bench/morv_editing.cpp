@@ -118,7 +118,7 @@ void BM_ExportAndBuild(benchmark::State& state) {
 void BM_StepScreen(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
-        UiScreen screen = w.editing->screen(1024, 768);
+        UiScreen screen = w.editing->screen(1280, 720);
         benchmark::DoNotOptimize(screen.items.data());
     }
 }
@@ -133,8 +133,8 @@ void BM_StepWindow(benchmark::State& state) {
             window = parseUiScript({reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()}).elements.front();
     for (auto _ : state) {
         UiScreen screen;
-        screen.width = 1024;
-        screen.height = 768;
+        screen.width = 1280;
+        screen.height = 720;
         buildUiWindows(window, 560, 160, resources, fonts, screen, nullptr);
         benchmark::DoNotOptimize(screen.items.data());
     }

@@ -28,6 +28,14 @@ function(qvt_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# qvt_in_one_process(NAME): the suite's program run once more as a whole, so that a test
+# that passes only in a process of its own (behind a once-a-run switch, cache or report)
+# fails. For the suites that run in a few seconds.
+function(qvt_in_one_process name)
+  add_test(NAME ${name}.InOneProcess COMMAND ${name})
+  set_tests_properties(${name}.InOneProcess PROPERTIES ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # qvt_programs_under(DIR OUT): every executable target of DIR and the folders below it, so
 # that one target can build a folder's programs and nothing else.
 function(qvt_programs_under dir out)

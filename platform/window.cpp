@@ -97,14 +97,9 @@ void discardInputEvents() {
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
 }
 
-bool pollEvent(InputEvent& event) {
-    if (takeQuitSignal()) {
-        event = InputEvent{};
-        event.kind = InputEvent::Kind::quit;
-        return true;
-    }
-    SDL_Event e;
-    if (!SDL_PollEvent(&e)) return false;
+namespace {
+
+void translate(const SDL_Event& e, InputEvent& event) {
     event = InputEvent{};
     using Kind = InputEvent::Kind;
     switch (e.type) {
@@ -144,10 +139,35 @@ bool pollEvent(InputEvent& event) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) event.kind = Kind::mouseLeave;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) event.kind = Kind::windowClose;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) event.kind = Kind::windowExposed;
             break;
         default:
             break;
     }
+}
+
+bool quitSignalled(InputEvent& event) {
+    if (!takeQuitSignal()) return false;
+    event = InputEvent{};
+    event.kind = InputEvent::Kind::quit;
+    return true;
+}
+
+}  // namespace
+
+bool pollEvent(InputEvent& event) {
+    if (quitSignalled(event)) return true;
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    translate(e, event);
+    return true;
+}
+
+bool waitEvent(InputEvent& event, int timeoutMs) {
+    if (quitSignalled(event)) return true;
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, timeoutMs)) return quitSignalled(event);
+    translate(e, event);
     return true;
 }
 
@@ -199,8 +219,11 @@ bool pushEvent(const InputEvent& event) {
             break;
         case Kind::mouseLeave:
         case Kind::windowClose:
+        case Kind::windowExposed:
             e.type = SDL_WINDOWEVENT;
-            e.window.event = event.kind == Kind::mouseLeave ? SDL_WINDOWEVENT_LEAVE : SDL_WINDOWEVENT_CLOSE;
+            e.window.event = event.kind == Kind::mouseLeave    ? SDL_WINDOWEVENT_LEAVE
+                             : event.kind == Kind::windowClose ? SDL_WINDOWEVENT_CLOSE
+                                                               : SDL_WINDOWEVENT_EXPOSED;
             break;
     }
     e.common.timestamp = SDL_GetTicks();

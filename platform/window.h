@@ -68,6 +68,7 @@ struct InputEvent {
         mouseWheel,
         mouseLeave,       // the pointer left a window
         windowClose,      // a window's close button
+        windowExposed,    // what the window showed is to be drawn again
     };
     Kind kind = Kind::other;
     int scancode = 0;        // SDL's scancode of a key press or release
@@ -83,6 +84,8 @@ struct InputEvent {
 
 // The next pending event; false when none is left.
 bool pollEvent(InputEvent& event);
+// The next event, waiting up to the timeout for one; false when none came.
+bool waitEvent(InputEvent& event, int timeoutMs);
 // Takes in what the window system has sent and drops the keyboard and mouse events among
 // it (a quit stays queued), so that input during a load does not reach the scene.
 void discardInputEvents();

@@ -1,6 +1,7 @@
 // The frame: shadow pass, mirror search and reflection, censor views, the main pass with
 // the scene meshes, the censor mosaic, the particles and the overlay.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -74,7 +75,12 @@ std::optional<PixelRect> pixelsCovered(const simd_float4x4& clipFromModel, const
                      clampTo(std::ceil(maxX) + 2, width), clampTo(std::ceil(maxY) + 2, height)};
 }
 
+// The first mirror of the run logs its size.
+std::atomic<bool> mirrorSizeLogged{false};
+
 }  // namespace
+
+void resetMirrorSizeLogForTesting() { mirrorSizeLogged = false; }
 
 bool RendererImpl::ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format) {
     if (texture && texture->width == width && texture->height == height) return true;
@@ -306,9 +312,7 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
                 stored = true;
                 mirrorCentre = centre;
                 mirrorNormal = normal;
-                static bool logged = false;
-                if (!logged) {
-                    logged = true;
+                if (!mirrorSizeLogged.exchange(true)) {
                     const simd_float3 e = m4::sub(b.box.max, b.box.min);
                     const simd_float4x4& t = instance.transform;
                     simd_float3 size{};

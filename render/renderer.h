@@ -140,5 +140,8 @@ private:
 // One frame of a 3D view: the playing movie's picture while a movie plays, else the lot
 // frame. drawLotFrame's result either way.
 bool presentFrame(Renderer& renderer, const simd_float4x4& viewProjection);
+// The mirror's size is logged once a run; a test that looks for the line makes the next
+// mirror log it again.
+void resetMirrorSizeLogForTesting();
 
 }  // namespace qvt

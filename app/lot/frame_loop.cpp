@@ -288,6 +288,7 @@ void LotFrameLoop::handleEvent(const platform::InputEvent& event) {
             }
             break;
         case Kind::text:
+        case Kind::windowExposed:  // every lot frame is drawn anyway
         case Kind::other:
             break;
     }

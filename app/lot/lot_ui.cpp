@@ -292,19 +292,20 @@ void LotPicker::objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd
     if (!pieMenu->openForClick(id, point, 0)) std::printf("quolvet: object %d: no interactions available\n", id);
 }
 
-void LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
+bool LotPicker::goHere(simd_float2 point, simd_float3 eye, simd_float3 ray) {
     const int16_t tavi = pieMenu->selectedTavi();
-    if (tavi == 0) return;
+    if (tavi == 0) return true;
     const GoHereTarget tile = goHereTarget(eye, ray, true);
-    if (!tile.found) return;
+    if (!tile.found) return false;
     const int16_t destination = vm->createObjectAt(tavi, tile.x, tile.y, tile.level);
-    if (destination == 0) return;
+    if (destination == 0) return true;
     if (pieMenu->openForClick(destination, point, 0)) {
         holdWhileShown(destination);
         std::printf("quolvet: go here: destination %d at (%.2f, %.2f, %d)\n", destination, tile.x, tile.y, tile.level);
     } else {
         vm->settleObject(destination);
     }
+    return true;
 }
 
 void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool ctrl, bool shift) {
@@ -365,13 +366,15 @@ void LotPicker::pickAndPie(simd_float2 point, bool right, bool pressed, bool ctr
     }
     updatePickTargets();
     const auto id = static_cast<int16_t>(pieMenu->pickRay(eye, ray));
-    const vm::Object* object = vm->objectById(id);
-    const std::string name = object ? object->name() : "";
-    std::printf("quolvet: click (%g, %g) picked object %d (%s)\n", point.x, point.y, id, name.empty() ? "-" : name.c_str());
     if (id != 0) {
+        const vm::Object* object = vm->objectById(id);
+        const std::string name = object ? object->name() : "";
+        std::printf("quolvet: click (%g, %g) picked object %d (%s)\n", point.x, point.y, id,
+                    name.empty() ? "-" : name.c_str());
         objectClick(id, point, eye, ray);
-    } else {
-        goHere(point, eye, ray);
+    } else if (!goHere(point, eye, ray)) {
+        // Water, a wall's top, the sky: no object and no floor to walk to.
+        std::printf("quolvet: click (%g, %g): nothing to do there\n", point.x, point.y);
     }
     for (size_t i = 0; i < pieMenu->entries().size(); ++i)
         std::printf("quolvet: pie [%zu] %s\n", i, pieMenu->entries()[i].text.c_str());

@@ -149,7 +149,8 @@ private:
     // The destination the menu shows stays while it shows it.
     void holdWhileShown(int16_t destination);
     void objectClick(int16_t id, simd_float2 point, simd_float3 eye, simd_float3 ray);
-    void goHere(simd_float2 point, simd_float3 eye, simd_float3 ray);
+    // Whether a walkable tile lay under the ray.
+    bool goHere(simd_float2 point, simd_float3 eye, simd_float3 ray);
     void drawnPickTargets();
 };
 

@@ -154,7 +154,7 @@ double LotSimulation::speedFactor() const {
 double LotSimulation::advance(double wallSeconds) {
     double elapsed = wallSeconds - lastWallTime_;
     if (!(elapsed > 0)) elapsed = 0;  // backwards, or not a number
-    elapsed = std::min(elapsed, kMaxFrameSeconds);
+    if (elapsed > kStallSeconds) elapsed = kMaxFrameSeconds;
     lastWallTime_ = wallSeconds;
     simTime += speedFactor() * elapsed;
 

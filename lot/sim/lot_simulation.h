@@ -39,9 +39,14 @@ class VM;
 inline constexpr double kLotTickRate = 1000.0 / 42.0;  // one tick every 42 ms
 inline constexpr uint32_t kLotInstructionBudget = 100000;
 inline constexpr float kLotWalkDistancePerTick = 0.084f;
-// The most ticks a frame may run beyond the VM's counter; the rest of a long stall is dropped.
-inline constexpr uint64_t kMaxCatchUpTicks = 125;
+// A frame up to a second long keeps all its time, at every speed, so that slow frames do
+// not slow the clock; a longer gap is a stall (a window moved, a load, a breakpoint) and
+// counts as a quarter second.
+inline constexpr double kStallSeconds = 1.0;
 inline constexpr double kMaxFrameSeconds = 0.25;
+// The most ticks a frame may run beyond the VM's counter: a second at the fastest speed.
+// The rest of a longer stall is dropped.
+inline constexpr uint64_t kMaxCatchUpTicks = 500;
 inline constexpr size_t kMaxLoadMessages = 10;
 
 struct FirstDayArrival {
@@ -118,8 +123,8 @@ public:
     LotSimulation(const LotSimulation&) = delete;
     LotSimulation& operator=(const LotSimulation&) = delete;
 
-    // One frame at this wall-clock time: the simulated time it adds (at most a quarter
-    // second, times the speed) is run as VM ticks. Returns simTime.
+    // One frame at this wall-clock time: the time since the last frame (a quarter second
+    // after a stall), times the speed, is run as VM ticks. Returns simTime.
     double advance(double wallSeconds);
     // 0 while the game is paused or a dialog waits for the player; else 1, 3 or 21 by the
     // game speed.

@@ -197,8 +197,10 @@ void HoodMode::applyScriptSwitches(LotCamera& camera, float width, float height)
         camera.jumpToGoal();
     }
     if (hovered) {
+        // The middle of the lot's ground, where a pointer finds the lot: the ray to the top
+        // of its bounds may pass over a roof's ridge and meet the ground beyond the lot.
         const simd_float4 c = view->lotCentre(*hovered);
-        if (const auto point = project(camera, {c.x, c.y, c.z}, width, height)) {
+        if (const auto point = project(camera, {c.x, c.y, hovered->groundHeight}, width, height)) {
             ui->setHover(lotAt(camera, (*point)[0], (*point)[1], width, height), (*point)[0], (*point)[1]);
             view->setHighlight(hovered);
         }

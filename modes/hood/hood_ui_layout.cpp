@@ -135,7 +135,8 @@ UiScreen HoodUi::layout(int32_t width, int32_t height) {
 }
 
 void HoodUi::layoutTooltip(UiScreen& screen, int32_t width, int32_t height) {
-    if (!hoverLot || shownLot || scripts[1]->elements.empty()) return;
+    // A dialog waits for its answer: a lot's tooltip would lie under it or distract from it.
+    if (!hoverLot || shownLot || bins->hasDialog() || scripts[1]->elements.empty()) return;
     const HoodLot& lot = *hoverLot;
     const UiScriptElement& panel = scripts[1]->elements.front();
     const uint32_t variantId = lot.kind == 1 ? 0xC000 : lot.familyId != 0 ? 0xA000 : 0xB000;

@@ -240,8 +240,8 @@ void MorvMode::layoutTies(LayoutContext& c) {
     if (found == uiScripts_.end()) return;
     const UiScriptElement& window = found->second;
     buttons_.clear();
-    const UiArea wa = window.area();
-    const int32_t wx = c.x0 + (1024 - wa.width()) / 2, wy = c.y0 + (768 - wa.height()) / 2;
+    const UiArea wa = window.area(), frame = morv::scriptFrame(c.root);
+    const int32_t wx = c.x0 + (frame.width() - wa.width()) / 2, wy = c.y0 + (frame.height() - wa.height()) / 2;
     UiWidgetOverrides options;
     options.textCache = &uiTexts_;
     UiDrawnRects rects;
@@ -299,7 +299,7 @@ void MorvMode::layoutTies(LayoutContext& c) {
     buttons_.clear();
     const UiScriptElement& relation = chooser->second;
     const UiArea ra = relation.area();
-    const int32_t rx = c.x0 + (1024 - ra.width()) / 2, ry = c.y0 + (768 - ra.height()) / 2 + 60;
+    const int32_t rx = c.x0 + (frame.width() - ra.width()) / 2, ry = c.y0 + (frame.height() - ra.height()) / 2 + 60;
     UiWidgetOverrides relationOptions;
     relationOptions.textCache = &uiTexts_;
     UiDrawnRects relationRects;
@@ -394,7 +394,7 @@ void MorvMode::layoutChild(LayoutContext& c) {
     int32_t wx = 0, wy = 0;
     if (const UiScriptElement* a = window.findById(kAnchor)) {
         wx = c.x0 - a->area().x0;
-        wy = c.y0 + 768 - a->area().y1;
+        wy = c.y0 + morv::scriptFrame(c.root).height() - a->area().y1;
     } else {
         wx = window.area().x0;
         wy = window.area().y0;
@@ -463,8 +463,9 @@ void MorvMode::layoutChild(LayoutContext& c) {
     bind(kAccept, [this](simd_float2) { acceptChild(); });
     if (!message_.empty()) {
         const float top = static_cast<float>(std::max(c.y0, 0));
-        c.fillRect(static_cast<float>(c.x0 + 200), top + 8, static_cast<float>(c.x0 + 820), top + 30, {0.1f, 0.1f, 0.3f, 0.75f});
-        c.drawText(static_cast<float>(c.x0 + 206), top + 11, 600, message_, {1, 1, 1, 1});
+        const float left = static_cast<float>(c.x0) + morv::messageLeft(c.root);
+        c.fillRect(left, top + 8, left + 620, top + 30, {0.1f, 0.1f, 0.3f, 0.75f});
+        c.drawText(left + 6, top + 11, 600, message_, {1, 1, 1, 1});
     }
 }
 

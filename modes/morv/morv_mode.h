@@ -90,6 +90,11 @@ std::shared_ptr<const Animation> loadIdleAnimation(TaviBody& body, const Resourc
 // A part name as the choosers label it: no "uuface_" prefix, no two-letter age code with
 // its "hair", "body", "top", "bottom" or "arch", blanks for '_'.
 std::string displayName(const std::string& name);
+// The main script's frame: its root's area, 1024 by 768 (the game's) when it names none.
+UiArea scriptFrame(const UiScriptElement& root);
+// The left of the message line, 620 wide: 200 in the game's 1024-wide frame, centred alike
+// in a wider one.
+float messageLeft(const UiScriptElement& root);
 
 }  // namespace morv
 

@@ -35,6 +35,13 @@ std::string replaceFirstPlaceholder(std::string text, const std::string& value) 
     return text;
 }
 
+UiArea scriptFrame(const UiScriptElement& root) {
+    const UiArea a = root.area();
+    return a.width() > 0 && a.height() > 0 ? UiArea{0, 0, a.width(), a.height()} : UiArea{0, 0, 1024, 768};
+}
+
+float messageLeft(const UiScriptElement& root) { return 200 + static_cast<float>(scriptFrame(root).width() - 1024) / 2; }
+
 }  // namespace morv
 
 namespace {
@@ -79,7 +86,9 @@ UiScreen MorvMode::screen(int width, int height) {
     const FontStyle* style = fonts_->style("MORVText");
     if (!style) style = fonts_->style("GenBodyMedium");
     const Font* font = fonts_->fontFor(style);
-    const int32_t y0 = height - 768;
+    // The script stands on the window's foot: the game's is 1024 by 768, whose top rows a
+    // 720-row window leaves out.
+    const int32_t y0 = height - morv::scriptFrame(root).height();
 
     UiDrawnRects rects;
     UiWidgetOverrides options;
@@ -192,8 +201,9 @@ UiScreen MorvMode::screen(int width, int height) {
     if (!familyScreen(context) && !message_.empty()) {
         // Kept inside a window shorter than the script, where the script's top is cut off.
         const float top = static_cast<float>(std::max(y0, 0));
-        context.fillRect(200, top + 8, 820, top + 30, {0.1f, 0.1f, 0.3f, 0.75f});
-        context.drawText(206, top + 11, 600, message_, {1, 1, 1, 1});
+        const float left = morv::messageLeft(root);
+        context.fillRect(left, top + 8, left + 620, top + 30, {0.1f, 0.1f, 0.3f, 0.75f});
+        context.drawText(left + 6, top + 11, 600, message_, {1, 1, 1, 1});
     }
     if (editedIndex_ >= 0) stepScreen(context);
     return out;

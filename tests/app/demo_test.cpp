@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "app/lot/ui_script_image.h"
 #include "media/cursor.h"
 #include "media/ui_resources.h"
+#include "media/ui_script.h"
+#include "media/ui_windows.h"
 #include "files/neighborhood_loader.h"
 #include "lot/house/build_catalog.h"
 #include "lot/effects/effect_system.h"
@@ -27,6 +30,8 @@
 #include "lot/meshes/wall_masks.h"
 #include "lot/sim/lot_simulation.h"
 #include "res/camera_config.h"
+#include "res/dbpf_package.h"
+#include "res/resource_key.h"
 #include "res/interaction_table.h"
 #include "res/resource_index.h"
 #include "scene/animation.h"
@@ -184,6 +189,42 @@ TEST(Demo, TheGameReadsBack) {
 
 // The lot scene's way from each placed object to its model: each is a box standing on the
 // floor, loaded without a warning; the TV's stand, set and screen.
+// Every text field of the demo's UI writes in a colour that stands out from the fill it
+// lies on (its own, else the nearest window's below it): typed text is legible.
+TEST(Demo, EveryTextFieldsTextStandsOutFromItsFill) {
+    test::TempDir dir;
+    demo::writeDemoGame(dir.path());
+    DbpfPackage package(demo::dataFolder(dir.path()) / "UI" / "ui.package");
+    const auto lightness = [](const std::array<uint8_t, 4>& c) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; };
+    int fields = 0;
+    std::function<void(const UiScriptElement&, std::optional<std::array<uint8_t, 4>>, uint32_t)> walk =
+        [&](const UiScriptElement& e, std::optional<std::array<uint8_t, 4>> under, uint32_t script) {
+            if (const std::string* fill = e.attribute("fillcolor"))
+                if (const auto colour = parseUiColour(*fill)) under = colour;
+            if (e.attributeOr("clsid", "") == "VXWinTextEdit" && under) {
+                const std::string* fore = e.attribute("forecolor");
+                const std::array<uint8_t, 4> text = fore ? parseUiColour(*fore).value_or(std::array<uint8_t, 4>{0, 0, 0, 255})
+                                                         : std::array<uint8_t, 4>{0, 0, 0, 255};
+                EXPECT_GT(std::abs(lightness(text) - lightness(*under)), 100)
+                    << std::hex << "script " << script << " window " << e.attributeOr("id", "?");
+                ++fields;
+            }
+            for (const UiScriptElement& child : e.children) walk(child, under, script);
+        };
+    for (const DbpfEntry& entry : package.entries()) {
+        if (entry.type != type::UI) continue;
+        const std::vector<uint8_t> bytes = package.read(entry);
+        UiScriptTree tree;
+        try {
+            tree = parseUiScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        } catch (const std::exception&) {
+            continue;  // not a script: the type holds the UI's other resources too
+        }
+        for (const UiScriptElement& root : tree.elements) walk(root, std::nullopt, entry.instance);
+    }
+    EXPECT_GE(fields, 3);
+}
+
 TEST(Demo, EveryObjectLoadsItsModel) {
     const test::TempDir dir;
     demo::writeDemoGame(dir.path(), {1, 2, 10});

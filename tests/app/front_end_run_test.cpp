@@ -245,7 +245,7 @@ TEST(LotPanelsRun, TheRelationshipsButtonListsTheTavisFriendsAndAnEntryDescribes
     // Ana's fondest friend comes first: Bia, then Caio of the bin's family.
     EXPECT_NE(r.out.find("quolvet: live UI: description \"Bia Lima\" open\n"), std::string::npos) << r.out;
     // The panel with its two entries, the pop-up over the first (no room under it).
-    expectLike(crop(loadPng(root / "build/demo-out/frame.png"), 404, 424, 904, 644), "lot_relationships.png");
+    expectLike(crop(loadPng(root / "build/demo-out/frame.png"), 404, 500, 904, 720), "lot_relationships.png");
 }
 
 TEST(LotOptionsRun, TheSoundPageChangesTheVoiceVolumeAndKeepsIt) {

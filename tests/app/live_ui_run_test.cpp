@@ -145,7 +145,7 @@ TEST(LiveUiRun, AFloorClickSendsTheTaviThere) {
     const platform::ProcessResult result =
         live.run({"--click", pointText(floor), "--click",
                   pointText({(goHere.left + goHere.right) / 2, (goHere.top + goHere.bottom) / 2}), "--wait", "300"});
-    EXPECT_NE(result.out.find("picked object 0 (-)\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("picked object"), std::string::npos) << result.out;
     const size_t line = result.out.find("quolvet: go here: destination ");
     ASSERT_NE(line, std::string::npos) << result.out;
     int destination = 0, level = 0;

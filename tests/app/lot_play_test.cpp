@@ -91,7 +91,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     test::PlayScript script;
     simd_float3 camera0{};
     float heading0 = 0;
-    uint64_t ticks0 = 0, normalTicks = 0, fastTicks = 0;
+    uint64_t ticks0 = 0, normalTicks = 0, fastTicks = 0, slowTicks = 0;
     bool markerOnAna = false, markerOnBia = false, inspected = false;
     std::vector<std::string> vmDifferences = {"not compared"};
 
@@ -172,8 +172,19 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         return true;
     });
     script.wait(30);
+    // Slow frames, of 0.4 s each, keep the fastest speed's rate: 21 times 0.4 s of ticks a
+    // frame.
+    auto slowFrames = std::make_shared<int>(0);
+    script.then([&, slowFrames](LotFrameLoop& loop) {
+        if (*slowFrames == 0) {
+            fastTicks = loop.vm->clock.tickCount - ticks0;
+            ticks0 = loop.vm->clock.tickCount;
+        }
+        loop.stepper->clock->fixedTime += 0.4 - test::kPlayFrame;
+        return ++*slowFrames == 10;
+    });
     script.then([&](LotFrameLoop& loop) {
-        fastTicks = loop.vm->clock.tickCount - ticks0;
+        slowTicks = loop.vm->clock.tickCount - ticks0;
         test::pushKey(30);
         return true;
     });
@@ -234,6 +245,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     EXPECT_TRUE(inspected) << "the Tavi played what was queued";
     EXPECT_NE(out.find("quolvet: live UI: speed 4\n"), std::string::npos) << out;
     EXPECT_GT(fastTicks, normalTicks) << normalTicks;
+    EXPECT_NEAR(static_cast<double>(slowTicks), 10 * 0.4 * 21 * 1000 / 42.0, 12) << "ticks in ten frames of 0.4 s";
     EXPECT_NE(out.find("quolvet: dialog \"Save?\" open\n"), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: saved " + run.lotPath.string() + " ("), std::string::npos) << out;
     EXPECT_EQ(out.find("quolvet: dialog \"Quit?\" open\n"), std::string::npos) << "the close asked nothing more";

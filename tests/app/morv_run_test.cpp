@@ -41,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string at(test::MorvPoint p) {
-    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y) - 48);
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
 }
 
 struct MorvRun {
@@ -339,7 +339,7 @@ using test::queueEvent;
 void click(test::MorvPoint p) {
     platform::InputEvent event;
     event.x = p.x;
-    event.y = p.y - 48;
+    event.y = p.y;
     event.button = platform::kButtonLeft;
     event.kind = platform::InputEvent::Kind::mouseButtonDown;
     queueEvent(event);
@@ -428,8 +428,8 @@ TEST(MorvPlay, PushedEventsEditTheHairAndAModifier) {
         const auto it = modifiers.find(test::kEyeModifierFamily);
         return it == modifiers.end() ? 0.0f : it->second;
     };
-    // The eyes' slider bar, from x 571 to 899 of the window, weights -1.5 to 1.5.
-    const auto sliderAt = [](float w) { return test::MorvPoint{571 + (w + 1.5f) / 3 * 328, 438}; };
+    // The eyes' slider bar, from x 911 to 1239 of the window, weights -1.5 to 1.5.
+    const auto sliderAt = [](float w) { return test::MorvPoint{911 + (w + 1.5f) / 3 * 328, 390}; };
     morvLoopHooks().beforePoll = [&](MorvMode& mode, bool& running) {
         switch (frame++) {
             case 0: click(test::morvStepButton(3)); break;
@@ -448,7 +448,7 @@ TEST(MorvPlay, PushedEventsEditTheHairAndAModifier) {
             }
             case 3:
                 EXPECT_EQ(mode.statusLines().at(1), before);
-                click({733, 201});  // the eyes tab
+                click({1073, 153});  // the eyes tab
                 break;
             case 4: click(sliderAt(0.3f)); break;
             case 5:

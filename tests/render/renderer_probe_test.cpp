@@ -118,6 +118,7 @@ TEST(RendererProbe, AMirrorShowsWhatStandsBeforeIt) {
     r->addInstance(mirror, {});
     r->addInstance(red, {});
     r->setCameraPosition({0.5f, 0.5f, 10, 1});
+    resetMirrorSizeLogForTesting();
     testing::internal::CaptureStderr();
     const RgbaImage image = render(*r);
     render(*r);

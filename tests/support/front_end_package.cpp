@@ -130,14 +130,16 @@ UiScriptElement page(uint32_t id, const std::string& title, std::vector<UiScript
     return flat(id, 0, 0, 420, 300, "(28,40,100)", std::move(c));
 }
 
+// A row across the page, as the sound page's: the label on the left, up to three buttons
+// on the right, the third ending inside the row.
 UiScriptElement radioGroup(uint32_t firstId, int y, const std::string& label, const std::vector<std::string>& captions) {
     std::vector<UiScriptElement> buttons;
     for (size_t i = 0; i < captions.size(); ++i) {
-        const int x = 100 + 80 * static_cast<int>(i);
-        buttons.push_back(button(firstId + static_cast<uint32_t>(i), x, 2, x + 76, 30, captions[i]));
+        const int x = 146 + 84 * static_cast<int>(i);
+        buttons.push_back(button(firstId + static_cast<uint32_t>(i), x, 2, x + 80, 30, captions[i]));
     }
-    buttons.insert(buttons.begin(), text(0, 4, 8, 96, 28, label));
-    return flat(0, 160, y, 410, y + 32, "(36,52,128)", std::move(buttons));
+    buttons.insert(buttons.begin(), text(0, 4, 8, 140, 28, label));
+    return flat(0, 10, y, 410, y + 32, "(36,52,128)", std::move(buttons));
 }
 
 UiScriptTree soundPage() {

@@ -116,7 +116,7 @@ UiScriptTree messageDialog() {
     std::vector<UiScriptElement> c;
     c.push_back(uiLegacyWindow("VXWinBMP", 1, 12, 12, 48, 48, {{"image", ""}}));
     c.push_back(text(2, 60, 10, 222, 20, ""));
-    c.push_back(uiLegacyWindow("VXWinTextEdit", 3, 60, 40, 222, 60));
+    c.push_back(uiLegacyWindow("VXWinTextEdit", 3, 60, 40, 222, 60, {{"forecolor", "(230,230,255)"}}));
     c.push_back(button(0xA000, 30, 62, 130, 92, "Aceitar"));
     c.push_back(button(0xA001, 170, 62, 270, 92, "Cancelar"));
     return tree(uiLegacyWindow("VXWinFlatRect", 0x49001035, 0, 0, 300, 100,
@@ -127,11 +127,12 @@ UiScriptTree messageDialog() {
 
 UiScriptTree optionsMenu() {
     std::vector<UiScriptElement> pages;
+    // Each named as the page it opens: 0xA242 the first, 0xA243 the second, 0xA241 the third.
     pages.push_back(button(0xA242, 0, 0, 200, 26, "Som"));
-    pages.push_back(button(0xA243, 0, 30, 200, 56, "Gráficos"));
-    pages.push_back(button(0xA241, 0, 60, 200, 86, "Jogo"));
-    pages.push_back(button(0xA245, 0, 90, 200, 116, "Tela"));
-    pages.push_back(button(0xA246, 0, 120, 200, 146, "Créditos"));
+    pages.push_back(button(0xA243, 0, 30, 200, 56, "Rolagem"));
+    pages.push_back(button(0xA241, 0, 60, 200, 86, "Gráficos"));
+    pages.push_back(button(0xA245, 0, 90, 200, 116, "Outras"));
+    pages.push_back(button(0xA246, 0, 120, 200, 146, "Sobre"));
     std::vector<UiScriptElement> menu;
     menu.push_back(flat(0, 0, 0, 240, 250, kPanelColour));
     menu.push_back(group(0xA240, 20, 14, 220, 160, std::move(pages)));
@@ -165,7 +166,8 @@ UiScriptTree decorationsPanel() {
 UiScriptTree lotNameDialog() {
     std::vector<UiScriptElement> c;
     c.push_back(text(4, 20, 10, 340, 34, "Nome do lote", "NeighborhoodWelcome"));
-    c.push_back(uiLegacyWindow("VXWinTextEdit", 3, 20, 40, 340, 70, {{"fillcolor", "(12,18,50)"}, {"font", "LiveModePanelPuck"}}));
+    c.push_back(uiLegacyWindow("VXWinTextEdit", 3, 20, 40, 340, 70,
+                               {{"fillcolor", "(12,18,50)"}, {"font", "LiveModePanelPuck"}, {"forecolor", "(230,230,255)"}}));
     c.push_back(button(1, 20, 82, 175, 112, "Residencial"));
     c.push_back(button(2, 185, 82, 340, 112, "Comunitário"));
     c.push_back(button(0xA000, 20, 128, 175, 162, "Aceitar"));

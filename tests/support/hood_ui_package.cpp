@@ -117,7 +117,8 @@ UiScriptTree lotPanelScript() {
     family.push_back(text(0xC006, 16, 44, 300, 64));
     family.push_back(text(0xC007, 16, 70, 300, 90));
     family.push_back(text(0xC008, 16, 96, 300, 116));
-    family.push_back(uiLegacyWindow("VXWinTextEdit", 0xC009, 16, 122, 300, 150, {{"fillcolor", "(16,22,60)"}, {"font", "LiveModePanelPuck"}}));
+    family.push_back(uiLegacyWindow("VXWinTextEdit", 0xC009, 16, 122, 300, 150,
+                                    {{"fillcolor", "(16,22,60)"}, {"font", "LiveModePanelPuck"}, {"forecolor", "(230,230,255)"}}));
     std::vector<UiScriptElement> member;
     member.push_back(text(0xC110, 0, 0, 180, 20));
     member.push_back(text(0xC120, 0, 22, 180, 42));

@@ -69,31 +69,36 @@ UiScriptTree puck() {
     return tree(flat(0x4905F85B, 0, 0, 420, 130, "(30,44,110)", std::move(c)));
 }
 
+// The live panel: 400 by 150 above the puck, so that the needs panel, 416 right of it and
+// 140 down, stands at the screen's foot beside the puck, clear of the lot's middle. The
+// speed buttons, the clock and "Info" in a row; the Tavi's picture, its texts and the tabs
+// below; the queue along the foot.
 UiScriptTree livePanel() {
     std::vector<UiScriptElement> c;
-    c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, 0, 230, 8, 238));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, 0, 150, 8, 158));
     const std::pair<uint32_t, const char*> speeds[] = {{0x57E01CC1, ">"}, {0x37E01CC3, ">>"}, {0x47E01CC5, ">>>"}};
-    for (int i = 0; i < 3; ++i) c.push_back(button(speeds[i].first, 44 + 36 * i, 8, 78 + 36 * i, 38, speeds[i].second, true));
-    c.push_back(button(0x27D7258F, 8, 8, 40, 38, "II", true));
-    c.push_back(text(0x37D82A93, 160, 14, 300, 34, "08:00"));
-    c.push_back(flat(0x4BDEFFA4, 8, 46, 88, 126, "(200,200,220)",
-                     {uiLegacyWindow("VXWinBMP", 1, 4, 4, 76, 76, {{"image", uiImageRef(kBarFill)}})}));
+    for (int i = 0; i < 3; ++i) c.push_back(button(speeds[i].first, 44 + 36 * i, 6, 78 + 36 * i, 36, speeds[i].second, true));
+    c.push_back(button(0x27D7258F, 8, 6, 40, 36, "II", true));
+    c.push_back(text(0x37D82A93, 160, 12, 300, 32, "08:00"));
+    c.push_back(flat(0x4BDEFFA4, 8, 42, 72, 106, "(200,200,220)",
+                     {uiLegacyWindow("VXWinBMP", 1, 4, 4, 60, 60, {{"image", uiImageRef(kBarFill)}})}));
     const std::pair<uint32_t, const char*> stages[] = {
         {0xAD8A9F0B, "bebê"}, {0xAD8A9F0C, "criança"}, {0xAD8A9F0D, "adolescente"}, {0xAD8A9F0E, "adulto"}, {0xAD8A9F0F, "idoso"}};
-    for (const auto& [id, name] : stages) c.push_back(text(id, 96, 50, 220, 68, name, false));
+    for (const auto& [id, name] : stages) c.push_back(text(id, 80, 42, 230, 60, name, false));
     const char* aspirations[] = {"Fortuna", "Família", "Conhecimento", "Romance", "Popularidade", "Prazer"};
-    for (uint32_t i = 0; i < 6; ++i) c.push_back(text(0xCD8B8B11 + i, 96, 70, 240, 88, aspirations[i], false));
-    c.push_back(text(0xAD8A9F10, 96, 90, 260, 108, ""));
+    for (uint32_t i = 0; i < 6; ++i) c.push_back(text(0xCD8B8B11 + i, 80, 62, 230, 80, aspirations[i], false));
+    c.push_back(text(0xAD8A9F10, 80, 82, 230, 100, ""));
     std::vector<UiScriptElement> tabs;
     const std::pair<uint32_t, const char*> tabIds[] = {
         {0x0D8AB291, "N"}, {0x17DEFBF5, "R"}, {0x57DEFBF4, "C"}, {0x47DEFBF2, "P"}, {0x8B85BA4E, "F"}};
-    for (int i = 0; i < 5; ++i) tabs.push_back(button(tabIds[i].first, 0, 34 * i, 30, 34 * i + 30, tabIds[i].second, true));
-    c.push_back(uiLegacyWindow("VXWinGen", 0xA94E97E8, 362, 60, 392, 230, {}, std::move(tabs)));
-    c.push_back(uiLegacyWindow("VXWinGen", 0x4906480D, 300, 8, 392, 40));
-    c.push_back(button(0x49064809, 300, 8, 390, 38, "Info", true));
+    for (int i = 0; i < 5; ++i) tabs.push_back(button(tabIds[i].first, 32 * i, 0, 32 * i + 28, 30, tabIds[i].second, true));
+    c.push_back(uiLegacyWindow("VXWinGen", 0xA94E97E8, 236, 42, 392, 72, {}, std::move(tabs)));
+    c.push_back(uiLegacyWindow("VXWinGen", 0x4906480D, 300, 6, 392, 38));
+    c.push_back(button(0x49064809, 300, 6, 390, 36, "Info", true));
+    // The panel takes the clicks on it: none goes through to the lot.
     for (const uint32_t id : {0xA94E97E9u, 0xA94E97F3u, 0xA94E97E5u, 0xA94E97F5u, 0xA94E97EBu, 0xA94E97E4u})
-        c.push_back(uiLegacyWindow("VXWinGen", id, 0, 130, 360, 230));
-    return tree(flat(0xFFFF0001, 0, 0, 400, 230, "(36,52,128)", std::move(c)));
+        c.push_back(uiLegacyWindow("VXWinGen", id, 0, 0, 400, 150));
+    return tree(flat(0xFFFF0001, 0, 0, 400, 150, "(36,52,128)", std::move(c)));
 }
 
 // A description pop-up: the title (161), a line (162) and the text (163) beside the
@@ -108,8 +113,8 @@ UiScriptTree descriptionCard(uint32_t instance) {
     return tree(flat(instance, 0, 0, 300, 100, "(200,210,240)", std::move(c)));
 }
 
-// The sub-panels stand right of the live panel, 487 wide and 140 tall over the needs
-// panel's place, their backing a picture so that clicks on them stay in the UI.
+// The sub-panels stand right of the puck at the screen's foot, 487 wide and 140 tall over
+// the needs panel's place, their backing a picture so that clicks on them stay in the UI.
 constexpr int kPanelWidth = 487, kPanelHeight = 140;
 
 UiScriptElement picture(uint32_t id, int x0, int y0, int x1, int y1, uint32_t image, bool visible = true) {
@@ -461,7 +466,7 @@ std::vector<PackageResource> liveUiResources() {
         uiScriptResource(kUiScriptGroup, kRelationshipDescription, descriptionCard(kRelationshipDescription)),
         uiScriptResource(kUiScriptGroup, 0x0609A1C0, gameMenu()),
         uiScriptResource(kUiScriptGroup, 0xCCD02691,
-                         constantsTable({"kLocationX=100", "kLocationY=134", "kIconMarginX=4", "kAnimationSteps=8"})),
+                         constantsTable({"kLocationX=8", "kLocationY=110", "kIconMarginX=4", "kAnimationSteps=8"})),
         uiScriptResource(kUiScriptGroup, kPieSettingsInstance,
                          constantsTable({"kItemRadius=84", "kPieMenuFont=piemenu", "kPieMenuTextColorNormal=200,215,255",
                                          "kPieMenuTextColorHighlited=120,255,120"})),

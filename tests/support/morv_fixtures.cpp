@@ -64,23 +64,25 @@ UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::str
 
 UiScriptTree tree(UiScriptElement root) { return UiScriptTree{{std::move(root)}}; }
 
+// The 1280 by 720 screen: the bars across it, the editing panel on the left and the step
+// windows on the right, the Tavi in view between them, the commands at the top's ends.
 UiScriptTree mainScript() {
     std::vector<UiScriptElement> c;
-    c.push_back(window("VXWinGen", 0x4D097B6D, 0, 160, 1024, 620));  // where a drag turns the Tavi
-    // The top bar lies below the 48 rows a 720-row window leaves out.
-    c.push_back(flat(0x0C327D9F, 0, 48, 1024, 118, "(60,70,130,230)"));
-    c.push_back(text(0, 460, 84, 660, 110, "Criar um Tavi"));
-    c.push_back(framed(261, 10, 73, 70, 103, "Sair"));
-    c.push_back(framed(0xCCB70001, 800, 73, 880, 103, "La\xC3\xA7os"));
-    c.push_back(framed(290, 920, 73, 1000, 103, "Aceitar"));
-    c.push_back(flat(0x6C6AE0BD, 412, 126, 612, 150, "(240,240,255)", {text(0, 4, 4, 196, 22, "")}));
-    c.push_back(framed(0x2D486AC2, 960, 300, 1000, 330, "+"));
-    c.push_back(framed(0x2D486ACD, 960, 340, 1000, 370, "-"));
-    c.push_back(framed(0x2CAFB772, 450, 560, 490, 590, "<"));
-    c.push_back(framed(0x4CAFB7AA, 534, 560, 574, 590, ">"));
-    c.push_back(window("VXWinGen", 0x2D016E9F, 300, 150, 301, 151));  // where the bin window goes
+    c.push_back(window("VXWinGen", 0x4D097B6D, 0, 112, 1280, 572));  // where a drag turns the Tavi
+    c.push_back(flat(0x0C327D9F, 0, 0, 1280, 70, "(60,70,130,230)"));
+    c.push_back(text(0, 540, 36, 740, 62, "Criar um Tavi"));
+    c.push_back(framed(261, 10, 25, 70, 55, "Sair"));
+    c.push_back(framed(0xCCB70001, 1056, 25, 1136, 55, "La\xC3\xA7os"));
+    c.push_back(framed(290, 1176, 25, 1256, 55, "Aceitar"));
+    c.push_back(flat(0x6C6AE0BD, 540, 78, 740, 102, "(240,240,255)", {text(0, 4, 4, 196, 22, "")}));
+    c.push_back(framed(0x2D486AC2, 840, 252, 880, 282, "+"));
+    c.push_back(framed(0x2D486ACD, 840, 292, 880, 322, "-"));
+    // The turn buttons below the Tavi, above the bottom bar, clear of a face in view.
+    c.push_back(framed(0x2CAFB772, 548, 648, 588, 678, "<"));
+    c.push_back(framed(0x4CAFB7AA, 632, 648, 672, 678, ">"));
+    c.push_back(window("VXWinGen", 0x2D016E9F, 20, 112, 21, 113));  // where the bin window goes
     c.push_back(window("VXWinGen", 0x4BDEFFAB, 0, 0, 10, 10));
-    c.push_back(window("VXWinGen", 0x2D050914, 560, 160, 910, 720));  // where the step windows go
+    c.push_back(window("VXWinGen", 0x2D050914, 900, 112, 1250, 672));  // where the step windows go
     // The editing panel: the name field, the six steps, undo, redo, finish and cancel.
     std::vector<UiScriptElement> panel;
     panel.push_back(flat(0, 0, 0, 260, 560, "(200,206,240,230)"));
@@ -93,9 +95,9 @@ UiScriptTree mainScript() {
     panel.push_back(framed(0x8D24D88D, 140, 480, 240, 508, "Refazer"));
     panel.push_back(framed(0xED012A1C, 20, 520, 120, 548, "Cancelar"));
     panel.push_back(framed(0xEC6B2109, 140, 520, 240, 548, "Concluir"));
-    c.push_back(window("VXWinGen", 0x8C6B1CA2, 40, 120, 300, 680, {}, std::move(panel), false));
-    c.push_back(flat(0x6CB7EA1A, 0, 740, 1024, 768, "(60,70,130,230)"));
-    return tree(window("VXWinGen", 0xCB980E50, 0, 0, 1024, 768, {}, std::move(c)));
+    c.push_back(window("VXWinGen", 0x8C6B1CA2, 20, 72, 280, 632, {}, std::move(panel), false));
+    c.push_back(flat(0x6CB7EA1A, 0, 692, 1280, 720, "(60,70,130,230)"));
+    return tree(window("VXWinGen", 0xCB980E50, 0, 0, 1280, 720, {}, std::move(c)));
 }
 
 UiScriptElement constants(std::initializer_list<const char*> entries) {
@@ -128,23 +130,23 @@ UiScriptTree binWindow() {
 
 UiScriptTree childWindow() {
     std::vector<UiScriptElement> c;
-    c.push_back(flat(0, 0, 0, 1024, 768, "(40,48,90,255)"));
-    c.push_back(window("VXWinGen", 0xAAAA, 0, 0, 1024, 768));
-    c.push_back(text(0, 400, 40, 700, 70, "Fazer um Filho"));
-    c.push_back(window("VXWinBMP", 0xCCB911B8, 150, 120, 310, 280));
-    c.push_back(window("VXWinBMP", 0xCCB911A2, 714, 120, 874, 280));
-    c.push_back(window("VXWinBMP", 0xACB91188, 432, 300, 592, 460));
-    c.push_back(flat(0x4CD98490, 110, 300, 350, 540, "(70,80,140)"));
-    c.push_back(flat(0x4CD98491, 674, 300, 914, 540, "(70,80,140)"));
+    c.push_back(flat(0, 0, 0, 1280, 720, "(40,48,90,255)"));
+    c.push_back(window("VXWinGen", 0xAAAA, 0, 0, 1280, 720));
+    c.push_back(text(0, 528, 24, 828, 54, "Fazer um Filho"));
+    c.push_back(window("VXWinBMP", 0xCCB911B8, 278, 72, 438, 232));
+    c.push_back(window("VXWinBMP", 0xCCB911A2, 842, 72, 1002, 232));
+    c.push_back(window("VXWinBMP", 0xACB91188, 560, 252, 720, 412));
+    c.push_back(flat(0x4CD98490, 238, 252, 478, 492, "(70,80,140)"));
+    c.push_back(flat(0x4CD98491, 802, 252, 1042, 492, "(70,80,140)"));
     const char* ages[] = {"Crianca", "Menino", "Jovem", "Adulto", "Idoso"};
     for (uint32_t k = 0; k < 5; ++k)
-        c.push_back(framed(0xCC6C0200 + k, 330 + 74 * static_cast<int>(k), 490, 398 + 74 * static_cast<int>(k), 516, ages[k]));
-    c.push_back(framed(0x4C6C0000, 420, 530, 500, 556, "Menina"));
-    c.push_back(framed(0x4C6C0001, 524, 530, 604, 556, "Menino"));
-    c.push_back(framed(0x4C76BB8F, 452, 586, 572, 614, "Fazer"));
-    c.push_back(framed(0x2C6CA64E, 400, 666, 500, 694, "Cancelar"));
-    c.push_back(framed(0x4C6CA66D, 590, 666, 690, 694, "Aceitar"));
-    return tree(window("VXWinGen", 0xCB980E87, 0, 0, 1024, 768, {}, std::move(c)));
+        c.push_back(framed(0xCC6C0200 + k, 458 + 74 * static_cast<int>(k), 442, 526 + 74 * static_cast<int>(k), 468, ages[k]));
+    c.push_back(framed(0x4C6C0000, 548, 482, 628, 508, "Menina"));
+    c.push_back(framed(0x4C6C0001, 652, 482, 732, 508, "Menino"));
+    c.push_back(framed(0x4C76BB8F, 580, 538, 700, 566, "Fazer"));
+    c.push_back(framed(0x2C6CA64E, 528, 618, 628, 646, "Cancelar"));
+    c.push_back(framed(0x4C6CA66D, 718, 618, 818, 646, "Aceitar"));
+    return tree(window("VXWinGen", 0xCB980E87, 0, 0, 1280, 720, {}, std::move(c)));
 }
 
 UiScriptTree tiesWindow() {
@@ -180,9 +182,9 @@ MorvPoint morvFamilyButton(size_t members, int k) {
 }
 
 MorvPoint morvBinCell(int j) {
-    // The grid lies at (316, 220) to (744, 420) in four columns and two rows.
+    // The grid lies at (36, 182) to (464, 382) in four columns and two rows.
     const float w = 428 / 4.0f, h = 200 / 2.0f;
-    return {316 + w * static_cast<float>(j % 4) + w / 2, 220 + h * static_cast<float>(j / 4) + h / 2};
+    return {36 + w * static_cast<float>(j % 4) + w / 2, 182 + h * static_cast<float>(j / 4) + h / 2};
 }
 
 std::vector<PackageResource> morvUiResources() {

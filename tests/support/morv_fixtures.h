@@ -14,45 +14,45 @@
 
 namespace qvt::test {
 
-// Where the fixtures' MORV screen puts what a player clicks, in 1024 by 768 script
-// coordinates (add window height - 768 to y).
+// Where the fixtures' MORV screen puts what a player clicks, in the coordinates of its
+// 1280 by 720 script, which are a 1280 by 720 window's (add window height - 720 to y).
 struct MorvPoint {
     float x = 0, y = 0;
 };
-inline constexpr MorvPoint kMorvFirstName{150, 153};
-inline constexpr MorvPoint kMorvFinish{230, 654};
-inline constexpr MorvPoint kMorvAccept{960, 88};
-inline constexpr MorvPoint kMorvTies{840, 88};
+inline constexpr MorvPoint kMorvFirstName{130, 105};
+inline constexpr MorvPoint kMorvFinish{210, 606};
+inline constexpr MorvPoint kMorvAccept{1216, 40};
+inline constexpr MorvPoint kMorvTies{1096, 40};
 // The ties window's close button.
-inline constexpr MorvPoint kMorvTiesClose{847, 254};
-inline constexpr MorvPoint kMorvExit{40, 88};
-inline constexpr MorvPoint kMorvUndo{110, 614};
-inline constexpr MorvPoint kMorvFamilyName{512, 138};
+inline constexpr MorvPoint kMorvTiesClose{975, 230};
+inline constexpr MorvPoint kMorvExit{40, 40};
+inline constexpr MorvPoint kMorvUndo{90, 566};
+inline constexpr MorvPoint kMorvFamilyName{640, 90};
 // The family buttons in a family of n members.
 MorvPoint morvFamilyButton(size_t members, int k);
 // The bin window: grid cell j, accept, cancel.
 MorvPoint morvBinCell(int j);
-inline constexpr MorvPoint kMorvBinAccept{720, 470};
+inline constexpr MorvPoint kMorvBinAccept{440, 432};
 // The child window: make, accept.
-inline constexpr MorvPoint kMorvChildMake{512, 600};
-inline constexpr MorvPoint kMorvChildAccept{640, 680};
+inline constexpr MorvPoint kMorvChildMake{640, 552};
+inline constexpr MorvPoint kMorvChildAccept{768, 632};
 
 // The editing screen's step buttons "Passo 1" to "Passo 6" (n from 1).
-inline constexpr MorvPoint morvStepButton(int n) { return {170, 164 + 40 * static_cast<float>(n)}; }
+inline constexpr MorvPoint morvStepButton(int n) { return {150, 116 + 40 * static_cast<float>(n)}; }
 // On the demo: the face step's second hair (long, tone 2), the clothes step's second
 // everyday cell (the shirt), the first aspiration, the first trait bar near its low end
 // and the second near its high end (which takes the points the first gave up).
-inline constexpr MorvPoint kMorvHairCell{735, 279};
-inline constexpr MorvPoint kMorvClothesCell{735, 336};
-inline constexpr MorvPoint kMorvAspiration1{610, 201};
-inline constexpr MorvPoint kMorvTraitLow{660, 378};
-inline constexpr MorvPoint kMorvTraitHigh{815, 412};
+inline constexpr MorvPoint kMorvHairCell{1075, 231};
+inline constexpr MorvPoint kMorvClothesCell{1075, 288};
+inline constexpr MorvPoint kMorvAspiration1{950, 153};
+inline constexpr MorvPoint kMorvTraitLow{1000, 330};
+inline constexpr MorvPoint kMorvTraitHigh{1155, 364};
 
 // The bin's Tavis: groups of their AGED.
 inline constexpr uint32_t kBinAdultGroup = 0x7F0B1001;
 inline constexpr uint32_t kBinChildGroup = 0x7F0B1002;
 
-// The six step windows (350 by 560, laid where the main script's 0x2D050914 is, at (560, 160)), their
+// The six step windows (350 by 560, laid where the main script's 0x2D050914 is, at (900, 112)), their
 // images and the zodiac names (text table 144).
 std::vector<PackageResource> morvStepUiResources();
 inline constexpr uint32_t kMorvTraitBarImage = 0x7F0C0001;

@@ -87,17 +87,18 @@ std::vector<BoneSpec> morvPodiumBones() {
 }
 
 std::vector<BoneSpec> morvBackdropBones() {
-    // Each camera stands to the right of the podium, so that the Tavi shows in the gap
-    // between the MORV screen's two panels.
+    // Each camera stands a little to the right of the podium, so that the Tavi shows in the
+    // middle of the gap between the MORV screen's editing panel and step windows (x 280 to
+    // 900 of 1280): a twentieth of the way left of the screen's middle.
     return {camera("camera_family_0", {6.0f, -0.2f, 1.4f}, 4),
-            camera("camera_clothes_adult", {6.88f, 0.40f, 1.15f}),
-            camera("camera_face_adult", {6.41f, 3.40f, 1.87f}),
-            camera("camera_clothes_teen", {6.82f, 0.80f, 1.05f}),
-            camera("camera_face_teen", {6.39f, 3.50f, 1.73f}),
-            camera("camera_clothes_child", {6.63f, 2.00f, 0.85f}),
-            camera("camera_face_child", {6.33f, 3.90f, 1.30f}),
-            camera("camera_clothes_toddler", {6.47f, 3.00f, 0.65f}),
-            camera("camera_face_toddler", {6.27f, 4.30f, 0.93f})};
+            camera("camera_clothes_adult", {6.16f, 0.40f, 1.15f}),
+            camera("camera_face_adult", {6.06f, 3.40f, 1.87f}),
+            camera("camera_clothes_teen", {6.15f, 0.80f, 1.05f}),
+            camera("camera_face_teen", {6.06f, 3.50f, 1.73f}),
+            camera("camera_clothes_child", {6.11f, 2.00f, 0.85f}),
+            camera("camera_face_child", {6.05f, 3.90f, 1.30f}),
+            camera("camera_clothes_toddler", {6.08f, 3.00f, 0.65f}),
+            camera("camera_face_toddler", {6.04f, 4.30f, 0.93f})};
 }
 
 

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         print("hoodlot2", points.hoodLot(kEmptyLotId));
         print("hoodmoveinaccept", points.hoodMoveInAccept("Fam\xC3\xADlia", kEmptyLotId));
         // Character creation's, on its 1024 by 768 script laid at the foot of 1280 by 720.
-        const auto morv = [](const char* name, qvt::test::MorvPoint p) { print(name, {p.x, p.y + (720 - 768)}); };
+        const auto morv = [](const char* name, qvt::test::MorvPoint p) { print(name, {p.x, p.y}); };
         morv("morvname", qvt::test::kMorvFirstName);
         morv("morvfinish", qvt::test::kMorvFinish);
         morv("morvaccept", qvt::test::kMorvAccept);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 
 #include "platform/environment.h"
 #include "render/lightmap/light_overrides.h"
@@ -160,13 +159,6 @@ std::vector<HeadRigLight> makeHeadRigLights(const fs::path& dataFolder, const Re
     return rig;
 }
 
-const std::vector<HeadRigLight>& headRigLights(const fs::path& dataFolder, const ResourceIndex& index) {
-    static std::once_flag once;
-    static std::vector<HeadRigLight> rig;
-    std::call_once(once, [&] { rig = makeHeadRigLights(dataFolder, index); });
-    return rig;
-}
-
 LightSet headLightSet(const std::vector<HeadRigLight>& rig) {
     LightSet set;
     set.ambient = {0.08f, 0.08f, 0.08f, 0};
@@ -267,14 +259,19 @@ std::optional<RgbaImage> renderTaviHead(Renderer& renderer, OffscreenPictures& p
             renderer.setInstanceTransform(pictures.headInstance, placed);
         }
 
-        const std::vector<HeadRigLight>& rig = headRigLights(dataFolder, index);
+        // Made once for the scene's pictures: they belong to one data folder.
+        if (!pictures.headLightsMade) {
+            const std::vector<HeadRigLight> rig = makeHeadRigLights(dataFolder, index);
+            if (!rig.empty()) pictures.headLights = headLightSet(rig);
+            pictures.headLightsMade = true;
+        }
         int lightSet = 0;
-        if (!rig.empty() && renderer.lightSets().size() < kMaxLightSets) {
+        if (pictures.headLights && renderer.lightSets().size() < kMaxLightSets) {
             before = renderer.lightSets();
             std::vector<LightSet> sets = *before;
             if (sets.empty()) sets.emplace_back();
             lightSet = static_cast<int>(sets.size());
-            sets.push_back(headLightSet(rig));
+            sets.push_back(*pictures.headLights);
             renderer.setLightSets(std::move(sets));
         }
         renderer.setInstanceLightSet(pictures.headInstance, lightSet);

@@ -2,8 +2,8 @@
 // of the game's UI poses, lit by a rig of its own taken from the game's pie-menu scene
 // ("UIPieMenu_cres" with the overrides of "Lights/LightRigs/PieMenu.txt"), and rendered at
 // the far point by the scene's renderer (ui/front/offscreen_pictures.h).
-// QVT_HEAD_DEBUG: the rig's lights on standard error when it is made, and each shot
-// written as a PNG to the file the variable names.
+// QVT_HEAD_DEBUG: the rig's lights on standard error when it is made (once for each
+// OffscreenPictures), and each shot written as a PNG to the file the variable names.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +41,7 @@ struct HeadRigLight {
 // scene.
 std::vector<HeadRigLight> readHeadSceneLights(const ResourceIndex& index, const LightAttributeOverrides& overrides);
 // The rig of the data folder's "Lights/LightRigs/PieMenu.txt" (none when the folder is
-// empty or the script fails) over the scene's lights, made on the first call of the run.
-const std::vector<HeadRigLight>& headRigLights(const std::filesystem::path& dataFolder, const ResourceIndex& index);
-// The same, made on every call.
+// empty or the script fails) over the scene's lights.
 std::vector<HeadRigLight> makeHeadRigLights(const std::filesystem::path& dataFolder, const ResourceIndex& index);
 // The light set of the rig: a dim ambient and one directional light a rig light.
 LightSet headLightSet(const std::vector<HeadRigLight>& rig);

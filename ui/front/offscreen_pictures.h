@@ -34,6 +34,10 @@ struct OffscreenPictures {
     int headModel = -1;
     int headInstance = -1;
     std::map<std::string, int> partsModels;  // a parts thumbnail's name -> its model
+    // The head shots' light set, made with the first shot: none while not made, and none
+    // after it when the rig has no light.
+    bool headLightsMade = false;
+    std::optional<LightSet> headLights;
 };
 
 // The identity with the diagonal's three scale elements 0: a point at the origin.

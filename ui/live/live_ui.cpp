@@ -11,6 +11,7 @@
 #include "res/string_table.h"
 #include "ui/live/wants_panel.h"
 #include "vm/code_library.h"
+#include "vm/interaction/want_system.h"
 #include "vm/primitives/animation_names.h"
 #include "vm/vm.h"
 
@@ -190,7 +191,18 @@ void LiveUi::setMousePoint(simd_float2 point) {
         hoveredEntry_ = hovered;
         markChanged();
     }
-    if (!tooltips_.empty()) markChanged();
+    // A tooltip follows the pointer; elsewhere a move changes nothing drawn.
+    const int tooltip = tooltipAt(point);
+    if (tooltip >= 0 || tooltip != hoveredTooltip_) markChanged();
+    hoveredTooltip_ = tooltip;
+}
+
+int LiveUi::tooltipAt(simd_float2 point) const {
+    for (size_t i = 0; i < tooltips_.size(); ++i) {
+        const UiRect& r = tooltips_[i].rect;
+        if (point.x >= r.x0 && point.x < r.x1 && point.y >= r.y0 && point.y < r.y1) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void LiveUi::openDescription(uint32_t instance, const UiRect& rect, std::vector<std::pair<uint32_t, std::string>> texts,
@@ -307,18 +319,15 @@ UiScreen LiveUi::screen(int32_t width, int32_t height) {
     }
     windowAreas_ = collectHitAreas(drawn);
 
+    hoveredTooltip_ = tooltipAt(mouse_);
     if (description_.open) {
         drawDescription(screen, width, height);
-    } else {
-        for (const Tooltip& tip : tooltips_)
-            if (mouse_.x >= tip.rect.x0 && mouse_.x < tip.rect.x1 && mouse_.y >= tip.rect.y0 && mouse_.y < tip.rect.y1) {
-                const size_t bar = tip.text.find('|');
-                const std::string title = bar == std::string::npos ? std::string() : tip.text.substr(0, bar);
-                const std::string body = bar == std::string::npos ? tip.text : tip.text.substr(bar + 1);
-                drawTooltip(screen, resources_, fonts_, title, body, static_cast<int32_t>(mouse_.x),
-                            static_cast<int32_t>(mouse_.y));
-                break;
-            }
+    } else if (hoveredTooltip_ >= 0) {
+        const Tooltip& tip = tooltips_[static_cast<size_t>(hoveredTooltip_)];
+        const size_t bar = tip.text.find('|');
+        const std::string title = bar == std::string::npos ? std::string() : tip.text.substr(0, bar);
+        const std::string body = bar == std::string::npos ? tip.text : tip.text.substr(bar + 1);
+        drawTooltip(screen, resources_, fonts_, title, body, static_cast<int32_t>(mouse_.x), static_cast<int32_t>(mouse_.y));
     }
     return screen;
 }
@@ -871,11 +880,80 @@ void LiveUi::updateClock(double now) {
                                  (now - description_.openedAt >= description_.minimum))
         markChanged();
     if (animating) markChanged();
-    if (lastSample_ >= 0 && now - lastSample_ < 0.5) return;
-    lastSample_ = now;
+    if (lastSample_ < 0 || now - lastSample_ >= 0.5) {
+        lastSample_ = now;
+        if (const vm::Object* tavi = vm_.objectById(selected_); tavi && tavi->isPerson())
+            for (size_t i = 0; i < 8; ++i)
+                needBars_[i].add(tavi->person->data[static_cast<size_t>(kNeeds[i].dataIndex)]);
+    }
+    // The VM's ticks change what the screen shows without a command of the UI's.
+    if (!loaded_) return;
+    const uint64_t shown = shownState();
+    if (shown != shown_) markChanged();
+    shown_ = shown;
+}
+
+uint64_t LiveUi::shownState() const {
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](int64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= static_cast<uint8_t>(value >> (8 * i));
+            hash *= 1099511628211ull;
+        }
+    };
+    mix(vm_.clock.hour);
+    mix(vm_.clock.minute);
+    for (const size_t g : {vm::global::DayOfWeek, vm::global::Paused, vm::global::GameSpeed, vm::global::LotFamily,
+                           vm::global::FundsHigh, vm::global::FundsLow})
+        mix(vm_.globals[g]);
+    const auto family = vm_.neighborhood.families.find(vm_.globals[vm::global::LotFamily]);
+    mix(family != vm_.neighborhood.families.end() ? family->second.funds : -1);
+    // The household's portraits are tinted by their moods.
+    for (const auto& [id, object] : vm_.objects)
+        if (object->isPerson()) {
+            mix(id);
+            mix(object->person->data[3]);
+            mix(object->person->data[61]);
+        }
+    mix(selected_);
     const vm::Object* tavi = vm_.objectById(selected_);
-    if (!tavi || !tavi->isPerson()) return;
-    for (size_t i = 0; i < 8; ++i) needBars_[i].add(tavi->person->data[static_cast<size_t>(kNeeds[i].dataIndex)]);
+    if (!tavi || !tavi->isPerson()) return hash;
+    const vm::PersonRecord& person = *tavi->person;
+    for (const char c : vm::agePrefix(*tavi)) mix(c);
+    if (subpanel_ == 0) {
+        for (const size_t word : {size_t{3}, kAspirationWord}) mix(person.data[word]);
+        for (const NeedSpec& need : kNeeds) mix(person.data[static_cast<size_t>(need.dataIndex)]);
+    } else {
+        // The other panels read the person's data and relationships throughout.
+        for (const int16_t word : person.data) mix(word);
+        for (const auto& [pair, values] : vm_.relationships) {
+            if (pair.first.kind != 1 || pair.first.id != person.data[31]) continue;
+            mix(pair.second.kind);
+            mix(pair.second.id);
+            for (const int16_t value : values) mix(value);
+        }
+    }
+    for (const NeedBar& bar : needBars_) mix(bar.trend());
+    mix(person.activeIndex);
+    for (const vm::InteractionEntry& entry : person.queue) {
+        mix(entry.uniqueId);
+        mix(entry.targetId);
+        mix(entry.cancelled);
+        mix(static_cast<int64_t>(std::hash<std::string>{}(entry.name)));
+    }
+    if (const vm::PersonWants* wants = vm_.wantSystem() ? vm_.personWants(person.data[31]) : nullptr) {
+        const auto slot = [&](const vm::WantRef& want) {
+            mix(want ? 1 : 0);
+            if (!want) return;
+            mix(want->wantId);
+            mix(want->subjectType);
+            mix(want->subject);
+            mix(want->score);
+        };
+        for (const vm::WantRef& want : wants->wants) slot(want);
+        for (const vm::WantRef& fear : wants->fears) slot(fear);
+    }
+    return hash;
 }
 
 void LiveUi::setSpeed(int speed) {

@@ -182,6 +182,11 @@ private:
     const RgbaImage* scaledPortrait(int16_t taviId, int32_t width, int32_t height);
     const RgbaImage* own(UiScreen& screen, RgbaImage image);
     bool cancelEntry(int16_t entryId);
+    // What the screen shows of the VM (the clock, speed, funds, the household's moods, the
+    // selected Tavi's needs, trends, data, relationships, wants and queue) as one number.
+    uint64_t shownState() const;
+    // The tooltip under the point, -1 for none.
+    int tooltipAt(simd_float2 point) const;
 
     vm::VM& vm_;
     const UiResources& resources_;
@@ -215,6 +220,8 @@ private:
     std::vector<UiHitArea> windowAreas_;
     std::vector<UiRect> opaque_;
     std::vector<Tooltip> tooltips_;
+    int hoveredTooltip_ = -1;
+    uint64_t shown_ = 0;
     int hoveredEntry_ = -1;
     simd_float2 mouse_{-1, -1};
     std::set<std::pair<int16_t, uint16_t>> cancelled_;

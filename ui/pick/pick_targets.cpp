@@ -17,11 +17,6 @@ namespace {
 
 constexpr float kHuge = std::numeric_limits<float>::max();
 
-bool boxesOnly() {
-    static const bool set = std::getenv("QVT_PICK_BOXES") != nullptr;
-    return set;
-}
-
 bool sameCorners(const simd_float4& a, const simd_float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The slab test of the box: the entry parameter, none when missed.
@@ -47,6 +42,11 @@ std::optional<float> slab(const simd_float4& lo, const simd_float4& hi, const si
 }
 
 }  // namespace
+
+bool pickBoxesSwitch() {
+    static const bool set = std::getenv("QVT_PICK_BOXES") != nullptr;
+    return set;
+}
 
 void transformedBox(const simd_float4x4& matrix, const simd_float4& lo, const simd_float4& hi, simd_float4& outMin,
                     simd_float4& outMax) {
@@ -149,8 +149,8 @@ void PickTargets::test(PickTarget& target, const simd_float3& origin, const simd
     if (!entry || *entry >= search.bound) return;
 
     std::optional<float> hit;
-    if (!target.liveModel || boxesOnly()) {
-        if (!target.mesh || boxesOnly()) {
+    if (!target.liveModel || boxesOnly) {
+        if (!target.mesh || boxesOnly) {
             if (*entry < search.bound - 1e-4f) hit = *entry;
         } else {
             const simd_float4x4 inverse = Mat4::inverse(target.transform);

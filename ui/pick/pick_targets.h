@@ -38,6 +38,9 @@ struct PickTarget {
 void transformedBox(const simd_float4x4& matrix, const simd_float4& lo, const simd_float4& hi, simd_float4& outMin,
                     simd_float4& outMax);
 
+// Whether "QVT_PICK_BOXES" is set, read on the first call of the run.
+bool pickBoxesSwitch();
+
 class PickTargets {
 public:
     explicit PickTargets(const vm::VM* vm) : vm_(vm) {}
@@ -46,6 +49,8 @@ public:
     std::function<bool(int16_t id)> idFilter;
     std::function<std::optional<float>(simd_float3 origin, simd_float3 direction)> pickHook;
     std::function<std::optional<simd_float4x4>(int16_t id)> transformHook;
+    // Every target counts as a plain box; "QVT_PICK_BOXES" sets it, read once a run.
+    bool boxesOnly = pickBoxesSwitch();
 
     // Nothing unless the VM has the object and the corners differ; a mesh's bounds
     // replace the corners. This one follows its object through the transform hook.

@@ -291,7 +291,7 @@ TEST(LotGoHere, AFloorClickOffersGoHereOnOneDestinationThere) {
     GoHereLot g(false);
     const simd_float2 floor = g.pointOf({5.5f, 3.5f, 0});
     const std::string out = g.click(floor);
-    EXPECT_NE(out.find(" picked object 0 (-)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" picked object"), std::string::npos) << out;
     ASSERT_EQ(g.destinations().size(), 1u);
     const int16_t destination = g.destinations().front();
     const vm::Object& ground = *g.l.vm->objectById(destination);
@@ -349,6 +349,21 @@ TEST(LotGoHere, NoStrayDestinationWhenNothingIsOffered) {
     offered.picker.goHereSearch = nullptr;
     offered.click(floor);
     EXPECT_TRUE(offered.destinations().empty());
+}
+
+// Water, as a pond's tiles are to the walk map, offers nothing: the click says so and names
+// no object.
+TEST(LotGoHere, AClickOnWaterSaysThereIsNothingToDo) {
+    GoHereLot g(false);
+    for (int x = 4; x < 8; ++x)
+        for (int y = 2; y < 6; ++y) g.l.vm->walkMap->setFloor({x, y, 1}, 0);
+    const simd_float2 water = g.pointOf({5.5f, 3.5f, 0});
+    const std::string out = g.click(water);
+    char line[80];
+    std::snprintf(line, sizeof line, "quolvet: click (%g, %g): nothing to do there\n", water.x, water.y);
+    EXPECT_EQ(out, line);
+    EXPECT_TRUE(g.destinations().empty());
+    EXPECT_FALSE(g.pie->isOpen());
 }
 
 }  // namespace

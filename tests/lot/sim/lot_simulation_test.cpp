@@ -124,22 +124,29 @@ TEST_F(Simulation, AdvanceRunsTicksAtTheFixedRate) {
     EXPECT_NEAR(simulation->advance(109.042), 0.542, 1e-9);
     EXPECT_EQ(ticksRun(), 13u);
 
-    // Fastest speed: a quarter second is 5.25 simulated seconds, more than the 125 ticks a
-    // frame may run; the surplus is dropped, not run later.
+    // Fastest speed, 500 ticks a second: slow frames keep their time, up to a frame of a
+    // second, the most a frame may run; a longer stall adds a quarter second, 125 ticks.
     vm.globals[vm::global::GameSpeed] = 4;
-    const uint64_t before = vm.clock.tickCount;
-    simulation->advance(109.292);
-    EXPECT_EQ(vm.clock.tickCount - before, kMaxCatchUpTicks);
+    struct Frame {
+        double at;
+        uint64_t ticks;
+    };
+    for (const Frame frame : {Frame{109.542, 250}, Frame{110.542, kMaxCatchUpTicks}, Frame{120.542, 125}}) {
+        const uint64_t before = vm.clock.tickCount;
+        simulation->advance(frame.at);
+        EXPECT_NEAR(static_cast<double>(vm.clock.tickCount - before), static_cast<double>(frame.ticks), 1) << frame.at;
+        EXPECT_LE(vm.clock.tickCount - before, kMaxCatchUpTicks);
+    }
     vm.globals[vm::global::GameSpeed] = 1;
     const uint64_t after = vm.clock.tickCount;
-    simulation->advance(109.334);
+    simulation->advance(120.584);
     EXPECT_LE(vm.clock.tickCount - after, 2u);
 
     // Paused: time stands.
     vm.globals[vm::global::Paused] = 1;
     const double paused = simulation->simTime;
     const uint64_t stopped = vm.clock.tickCount;
-    simulation->advance(110.0);
+    simulation->advance(121.0);
     EXPECT_EQ(simulation->simTime, paused);
     EXPECT_EQ(vm.clock.tickCount, stopped);
 }

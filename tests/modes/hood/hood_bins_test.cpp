@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "modes/hood/hood_ui.h"
 #include "modes/hood_world/hood_edits.h"
+#include "media/ui_resources.h"
+#include "ui/front/options_panel.h"
 #include "res/resource_index.h"
 #include "tests/support/front_end_package.h"
 #include "tests/support/hood_bins_package.h"
@@ -84,6 +87,68 @@ struct BinsFixture {
     }
     void type(const std::string& text) { bins().textInput(0xFFFF, text); }
 };
+
+// The options menu's page buttons each open the page their caption names.
+TEST(HoodBins, EachOptionsButtonOpensThePageItNames) {
+    BinsFixture f;
+    f.bins().togglePanel(HoodBins::optionsMenu);
+    f.compose();
+    const UiResources resources(*f.index, f.data, "Brazilian Portuguese");
+    const std::optional<UiScriptTree> menu = resources.script(kUiScriptGroup, 0x49001028);
+    ASSERT_TRUE(menu && !menu->elements.empty());
+    // The page buttons lie in 0xA240 of 0xA200, placed at the menu's anchor.
+    const UiScriptElement* frame = menu->elements.front().childById(0xA200);
+    const UiScriptElement* pages = frame ? frame->childById(0xA240) : nullptr;
+    ASSERT_TRUE(pages);
+    const auto [ax, ay] = f.bins().optionsAnchor();
+    const float px = ax + static_cast<float>(frame->area().x0 + pages->area().x0);
+    const float py = ay + static_cast<float>(frame->area().y0 + pages->area().y0);
+    int checked = 0;
+    for (const UiScriptElement& button : pages->children) {
+        const UiArea a = button.area();
+        const float cx = px + static_cast<float>(a.x0 + a.x1) / 2, cy = py + static_cast<float>(a.y0 + a.y1) / 2;
+        f.ui->options->closePage();
+        f.compose();
+        EXPECT_EQ(f.ui->click(cx, cy), 1);
+        const int page = f.ui->options->openPage();
+        ASSERT_GE(page, 1) << button.caption(resources);
+        const std::optional<UiScriptTree> opened = resources.script(kUiScriptGroup, options_script::Pages[static_cast<size_t>(page - 1)]);
+        ASSERT_TRUE(opened && !opened->elements.empty());
+        // A page's first window is its title.
+        const UiScriptElement& title = opened->elements.front().children.front();
+        EXPECT_EQ(button.caption(resources), title.caption(resources)) << "page " << page;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+}
+
+// A dialog waits for its answer: no lot's tooltip shows, under it or beside it.
+TEST(HoodBins, NoLotTooltipShowsWhileADialogWaits) {
+    struct Case {
+        const char* dialog;
+        std::function<void(HoodBins&)> open;
+    };
+    const Case cases[] = {
+        {"none", [](HoodBins&) {}},
+        {"the move-in question", [](HoodBins& b) { b.showConfirm("Mudar a família?", {3, 0, 2}); }},
+        {"the lot-name dialog", [](HoodBins& b) { b.openLotNameDialog(); }},
+    };
+    for (const Case& c : cases) {
+        BinsFixture f;
+        c.open(f.bins());
+        const size_t without = f.compose().items.size();
+        HoodLot lot;
+        lot.id = 2;
+        lot.name = "Lote Vazio";
+        f.ui->setHover(&lot, 640, 360);
+        const size_t with = f.compose().items.size();
+        if (std::string(c.dialog) == "none") {
+            EXPECT_GT(with, without);
+        } else {
+            EXPECT_EQ(with, without) << c.dialog;
+        }
+    }
+}
 
 TEST(HoodBins, ClickingTheSelectedFamilyAgainDeselectsIt) {
     BinsFixture f;

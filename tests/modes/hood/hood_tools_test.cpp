@@ -356,6 +356,15 @@ TEST(HoodTools, ScriptedSwitchesAct) {
         EXPECT_EQ(d.bins().chosenLotSize(), 3);
         EXPECT_EQ(d.mode->facing, 2);
     }
+    // The hovered lot is the one the pointer finds at the lot's middle: the house's lot too,
+    // whose roof ridge the ray to the top of its bounds passes over.
+    for (const char* id : {"1", "2"}) {
+        ToolsHood d({"quolvet", "--hood-hover", id});
+        d.mode->applyScriptSwitches(*d.camera, 1280, 720);
+        const std::optional<HoodLot>& hovered = d.mode->ui->hoverLotRecord();
+        ASSERT_TRUE(hovered) << id;
+        EXPECT_EQ(std::to_string(hovered->id), id);
+    }
     {
         ToolsHood d({"quolvet", "--hood-select", "99"});
         EXPECT_EQ(test::errorText<std::runtime_error>([&] { d.mode->applyScriptSwitches(*d.camera, 1280, 720); }),

@@ -45,7 +45,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         auto m = std::make_unique<MorvMode>(*renderer_, *index_, dir_.path(), args);
         camera_ = m->makeCamera();
-        m->resize(1024, 768);
+        m->resize(1280, 720);
         return m;
     }
     // A member ready to commit.
@@ -144,9 +144,9 @@ TEST_F(Morv, TheUndoHistoryHoldsFifty) {
 TEST_F(Morv, ScreenBindsTheScriptAndShowsTheMessage) {
     auto m = mode();
     UiScreen screen;
-    EXPECT_TRUE(m->refreshScreen(1024, 768, screen));
-    EXPECT_FALSE(m->refreshScreen(1024, 768, screen));  // nothing changed
-    m->resize(1024, 768);
+    EXPECT_TRUE(m->refreshScreen(1280, 720, screen));
+    EXPECT_FALSE(m->refreshScreen(1280, 720, screen));  // nothing changed
+    m->resize(1280, 720);
     EXPECT_FALSE(m->dirty());
     EXPECT_FALSE(m->buttons().empty());
     // A click outside every button and blocker ends a focus.
@@ -157,10 +157,10 @@ TEST_F(Morv, ScreenBindsTheScriptAndShowsTheMessage) {
 
     // A long message is cut to 600 pixels.
     m->setMessage(std::string(400, 'W'));
-    screen = m->screen(1024, 768);
+    screen = m->screen(1280, 720);
     bool found = false;
     for (const UiDrawItem& item : screen.items)
-        if (item.image && item.x0 == 206 && item.y0 == 11) {
+        if (item.image && item.x0 == 334 && item.y0 == 11) {  // 200 + 6 in the game's 1024 frame, centred
             found = true;
             EXPECT_LE(item.x1 - item.x0, 602);
         }
@@ -176,6 +176,20 @@ TEST_F(Morv, ScreenBindsTheScriptAndShowsTheMessage) {
     click(*m, test::kMorvExit);
     EXPECT_TRUE(left);
     EXPECT_EQ(sounds, std::vector<std::string>{"ui_button_click"});
+}
+
+// The screen is laid for the 1280 by 720 window the scene composes: its bars run from
+// edge to edge, none of the studio is left bare beside them.
+TEST_F(Morv, TheScreensBarsSpanTheWindow) {
+    auto m = mode();
+    const UiScreen screen = m->screen(1280, 720);
+    float top = 0, bottom = 0;
+    for (const UiDrawItem& item : screen.items) {
+        if (item.y0 <= 0 && item.x0 <= 0) top = std::max(top, item.x1);
+        if (item.y1 >= 720 && item.x0 <= 0) bottom = std::max(bottom, item.x1);
+    }
+    EXPECT_EQ(top, 1280);
+    EXPECT_EQ(bottom, 1280);
 }
 
 TEST_F(Morv, WithoutTheMainScriptTheScreenIsEmpty) {
@@ -205,7 +219,7 @@ TEST_F(Morv, SwitchesAndStatusLines) {
     EXPECT_EQ(m->editedIndex(), 0);
     m->applyScriptSwitches({"q", "--morv-type", "na\xC3\xA9", "--morv-gender", "male"});
     EXPECT_EQ(m->edited().character.firstName, "Bia");  // no field has the focus
-    m->applyScriptSwitches({"q", "--morv-click", "150,153", "--morv-type", "\xC3\xA9", "--morv-gender", "male"});
+    m->applyScriptSwitches({"q", "--morv-click", "130,105", "--morv-type", "\xC3\xA9", "--morv-gender", "male"});
     EXPECT_EQ(m->edited().character.firstName, "Bia\xC3\xA9");
     EXPECT_EQ(m->edited().character.gender, 2u);
     EXPECT_THROW(m->applyScriptSwitches({"q", "--morv-baby-seed", "x1", "--morv-done"}), std::invalid_argument);
@@ -445,16 +459,16 @@ TEST_F(Morv, TheTiesWindowSetsARelationThroughItsChooser) {
     ASSERT_EQ(m->family().size(), 2u);
     click(*m, test::kMorvTies);
     ASSERT_TRUE(m->tiesOpen());
-    click(*m, {206, 318});  // Ana's tile, then Rui's
-    click(*m, {286, 318});
-    click(*m, {400, 427});  // the kind's left half: back from 0 to 4, "parent"
-    click(*m, {442, 489});  // apply
+    click(*m, {334, 294});  // Ana's tile, then Rui's
+    click(*m, {414, 294});
+    click(*m, {528, 403});  // the kind's left half: back from 0 to 4, "parent"
+    click(*m, {570, 465});  // apply
     EXPECT_EQ(m->family()[0].ties.at(m->family()[1].id), 4);
     EXPECT_EQ(m->family()[1].ties.at(m->family()[0].id), 0);
     // The window is modal: the family buttons behind it take no click.
     click(*m, test::morvFamilyButton(2, 0));
     EXPECT_EQ(m->editedIndex(), -1);
-    click(*m, {847, 254});  // close
+    click(*m, {975, 230});  // close
     EXPECT_FALSE(m->tiesOpen());
 }
 
@@ -464,12 +478,12 @@ TEST_F(Morv, TheBinFiltersToggleAndEightMembersHideTheFamilyButtons) {
     m->commitMember();
     click(*m, test::morvFamilyButton(1, 1));
     ASSERT_TRUE(m->binOpen());
-    click(*m, {346, 198});  // women only: the child's cell is gone
+    click(*m, {66, 160});  // women only: the child's cell is gone
     click(*m, test::morvBinCell(1));
     click(*m, test::kMorvBinAccept);
     EXPECT_EQ(m->editedIndex(), -1);
     EXPECT_TRUE(m->binOpen());
-    click(*m, {346, 198});  // the same filter again clears it
+    click(*m, {66, 160});  // the same filter again clears it
     click(*m, test::morvBinCell(1));
     click(*m, test::kMorvBinAccept);
     EXPECT_EQ(m->edited().character.age, 2u);
@@ -491,10 +505,10 @@ TEST_F(Morv, TheFamilyNameShowsItsCursorOnlyWhileTyped) {
     auto m = mode();
     // The width of the text drawn in the family-name field; 0 for none.
     const auto fieldText = [&] {
-        const UiScreen screen = m->screen(1024, 768);
+        const UiScreen screen = m->screen(1280, 720);
         float width = 0;
         for (const UiDrawItem& item : screen.items)
-            if (item.image && item.x0 >= 412 && item.x0 < 612 && item.y0 >= 126 && item.y0 < 150) width = item.x1 - item.x0;
+            if (item.image && item.x0 >= 540 && item.x0 < 740 && item.y0 >= 78 && item.y0 < 102) width = item.x1 - item.x0;
         return width;
     };
     complete(*m, "Ana");

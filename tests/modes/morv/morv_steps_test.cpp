@@ -41,7 +41,7 @@ protected:
         mode_ = std::make_unique<MorvMode>(*renderer_, *index_, dir_.path(),
                                            std::vector<std::string>{"quolvet", "--morv", "--morv-no-studio"});
         camera_ = mode_->makeCamera();
-        mode_->resize(1024, 768);
+        mode_->resize(1280, 720);
     }
     MorvMode& m() { return *mode_; }
     void click(float x, float y) {
@@ -49,10 +49,10 @@ protected:
         m().mouseUp({x, y});
     }
     // The window's element's rectangle in screen coordinates: the step windows lie with
-    // their top-left at (560, 160).
-    static simd_float2 at(float x, float y) { return {560 + x, 160 + y}; }
+    // their top-left at (900, 112).
+    static simd_float2 at(float x, float y) { return {900 + x, 112 + y}; }
     void press(simd_float2 p) { click(p.x, p.y); }
-    void compose() { m().screen(1024, 768); }
+    void compose() { m().screen(1280, 720); }
     static size_t find(const std::vector<GridItem>& items, const std::string& label) {
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i].label == label) return i;
@@ -353,7 +353,7 @@ TEST_F(MorvSteps, EveryStepAndTabComposes) {
             if (step == 2) m().setFaceTab(tab);
             if (step == 3) m().setCosmeticTab(tab);
             if (step == 4) m().selectCategory(tab);
-            const UiScreen screen = m().screen(1024, 768);
+            const UiScreen screen = m().screen(1280, 720);
             EXPECT_GT(screen.items.size(), 10u) << step << " " << tab;
         }
     }

@@ -200,7 +200,7 @@ TEST(MorvStudioMode, TavisStandOnThePodiumAndTheMarks) {
     const std::unique_ptr<Renderer> renderer = test::offscreenRenderer(64, 64);
     MorvMode mode(*renderer, index, dir.path(), {"quolvet", "--morv", "--morv-out", (dir.path() / "out").string()});
     const std::unique_ptr<LotCamera> camera = mode.makeCamera();
-    mode.resize(1024, 768);
+    mode.resize(1280, 720);
     ASSERT_NE(mode.studio(), nullptr);
 
     std::vector<std::pair<simd_float3, float>> shown = mode.previewPlacements();

@@ -145,6 +145,31 @@ TEST(OptionsPanel, ThePageBodyTakesClicksButItsLeftPartAndChangesNothing) {
     EXPECT_EQ(p.clickAt(mute->rect[0] + 1, mute->rect[1] + 1), 1);
 }
 
+// Every control of every page lies within the page: none is cut at its edges.
+TEST(OptionsPanel, EachPagesControlsLieWithinIt) {
+    Panel p;
+    for (int page = 1; page <= OptionsPanel::kPages; ++page) {
+        p.panel.togglePage(page);
+        ASSERT_EQ(p.panel.openPage(), page);
+        const OptionsHit* body = p.hit(Kind::body);
+        ASSERT_TRUE(body) << page;
+        const float left = body->rect[0] - OptionsPanel::kBodyInset;
+        int controls = 0;
+        for (const OptionsHit& h : p.panel.hits()) {
+            if (h.kind == Kind::body) continue;
+            ++controls;
+            EXPECT_TRUE(h.rect[0] >= left && h.rect[1] >= body->rect[1] && h.rect[2] <= body->rect[2] &&
+                        h.rect[3] <= body->rect[3])
+                << "page " << page << " control of kind " << static_cast<int>(h.kind) << " at " << h.rect[0] << ", "
+                << h.rect[1] << " to " << h.rect[2] << ", " << h.rect[3];
+        }
+        if (page < 5) {
+            EXPECT_GT(controls, 0) << page;  // the fifth has no settings
+        }
+        p.panel.closePage();
+    }
+}
+
 TEST(OptionsPanel, AnOptionButtonSelectsItsLevelAndReflectionFollows) {
     Panel p;
     p.panel.togglePage(3);

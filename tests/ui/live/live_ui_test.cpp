@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,101 @@ TEST(LiveUi, AHitTestLeavesAChangedScreenToBeDrawn) {
     EXPECT_TRUE(live.ui->rebuildPending());
     live.ui->screen(1280, 720);
     EXPECT_FALSE(live.ui->rebuildPending());
+}
+
+// The VM's ticks change what the screen shows with no command of the UI's: each change is
+// drawn at the next frame, and a frame that changes nothing draws nothing.
+TEST(LiveUi, WhatTheVmChangesIsDrawnAtTheNextFrame) {
+    LiveLot live;
+    vm::VM& vm = live.vm();
+    double now = 1;
+    const auto drawn = [&] {
+        live.ui->updateClock(now += 0.1);
+        live.ui->screen(1280, 720);
+    };
+    drawn();
+    drawn();  // the first screen chose the selected Tavi
+    vm::Object* tavi = vm.objectById(live.ui->selectedTavi());
+    ASSERT_TRUE(tavi && tavi->isPerson());
+    live.ui->updateClock(now += 0.1);
+    EXPECT_FALSE(live.ui->rebuildPending());
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"the clock's minute", [&] { ++vm.clock.minute; }},
+        {"the hour", [&] { ++vm.clock.hour; }},
+        {"the day", [&] { ++vm.globals[vm::global::DayOfWeek]; }},
+        {"the funds", [&] { vm.globals[vm::global::FundsLow] += 10; }},
+        {"a need", [&] { tavi->person->data[static_cast<size_t>(kNeeds[3].dataIndex)] -= 1; }},
+        {"the mood", [&] { tavi->person->data[3] += 1; }},
+        {"the queue", [&] {
+             vm::InteractionEntry entry;
+             entry.uniqueId = 77;
+             entry.name = "Eat";
+             tavi->person->queue.push_back(entry);
+         }},
+        {"the running entry", [&] { tavi->person->activeIndex = 0; }},
+    };
+    for (const Change& change : changes) {
+        drawn();
+        change.apply();
+        live.ui->updateClock(now += 0.1);
+        EXPECT_TRUE(live.ui->rebuildPending()) << change.what;
+    }
+}
+
+// A pointer move is drawn only when it changes what is drawn: onto, over and off a tooltip.
+TEST(LiveUi, APointerMoveIsDrawnOnlyOverATooltip) {
+    LiveLot live;
+    captured([&] { live.ui->setSubpanel(3); });
+    live.ui->screen(1280, 720);
+    vm::Object* tavi = live.vm().objectById(live.ui->selectedTavi());
+    ASSERT_TRUE(tavi && tavi->isPerson());
+    tavi->person->data[70] = 1;  // a sign, whose window has a tooltip
+    live.ui->screen(1280, 720);
+    std::optional<UiRect> sign;
+    for (const UiHitArea& a : live.ui->windowAreas())
+        if (a.windowId == 4102 && a.rect.x1 - a.rect.x0 == 64) sign = a.rect;  // the sign's 64 by 64 picture
+    ASSERT_TRUE(sign);
+    const simd_float2 on{sign->x0 + 2, sign->y0 + 2};
+    const auto moved = [&](simd_float2 to) {
+        live.ui->setMousePoint(to);
+        const bool pending = live.ui->rebuildPending();
+        live.ui->screen(1280, 720);
+        return pending;
+    };
+    EXPECT_FALSE(moved({640, 200}));
+    EXPECT_FALSE(moved({641, 201}));
+    EXPECT_TRUE(moved(on));
+    EXPECT_TRUE(moved({on.x + 1, on.y}));  // the tooltip follows the pointer
+    EXPECT_TRUE(moved({640, 200}));
+    EXPECT_FALSE(moved({641, 200}));
+}
+
+// The needs panel and the panels that take its place stand beside the puck at the
+// screen's foot, in its lowest quarter: the middle of the lot stays in view.
+TEST(LiveUi, ThePanelsBesideThePuckStandAtTheScreensFoot) {
+    LiveLot live;
+    live.ui->screen(1280, 720);
+    const auto rectOf = [&](uint32_t id) -> std::optional<UiRect> {
+        for (const UiHitArea& a : live.ui->windowAreas())
+            if (a.windowId == id) return a.rect;
+        return std::nullopt;
+    };
+    const std::optional<UiRect> puck = rectOf(live_script::Puck);
+    ASSERT_TRUE(puck);
+    const uint32_t panels[] = {live_script::NeedsPanel, 0x49065002, 0x49065003, 0x49064820, 0x49064800};
+    for (int subpanel = 0; subpanel <= 4; ++subpanel) {
+        captured([&] { live.ui->setSubpanel(subpanel); });
+        live.ui->screen(1280, 720);
+        const std::optional<UiRect> panel = rectOf(panels[subpanel]);
+        ASSERT_TRUE(panel) << subpanel;
+        EXPECT_GE(panel->x0, puck->x1 - 10) << subpanel;
+        EXPECT_GE(panel->y0, 720 * 0.75f) << subpanel;
+        EXPECT_LE(panel->y1, 720) << subpanel;
+    }
 }
 
 TEST(LiveUi, NeedBarsKeepTenSamplesAndTheirTrend) {

@@ -204,13 +204,14 @@ TEST_F(PickLot, BoxTargetsTakeNoPartInTheWidenedSearch) {
 }
 
 TEST_F(PickLot, PickBoxesSwitchPicksEveryObjectByItsBox) {
-    setenv("QVT_PICK_BOXES", "1", 1);
     // The mesh covers only the corner of its box; the ray misses the mesh but not the box.
     auto mesh = std::make_shared<PickMesh>(*meshOf(0, 0, 0.2f, 0.2f, 1));
     mesh->boundsMax = {1, 1, 1, 0};
     picker.addPickTargetAt(a(), kLo, kHi, simd_float4x4{}, mesh);
+    picker.boxesOnly = true;
     EXPECT_EQ(picker.pickRay(above(0.7f, 0.7f), kDown), a());
-    unsetenv("QVT_PICK_BOXES");
+    picker.boxesOnly = false;
+    EXPECT_EQ(picker.pickRay(above(0.7f, 0.7f), kDown), 0);
 }
 
 TEST_F(PickLot, LiveModelsArePickedByTheirPosedTriangles) {
