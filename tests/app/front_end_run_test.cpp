@@ -110,7 +110,7 @@ TEST(MenuRun, ANeighborhoodThatCannotBeLoadedIsShownInTheMenuWithWhy) {
     EXPECT_NE(menu, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quolvet: wrote build/demo-out/menu.png\n", menu), std::string::npos) << r.out;
     // Its details, with the package and why in place of the story.
-    expectLike(readPng(m.shot), "menu_failure.png");
+    expectLike(loadPng(m.shot), "menu_failure.png");
 }
 
 TEST(MenuRun, QuitEndsTheRunWithoutAPicture) {
