@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "media/ui_resources.h"
+#include "tests/support/game_messages.h"
 #include "tests/support/ui_package.h"
 
 namespace qvt::test {
@@ -160,13 +161,6 @@ UiScriptTree designPanelScript() {
 }
 
 std::vector<PackageResource> buyUiResources() {
-    std::vector<std::string> errors(90, "");
-    errors[0] = "Não dá para pôr isso aqui.";
-    errors[6] = "Há uma parede na frente.";  // code 8
-    errors[10] = "Há algo no caminho.";       // code 12
-    // Build mode's messages for results without a code of their own.
-    errors[20] = "Dinheiro insuficiente.";
-    errors[46] = "Só em ângulos de 45 graus.";
     std::vector<std::string> design(21, "");
     design[20] = "Custo da mudança: %s";
     std::vector<std::string> messages(16, "");
@@ -176,7 +170,7 @@ std::vector<PackageResource> buyUiResources() {
         uiScriptResource(kUiScriptGroup, 0x49060004, buyCatalogScript()),
         uiScriptResource(kUiScriptGroup, 0x49063004, buyTooltipScript()),
         uiScriptResource(kUiScriptGroup, 0x3C605F85, designPanelScript()),
-        uiStringsResource(0x7FA7DC7C, 137, errors),
+        uiStringsResource(0x7FA7DC7C, 137, placementErrorTexts()),
         uiStringsResource(0x7FA7DC7C, 147, design),
         uiStringsResource(0x7FA7DC7C, 141, messages),
     };

@@ -58,6 +58,7 @@
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/morv_studio_fixtures.h"
 #include "tests/support/front_end_package.h"
+#include "tests/support/game_messages.h"
 #include "tests/support/hood_bins_package.h"
 #include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
@@ -778,6 +779,8 @@ std::vector<PackageResource> uiPackage() {
     // The neighborhood's bins and dialogs.
     for (PackageResource& r : test::hoodBinsResources()) out.push_back(std::move(r));
     for (PackageResource& r : hoodDialogTexts()) out.push_back(std::move(r));
+    // The dialogs' buttons and the questions before leaving the lot.
+    for (PackageResource& r : test::dialogTextResources()) out.push_back(std::move(r));
     for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     // The tutorial's step panel, its arrows and the step picture.
     for (PackageResource& r : test::tutorialUiResources()) out.push_back(std::move(r));
