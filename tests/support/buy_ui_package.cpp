@@ -75,17 +75,30 @@ UiScriptTree buyCatalogScript() {
     c.push_back(flat(0x4CC48AA4, 0, 0, 20, 20, "(255,0,255)"));
 
     // By function: the category list, and one panel a category with its back button
-    // (number 1) and subsort buttons 2 to 8.
+    // (number 1) and its subsort buttons 2 to 8, named for the subsort bit each stands for
+    // in its category; a category with no subsort at a number has no button there.
     std::vector<UiScriptElement> function;
     function.push_back(group(0xA000, 0, 0, 296, 100, nineButtons(0xA000, kFunctions)));
-    static const char* const kSubsorts[9] = {"", "Voltar", "A", "B", "C", "D", "E", "F", "G"};
+    static const char* const kSubsorts[9][7] = {
+        {"Jantar", "Poltronas", "Sofás", "Camas", "Diversos", "Todos", "Reclinar"},
+        {"Balcões", "Mesas", "Mesinhas", "Estudo", "Diversos", "Todos", "Centro"},
+        {"Fogões", "Geladeiras", "Pequenos", "Grandes", "Diversos", "Todos", "Limpeza"},
+        {"Diversão", "TV e vídeo", "Som", "Pequenos", "Diversos", "Todos", "Telefones"},
+        {"Vasos", "Chuveiros", "Pias", "Banheiras", "Diversos", "Todos", "Hidros"},
+        {"Quadros", "Esculturas", "Cortinas", "Plantas", "Diversos", "Todos", "Espelhos"},
+        {nullptr, nullptr, "Crianças", "Festas", "Carros", "Diversos", "Todos"},
+        {"Mesa", "Chão", "Parede", "Teto", "Diversos", "Todos", "Externas"},
+        {"Criação", nullptr, "Estudo", "Exercício", "Diversos", "Todos", "Diversão"},
+    };
     for (uint32_t category = 0; category < 9; ++category) {
         const uint32_t panelId = (category + 177) * 256;
         std::vector<UiScriptElement> buttons;
         for (uint32_t n = 1; n <= 8; ++n) {
+            const char* caption = n == 1 ? "Voltar" : kSubsorts[category][n - 2];
+            if (!caption) continue;
             const int col = static_cast<int>((n - 1) % 4), row = static_cast<int>((n - 1) / 4);
             buttons.push_back(button(panelId + 0x10 * n, 4 + 72 * col, 4 + 30 * row, 72 + 72 * col, 30 + 30 * row,
-                                     kSubsorts[n]));
+                                     caption));
         }
         function.push_back(group(panelId, 0, 0, 296, 100, std::move(buttons), false));
     }
