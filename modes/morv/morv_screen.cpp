@@ -6,6 +6,7 @@
 
 #include "media/ui_text.h"
 #include "modes/morv/morv_mode.h"
+#include "res/string_table.h"
 
 namespace qvt {
 namespace morv {
@@ -33,6 +34,14 @@ std::string replaceFirstPlaceholder(std::string text, const std::string& value) 
     const size_t at = text.find("%s");
     if (text.size() > 1 && at != std::string::npos) text.replace(at, 2, value);
     return text;
+}
+
+std::string captionText(const UiResources& resources, const UiScriptElement& element, const std::string& fallback) {
+    if (const std::string* ref = element.attribute("captionres"))
+        if (const std::optional<UiStringRef> key = parseCaptionRef(*ref))
+            if (std::optional<std::string> text = resources.string(*key, uiLanguageCode()); text && !text->empty())
+                return *text;
+    return fallback;
 }
 
 }  // namespace morv
