@@ -81,7 +81,8 @@ UiScriptTree livePanel() {
     const std::pair<uint32_t, const char*> stages[] = {
         {0xAD8A9F0B, "bebê"}, {0xAD8A9F0C, "criança"}, {0xAD8A9F0D, "adolescente"}, {0xAD8A9F0E, "adulto"}, {0xAD8A9F0F, "idoso"}};
     for (const auto& [id, name] : stages) c.push_back(text(id, 96, 50, 220, 68, name, false));
-    const char* aspirations[] = {"Fortuna", "Família", "Conhecimento", "Romance", "Popularidade", "Prazer"};
+    // For the aspirations 2, 32, 1, 4, 16 and 64.
+    const char* aspirations[] = {"Fortuna", "Família", "Saber", "Romance", "Fama", "Crescer"};
     for (uint32_t i = 0; i < 6; ++i) c.push_back(text(0xCD8B8B11 + i, 96, 70, 240, 88, aspirations[i], false));
     c.push_back(text(0xAD8A9F10, 96, 90, 260, 108, ""));
     std::vector<UiScriptElement> tabs;

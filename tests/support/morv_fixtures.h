@@ -37,20 +37,23 @@ inline constexpr MorvPoint kMorvBinAccept{720, 470};
 inline constexpr MorvPoint kMorvChildMake{512, 600};
 inline constexpr MorvPoint kMorvChildAccept{640, 680};
 
-// The editing screen's step buttons "Passo 1" to "Passo 6" (n from 1).
+// The editing screen's step buttons, "Básico" to "Personalidade" (n from 1).
 inline constexpr MorvPoint morvStepButton(int n) { return {170, 164 + 40 * static_cast<float>(n)}; }
-// On the demo: the face step's second hair (long, tone 2), the clothes step's second
+// On the demo: the face step's third hair (long, brown), the clothes step's second
 // everyday cell (the shirt), the first aspiration, the first trait bar near its low end
 // and the second near its high end (which takes the points the first gave up).
-inline constexpr MorvPoint kMorvHairCell{735, 279};
+inline constexpr MorvPoint kMorvHairCell{843, 279};
 inline constexpr MorvPoint kMorvClothesCell{735, 336};
 inline constexpr MorvPoint kMorvAspiration1{610, 201};
-inline constexpr MorvPoint kMorvTraitLow{660, 378};
-inline constexpr MorvPoint kMorvTraitHigh{815, 412};
+inline constexpr MorvPoint kMorvTraitLow{704, 378};
+inline constexpr MorvPoint kMorvTraitHigh{859, 412};
 
 // The bin's Tavis: groups of their AGED.
 inline constexpr uint32_t kBinAdultGroup = 0x7F0B1001;
 inline constexpr uint32_t kBinChildGroup = 0x7F0B1002;
+
+// The demo's hair tone colours by tone (1 to 5), as its hair parts are named.
+std::string morvHairToneName(uint32_t tone);
 
 // The six step windows (350 by 560, laid where the main script's 0x2D050914 is, at (560, 160)), their
 // images and the zodiac names (text table 144).

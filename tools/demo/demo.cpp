@@ -392,6 +392,7 @@ struct CatalogSpec {
 constexpr uint16_t kCatalogStrings = 0x80;  // CTSS of an object's catalog texts
 constexpr uint16_t kWallCutTree = 0x1002;
 constexpr int kHeightsData = 4, kWallWordsData = 13, kPlacementData = 42;
+constexpr size_t kAspirationData = 46;  // person data: the aspiration's bit
 
 // The object's Init: its placement words.
 BhavAssembler placementInit(const CatalogSpec& spec) {
@@ -812,6 +813,8 @@ ObjectSavedState savedObject(const Placed& p) {
         if (s.personData.size() > 61) {
             s.personData[31] = static_cast<uint16_t>(kTaviNeighborId + (p.guid - kTaviGuid));
             s.personData[61] = static_cast<uint16_t>(kFamilyId);
+            // Ana lives for fortune, Bia for romance.
+            s.personData[kAspirationData] = (p.guid - kTaviGuid) % 2 == 0 ? 2 : 4;
         }
     }
     if (p.id == kLampId) s.attributes = {0, 0, 1};  // switched on
@@ -958,7 +961,7 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     lot.width = side;
     lot.depth = side;
     lot.name = "Casa Demo";
-    lot.description = "a lot with a fridge, a chair and a small house";
+    lot.description = "Um lote com uma geladeira, uma cadeira e uma casinha.";
     lot.heights.assign((side + 1) * (side + 1), 0);
     lot.lotId = kLotId;
     placeDemoLot(lot);
@@ -1013,7 +1016,7 @@ void writeSecondNeighborhood(const fs::path& data) {
     ngbh.version = hood::kNgbhVersion;
     ngbh.terrainType = "Temperate";
     test::NeighborhoodBuilder builder(kSecondNeighborhood);
-    builder.ngbh(ngbh).displayNames("Vila Nova", "a quiet neighborhood, still empty");
+    builder.ngbh(ngbh).displayNames("Vila Nova", "Um bairro tranquilo, ainda vazio.");
     for (test::PackageResource& r : secondNeighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     const fs::path folder = builder.write(data / "UserData" / "Neighborhoods");
     placeSecondNeighborhoodLot(data, folder);
@@ -1322,8 +1325,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeNeighborhoodWorldFiles(data);
     // The Lots & Houses bin's stored house.
     writeLotCatalog(data);
-    writeNeighborhood(data, size, house, kNeighborhood, "Demo", "the demo's neighborhood");
-    writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");
+    writeNeighborhood(data, size, house, kNeighborhood, "Demo", kStory);
+    writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "Os lotes do tutorial.");
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
     test::writeMorvFiles(data);

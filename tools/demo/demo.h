@@ -52,6 +52,8 @@
 namespace qvt::demo {
 
 inline constexpr const char* kNeighborhood = "N001";
+// N001's story, as the main menu and the story panel show it.
+inline constexpr const char* kStory = "Os Lima moram aqui, na Casa Demo.";
 // The main menu's second neighborhood: one empty lot, no families.
 inline constexpr const char* kSecondNeighborhood = "N002";
 inline constexpr uint32_t kLotId = 1;
