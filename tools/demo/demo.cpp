@@ -458,6 +458,20 @@ MeshData box(float width, float depth, float height) {
     return test::boxMesh("box", {-width / 2, -depth / 2, 0}, {width / 2, depth / 2, height});
 }
 
+// A lit material of one colour, on a plain texture of the same name: a part with no
+// material is drawn flat, taking no light, where every object should take the lot's.
+std::vector<PackageResource> paint(const std::string& material, std::array<uint8_t, 4> colour) {
+    return {test::textureResource(material, test::solidImage(8, 8, colour)),
+            test::standardMaterialResource(material, material)};
+}
+
+// A box model in one colour, its material "<model>_paint".
+std::vector<PackageResource> paintedModel(const std::string& model, const MeshData& mesh, std::array<uint8_t, 4> colour) {
+    std::vector<PackageResource> out = paint(model + "_paint", colour);
+    for (PackageResource& r : test::modelResources(model, {mesh}, {model + "_paint"})) out.push_back(std::move(r));
+    return out;
+}
+
 // One piece of the modular stair set: a slab model, the railing state in attribute 0 on the
 // steps, and on the top and end steps a portal slot each, whose names pair into the flight's
 // stair link.
@@ -512,12 +526,12 @@ std::vector<PackageResource> stairPiece(uint32_t group, uint32_t guid, const std
     }
     out.push_back({{type::OBJD, group, kObjdInstance, 0}, objd.build()});
     out.push_back({{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)});
-    for (PackageResource& r : test::modelResources(model, {slab})) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources(model, {slab}, {"stair_demo_wood"})) out.push_back(std::move(r));
     return out;
 }
 
 std::vector<PackageResource> stairSet() {
-    std::vector<PackageResource> out;
+    std::vector<PackageResource> out = paint("stair_demo_wood", {160, 120, 80, 255});
     auto add = [&](std::vector<PackageResource> piece) {
         for (PackageResource& r : piece) out.push_back(std::move(r));
     };
@@ -676,13 +690,18 @@ std::vector<PackageResource> objectPackage() {
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt, kLampEntry))
         out.push_back(std::move(r));
-    for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}))
+    for (PackageResource& r : paint("lamp_demo_brass", {210, 180, 110, 255})) out.push_back(std::move(r));
+    for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}, {},
+                                                       {"lamp_demo_brass"}))
         out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel(kFridgeModel, box(0.8f, 0.8f, 1.8f), {230, 230, 235, 255}))
+        out.push_back(std::move(r));
     // The door and the window as thin panels in their walls' holes.
-    for (PackageResource& r : test::modelResources("door_demo", {box(0.8f, 0.08f, 2.1f)})) out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources("window_demo", {box(0.9f, 0.06f, 0.9f)})) out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel("door_demo", box(0.8f, 0.08f, 2.1f), {120, 80, 50, 255})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel("window_demo", box(0.9f, 0.06f, 0.9f), {170, 210, 240, 255}))
+        out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)}, {kChairWoodMaterial}))
+        out.push_back(std::move(r));
     // The chair's two looks for the design tool: its subset in wood or in blue, each a
     // material on a 64-pixel swatch.
     const struct {
@@ -707,11 +726,14 @@ std::vector<PackageResource> objectPackage() {
                            .build()});
     }
     for (PackageResource& r : deckColumnType()) out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources("deck_column_demo", {box(0.2f, 0.2f, 0.75f)})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel("deck_column_demo", box(0.2f, 0.2f, 0.75f), {150, 110, 75, 255}))
+        out.push_back(std::move(r));
+    for (PackageResource& r : paint("fireplace_demo_brick", {150, 75, 55, 255})) out.push_back(std::move(r));
     uint32_t group = kFireplaceGroupBase;
     for (const FireplacePart& part : kFireplaceParts) {
         for (PackageResource& r : fireplacePartType(group++, part)) out.push_back(std::move(r));
-        for (PackageResource& r : test::modelResources(part.model, {box(part.width, part.depth, part.height)}))
+        for (PackageResource& r :
+             test::modelResources(part.model, {box(part.width, part.depth, part.height)}, {"fireplace_demo_brick"}))
             out.push_back(std::move(r));
     }
     for (PackageResource& r : stairSet()) out.push_back(std::move(r));
