@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,25 @@ TEST_F(DemoTexts, CharacterCreationNamesItsStepsAndChoices) {
             ASSERT_NE(e, nullptr) << c.what << " " << i;
             EXPECT_FALSE(demoTextIsPlaceholder(e->attributeOr("caption", ""))) << c.what << ": " << e->attributeOr("caption", "");
         }
+    }
+}
+
+// Buy and build mode: every button they may show is named (arrows and signs aside), and
+// none stands for nothing.
+TEST_F(DemoTexts, TheCatalogPanelsNameEveryButtonTheyShow) {
+    for (const uint32_t panel : {0x49060004u, 0x49060003u}) {
+        const UiScriptTree& tree = script(panel);
+        ASSERT_FALSE(tree.elements.empty()) << std::hex << panel;
+        const std::function<void(const UiScriptElement&)> check = [&](const UiScriptElement& e) {
+            const std::string caption = e.attributeOr("caption", "");
+            const bool letters = std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            if (e.attributeOr("clsid", "") == "VXWinBtn" && e.attributeOr("winflag_visible", "yes") != "no" &&
+                (letters || caption.empty())) {
+                EXPECT_FALSE(demoTextIsPlaceholder(caption)) << std::hex << panel << " " << e.id() << ": \"" << caption << "\"";
+            }
+            for (const UiScriptElement& child : e.children) check(child);
+        };
+        for (const UiScriptElement& root : tree.elements) check(root);
     }
 }
 

@@ -130,14 +130,16 @@ UiScriptTree buyCatalogScript() {
     };
     c.push_back(group(0x898F42CD, 300, 0, 540, 130, {grid(0x1000, 4, 126, true), grid(0x2000, -96, 126, true)}));
 
-    // The tools, undo and redo, and the two spare buttons.
+    // The tools, undo and redo, and the two buttons of the owner's hooks, which the lot scene
+    // does not install: hidden rather than shown doing nothing.
     const std::pair<uint32_t, const char*> tools[] = {{0xCC607031, "Mão"},    {0xCC607032, "Conta-gotas"},
                                                       {0xCC607030, "Design"}, {0xCC607033, "Desfazer"},
-                                                      {0xCC607034, "Refazer"}, {0xCC607035, "1"},
-                                                      {0xCC607036, "2"}};
+                                                      {0xCC607034, "Refazer"}, {0xCC607035, ""},
+                                                      {0xCC607036, ""}};
     for (int i = 0; i < 7; ++i) {
         const int col = i / 4, row = i % 4;
         c.push_back(button(tools[i].first, 548 + 104 * col, 6 + 30 * row, 648 + 104 * col, 32 + 30 * row, tools[i].second));
+        if (*tools[i].second == '\0') c.back().setAttribute("winflag_visible", "no");
     }
     return UiScriptTree{{flat(0x49060004, 0, 0, 760, 130, "(30,44,110)", std::move(c))}};
 }
