@@ -18,7 +18,9 @@
 // folder holds the 33 cursors, each an arrow with a badge of its own colour. The fridge
 // also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
 // animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
-// images.
+// images and the game's message tables in Portuguese (the refusals of placing and
+// building, the dialogs' buttons, the questions before leaving a lot). Every object is
+// painted in a material that takes the lot's light.
 // The main menu lists N001 (with its picture) and N002, a smaller neighborhood with one
 // empty lot and no families (tools/demo/hood_world.h); the
 // neighborhood "Tutorial" holds the same family on its lot 1, which both episodes of
