@@ -159,7 +159,8 @@ UiScriptTree makeup() {
     for (int i = 0; i < 6; ++i) c.push_back(button(tabs[i], 6 + 56 * i, 30, 58 + 56 * i, 54, names[i]));
     Elements makeupPanel;
     const uint32_t sets[4] = {0x6CA52068, 0xAD474C78, 0x6CA52069, 0x6CA52067};
-    for (int i = 0; i < 4; ++i) makeupPanel.push_back(gen(sets[i], 12, 90 * i, 338, 90 * i + 80, {gen(0x4011, 0, 0, 326, 80)}));
+    // Five cells a row across the whole window, wide enough for "(nenhum)".
+    for (int i = 0; i < 4; ++i) makeupPanel.push_back(gen(sets[i], 2, 90 * i, 348, 90 * i + 80, {gen(0x4011, 0, 0, 346, 80)}));
     c.push_back(gen(0x6C6E1002, 0, 64, kWidth, kHeight, std::move(makeupPanel), false));
     Elements cosmetic;
     const uint32_t captions[5] = {0x0DE60003, 0x0DE60001, 0x0DE60000, 0x0DE60004, 0x0DE60005};
