@@ -62,6 +62,12 @@ bool ordered(const std::vector<Entry>& list) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)folder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qvt;
     if (size < 1 || data[0] >= seeds::kBuildModeCatalogSelectorCount) return 0;

@@ -47,6 +47,12 @@ fuzz::DemoLotWorld& world() {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)world();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t slots = std::size(kScripts) + std::size(kTables);
     const size_t slot = size % slots;

@@ -18,12 +18,34 @@
 #include "tests/support/body_fixtures.h"
 #include "tests/support/scene_fixtures.h"
 
+namespace {
+
+struct World {
+    qvt::test::MemoryIndex game{qvt::test::taviPartResources(24)};
+    const std::vector<qvt::BodyPart> parts = qvt::loadBodyParts(*game.index);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qvt-fuzz-character-" + std::to_string(getpid()) + ".package");
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+}  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)world();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qvt;
-    static test::MemoryIndex game(test::taviPartResources(24));
-    static const std::vector<BodyPart> parts = loadBodyParts(*game.index);
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-character-" + std::to_string(getpid()) + ".package");
+    World& w = world();
+    test::MemoryIndex& game = w.game;
+    const std::vector<BodyPart>& parts = w.parts;
+    const std::filesystem::path& path = w.path;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

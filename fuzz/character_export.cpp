@@ -58,11 +58,23 @@ void useCharacterFile(const std::vector<qvt::test::PackageResource>& game, const
     }
 }
 
+const std::vector<qvt::test::PackageResource>& gameResources() {
+    static const std::vector<qvt::test::PackageResource> game = qvt::seeds::characterExportGame();
+    return game;
+}
+
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)folder();
+    (void)gameResources();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const std::vector<qvt::test::PackageResource> game = qvt::seeds::characterExportGame();
+    const std::vector<qvt::test::PackageResource>& game = gameResources();
     const size_t replaced = qvt::seeds::characterExportResourceOf(data[0], game.size());
     try {
         if (replaced < game.size()) {

@@ -79,6 +79,12 @@ void installHooks(DialogWindow& window, const RgbaImage& picture) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)world();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = world();
     seeds::DialogLayoutInput input = seeds::readDialogLayoutInput(data, size);

@@ -69,6 +69,16 @@ struct TextWindows {
     }
 };
 
+TokenLot& tokenLot() {
+    static TokenLot lot;
+    return lot;
+}
+
+TextWindows& textWindows() {
+    static TextWindows windows(*tokenLot().lot.vm);
+    return windows;
+}
+
 void measureAsDialogs(const DialogWindow& window, std::string_view text, float width) {
     window.textWidth("GenDialogBody", text);
     const std::string shortened = window.ellipsize("GenButton", text, width);
@@ -84,12 +94,18 @@ void measureAsDialogs(const DialogWindow& window, std::string_view text, float w
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)textWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
         case 0: {
-            static TokenLot lot;
+            TokenLot& lot = tokenLot();
             vm::VM& vm = *lot.lot.vm;
             size_t at = 0;
             const size_t locals = at < input.size() ? static_cast<uint8_t>(input[at++]) % 6 : 0;
@@ -106,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string out = vm::expandDialogTokens(context, text, 1);
             // A replacement is never expanded again: the text grows by its names only.
             expect(out.size() <= text.size() * 64 + 64);
-            static TextWindows windows(vm);
+            TextWindows& windows = textWindows();
             const auto width = static_cast<float>(1 + size * 7 % 400);
             measureAsDialogs(*windows.withFonts, out, width);
             measureAsDialogs(*windows.without, out, width);

@@ -13,6 +13,25 @@
 
 #include <unistd.h>
 
+namespace {
+
+const std::filesystem::path& styleFolder() {
+    static const std::filesystem::path folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / ("qvt-fuzz-font-style-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)styleFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::vector<qvt::FontStyle> styles = qvt::parseFontStyles(text);
@@ -20,11 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (qvt::parseFontStyles(qvt::writeFontStyles(styles)) != styles) __builtin_trap();
     } catch (const std::invalid_argument&) {
     }
-    static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("qvt-fuzz-font-style-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    const std::filesystem::path& folder = styleFolder();
     std::ofstream(folder / "FontStyle.ini", std::ios::binary | std::ios::trunc) << text;
     const qvt::FontLibrary fonts(folder);
     if (fonts.styles() != styles) __builtin_trap();

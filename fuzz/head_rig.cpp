@@ -12,13 +12,28 @@
 #include "tests/support/scene_fixtures.h"
 #include "ui/front/head_shot.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    qvt::resetReportOnceForTesting();
+namespace {
+
+const std::vector<qvt::test::PackageResource>& lightResources() {
     static const std::vector<qvt::test::PackageResource> lights = [] {
         std::vector<qvt::test::PackageResource> all = qvt::test::headSceneResources(qvt::test::demoHeadLights());
         all.erase(all.begin());  // the scene itself comes from the input
         return all;
     }();
+    return lights;
+}
+
+}  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)lightResources();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qvt::resetReportOnceForTesting();
+    const std::vector<qvt::test::PackageResource>& lights = lightResources();
     std::vector<qvt::test::PackageResource> resources = lights;
     resources.push_back({qvt::test::namedKey(qvt::type::CRES, "UIPieMenu_cres"), std::vector<uint8_t>(data, data + size)});
     const qvt::test::MemoryIndex index(resources);

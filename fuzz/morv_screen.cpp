@@ -22,6 +22,11 @@ struct Game {
     qvt::ResourceIndex index{std::vector<std::filesystem::path>{data / "Skins" / "MorvParts.package"}, nullptr};
 };
 
+Game& sharedGame() {
+    static Game g;
+    return g;
+}
+
 void clickAll(qvt::MorvMode& mode) {
     mode.screen(1024, 768);
     const std::vector<qvt::MorvMode::Button> buttons = mode.buttons();
@@ -35,9 +40,15 @@ void clickAll(qvt::MorvMode& mode) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)sharedGame();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qvt;
-    static Game game;
+    Game& game = sharedGame();
     {
         std::ofstream out(game.data / "UI" / "ui.package", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

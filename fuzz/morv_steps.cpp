@@ -48,6 +48,12 @@ World& world() {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)world();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiScriptTree tree;
     try {

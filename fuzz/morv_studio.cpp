@@ -38,6 +38,12 @@ void write(const fs::path& path, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)folder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     const size_t lighting = data[0] | size_t{data[1]} << 8, lights = data[2] | size_t{data[3]} << 8;

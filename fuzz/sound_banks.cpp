@@ -80,6 +80,12 @@ void playThrough(qvt::SoundLibrary& library, qvt::Mixer& mixer) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)dataFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path package = dataFolder() / "Sound" / "Fuzzed.package";
     std::ofstream(package, std::ios::binary | std::ios::trunc)

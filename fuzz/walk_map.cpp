@@ -52,8 +52,19 @@ struct World {
     }
 };
 
-void route(const Lot& lot) {
+World& routingWorld() {
     static World world;
+    return world;
+}
+
+const std::filesystem::path& scriptPath() {
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qvt-fuzz-walk-map-" + std::to_string(getpid()) + ".txt");
+    return path;
+}
+
+void route(const Lot& lot) {
+    World& world = routingWorld();
     vm::VM& vm = *world.l.vm;
     vm.setWalkMap(vm::buildWalkMap(lot, {{"tile_floor", 1.5f}, {"0", 20.0f}}, {1u, 300u}));
     const vm::WalkMap& map = *vm.walkMap;
@@ -114,8 +125,7 @@ void readLotPackage(const uint8_t* data, size_t size) {
 }
 
 void readScript(const uint8_t* data, size_t size) {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-walk-map-" + std::to_string(getpid()) + ".txt");
+    const std::filesystem::path& path = scriptPath();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -130,6 +140,12 @@ void readScript(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)routingWorld();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
