@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 #include "fuzz/demo_lot_world.h"
 #include "lot/house/read_lot.h"

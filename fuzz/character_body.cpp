@@ -1,8 +1,6 @@
 // A character package of arbitrary bytes dressed in the demo's body parts: its age data,
 // dress maps and face overlays, the body built, posed and skinned, and its censor boxes.
 // Only the errors the builder documents may escape: FormatError, DbpfError and QfsError.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,14 +15,15 @@
 #include "scene/tavi_body.h"
 #include "tests/support/body_fixtures.h"
 #include "tests/support/scene_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 struct World {
     qvt::test::MemoryIndex game{qvt::test::taviPartResources(24)};
     const std::vector<qvt::BodyPart> parts = qvt::loadBodyParts(*game.index);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-character-" + std::to_string(getpid()) + ".package");
+    const qvt::test::TempDir dir{"qvt-fuzz-character-body"};
+    const std::filesystem::path path = dir / "character.package";
 };
 
 World& world() {

@@ -4,8 +4,6 @@
 // rest as a character package, grown into its next life stage, renamed and read for its
 // thumbnails. The files go to a folder of the process's own. Only the errors the readers
 // and writers document may escape: FormatError, DbpfError and QfsError.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "scene/life_stage_change.h"
 #include "scene/thumbnail_cache.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tools/seeds/character_export_game.h"
 
 namespace {
@@ -28,12 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& folder() {
-    static const fs::path path = [] {
-        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-character-export-" + std::to_string(getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-character-export");
+    return dir.path();
 }
 
 void exportOver(const std::vector<qvt::test::PackageResource>& game) {

@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
 
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_screen.h"
 #include "tests/support/dialog_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 #include "tools/seeds/dialog_layout_input.h"
 #include "ui/dialog/dialog_window.h"
@@ -38,8 +38,7 @@ constexpr uint32_t kScripts[] = {0x2D91050A, 0x8C159243, 0x8C159244, 0x8C159242,
 constexpr size_t kMaxActions = 48;
 
 struct World {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-dialog-layout-" + std::to_string(::getpid()));
+    test::TempDir folder{"qvt-fuzz-dialog-layout"};
     FontLibrary fonts{test::writeFontFolder(folder / "Fonts", test::dialogFontStyles())};
     vm::CodeLibrary library;
     vm::VM vm{library};

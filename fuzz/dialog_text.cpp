@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
 
 #include "media/font.h"
 #include "tests/support/dialog_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
 #include "tests/support/ui_package.h"
 #include "ui/dialog/dialog_window.h"
@@ -58,12 +58,12 @@ struct TokenLot {
 
 // Dialog windows of the same lot, one with DejaVu in the dialogs' styles, one without fonts.
 struct TextWindows {
+    test::TempDir folder{"qvt-fuzz-dialog-text"};
     std::unique_ptr<FontLibrary> fonts;
     std::unique_ptr<DialogWindow> withFonts, without;
 
     explicit TextWindows(const vm::VM& vm) {
-        const auto folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-dialog-text-" + std::to_string(::getpid()));
-        fonts = std::make_unique<FontLibrary>(test::writeFontFolder(folder, test::dialogFontStyles()));
+        fonts = std::make_unique<FontLibrary>(test::writeFontFolder(folder / "Fonts", test::dialogFontStyles()));
         withFonts = std::make_unique<DialogWindow>(vm, nullptr, fonts.get());
         without = std::make_unique<DialogWindow>(vm, nullptr, nullptr);
     }

@@ -2,6 +2,7 @@
 // write and read back the same, unless the writer refuses a name or face it cannot hold,
 // and the library's lookups must take every name.
 #include "media/font.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,17 +12,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
 const std::filesystem::path& styleFolder() {
-    static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("qvt-fuzz-font-style-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    static const qvt::test::TempDir dir("qvt-fuzz-font-style");
+    return dir.path();
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "media/ui_script.h"
 #include "modes/hood/hood_bins.h"
@@ -19,6 +18,7 @@
 #include "res/resource_index.h"
 #include "tests/support/hood_bins_package.h"
 #include "tests/support/hood_ui_package.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 namespace {
@@ -28,8 +28,8 @@ using namespace qvt;
 constexpr uint32_t kScriptGroup = 0xA99D8A11;
 
 std::filesystem::path folder() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-hood-bins-" + std::to_string(::getpid())) / "Res";
+    static const test::TempDir dir("qvt-fuzz-hood-bins");
+    static const std::filesystem::path path = dir / "Res";
     return path;
 }
 

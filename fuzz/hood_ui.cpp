@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 #include "media/ui_script.h"
 #include "modes/hood/hood_ui.h"
@@ -16,6 +15,7 @@
 #include "res/resource_index.h"
 #include "tests/support/front_end_package.h"
 #include "tests/support/hood_ui_package.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 namespace {
@@ -27,8 +27,8 @@ constexpr uint32_t kSlots[] = {HoodUi::kMainScript, HoodUi::kTooltipScript, Hood
                                HoodUi::kPackagePanelScript, HoodUi::kStoryScript};
 
 std::filesystem::path folder() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-hood-ui-" + std::to_string(::getpid())) / "Res";
+    static const test::TempDir dir("qvt-fuzz-hood-ui");
+    static const std::filesystem::path path = dir / "Res";
     return path;
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 #include "media/font.h"
 #include "media/ui_resources.h"
@@ -17,6 +16,7 @@
 #include "res/byte_reader.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/live_ui_package.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
 #include "tests/support/ui_package.h"
 #include "ui/live/live_ui.h"
@@ -32,6 +32,7 @@ constexpr uint32_t kSlots[] = {live_script::Puck,      live_script::LivePanel, l
                                live_script::Constants, test::kPieSettingsInstance};
 
 struct World {
+    std::unique_ptr<test::TempDir> dir = std::make_unique<test::TempDir>("qvt-fuzz-live-ui");
     std::filesystem::path folder;
     std::unique_ptr<FontLibrary> fonts;
     test::LotVm lot;
@@ -41,7 +42,7 @@ struct World {
 World& world() {
     static World w = [] {
         World out;
-        out.folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-live-ui-" + std::to_string(::getpid()));
+        out.folder = out.dir->path();
         test::writeFontFolder(out.folder / "Fonts", test::liveUiFontStyles());
         out.fonts = std::make_unique<FontLibrary>(out.folder / "Fonts");
         test::TestLot lot;

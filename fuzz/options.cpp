@@ -8,15 +8,14 @@
 #include "app/game_settings.h"
 #include "app/user_folder.h"
 #include "res/warn_once.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 qvt::UserFolder& folder() {
-    static qvt::UserFolder* folder = [] {
-        const auto root = std::filesystem::temp_directory_path() / "qvt-fuzz-options";
-        return new qvt::UserFolder(root / "game", root / "user");
-    }();
-    return *folder;
+    static const qvt::test::TempDir root("qvt-fuzz-options");
+    static qvt::UserFolder folder(root / "game", root / "user");
+    return folder;
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // nested lists and played, every sample decoded, and each music station played for a few
 // tracks without a device. The package goes to a folder of the process's own. Only the
 // errors the readers document may escape: FormatError, DbpfError and QfsError.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,12 +29,10 @@ constexpr size_t kMixFrames = 2048;
 constexpr int kMusicUpdates = 4;
 
 const fs::path& dataFolder() {
-    static const fs::path path = [] {
-        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-sound-banks-" + std::to_string(getpid()));
-        fs::create_directories(made / "Sound");
-        return made;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-sound-banks");
+    static const bool made = fs::create_directories(dir / "Sound");
+    (void)made;
+    return dir.path();
 }
 
 template <typename Step>

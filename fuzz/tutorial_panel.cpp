@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
 
 #include "media/ui_script.h"
 #include "res/byte_reader.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tutorial_package.h"
 #include "tests/support/ui_package.h"
 #include "ui/tutorial/tutorial_guide.h"
@@ -25,9 +25,9 @@ namespace {
 using namespace qvt;
 
 std::filesystem::path folder() {
+    static const test::TempDir dir("qvt-fuzz-tutorial-panel");
     static const std::filesystem::path path = [] {
-        const std::filesystem::path p =
-            std::filesystem::temp_directory_path() / ("qvt-fuzz-tutorial-panel-" + std::to_string(::getpid())) / "Res";
+        const std::filesystem::path p = dir / "Res";
         test::writeFontFolder(p / "UI" / "Fonts", test::tutorialFontStyles());
         return p;
     }();

@@ -1,14 +1,13 @@
 // A broadcast file's text, read from a file in a folder of the process's own into a player
 // with no movies: its channels are checked against the parser's rules (lower-case names,
 // never the "broadcasts" section).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "ui/tv/tv_broadcast.h"
 
 namespace {
@@ -16,12 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& folder() {
-    static const fs::path path = [] {
-        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-tv-broadcast-" + std::to_string(getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-tv-broadcast");
+    return dir.path();
 }
 
 }  // namespace

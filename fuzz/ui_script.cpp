@@ -7,6 +7,7 @@
 #include "media/ui_script.h"
 #include "media/ui_windows.h"
 #include "res/byte_reader.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 #include <cstddef>
@@ -14,13 +15,13 @@
 #include <filesystem>
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
 using namespace qvt;
 
 struct World {
+    std::unique_ptr<test::TempDir> dir = std::make_unique<test::TempDir>("qvt-fuzz-ui-script");
     std::filesystem::path folder;
     std::unique_ptr<UiResources> resources;
     std::unique_ptr<FontLibrary> fonts;
@@ -29,7 +30,7 @@ struct World {
 World& world() {
     static World w = [] {
         World out;
-        out.folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-ui-script-" + std::to_string(::getpid()));
+        out.folder = out.dir->path();
         test::writePackage(out.folder / "Res" / "UI" / "ui.package",
                            {test::uiImageResource(kUiImageGroup, 1, test::solidImage(8, 2, {200, 10, 10, 255})),
                             test::uiImageResource(kUiImageGroup, 2, test::solidImage(3, 5, {10, 200, 10, 128})),

@@ -4,8 +4,6 @@
 // portals, the planner and one route from the Tavi. Or (first byte 1) fuzzed text read as
 // a catalog script. FormatError and the package's own errors may escape the readers;
 // anything else, or a result that breaks the readers' promises, is a finding.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +19,7 @@
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
 #include "tests/support/routing_lot.h"
+#include "tests/support/temp_dir.h"
 #include "tools/seeds/walk_map_selector.h"
 #include "vm/routing/routing.h"
 #include "vm/routing/walk_map_build.h"
@@ -58,8 +57,8 @@ World& routingWorld() {
 }
 
 const std::filesystem::path& scriptPath() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-walk-map-" + std::to_string(getpid()) + ".txt");
+    static const test::TempDir dir("qvt-fuzz-walk-map");
+    static const std::filesystem::path path = dir / "floorPatterns.txt";
     return path;
 }
 
