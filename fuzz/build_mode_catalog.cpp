@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "modes/rules/build_mode_catalog.h"
 #include "modes/rules/catalog_script.h"
 #include "res/property_set.h"
@@ -64,6 +65,7 @@ bool ordered(const std::vector<Entry>& list) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

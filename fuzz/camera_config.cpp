@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "res/camera_config.h"
 #include "res/text_config.h"
 #include "tests/support/temp_dir.h"
@@ -59,6 +60,7 @@ bool includesStayInside(std::string_view text) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

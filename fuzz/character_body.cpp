@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "fuzz/memory_temp.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
@@ -35,6 +36,7 @@ World& world() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)world();
     return 0;
 }

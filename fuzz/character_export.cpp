@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
@@ -62,6 +63,7 @@ const std::vector<qvt::test::PackageResource>& gameResources() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     (void)gameResources();
     return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_screen.h"
@@ -80,6 +81,7 @@ void installHooks(DialogWindow& window, const RgbaImage& picture) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)world();
     return 0;
 }

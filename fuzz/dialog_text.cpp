@@ -11,6 +11,7 @@
 #include <string_view>
 
 
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "tests/support/dialog_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -96,6 +97,7 @@ void measureAsDialogs(const DialogWindow& window, std::string_view text, float w
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)textWindows();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fuzz/memory_temp.h"
 #include "lot/house/lot.h"
 #include "media/audio/floor_surfaces.h"
 #include "res/resource_index.h"
@@ -46,6 +47,7 @@ qvt::Lot smallLot() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)dataFolder();
     return 0;
 }

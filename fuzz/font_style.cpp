@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as a FontStyle.ini; nothing may escape. The styles it gives must
 // write and read back the same, unless the writer refuses a name or face it cannot hold,
 // and the library's lookups must take every name.
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,6 +25,7 @@ const std::filesystem::path& styleFolder() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)styleFolder();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 
+#include "fuzz/memory_temp.h"
 #include "media/ui_script.h"
 #include "modes/hood/hood_bins.h"
 #include "modes/hood/hood_ui.h"
@@ -77,6 +78,7 @@ void clickEveryRegion(HoodUi& ui) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

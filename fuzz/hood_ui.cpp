@@ -9,6 +9,7 @@
 #include <string>
 
 
+#include "fuzz/memory_temp.h"
 #include "media/ui_script.h"
 #include "modes/hood/hood_ui.h"
 #include "res/byte_reader.h"
@@ -36,6 +37,7 @@ std::filesystem::path folder() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_script.h"
@@ -61,6 +62,7 @@ World& world() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)world();
     return 0;
 }

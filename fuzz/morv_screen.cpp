@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "fuzz/memory_temp.h"
 #include "fuzz/morv_game.h"
 #include "modes/morv/morv_mode.h"
 #include "res/byte_reader.h"
@@ -51,6 +52,7 @@ uint32_t hashOf(const uint8_t* data, size_t size) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)sharedGame();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/memory_temp.h"
 #include "fuzz/morv_game.h"
 #include "media/ui_script.h"
 #include "modes/morv/morv_mode.h"
@@ -52,6 +53,7 @@ World& world() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)world();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 
+#include "fuzz/memory_temp.h"
 #include "modes/morv/studio.h"
 #include "res/resource_index.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +38,7 @@ void write(const fs::path& path, const uint8_t* data, size_t size) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "files/family_writer.h"
 #include "files/neighborhood_loader.h"
 #include "files/neighborhood_writer.h"
+#include "fuzz/memory_temp.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/dbpf_writer.h"
@@ -100,6 +101,7 @@ void guarded(Step&& step) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "app/game_settings.h"
 #include "app/user_folder.h"
+#include "fuzz/memory_temp.h"
 #include "res/warn_once.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,6 +23,7 @@ qvt::UserFolder& folder() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "media/audio/mixer.h"
 #include "media/audio/music_player.h"
 #include "media/audio/sound_banks.h"
@@ -79,6 +80,7 @@ void playThrough(qvt::SoundLibrary& library, qvt::Mixer& mixer) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)dataFolder();
     return 0;
 }

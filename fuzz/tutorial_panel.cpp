@@ -10,6 +10,7 @@
 #include <string_view>
 
 
+#include "fuzz/memory_temp.h"
 #include "media/ui_script.h"
 #include "res/byte_reader.h"
 #include "tests/support/package_builder.h"
@@ -38,6 +39,7 @@ std::filesystem::path folder() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/memory_temp.h"
 #include "tests/support/temp_dir.h"
 #include "ui/tv/tv_broadcast.h"
 
@@ -23,6 +24,7 @@ const fs::path& folder() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
     return 0;
 }

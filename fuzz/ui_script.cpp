@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as a UI script; only FormatError may escape. What parses must
 // write and parse back to the same tree, and the window builder, the compositing and the
 // hit areas must take every tree it gives, with real fonts and a UI package of images.
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_screen.h"
@@ -49,6 +50,7 @@ World& world() {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)world();
     return 0;
 }

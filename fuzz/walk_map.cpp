@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "fuzz/memory_temp.h"
 #include "lot/house/read_lot.h"
 #include "modes/rules/catalog_script.h"
 #include "platform/file_access.h"
@@ -142,6 +143,7 @@ void readScript(const uint8_t* data, size_t size) {
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
     (void)routingWorld();
     return 0;
 }
