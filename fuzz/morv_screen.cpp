@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "fuzz/choice.h"
 #include "fuzz/memory_temp.h"
 #include "fuzz/morv_game.h"
 #include "modes/morv/morv_mode.h"
@@ -42,12 +43,6 @@ void clickSome(qvt::MorvMode& mode, uint32_t& choice) {
     mode.screen(1024, 768);
 }
 
-uint32_t hashOf(const uint8_t* data, size_t size) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
-    return h;
-}
-
 }  // namespace
 
 // What every input shares is built before the first, so that no unit waits on it.
@@ -73,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MorvMode& mode = *made;
     const std::unique_ptr<LotCamera> camera = mode.makeCamera();
-    uint32_t choice = hashOf(data, size);
+    uint32_t choice = qvt::fuzz::hashOf(data, size);
     clickSome(mode, choice);
     mode.applyScriptSwitches({"q", "--morv-name", "Ana,Lima", "--morv-aspiration", "1", "--morv-done", "1", "--morv-new",
                               "1", "--morv-name", "Rui", "--morv-aspiration", "1", "--morv-done", "1"});
