@@ -1,8 +1,9 @@
 // A dialog record and a UI script from arbitrary bytes (tools/seeds/dialog_layout_input.h):
 // the script stands under every dialog script instance, and the dialog is laid out, drawn,
 // hovered, clicked and keyed through its kind's layout, with and without fonts, UI
-// resources and the owner's hooks. Nothing may escape; every click and key is taken; an
-// answer is a button of the dialog; typed text keeps to its limit.
+// resources and the owner's hooks; a quarter of the inputs render the screen drawn.
+// Nothing may escape; every click and key is taken; an answer is a button of the dialog;
+// typed text keeps to its limit.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 
+#include "fuzz/choice.h"
 #include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
@@ -146,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.closeIfUnshown(d, input.head & 1 ? 0 : -1);
     expect(d.result == -1 || (d.result >= 0 && d.result < buttons));
     if (d.kind == 0) expect(d.enteredText.size() <= std::max<size_t>(typedBefore, kDialogTextBytes));
-    const RgbaImage image = renderUiScreen(screen);
-    expect(!image.empty());
+    // Its pixels cost more than the rest of the input: the input's hash says whether.
+    if (fuzz::hashOf(data, size) % 4 == 0) {
+        const RgbaImage image = renderUiScreen(screen);
+        expect(!image.empty());
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 
 #include "fuzz/memory_temp.h"
+#include "fuzz/package_template.h"
 #include "media/ui_script.h"
 #include "modes/hood/hood_ui.h"
 #include "res/byte_reader.h"
@@ -33,12 +34,18 @@ std::filesystem::path folder() {
     return path;
 }
 
+const fuzz::PackageTemplate& uiTemplate() {
+    static const fuzz::PackageTemplate ui(test::hoodUiResources());
+    return ui;
+}
+
 }  // namespace
 
 // What every input shares is built before the first, so that no unit waits on it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qvt::fuzz::preferMemoryTemporaryFolder();
     (void)folder();
+    (void)uiTemplate();
     return 0;
 }
 
@@ -50,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint32_t slot = kSlots[size % std::size(kSlots)];
-    std::vector<test::PackageResource> resources = test::hoodUiResources();
-    for (test::PackageResource& r : resources)
-        if (r.key.group == kScriptGroup && r.key.instance == slot) r = test::uiScriptResource(kScriptGroup, slot, tree);
-    test::writePackage(folder() / "UI" / "ui.package", resources);
+    uiTemplate().write(folder() / "UI" / "ui.package", test::uiScriptResource(kScriptGroup, slot, tree));
     const ResourceIndex index(std::vector<std::filesystem::path>{folder() / "UI" / "ui.package"}, nullptr);
 
     hood::Neighborhood neighborhood;

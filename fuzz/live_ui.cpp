@@ -11,6 +11,7 @@
 
 
 #include "fuzz/memory_temp.h"
+#include "fuzz/package_template.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_script.h"
@@ -38,6 +39,7 @@ struct World {
     std::unique_ptr<FontLibrary> fonts;
     test::LotVm lot;
     vm::Object* person = nullptr;
+    std::unique_ptr<fuzz::PackageTemplate> ui = std::make_unique<fuzz::PackageTemplate>(test::liveUiResources());
 };
 
 World& world() {
@@ -76,10 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     World& w = world();
     const size_t slot = size % std::size(kSlots);
-    std::vector<test::PackageResource> resources = test::liveUiResources();
-    for (test::PackageResource& r : resources)
-        if (r.key.instance == kSlots[slot] && r.key.group == kUiScriptGroup) r = test::uiScriptResource(kUiScriptGroup, kSlots[slot], tree);
-    test::writePackage(w.folder / "UI" / "ui.package", resources);
+    w.ui->write(w.folder / "UI" / "ui.package", test::uiScriptResource(kUiScriptGroup, kSlots[slot], tree));
     const UiResources ui(nullptr, w.folder, "English");
 
     vm::VM& vm = *w.lot.vm;
