@@ -17,6 +17,7 @@
 #include "platform/file_access.h"
 #include "res/qfs.h"
 #include "res/resource_index.h"
+#include "res/warn_once.h"
 #include "vm/context.h"
 #include "vm/vm.h"
 #include "vm/vm_error.h"
@@ -58,6 +59,7 @@ qvt::Lot emptyLot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qvt::resetReportOnceForTesting();
     auto files = std::make_shared<qvt::MemoryFiles>();
     const std::filesystem::path path = "/hood/Lots/fuzzed.package";
     files->put(path, std::vector<uint8_t>(data, data + size));
