@@ -103,7 +103,8 @@ void decorations(std::string_view body) {
     test::putPackage(*files, "decor.package", resources);
     const ResourceIndex index(std::vector<fs::path>{"decor.package"}, nullptr, files);
     try {
-        for (const hood::DecorProduct& p : hood::readDecorCatalog(index)) expect(p.guid != 0 && !p.modelname.empty());
+        // A GUID of "0" is a GUID; the model and the sort are never empty.
+        for (const hood::DecorProduct& p : hood::readDecorCatalog(index)) expect(!p.modelname.empty() && !p.sort.empty());
     } catch (const std::invalid_argument&) {
     } catch (const std::out_of_range&) {
     }
