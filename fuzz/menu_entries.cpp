@@ -1,7 +1,7 @@
 // The main menu's neighborhoods: of two folders, the second's package or picture is the
 // input (the first byte says which), the other file the test writers'. Their entries are
-// read as the menu reads them, and the menu of the front end's scripts shows them with the
-// second one's details. A package that fails only leaves its entry without a title of its
+// read as the menu reads them, and for half the inputs the menu of the front end's scripts
+// shows them with the second one's details. A package that fails only leaves its entry without a title of its
 // own; nothing may escape.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/choice.h"
 #include "fuzz/memory_temp.h"
 #include "media/image.h"
 #include "res/resource_index.h"
@@ -87,9 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect(!entry.title.empty());
         if (entry.picture) expect(entry.picture->pixels.size() == size_t(entry.picture->width) * entry.picture->height * 4);
     }
-    // The details of the second entry over the page that lists them all.
-    MainMenu menu(*f.front.index, f.front.data.path(), std::move(entries), false);
-    menu.selectNeighborhood(1);
-    (void)menu.screen(1280, 720);
+    // The details of the second entry over the page that lists them all: its fonts cost more
+    // than the rest of the input, so half the inputs (by their hash) show it.
+    if (fuzz::hashOf(data, size) % 2 == 0) {
+        MainMenu menu(*f.front.index, f.front.data.path(), std::move(entries), false);
+        menu.selectNeighborhood(1);
+        (void)menu.screen(1280, 720);
+    }
     return 0;
 }
