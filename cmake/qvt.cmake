@@ -10,6 +10,10 @@ function(qvt_library name)
   set_property(GLOBAL APPEND PROPERTY QVT_LIBRARIES ${name})
 endfunction()
 
+# What every test runs with: the source folder, and the VM's tile index compared with its
+# object table at every occupancy query and tick.
+set(QVT_TEST_ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QVT_CHECK_TILES=1")
+
 # qvt_test_suite(NAME DEPS...): one GoogleTest program from every .cpp of the calling
 # folder, each test case registered so that it runs in its own process.
 function(qvt_test_suite name)
@@ -22,7 +26,7 @@ function(qvt_test_suite name)
   # about the standard library's initialiser lists at -O1.
   target_compile_options(${name} PRIVATE ${QVT_TEST_OPTIMIZE} $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   target_link_libraries(${name} PRIVATE ${ARGN} qvt_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${QVT_TEST_ENVIRONMENT}")
 endfunction()
 
 # qvt_programs_under(DIR OUT): every executable target of DIR and the folders below it, so

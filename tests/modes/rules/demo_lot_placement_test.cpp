@@ -134,7 +134,7 @@ TEST_F(DemoLotPlacement, AChairIsBoughtPlacedMovedSoldAndLifted) {
         ASSERT_TRUE(placement::placeAndCharge(vm, chair, fits, entry.price, &reason)) << reason;
         EXPECT_EQ(vm.householdFunds(), demo::kFamilyFunds - demo::kChairPrice);
         EXPECT_EQ(lotValue(vm), valueBefore + demo::kChairPrice);
-        EXPECT_EQ((std::pair{vm.objectById(chair)->x, vm.objectById(chair)->y}), (std::pair{3.5f, 2.5f}));
+        EXPECT_EQ((std::pair<float, float>{vm.objectById(chair)->x, vm.objectById(chair)->y}), (std::pair{3.5f, 2.5f}));
         EXPECT_TRUE(vm.mainThread(chair));
         // The lamp costs more than the family has.
         EXPECT_FALSE(vm.canAfford(buy.byGuid(demo::kLampGuid)->price));

@@ -1,0 +1,89 @@
+#include "vm/tile_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "vm/object.h"
+
+namespace qvt::vm {
+
+size_t TileIndex::hashOf(TilePos tile) {
+    uint64_t h = uint64_t{static_cast<uint32_t>(tile.x)} * 0x9E3779B97F4A7C15u;
+    h ^= uint64_t{static_cast<uint32_t>(tile.y)} * 0xC2B2AE3D27D4EB4Fu;
+    h ^= uint64_t{static_cast<uint32_t>(tile.level)} * 0x165667B19E3779F9u;
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+const TileIndex::Slot* TileIndex::find(TilePos tile) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hashOf(tile) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.used) return nullptr;
+        if (slot.tile == tile) return &slot;
+    }
+}
+
+void TileIndex::rehash(size_t tiles) {
+    const size_t size = std::bit_ceil(std::max<size_t>(16, 2 * tiles));
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    usedSlots_ = 0;
+    const size_t mask = size - 1;
+    for (Slot& slot : old) {
+        if (!slot.used || slot.ids.empty()) continue;
+        size_t i = hashOf(slot.tile) & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i] = std::move(slot);
+        ++usedSlots_;
+    }
+}
+
+std::vector<int16_t>& TileIndex::idsAt(TilePos tile) {
+    if (const Slot* slot = find(tile)) return const_cast<Slot*>(slot)->ids;
+    if (2 * (usedSlots_ + 1) > slots_.size()) {
+        size_t live = 1;
+        for (const Slot& slot : slots_) live += slot.used && !slot.ids.empty();
+        rehash(live);
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = hashOf(tile) & mask;
+    while (slots_[i].used) i = (i + 1) & mask;
+    slots_[i].used = true;
+    slots_[i].tile = tile;
+    ++usedSlots_;
+    return slots_[i].ids;
+}
+
+void TileIndex::refresh(std::span<Object* const> table, uint64_t tableChanges) {
+    const uint64_t places = placeChanges.load(std::memory_order_relaxed);
+    if (places == seenPlaces_ && tableChanges == seenTable_) return;
+    seenPlaces_ = places;
+    seenTable_ = tableChanges;
+    if (filed_.size() < table.size()) filed_.resize(table.size());
+    for (size_t i = 0; i < filed_.size(); ++i) {
+        const Object* object = i < table.size() ? table[i] : nullptr;
+        Filed now;
+        if (object && object->x >= 0 && object->y >= 0) now = {tileAt(object->x, object->y, object->level), true};
+        Filed& was = filed_[i];
+        if (was.present == now.present && (!now.present || was.tile == now.tile)) continue;
+        const auto id = static_cast<int16_t>(i);
+        if (was.present) {
+            std::vector<int16_t>& ids = idsAt(was.tile);
+            if (const auto at = std::lower_bound(ids.begin(), ids.end(), id); at != ids.end() && *at == id)
+                ids.erase(at);
+        }
+        if (now.present) {
+            std::vector<int16_t>& ids = idsAt(now.tile);
+            ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+        }
+        was = now;
+    }
+}
+
+std::span<const int16_t> TileIndex::at(TilePos tile) const {
+    const Slot* slot = find(tile);
+    return slot ? std::span<const int16_t>(slot->ids) : std::span<const int16_t>();
+}
+
+}  // namespace qvt::vm

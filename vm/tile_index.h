@@ -1,0 +1,55 @@
+// TileIndex: a VM's objects by the tile under them, for the occupancy queries. Every object
+// of the table at x >= 0 and y >= 0 is filed under tileAt(x, y, level), contained or not
+// (the queries filter by the container word, which trees write without notice), each
+// tile's ids ascending as the table lists them. refresh looks at the objects again only
+// when an object's place changed somewhere (placeChanges) or the table did, and then
+// refiles only the objects whose tile is not the one they are filed under.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vm/records/walk_map.h"
+
+namespace qvt::vm {
+
+class Object;
+
+class TileIndex {
+public:
+    void refresh(std::span<Object* const> table, uint64_t tableChanges);
+    // The ids filed at the tile at the last refresh, ascending.
+    std::span<const int16_t> at(TilePos tile) const;
+    // The tiles holding at least one id, in no particular order (for the consistency check).
+    template <typename Visit>
+    void forEachTile(Visit&& visit) const {
+        for (const Slot& slot : slots_)
+            if (slot.used && !slot.ids.empty()) visit(slot.tile, std::span<const int16_t>(slot.ids));
+    }
+
+private:
+    struct Filed {
+        TilePos tile;
+        bool present = false;
+    };
+    struct Slot {
+        TilePos tile;
+        bool used = false;
+        std::vector<int16_t> ids;
+    };
+
+    static size_t hashOf(TilePos tile);
+    const Slot* find(TilePos tile) const;
+    std::vector<int16_t>& idsAt(TilePos tile);
+    // A table twice the tiles in use, dropping the tiles no object stands on any more.
+    void rehash(size_t tiles);
+
+    std::vector<Filed> filed_;  // by id
+    std::vector<Slot> slots_;   // open addressing, a power of two long
+    size_t usedSlots_ = 0;
+    uint64_t seenPlaces_ = ~uint64_t{0};
+    uint64_t seenTable_ = ~uint64_t{0};
+};
+
+}  // namespace qvt::vm
