@@ -10,9 +10,9 @@ function(qvt_library name)
   set_property(GLOBAL APPEND PROPERTY QVT_LIBRARIES ${name})
 endfunction()
 
-# What every test runs with: the source folder, and the VM's tile index compared with its
-# object table at every occupancy query and tick.
-set(QVT_TEST_ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QVT_CHECK_TILES=1")
+# What every test runs with: the source folder, and the spatial indexes (the VM's objects by
+# tile, the house model's walls) compared with a pass over what they index at every query.
+set(QVT_TEST_ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QVT_CHECK_INDEXES=1")
 
 # qvt_test_suite(NAME DEPS...): one GoogleTest program from every .cpp of the calling
 # folder, each test case registered so that it runs in its own process.

@@ -23,7 +23,7 @@ TilePos tileOf(const Object& object) {
 }
 
 bool tileChecks() {
-    static const bool enabled = env::isSet("QVT_CHECK_TILES");
+    static const bool enabled = env::isSet("QVT_CHECK_INDEXES");
     return enabled;
 }
 

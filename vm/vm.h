@@ -223,12 +223,12 @@ public:
     std::optional<std::vector<FootprintRect>> objectFootprintShape(const Object& object, int footprintNumber);
     bool conformsToCeiling(const Object& object);
     // Objects in the world, not contained, on the tile; in table order. From the tile index,
-    // checked against a pass over the table after every query when QVT_CHECK_TILES is set.
+    // checked against a pass over the table after every query when QVT_CHECK_INDEXES is set.
     std::vector<int16_t> objectsOnTile(TilePos tile) const;
     // Every object over the tile, contained ones too; in table order.
     std::vector<int16_t> objectsOverTile(TilePos tile) const;
     // The consistency check of the tile index against the table; a no-op unless
-    // QVT_CHECK_TILES is set.
+    // QVT_CHECK_INDEXES is set.
     void checkTileIndex() const;
     // (2r+1)^2 lists, the one of offset (dx, dy) at (dx + r)(2r + 1) + (dy + r).
     std::vector<std::vector<int16_t>> objectsAroundTile(TilePos tile, int r) const;

@@ -126,11 +126,10 @@ int LotBuilder::checkCornerMove(int32_t li, int32_t x, int32_t y, float h, uint3
     if ((rules & StoreyBelow) && hasLevel(li - 1) && lot.elevation(li - 1, x, y) >= h - 0.75f - 0.046875f)
         if (checkCornerMove(li - 1, x, y, h - 0.75f, rules & ~uint32_t{StoreyAbove})) return 106;
     if (rules & Walls) {
-        for (const LotWall& wall : lot.walls) {
+        for (const LotWall& wall : lot.walls.atCorner(x, y)) {
             const int32_t ax = roundCorner(wall.x1), ay = roundCorner(wall.y1);
             const int32_t bx = roundCorner(wall.x2), by = roundCorner(wall.y2);
             if (std::llabs(int64_t{bx} - ax) + std::llabs(int64_t{by} - ay) != 1) continue;
-            if (!((ax == x && ay == y) || (bx == x && by == y))) continue;
             if (wall.type >= 256) continue;
             if (wall.level1 == li && !isMinorWallKind(wall.type)) return 91;
             if (int64_t{wall.level1} == int64_t{li} - 1 && wall.type != 3) return 92;
@@ -143,18 +142,13 @@ int LotBuilder::checkCornerMove(int32_t li, int32_t x, int32_t y, float h, uint3
         }
     }
     if (rules & FenceSlope) {
-        for (const LotWall& wall : lot.walls) {
+        for (const LotWall& wall : lot.walls.atCorner(x, y)) {
             if (wall.type < 256 || wall.level1 != li) continue;
             const int32_t ax = roundCorner(wall.x1), ay = roundCorner(wall.y1);
             const int32_t bx = roundCorner(wall.x2), by = roundCorner(wall.y2);
-            int32_t ox, oy;
-            if (ax == x && ay == y) {
-                ox = bx, oy = by;
-            } else if (bx == x && by == y) {
-                ox = ax, oy = ay;
-            } else {
-                continue;
-            }
+            // The far end: the one that is not this corner.
+            const bool firstHere = ax == x && ay == y;
+            const int32_t ox = firstHere ? bx : ax, oy = firstHere ? by : ay;
             const double d = std::hypot(double(ox) - x, double(oy) - y);
             if (d > 0 && std::fabs(double(h) - lot.elevation(li, ox, oy)) / d > std::sqrt(3.0)) return 49;
         }
