@@ -15,44 +15,40 @@ size_t TileIndex::hashOf(TilePos tile) {
     return static_cast<size_t>(h ^ (h >> 32));
 }
 
-const TileIndex::Slot* TileIndex::find(TilePos tile) const {
+const TileIndex::TileList* TileIndex::find(TilePos tile) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t i = hashOf(tile) & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (!slot.used) return nullptr;
-        if (slot.tile == tile) return &slot;
+        if (slot.list == 0) return nullptr;
+        if (slot.tile == tile) return &lists_[slot.list - 1];
     }
 }
 
 void TileIndex::rehash(size_t tiles) {
-    const size_t size = std::bit_ceil(std::max<size_t>(16, 2 * tiles));
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-    usedSlots_ = 0;
-    const size_t mask = size - 1;
-    for (Slot& slot : old) {
-        if (!slot.used || slot.ids.empty()) continue;
-        size_t i = hashOf(slot.tile) & mask;
-        while (slots_[i].used) i = (i + 1) & mask;
-        slots_[i] = std::move(slot);
-        ++usedSlots_;
+    std::erase_if(lists_, [](const TileList& list) { return list.ids.empty(); });
+    slots_.assign(std::bit_ceil(std::max<size_t>(16, 2 * tiles)), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = 0; k < lists_.size(); ++k) {
+        size_t i = hashOf(lists_[k].tile) & mask;
+        while (slots_[i].list != 0) i = (i + 1) & mask;
+        slots_[i] = {lists_[k].tile, static_cast<uint32_t>(k + 1)};
     }
 }
 
 std::vector<int16_t>& TileIndex::idsAt(TilePos tile) {
-    if (const Slot* slot = find(tile)) return const_cast<Slot*>(slot)->ids;
-    if (2 * (usedSlots_ + 1) > slots_.size()) {
+    if (const TileList* list = find(tile)) return const_cast<TileList*>(list)->ids;
+    if (2 * (lists_.size() + 1) > slots_.size()) {
         size_t live = 1;
-        for (const Slot& slot : slots_) live += slot.used && !slot.ids.empty();
+        for (const TileList& list : lists_) live += !list.ids.empty();
         rehash(live);
     }
     const size_t mask = slots_.size() - 1;
     size_t i = hashOf(tile) & mask;
-    while (slots_[i].used) i = (i + 1) & mask;
-    slots_[i].used = true;
-    slots_[i].tile = tile;
-    ++usedSlots_;
-    return slots_[i].ids;
+    while (slots_[i].list != 0) i = (i + 1) & mask;
+    lists_.push_back({tile, {}});
+    slots_[i] = {tile, static_cast<uint32_t>(lists_.size())};
+    return lists_.back().ids;
 }
 
 void TileIndex::refresh(std::span<Object* const> table, uint64_t tableChanges) {
@@ -82,8 +78,8 @@ void TileIndex::refresh(std::span<Object* const> table, uint64_t tableChanges) {
 }
 
 std::span<const int16_t> TileIndex::at(TilePos tile) const {
-    const Slot* slot = find(tile);
-    return slot ? std::span<const int16_t>(slot->ids) : std::span<const int16_t>();
+    const TileList* list = find(tile);
+    return list ? std::span<const int16_t>(list->ids) : std::span<const int16_t>();
 }
 
 }  // namespace qvt::vm

@@ -24,8 +24,8 @@ public:
     // The tiles holding at least one id, in no particular order (for the consistency check).
     template <typename Visit>
     void forEachTile(Visit&& visit) const {
-        for (const Slot& slot : slots_)
-            if (slot.used && !slot.ids.empty()) visit(slot.tile, std::span<const int16_t>(slot.ids));
+        for (const TileList& list : lists_)
+            if (!list.ids.empty()) visit(list.tile, std::span<const int16_t>(list.ids));
     }
 
 private:
@@ -33,21 +33,26 @@ private:
         TilePos tile;
         bool present = false;
     };
+    struct TileList {
+        TilePos tile;
+        std::vector<int16_t> ids;
+    };
+    // A slot of the open-addressing table: the tile and 1 + its list's index, 0 when free.
+    // Small, so that the table of a lot stays in the first-level cache.
     struct Slot {
         TilePos tile;
-        bool used = false;
-        std::vector<int16_t> ids;
+        uint32_t list = 0;
     };
 
     static size_t hashOf(TilePos tile);
-    const Slot* find(TilePos tile) const;
+    const TileList* find(TilePos tile) const;
     std::vector<int16_t>& idsAt(TilePos tile);
     // A table twice the tiles in use, dropping the tiles no object stands on any more.
     void rehash(size_t tiles);
 
     std::vector<Filed> filed_;  // by id
-    std::vector<Slot> slots_;   // open addressing, a power of two long
-    size_t usedSlots_ = 0;
+    std::vector<Slot> slots_;   // a power of two long
+    std::vector<TileList> lists_;
     uint64_t seenPlaces_ = ~uint64_t{0};
     uint64_t seenTable_ = ~uint64_t{0};
 };

@@ -43,9 +43,6 @@ float LotBuilder::floorHeightWithCorner(int32_t li, int32_t x, int32_t y, float 
 
 int LotBuilder::checkCornerObjects(int32_t li, int32_t x, int32_t y, float h) const {
     const bool low = li > lot.firstLevel && h - lot.elevation(li - 1, x, y) + 0.001f < 3.0f;
-    const std::vector<std::vector<int16_t>> here = vm.objectsAroundTile({x - 1, y - 1, li + 1}, 1);
-    std::vector<std::vector<int16_t>> below;
-    if (low) below = vm.objectsAroundTile({x - 1, y - 1, li}, 1);
     static constexpr float kDoorSamples[4][4][2] = {
         {{-0.5f, 0}, {-0.5f, -0.25f}, {0.5f, -0.25f}, {0.5f, 0}},
         {{0, -0.5f}, {0.25f, -0.5f}, {0.25f, 0.5f}, {0, 0.5f}},
@@ -55,20 +52,19 @@ int LotBuilder::checkCornerObjects(int32_t li, int32_t x, int32_t y, float h) co
     for (int32_t i = x - 1; i <= x; ++i) {
         for (int32_t j = y - 1; j <= y; ++j) {
             if (i < 0 || j < 0 || int64_t{i} >= lot.width || int64_t{j} >= lot.height) continue;
-            // Offset (dx, dy) from the lists' centre (x - 1, y - 1).
-            const size_t list = static_cast<size_t>((i - (x - 1) + 1) * 3 + (j - (y - 1) + 1));
-            for (const int16_t id : here[list]) {
+            const std::vector<int16_t> here = vm.objectsOnTile({i, j, li + 1});
+            for (const int16_t id : here) {
                 const vm::Object* o = vm.objectById(id);
                 if (!o) continue;
                 if (o->isPerson() || !(o->data[kFlagWord] & 0x100)) return traced(vm, 97, id, x, y, li, h);
             }
             if (low) {
-                for (const int16_t id : below[list]) {
+                for (const int16_t id : vm.objectsOnTile({i, j, li})) {
                     const vm::Object* o = vm.objectById(id);
                     if (o && placement::needsDefaultFootprint(vm, *o)) return traced(vm, 96, id, x, y, li, h);
                 }
             }
-            for (const int16_t id : here[list]) {
+            for (const int16_t id : here) {
                 const vm::Object* o = vm.objectById(id);
                 if (!o || !(o->data[kFlagWord] & 0x80)) continue;
                 const float z = o->altitude;
