@@ -227,8 +227,12 @@ void Lot::splitRoomAlongWall(WallGraph& graph, int32_t level, int32_t x1, int32_
     };
     const bool leftOn = onLot(left), rightOn = onLot(right);
     if (!leftOn && !rightOn) return;
+    // Most sections close nothing off: the two sides still meet around an end.
+    if (leftOn && rightOn) {
+        const auto a = static_cast<uint32_t>(quarterIndex(left)), b = static_cast<uint32_t>(quarterIndex(right));
+        if (quartersJoined(*this, graph, a, b)) return;
+    }
     const std::vector<uint32_t> regions = quarterRegions(graph);
-    if (leftOn && rightOn && regions[quarterIndex(left)] == regions[quarterIndex(right)]) return;
 
     bool reversed = false;
     const std::vector<WallCorner> face = graph.traceFace(level, x1, y1, x2, y2, reversed);
