@@ -89,9 +89,9 @@ std::vector<std::vector<int16_t>> VM::objectsAroundTile(TilePos tile, int r) con
     auto list = [&](int64_t dx, int64_t dy) -> std::vector<int16_t>& {
         return around[static_cast<size_t>((dx + r) * static_cast<int64_t>(side) + (dy + r))];
     };
-    // Looked up tile by tile while that is fewer steps than a pass over the table; no object
-    // is filed beyond the tile coordinates' limit.
-    if (side * side <= 2 * uint64_t{objectCount} + 16) {
+    // Looked up tile by tile while a look-up costs less than the objects a pass would test;
+    // no object is filed beyond the tile coordinates' limit.
+    if (2 * side * side <= uint64_t{objectCount}) {
         tileIndex_.refresh(objectTable, objectTableChanges);
         auto within = [](int64_t v) { return v >= -kTileCoordinateLimit && v <= kTileCoordinateLimit; };
         for (int64_t dx = -r; dx <= r; ++dx)

@@ -59,10 +59,21 @@ void TileIndex::refresh(std::span<Object* const> table, uint64_t tableChanges) {
     if (filed_.size() < table.size()) filed_.resize(table.size());
     for (size_t i = 0; i < filed_.size(); ++i) {
         const Object* object = i < table.size() ? table[i] : nullptr;
-        Filed now;
-        if (object && object->x >= 0 && object->y >= 0) now = {tileAt(object->x, object->y, object->level), true};
         Filed& was = filed_[i];
-        if (was.present == now.present && (!now.present || was.tile == now.tile)) continue;
+        // The same object at the same bits needs no tile worked out: most have not moved.
+        const uint32_t xBits = object ? std::bit_cast<uint32_t>(float(object->x)) : 0;
+        const uint32_t yBits = object ? std::bit_cast<uint32_t>(float(object->y)) : 0;
+        const int32_t level = object ? int32_t(object->level) : 0;
+        if (object == was.object && xBits == was.xBits && yBits == was.yBits && level == was.level) continue;
+        Filed now{object, xBits, yBits, level, {}, false};
+        if (object && object->x >= 0 && object->y >= 0) {
+            now.tile = tileAt(object->x, object->y, object->level);
+            now.present = true;
+        }
+        if (was.present == now.present && (!now.present || was.tile == now.tile)) {
+            was = now;
+            continue;
+        }
         const auto id = static_cast<int16_t>(i);
         if (was.present) {
             std::vector<int16_t>& ids = idsAt(was.tile);

@@ -29,7 +29,11 @@ public:
     }
 
 private:
+    // Where the object of an id was filed, and the place it was filed for.
     struct Filed {
+        const Object* object = nullptr;
+        uint32_t xBits = 0, yBits = 0;
+        int32_t level = 0;
         TilePos tile;
         bool present = false;
     };

@@ -70,7 +70,8 @@ TEST_F(TileIndexTest, EveryChangeOfPlaceIsFollowedAndTilesListTheirObjectsInTabl
     std::mt19937 random(11);
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     std::vector<int16_t> ids;
-    for (int i = 0; i < 12; ++i) ids.push_back(vm().createObject(kLotGroup, kBlock).id);
+    // Enough objects that the 3 by 3 neighbourhood is looked up tile by tile.
+    for (int i = 0; i < 30; ++i) ids.push_back(vm().createObject(kLotGroup, kBlock).id);
     expectAnswersOfAScan("created");
     for (int step = 0; step < 1500; ++step) {
         if (ids.empty()) ids.push_back(vm().createObject(kLotGroup, kBlock).id);
