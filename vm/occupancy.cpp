@@ -55,11 +55,19 @@ std::vector<int16_t> VM::objectsOnTile(TilePos tile) const {
 }
 
 std::vector<int16_t> VM::objectsOverTile(TilePos tile) const {
+    const std::span<const int16_t> filed = filedOverTile(tile);
+    return {filed.begin(), filed.end()};
+}
+
+std::span<const int16_t> VM::filedOverTile(TilePos tile) const {
     tileIndex_.refresh(objectTable, objectTableChanges);
     const std::span<const int16_t> filed = tileIndex_.at(tile);
-    std::vector<int16_t> ids(filed.begin(), filed.end());
-    if (tileChecks() && ids != scanTile(objectTable, tile, true)) tileIndexWrong(tile, "objects and contents");
-    return ids;
+    if (tileChecks()) {
+        const std::vector<int16_t> scanned = scanTile(objectTable, tile, true);
+        if (!std::equal(filed.begin(), filed.end(), scanned.begin(), scanned.end()))
+            tileIndexWrong(tile, "objects and contents");
+    }
+    return filed;
 }
 
 void VM::checkTileIndex() const {

@@ -227,6 +227,13 @@ public:
     std::vector<int16_t> objectsOnTile(TilePos tile) const;
     // Every object over the tile, contained ones too; in table order.
     std::vector<int16_t> objectsOverTile(TilePos tile) const;
+    // objectsOnTile without the copy: test(id) of each in the same order until one holds.
+    template <typename Test>
+    bool anyObjectOnTile(TilePos tile, Test&& test) const {
+        for (const int16_t id : filedOverTile(tile))
+            if (objectTable[static_cast<size_t>(id)]->data[data::Container] == 0 && test(id)) return true;
+        return false;
+    }
     // The consistency check of the tile index against the table; a no-op unless
     // QVT_CHECK_INDEXES is set.
     void checkTileIndex() const;
@@ -661,6 +668,8 @@ private:
     int lowestFreeIdHint_ = 1;
     // Brought up to date by the occupancy queries, which are const.
     mutable TileIndex tileIndex_;
+    // The index's ids over the tile, contained ones too, until the next change of place.
+    std::span<const int16_t> filedOverTile(TilePos tile) const;
     struct PersonCache {
         std::vector<int16_t> ids;
         uint64_t changes = UINT64_MAX;

@@ -63,16 +63,12 @@ struct PlanContext {
         const vm::TilePos tile{x, y, level};
         for (const auto& [seen, taken] : occupiedTiles)
             if (seen == tile) return taken;
-        bool taken = false;
-        for (const int16_t id : b.vm.objectsOnTile(tile)) {
+        const bool taken = b.vm.anyObjectOnTile(tile, [&](int16_t id) {
             const vm::Object* o = b.vm.objectById(id);
-            if (!o) continue;
+            if (!o) return false;
             const int16_t v = o->data[63];
-            if (o->isPerson() || v == 0 || (v & 1) != 0) {
-                taken = true;
-                break;
-            }
-        }
+            return o->isPerson() || v == 0 || (v & 1) != 0;
+        });
         occupiedTiles.emplace_back(tile, taken);
         return taken;
     }
@@ -109,8 +105,9 @@ struct PlanContext {
         px = std::clamp(px, 0.0f, float(w));
         py = std::clamp(py, 0.0f, float(h));
         if (!(px == px) || !(py == py)) px = py = 0;
-        const int32_t cx = std::min(static_cast<int32_t>(std::floor(px)), w - 1);
-        const int32_t cy = std::min(static_cast<int32_t>(std::floor(py)), h - 1);
+        // Not negative: the conversion is the floor.
+        const int32_t cx = std::min(static_cast<int32_t>(px), w - 1);
+        const int32_t cy = std::min(static_cast<int32_t>(py), h - 1);
         const float s = px - float(cx), t = py - float(cy);
         const size_t stride = size_t{lot().height} + 1, at = static_cast<size_t>(cx) * stride + static_cast<size_t>(cy);
         float c00 = groundGrid[at], c10 = groundGrid[at + stride], c01 = groundGrid[at + 1];
@@ -157,6 +154,7 @@ int LotBuilder::planStairs(StairPlan& plan, vm::TilePos top, int direction,
     plan.direction = direction;
     if ((direction & 1) != 0) return 113;
     PlanContext c{*this, plan};
+    c.occupiedTiles.reserve(16);  // a flight's tiles and the levels over them
     if (lot.firstLevel <= 0 && int64_t{lot.firstLevel} + lot.levelCount > 0 && !lot.elevations.empty()) {
         const size_t corners = size_t{lot.width + 1} * (lot.height + 1);
         const size_t offset = static_cast<size_t>(-int64_t{lot.firstLevel}) * corners;
@@ -308,7 +306,7 @@ int LotBuilder::planStairs(StairPlan& plan, vm::TilePos top, int direction,
             const float n = plan.stepHeight(i);
             const auto [px, py] = plan.stepPoint(i);
             // The ground last: each test only reads the lot.
-            if (isFoundationTile(tile.x, tile.y) && c.hasQuarters(1, tile.x, tile.y) &&
+            if (c.hasQuarters(1, tile.x, tile.y) && isFoundationTile(tile.x, tile.y) &&
                 n - c.ground(px, py) + 0.001f < 0.75f)
                 return 120;
             const float sx = -0.5f * plan.dirY, sy = 0.5f * plan.dirX;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace qvt {
 namespace {
@@ -20,6 +22,10 @@ struct Entry {
 struct EntryIndex {
     std::vector<uint32_t> stamp, slot;
     uint32_t generation = 0;
+    // Kept between calls, so that a run grows no vector.
+    std::vector<Entry> entries;
+    std::vector<std::pair<int32_t, int32_t>> frontier, next;
+    std::vector<size_t> body;
 
     void begin(size_t corners) {
         if (stamp.size() < corners) {
@@ -30,6 +36,7 @@ struct EntryIndex {
             std::fill(stamp.begin(), stamp.end(), 0);
             generation = 1;
         }
+        entries.clear();
     }
 };
 
@@ -41,7 +48,7 @@ class Settling {
 public:
     explicit Settling(Lot& lot)
         : lot_(lot), stride_(int64_t{lot.width} + 1), depth_(int64_t{lot.height} + 1),
-          width_(lot.width), height_(lot.height) {
+          width_(lot.width), height_(lot.height), entries_(entryIndex.entries) {
         entryIndex.begin(lot.waterLevels.size());
         stamp_ = entryIndex.stamp.data();
         slot_ = entryIndex.slot.data();
@@ -106,8 +113,9 @@ private:
     }
 
     void flood() {
-        std::vector<std::pair<int32_t, int32_t>> frontier, next;
-        frontier.reserve(entries_.size());
+        std::vector<std::pair<int32_t, int32_t>>& frontier = entryIndex.frontier;
+        std::vector<std::pair<int32_t, int32_t>>& next = entryIndex.next;
+        frontier.clear();
         for (const Entry& e : entries_) frontier.emplace_back(e.x, e.y);
         while (!frontier.empty()) {
             next.clear();
@@ -127,7 +135,7 @@ private:
 
     void bodies() {
         const size_t present = entries_.size();
-        std::vector<size_t> body;
+        std::vector<size_t>& body = entryIndex.body;
         for (size_t i = 0; i < present; ++i) {
             if (entries_[i].done) continue;
             entries_[i].done = true;
@@ -188,7 +196,7 @@ private:
     uint32_t generation_;
     float* water_;
     const float* groundGrid_ = nullptr;
-    std::vector<Entry> entries_;
+    std::vector<Entry>& entries_;
 };
 
 }  // namespace
