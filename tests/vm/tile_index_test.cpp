@@ -48,6 +48,16 @@ protected:
             const TilePos tile{x, y, level};
             ASSERT_EQ(vm().objectsOnTile(tile), scanned(vm(), tile, false)) << step << " at " << x << "," << y;
             ASSERT_EQ(vm().objectsOverTile(tile), scanned(vm(), tile, true)) << step << " at " << x << "," << y;
+            // The test sees the same ids in the same order, and stops at the first that holds.
+            std::vector<int16_t> tested;
+            const bool any = vm().anyObjectOnTile(tile, [&](int16_t id) {
+                tested.push_back(id);
+                return tested.size() == 2;
+            });
+            std::vector<int16_t> expected = scanned(vm(), tile, false);
+            ASSERT_EQ(any, expected.size() >= 2) << step;
+            if (expected.size() > 2) expected.resize(2);
+            ASSERT_EQ(tested, expected) << step << " at " << x << "," << y;
         }
         // Looked up tile by tile (r 1) and by a pass over the table (r 20).
         for (const int r : {1, 20}) {
