@@ -55,8 +55,9 @@ float Lot::heightAt(int32_t level, float x, float y) const {
     y = clampToGrid(y, height);
     // A lot wider than int's corners (only a damaged one) is read at its last corner in range.
     constexpr double kLastCorner = INT32_MAX - 1;
-    const auto x0 = static_cast<int32_t>(std::min<double>(std::floor(x), kLastCorner));
-    const auto y0 = static_cast<int32_t>(std::min<double>(std::floor(y), kLastCorner));
+    // Not negative once clamped: the conversion is the floor.
+    const auto x0 = static_cast<int32_t>(std::min<double>(x, kLastCorner));
+    const auto y0 = static_cast<int32_t>(std::min<double>(y, kLastCorner));
     const float tx = std::min(x - static_cast<float>(x0), 1.0f);
     const float ty = std::min(y - static_cast<float>(y0), 1.0f);
     // Inside the grid the four corners are read in place; elsewhere elevation clamps them.

@@ -46,13 +46,18 @@ size_t hashOf(const std::array<int32_t, 5>& key) {
     return static_cast<size_t>(h ^ (h >> 32));
 }
 
+// In place of the array's ==, which calls memcmp on every probe.
+bool sameKey(const std::array<int32_t, 5>& a, const std::array<int32_t, 5>& b) {
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4])) == 0;
+}
+
 template <typename Slot>
 const Slot* findSlot(const std::vector<Slot>& slots, const std::array<int32_t, 5>& key) {
     if (slots.empty()) return nullptr;
     const size_t mask = slots.size() - 1;
     for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
         if (slots[i].first < 0) return nullptr;
-        if (slots[i].key == key) return &slots[i];
+        if (sameKey(slots[i].key, key)) return &slots[i];
     }
 }
 
@@ -62,7 +67,7 @@ void append(std::vector<Slot>& slots, size_t& used, std::vector<int32_t>& next, 
             int32_t node) {
     const size_t mask = slots.size() - 1;
     size_t i = hashOf(key) & mask;
-    while (slots[i].first >= 0 && slots[i].key != key) i = (i + 1) & mask;
+    while (slots[i].first >= 0 && !sameKey(slots[i].key, key)) i = (i + 1) & mask;
     Slot& slot = slots[i];
     if (slot.first < 0) {
         slot.key = key;

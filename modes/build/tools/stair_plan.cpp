@@ -61,8 +61,9 @@ struct PlanContext {
     // Asked again and again of the same few tiles: each tile's objects are looked up once.
     bool occupied(int32_t x, int32_t y, int32_t level) const {
         const vm::TilePos tile{x, y, level};
-        for (const auto& [seen, taken] : occupiedTiles)
-            if (seen == tile) return taken;
+        // The latest first: the steps ask of the tile they are on, a few times each.
+        for (auto it = occupiedTiles.rbegin(); it != occupiedTiles.rend(); ++it)
+            if (it->first == tile) return it->second;
         const bool taken = b.vm.anyObjectOnTile(tile, [&](int16_t id) {
             const vm::Object* o = b.vm.objectById(id);
             if (!o) return false;
