@@ -10,6 +10,10 @@ function(qvt_library name)
   set_property(GLOBAL APPEND PROPERTY QVT_LIBRARIES ${name})
 endfunction()
 
+# What every test runs with: the source folder, and the spatial indexes (the VM's objects by
+# tile, the house model's walls) compared with a pass over what they index at every query.
+set(QVT_TEST_ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QVT_CHECK_INDEXES=1")
+
 # qvt_test_suite(NAME DEPS...): one GoogleTest program from every .cpp of the calling
 # folder, each test case registered so that it runs in its own process.
 function(qvt_test_suite name)
@@ -31,7 +35,7 @@ function(qvt_test_program name sources)
   # about the standard library's initialiser lists at -O1.
   target_compile_options(${name} PRIVATE ${QVT_TEST_OPTIMIZE} $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   target_link_libraries(${name} PRIVATE ${ARGN} qvt_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${QVT_TEST_ENVIRONMENT}")
 endfunction()
 
 # qvt_in_one_process(NAME): the suite's program run once more as a whole, so that a test
@@ -39,7 +43,7 @@ endfunction()
 # fails. For the suites that run in a few seconds.
 function(qvt_in_one_process name)
   add_test(NAME ${name}.InOneProcess COMMAND ${name})
-  set_tests_properties(${name}.InOneProcess PROPERTIES ENVIRONMENT "QVT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name}.InOneProcess PROPERTIES ENVIRONMENT "${QVT_TEST_ENVIRONMENT}")
 endfunction()
 
 # qvt_programs_under(DIR OUT): every executable target of DIR and the folders below it, so

@@ -35,7 +35,7 @@ std::string Object::name() const { return definition ? objdName(*definition) : s
 uint64_t Object::changeStamp() const {
     static std::atomic<uint64_t> lastStamp{0};
     Appearance& seen = seen_;
-    const uint32_t bx = std::bit_cast<uint32_t>(x), by = std::bit_cast<uint32_t>(y);
+    const uint32_t bx = std::bit_cast<uint32_t>(float(x)), by = std::bit_cast<uint32_t>(float(y));
     const uint32_t bz = std::bit_cast<uint32_t>(altitude);
     const int16_t graphic = data[data::Graphic], facing = data[data::Facing], container = data[data::Container];
     const int16_t slot = data[data::ContainerSlot], lead = data[data::MultiTileLead];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -155,6 +156,43 @@ struct PersonRecord {
     InteractionEntry* currentInteraction();
 };
 
+// How many writes changed the place (x, y or level) of any object of any VM in the process,
+// so that the VM's tile index looks at the objects again only when something moved.
+inline std::atomic<uint64_t> placeChanges{0};
+
+// A coordinate of an object's place, read and written as the plain number it holds. Every
+// write that changes it counts in placeChanges: no mover, test or loader has to announce
+// a move. Not trivially copyable, so that it is never handed to printf unconverted.
+template <typename T>
+class PlaceCoordinate {
+public:
+    constexpr explicit PlaceCoordinate(T value = T{}) : value_(value) {}
+    PlaceCoordinate(const PlaceCoordinate&) = default;
+    PlaceCoordinate& operator=(const PlaceCoordinate& other) { return *this = other.value_; }
+    PlaceCoordinate& operator=(T value) {
+        if (!(value_ == value)) {
+            value_ = value;
+            placeChanges.fetch_add(1, std::memory_order_relaxed);
+        }
+        return *this;
+    }
+    constexpr operator T() const { return value_; }
+    // As the built-in operators: the sum in the wider type, converted back.
+    template <typename U>
+    PlaceCoordinate& operator+=(U d) {
+        return *this = static_cast<T>(value_ + d);
+    }
+    template <typename U>
+    PlaceCoordinate& operator-=(U d) {
+        return *this = static_cast<T>(value_ - d);
+    }
+    PlaceCoordinate& operator++() { return *this += 1; }
+    PlaceCoordinate& operator--() { return *this -= 1; }
+
+private:
+    T value_;
+};
+
 class Object {
     // What changeStamp saw at its last call, beside what it compares.
     struct Appearance {
@@ -178,9 +216,9 @@ public:
     std::vector<int16_t> attributes;
     std::vector<int16_t> semiAttributes;
     std::array<int16_t, 88> data{};
-    float x = 0;
-    float y = 0;
-    int32_t level = 0;
+    PlaceCoordinate<float> x{0.0f};
+    PlaceCoordinate<float> y{0.0f};
+    PlaceCoordinate<int32_t> level{0};
     float altitude = 0;
     // Materials that replace others on the model, by the replaced name ("" every one).
     std::map<std::string, std::string> materialOverrides;

@@ -133,6 +133,7 @@ void VM::tick() {
     removeDestinationObjects();
     syncContainedPositions();
     refreshRoomChanges();
+    checkTileIndex();
     ++clock.completedTicks;
     recordDiagnostics(*this);
 }

@@ -43,6 +43,7 @@
 #include "vm/route_goals.h"
 #include "vm/services.h"
 #include "vm/thread.h"
+#include "vm/tile_index.h"
 #include "vm/vm_error.h"
 
 namespace qvt {
@@ -221,8 +222,21 @@ public:
     // The footprint named by the number's decimal text, at the lead's position and facing.
     std::optional<std::vector<FootprintRect>> objectFootprintShape(const Object& object, int footprintNumber);
     bool conformsToCeiling(const Object& object);
-    // Objects in the world, not contained, on the tile; in table order.
+    // Objects in the world, not contained, on the tile; in table order. From the tile index,
+    // checked against a pass over the table after every query when QVT_CHECK_INDEXES is set.
     std::vector<int16_t> objectsOnTile(TilePos tile) const;
+    // Every object over the tile, contained ones too; in table order.
+    std::vector<int16_t> objectsOverTile(TilePos tile) const;
+    // objectsOnTile without the copy: test(id) of each in the same order until one holds.
+    template <typename Test>
+    bool anyObjectOnTile(TilePos tile, Test&& test) const {
+        for (const int16_t id : filedOverTile(tile))
+            if (objectTable[static_cast<size_t>(id)]->data[data::Container] == 0 && test(id)) return true;
+        return false;
+    }
+    // The consistency check of the tile index against the table; a no-op unless
+    // QVT_CHECK_INDEXES is set.
+    void checkTileIndex() const;
     // (2r+1)^2 lists, the one of offset (dx, dy) at (dx + r)(2r + 1) + (dy + r).
     std::vector<std::vector<int16_t>> objectsAroundTile(TilePos tile, int r) const;
     // objectsOnTile, each followed at once by its contents, depth first, by slot.
@@ -652,6 +666,10 @@ private:
     void releaseRetired();
 
     int lowestFreeIdHint_ = 1;
+    // Brought up to date by the occupancy queries, which are const.
+    mutable TileIndex tileIndex_;
+    // The index's ids over the tile, contained ones too, until the next change of place.
+    std::span<const int16_t> filedOverTile(TilePos tile) const;
     struct PersonCache {
         std::vector<int16_t> ids;
         uint64_t changes = UINT64_MAX;

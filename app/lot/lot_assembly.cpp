@@ -104,7 +104,7 @@ void runVmOnlyLot(LotAssembly& s) {
         if (tavis++ < kListedTavis) {
             const std::string name = object->name();
             std::fprintf(stderr, "quolvet: vm tavi %d '%s' at %.2f %.2f\n", id, name.empty() ? "?" : name.c_str(),
-                         object->x, object->y);
+                         double(object->x), double(object->y));
         }
     }
     std::fprintf(stderr, "quolvet: tavis in world %d\n", tavis);

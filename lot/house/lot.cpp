@@ -55,12 +55,26 @@ float Lot::heightAt(int32_t level, float x, float y) const {
     y = clampToGrid(y, height);
     // A lot wider than int's corners (only a damaged one) is read at its last corner in range.
     constexpr double kLastCorner = INT32_MAX - 1;
-    const auto x0 = static_cast<int32_t>(std::min<double>(std::floor(x), kLastCorner));
-    const auto y0 = static_cast<int32_t>(std::min<double>(std::floor(y), kLastCorner));
+    // Not negative once clamped: the conversion is the floor.
+    const auto x0 = static_cast<int32_t>(std::min<double>(x, kLastCorner));
+    const auto y0 = static_cast<int32_t>(std::min<double>(y, kLastCorner));
     const float tx = std::min(x - static_cast<float>(x0), 1.0f);
     const float ty = std::min(y - static_cast<float>(y0), 1.0f);
-    const float low = elevation(level, x0, y0) * (1 - tx) + elevation(level, x0 + 1, y0) * tx;
-    const float high = elevation(level, x0, y0 + 1) * (1 - tx) + elevation(level, x0 + 1, y0 + 1) * tx;
+    // Inside the grid the four corners are read in place; elsewhere elevation clamps them.
+    float e00, e10, e01, e11;
+    const int64_t l = int64_t{level} - firstLevel;
+    const uint64_t side = uint64_t{width} + 1, depth = uint64_t{height} + 1;
+    if (l >= 0 && l < levelCount && x0 >= 0 && y0 >= 0 && x0 < int64_t{width} && y0 < int64_t{height} &&
+        (static_cast<uint64_t>(l) + 1) * side * depth <= elevations.size()) {
+        const float* g = elevations.data() + (static_cast<uint64_t>(l) * side + static_cast<uint64_t>(x0)) * depth +
+                         static_cast<uint64_t>(y0);
+        e00 = g[0], e01 = g[1], e10 = g[depth], e11 = g[depth + 1];
+    } else {
+        e00 = elevation(level, x0, y0), e10 = elevation(level, x0 + 1, y0);
+        e01 = elevation(level, x0, y0 + 1), e11 = elevation(level, x0 + 1, y0 + 1);
+    }
+    const float low = e00 * (1 - tx) + e10 * tx;
+    const float high = e01 * (1 - tx) + e11 * tx;
     return low * (1 - ty) + high * ty;
 }
 

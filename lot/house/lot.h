@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,124 @@ struct LotWall {
     int32_t room2 = 0;           // room on the left side: its second value
 
     friend bool operator==(const LotWall&, const LotWall&) = default;
+};
+
+// The wall layer: the walls in the order they were made, as a vector holds them, with an
+// index of them by segment and by end corner that the first query after a change builds
+// (adding a wall extends it). A wall's ends and level1 are never changed in place: a wall
+// is replaced or the list assigned. Copies and comparisons are of the walls alone. With
+// QVT_CHECK_INDEXES set, every query is checked against a pass over the walls.
+class LotWalls {
+public:
+    using value_type = LotWall;
+    using iterator = std::vector<LotWall>::iterator;
+    using const_iterator = std::vector<LotWall>::const_iterator;
+    using size_type = std::vector<LotWall>::size_type;
+
+    // The walls with an end at one corner, in list order, each once.
+    class CornerWalls {
+    public:
+        class Iterator {
+        public:
+            const LotWall& operator*() const { return (*walls_)[static_cast<size_t>(node_) / 2]; }
+            Iterator& operator++() {
+                node_ = (*next_)[static_cast<size_t>(node_)];
+                return *this;
+            }
+            bool operator==(const Iterator& other) const { return node_ == other.node_; }
+
+        private:
+            friend class CornerWalls;
+            Iterator(const std::vector<LotWall>* walls, const std::vector<int32_t>* next, int32_t node)
+                : walls_(walls), next_(next), node_(node) {}
+            const std::vector<LotWall>* walls_;
+            const std::vector<int32_t>* next_;
+            int32_t node_;
+        };
+        Iterator begin() const { return {walls_, next_, first_}; }
+        Iterator end() const { return {walls_, next_, -1}; }
+
+    private:
+        friend class LotWalls;
+        CornerWalls(const std::vector<LotWall>* walls, const std::vector<int32_t>* next, int32_t first)
+            : walls_(walls), next_(next), first_(first) {}
+        const std::vector<LotWall>* walls_;
+        const std::vector<int32_t>* next_;
+        int32_t first_;
+    };
+
+    LotWalls() = default;
+    LotWalls(std::initializer_list<LotWall> walls) : walls_(walls) {}
+    LotWalls(const LotWalls& other) : walls_(other.walls_) {}
+    LotWalls(LotWalls&& other) noexcept : walls_(std::move(other.walls_)) { other.clear(); }
+    LotWalls& operator=(const LotWalls& other) {
+        if (this != &other) *this = other.walls_;
+        return *this;
+    }
+    LotWalls& operator=(LotWalls&& other) noexcept {
+        if (this != &other) {
+            walls_ = std::move(other.walls_);
+            dropIndex();
+            other.clear();
+        }
+        return *this;
+    }
+    LotWalls& operator=(std::vector<LotWall> walls) {
+        walls_ = std::move(walls);
+        dropIndex();
+        return *this;
+    }
+    LotWalls& operator=(std::initializer_list<LotWall> walls) { return *this = std::vector<LotWall>(walls); }
+    operator const std::vector<LotWall>&() const { return walls_; }
+
+    const_iterator begin() const { return walls_.begin(); }
+    const_iterator end() const { return walls_.end(); }
+    // For changes of patterns, rooms and the other values that the index does not hold.
+    iterator begin() { return walls_.begin(); }
+    iterator end() { return walls_.end(); }
+    size_t size() const { return walls_.size(); }
+    bool empty() const { return walls_.empty(); }
+    const LotWall& operator[](size_t i) const { return walls_[i]; }
+    LotWall& operator[](size_t i) { return walls_[i]; }
+    const LotWall& front() const { return walls_.front(); }
+    const LotWall& back() const { return walls_.back(); }
+    LotWall& front() { return walls_.front(); }
+    LotWall& back() { return walls_.back(); }
+    void reserve(size_t n) { walls_.reserve(n); }
+
+    void push_back(const LotWall& wall);
+    iterator erase(const_iterator at);
+    void clear() {
+        walls_.clear();
+        dropIndex();
+    }
+
+    // The first wall on the segment, either way round, whose first end is on the level; each
+    // end within 0.001 of its corner.
+    const LotWall* findSegment(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    // The walls an end of which rounds to the corner: halves away from zero, NaN and
+    // magnitudes of 2e9 and more to INT32_MIN, or INT32_MAX when positive.
+    CornerWalls atCorner(int32_t x, int32_t y) const;
+
+    friend bool operator==(const LotWalls& a, const LotWalls& b) { return a.walls_ == b.walls_; }
+
+private:
+    struct Slot {
+        std::array<int32_t, 5> key{};
+        int32_t first = -1, last = -1;
+    };
+    void dropIndex() { indexed_ = false; }
+    void buildIndex() const;
+    void indexWall(size_t i) const;
+
+    std::vector<LotWall> walls_;
+    // Open addressing over both tables, a power of two long each: segments keyed by level1
+    // and the rounded ends in order, corners by the rounded corner; the lists run through
+    // the next arrays, a segment's node the wall's index, a corner's twice it plus the end.
+    mutable bool indexed_ = false;
+    mutable std::vector<Slot> segments_, corners_;
+    mutable size_t segmentsUsed_ = 0, cornersUsed_ = 0;
+    mutable std::vector<int32_t> segmentNext_, cornerNext_;
 };
 
 struct WallLayerEntry {
@@ -242,7 +361,7 @@ struct Lot {
     std::vector<uint16_t> rooms;              // 4 a tile: room id, 0 none
     LotStringMap floorPatternNames;
     LotStringMap wallPatternNames;
-    std::vector<LotWall> walls;               // the wall layer, in the order walls were made
+    LotWalls walls;                           // the wall layer, in the order walls were made
     std::vector<WallGraph> wallGraphs;        // by increasing instance
     std::map<int32_t, std::vector<uint16_t>> roomGrids;  // 4 a tile; 10, and 11 the alternative
     std::map<uint32_t, WallLayerEntry> extraWallLayerEntries;  // ids no wall carries

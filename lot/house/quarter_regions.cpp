@@ -70,22 +70,22 @@ std::vector<uint16_t>* Lot::roomArrayForGraph(uint32_t kind) {
     return const_cast<std::vector<uint16_t>*>(std::as_const(*this).roomArrayForGraph(kind));
 }
 
-std::vector<uint32_t> Lot::quarterRegions(const WallGraph& graph) const {
-    const int64_t w = width, h = height, levels = std::max(levelCount, 0);
-    const auto quarters = static_cast<size_t>(levels * w * h * 4);
-    if (quarters == 0) return {};
-    const auto edgeSlots = static_cast<size_t>(levels * (w + 1) * (h + 1));
-    std::vector<uint8_t> xEdges(edgeSlots), yEdges(edgeSlots), diagonals(quarters / 4);
-    const auto edgeSlot = [&](int64_t level, int64_t x, int64_t y) {
-        return static_cast<size_t>((level * (w + 1) + x) * (h + 1) + y);
-    };
+namespace house_geometry {
 
+QuarterBarriers::QuarterBarriers(const Lot& lot, const WallGraph& graph)
+    : w(lot.width), h(lot.height), levels(std::max(lot.levelCount, 0)) {
+    const auto quarters = static_cast<size_t>(levels * w * h * 4);
+    if (quarters == 0) return;
+    const auto edgeSlots = static_cast<size_t>(levels * (w + 1) * (h + 1));
+    xEdges.assign(edgeSlots, 0);
+    yEdges.assign(edgeSlots, 0);
+    diagonals.assign(quarters / 4, 0);
     const auto vertices = vertexMap(graph);
     for (const WallGraph::Item& item : graph.items) {
         const auto from = vertices.find(item.firstVertex);
         const auto to = vertices.find(item.secondVertex);
         if (from == vertices.end() || to == vertices.end()) continue;
-        const int64_t level = int64_t{from->second->level} - firstLevel;
+        const int64_t level = int64_t{from->second->level} - lot.firstLevel;
         if (level < 0 || level >= levels) continue;
         const auto x0 = cornerOf(from->second->x), y0 = cornerOf(from->second->y);
         const auto x1 = cornerOf(to->second->x), y1 = cornerOf(to->second->y);
@@ -102,7 +102,7 @@ std::vector<uint32_t> Lot::quarterRegions(const WallGraph& graph) const {
         for (int64_t t = lo; t <= hi; ++t) {
             const int64_t x = *x0 + t * sx, y = *y0 + t * sy;
             if (sx != 0 && sy != 0) {
-                diagonals[static_cast<size_t>(tileIndex(level, std::min(x, x + sx), std::min(y, y + sy)))] |=
+                diagonals[static_cast<size_t>(tile(level, std::min(x, x + sx), std::min(y, y + sy)))] |=
                     sx == sy ? 1 : 2;
             } else if (sx != 0) {
                 xEdges[edgeSlot(level, std::min(x, x + sx), y)] = 1;
@@ -111,14 +111,66 @@ std::vector<uint32_t> Lot::quarterRegions(const WallGraph& graph) const {
             }
         }
     }
+}
 
+bool quartersJoined(const Lot& lot, const WallGraph& graph, uint32_t a, uint32_t b) {
+    const QuarterBarriers barriers(lot, graph);
+    const int64_t w = barriers.w, h = barriers.h;
+    if (a == b) return true;
+    // Searched from both ends at once, a quarter at a time from each: the search stops when
+    // they meet, or when one side has no quarter left, after no more than the smaller
+    // region's quarters.
+    std::vector<uint8_t> seen(barriers.diagonals.size() * 4, 0);
+    std::vector<uint32_t> open[2] = {{a}, {b}};
+    size_t next[2] = {0, 0};
+    seen[a] = 1;
+    seen[b] = 2;
+    for (;;) {
+        for (int side = 0; side < 2; ++side) {
+            if (next[side] == open[side].size()) return false;
+            const uint32_t q = open[side][next[side]++];
+            const int64_t t = q / 4, k = q % 4;
+            const int64_t level = t / (w * h), x = t / h % w, y = t % h;
+            const uint8_t diagonal = barriers.diagonals[static_cast<size_t>(t)];
+            uint32_t around[4];
+            int n = 0;
+            // Within the tile: across the diagonal of bit 2, then of bit 1.
+            if (!(diagonal & 2)) around[n++] = static_cast<uint32_t>(4 * t + (k ^ 1));
+            if (!(diagonal & 1)) around[n++] = static_cast<uint32_t>(4 * t + (3 - k));
+            // Across the tile's edge on the quarter's side.
+            if (k == 0 && x > 0 && !barriers.yEdges[barriers.edgeSlot(level, x, y)])
+                around[n++] = static_cast<uint32_t>(4 * barriers.tile(level, x - 1, y) + 2);
+            if (k == 2 && x + 1 < w && !barriers.yEdges[barriers.edgeSlot(level, x + 1, y)])
+                around[n++] = static_cast<uint32_t>(4 * barriers.tile(level, x + 1, y));
+            if (k == 1 && y + 1 < h && !barriers.xEdges[barriers.edgeSlot(level, x, y + 1)])
+                around[n++] = static_cast<uint32_t>(4 * barriers.tile(level, x, y + 1) + 3);
+            if (k == 3 && y > 0 && !barriers.xEdges[barriers.edgeSlot(level, x, y)])
+                around[n++] = static_cast<uint32_t>(4 * barriers.tile(level, x, y - 1) + 1);
+            for (int i = 0; i < n; ++i) {
+                uint8_t& mark = seen[around[i]];
+                if (mark == 2 - side) return true;
+                if (mark != 0) continue;
+                mark = static_cast<uint8_t>(side + 1);
+                open[side].push_back(around[i]);
+            }
+        }
+    }
+}
+
+}  // namespace house_geometry
+
+std::vector<uint32_t> Lot::quarterRegions(const WallGraph& graph) const {
+    const QuarterBarriers barriers(*this, graph);
+    const int64_t w = barriers.w, h = barriers.h, levels = barriers.levels;
+    const size_t quarters = barriers.diagonals.size() * 4;
+    if (quarters == 0) return {};
     QuarterSets sets(quarters);
     for (int64_t level = 0; level < levels; ++level) {
         for (int64_t x = 0; x < w; ++x) {
             for (int64_t y = 0; y < h; ++y) {
                 const int64_t tile = tileIndex(level, x, y);
                 const auto q = static_cast<uint32_t>(tile * 4);
-                const uint8_t diagonal = diagonals[static_cast<size_t>(tile)];
+                const uint8_t diagonal = barriers.diagonals[static_cast<size_t>(tile)];
                 if (!(diagonal & 2)) {
                     sets.join(q, q + 1);
                     sets.join(q + 2, q + 3);
@@ -127,9 +179,9 @@ std::vector<uint32_t> Lot::quarterRegions(const WallGraph& graph) const {
                     sets.join(q + 1, q + 2);
                     sets.join(q + 3, q);
                 }
-                if (x + 1 < w && !yEdges[edgeSlot(level, x + 1, y)])
+                if (x + 1 < w && !barriers.yEdges[barriers.edgeSlot(level, x + 1, y)])
                     sets.join(q + 2, static_cast<uint32_t>(tileIndex(level, x + 1, y) * 4));
-                if (y + 1 < h && !xEdges[edgeSlot(level, x, y + 1)])
+                if (y + 1 < h && !barriers.xEdges[barriers.edgeSlot(level, x, y + 1)])
                     sets.join(q + 1, static_cast<uint32_t>(tileIndex(level, x, y + 1) * 4 + 3));
             }
         }

@@ -81,9 +81,7 @@ uint16_t LotStringMap::idOf(const std::string& name, uint16_t minimum) {
 }
 
 const LotWall* Lot::findWallSegment(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    for (const LotWall& wall : walls)
-        if (segmentMatches(wall.x1, wall.y1, wall.x2, wall.y2, wall.level1, level, x1, y1, x2, y2)) return &wall;
-    return nullptr;
+    return walls.findSegment(level, x1, y1, x2, y2);
 }
 
 LotWall* Lot::findWallSegment(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -159,12 +157,10 @@ AddWallResult Lot::addWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, in
 
 std::optional<LotWall> Lot::removeWall(int32_t level, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                        std::vector<RoomMerge>* merges) {
-    const auto found = std::find_if(walls.begin(), walls.end(), [&](const LotWall& wall) {
-        return segmentMatches(wall.x1, wall.y1, wall.x2, wall.y2, wall.level1, level, x1, y1, x2, y2);
-    });
-    if (found == walls.end()) return std::nullopt;
+    const LotWall* found = walls.findSegment(level, x1, y1, x2, y2);
+    if (!found) return std::nullopt;
     const LotWall removed = *found;
-    walls.erase(found);
+    walls.erase(walls.begin() + (found - &walls[0]));
 
     for (WallGraph& graph : wallGraphs) {
         if (graph.instance == 19) continue;
@@ -231,8 +227,12 @@ void Lot::splitRoomAlongWall(WallGraph& graph, int32_t level, int32_t x1, int32_
     };
     const bool leftOn = onLot(left), rightOn = onLot(right);
     if (!leftOn && !rightOn) return;
+    // Most sections close nothing off: the two sides still meet around an end.
+    if (leftOn && rightOn) {
+        const auto a = static_cast<uint32_t>(quarterIndex(left)), b = static_cast<uint32_t>(quarterIndex(right));
+        if (quartersJoined(*this, graph, a, b)) return;
+    }
     const std::vector<uint32_t> regions = quarterRegions(graph);
-    if (leftOn && rightOn && regions[quarterIndex(left)] == regions[quarterIndex(right)]) return;
 
     bool reversed = false;
     const std::vector<WallCorner> face = graph.traceFace(level, x1, y1, x2, y2, reversed);

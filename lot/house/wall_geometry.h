@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "lot/house/lot.h"
 
@@ -54,6 +55,24 @@ inline std::unordered_map<uint32_t, const WallGraph::Vertex*> vertexMap(const Wa
     for (const WallGraph::Vertex& v : graph.vertices) map[v.id] = &v;
     return map;
 }
+
+// What keeps the quarters of a lot apart under a graph's walls: the tile edges along x and
+// along y that a wall covers, by level and corner, and each tile's diagonals (bit 1 the
+// one rising with x and y, bit 2 the other).
+struct QuarterBarriers {
+    QuarterBarriers(const Lot& lot, const WallGraph& graph);
+    size_t edgeSlot(int64_t level, int64_t x, int64_t y) const {
+        return static_cast<size_t>((level * (w + 1) + x) * (h + 1) + y);
+    }
+    int64_t tile(int64_t level, int64_t x, int64_t y) const { return (level * w + x) * h + y; }
+
+    int64_t w = 0, h = 0, levels = 0;
+    std::vector<uint8_t> xEdges, yEdges, diagonals;
+};
+
+// Whether the two quarters (indices of a four-a-tile grid) lie in one region of
+// Lot::quarterRegions, found without labelling the whole lot.
+bool quartersJoined(const Lot& lot, const WallGraph& graph, uint32_t a, uint32_t b);
 
 // The side normal of the direction from (x1, y1) to (x2, y2): the right side's (uy, -ux)
 // of the unit direction, or the left side's; each component rounded to an integer unless

@@ -218,8 +218,8 @@ void LotSimulation::logAnimations() {
         std::string& last = animationLog_[id];
         if (line == last) continue;
         std::printf("quolvet: tick %llu: Tavi %d %s at (%.1f, %.1f, %d)\n",
-                    static_cast<unsigned long long>(machine.clock.tickCount), id, line.c_str(), object->x, object->y,
-                    object->level);
+                    static_cast<unsigned long long>(machine.clock.tickCount), id, line.c_str(),
+                    double(object->x), double(object->y), int(object->level));
         last = std::move(line);
     }
 }

@@ -376,8 +376,8 @@ int exclusiveConflict(vm::VM& vm, const PartFootprint& part, const std::set<int1
                 if (!overlap || allowsOverlap(vm, b, m) || allowsOverlap(vm, m, b)) continue;
                 if (debugPlacement()) {
                     std::fprintf(stderr, "  %s at (%.3f,%.3f) dir %d vs %s at (%.3f,%.3f) dir %d\n", label(b).c_str(),
-                                 part.position.x, part.position.y, part.facing, label(m).c_str(), m.x, m.y,
-                                 m.data[vm::data::Facing]);
+                                 part.position.x, part.position.y, part.facing, label(m).c_str(), double(m.x),
+                                 double(m.y), m.data[vm::data::Facing]);
                     printFootprints("me", part.rects);
                     printFootprints("it", vm.objectFootprint(m));
                 }

@@ -287,7 +287,8 @@ Exit createNewObjectInstance(Context& context) {
                                  tile.level);
             }
             if (log && (created = vm.objectById(newId))) {
-                std::fprintf(stderr, "  placed at (%.3f, %.3f, %d) facing %d\n", created->x, created->y, created->level,
+                std::fprintf(stderr, "  placed at (%.3f, %.3f, %d) facing %d\n", double(created->x), double(created->y),
+                             int(created->level),
                              created->data[data::Facing]);
             }
         }

@@ -38,8 +38,8 @@ Exit getDistanceTo(Context& context) {
     context.thread.temps[temp] = stored;
     if (debug && me.level != target.level) {
         std::fprintf(stderr, "t%llu dist %d (%.2f,%.2f,%d) -> %d (%.2f,%.2f,%d) = %d in \"%s\" #%u\n",
-                     static_cast<unsigned long long>(context.vm.clock.tickCount), me.id, me.x, me.y, me.level,
-                     target.id, target.x, target.y, target.level, stored,
+                     static_cast<unsigned long long>(context.vm.clock.tickCount), me.id, double(me.x), double(me.y),
+                     int(me.level), target.id, double(target.x), double(target.y), int(target.level), stored,
                      context.frame.tree ? context.frame.tree->name.c_str() : "?", context.frame.instructionIndex);
     }
     return Exit::True;

@@ -153,7 +153,7 @@ void VM::printEnvironmentLine(const Object& person, float score) {
     std::fprintf(stderr, "environment: tick %llu %02d:%02d Tavi %d room %d at (%.1f, %.1f, %d): %.3f, light %s\n",
                  static_cast<unsigned long long>(clock.tickCount), clock.hour, clock.minute, person.id,
                  person.data[data::RoomNumber], static_cast<double>(person.x), static_cast<double>(person.y),
-                 person.level, static_cast<double>(score), lightText);
+                 int(person.level), static_cast<double>(score), lightText);
 }
 
 bool VM::roomIsFlagged(int room) const {

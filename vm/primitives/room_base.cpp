@@ -1,6 +1,7 @@
 // The environment's per-room base: the values of the lot's wall sides and floor tiles by
 // environment key, from the house model and the pattern catalogues.
-#include <set>
+#include <array>
+#include <span>
 
 #include "lot/house/lot.h"
 #include "lot/house/pattern_scores.h"
@@ -48,12 +49,21 @@ void VM::buildRoomBaseScores(const Lot& lot) {
             for (uint32_t y = 0; y < lot.height; ++y) {
                 const size_t entry = (static_cast<size_t>(l) * lot.width + x) * lot.height + y;
                 if (4 * entry + 3 >= lot.rooms.size()) continue;
-                std::set<int16_t> tileRooms;
+                // The tile's rooms once each, ascending.
+                std::array<int16_t, 4> ids{};
+                size_t count = 0;
                 for (size_t q = 0; q < 4; ++q) {
                     const auto room = static_cast<int16_t>(lot.rooms[4 * entry + q]);
-                    if (room > 0) tileRooms.insert(room);
+                    if (room <= 0) continue;
+                    size_t at = 0;
+                    while (at < count && ids[at] < room) ++at;
+                    if (at < count && ids[at] == room) continue;
+                    for (size_t i = count; i > at; --i) ids[i] = ids[i - 1];
+                    ids[at] = room;
+                    ++count;
                 }
-                if (tileRooms.empty()) continue;
+                if (count == 0) continue;
+                const std::span<const int16_t> tileRooms(ids.data(), count);
                 const PatternScore* floor = nullptr;
                 if (4 * entry + 3 < lot.floorQuarters.size()) {
                     for (size_t q = 0; q < 4 && !floor; ++q) {

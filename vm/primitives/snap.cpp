@@ -108,7 +108,7 @@ struct Snap {
         if (report) {
             std::fprintf(stderr, "t%llu snap of %d to %d at (%.2f, %.2f, %d) (mode %u slot %u flags %X) failed: %d\n",
                          static_cast<unsigned long long>(vm.clock.tickCount), mover.id, context.frame.stackObject,
-                         target.x, target.y, target.level, mode, slotBytes, flags, code);
+                         double(target.x), double(target.y), int(target.level), mode, slotBytes, flags, code);
         }
         mover.data[data::LastSnapFailure] = static_cast<int16_t>(code == 12 && soft && (flags & kSoft) ? 1 : code + 2);
         return Exit::False;
@@ -300,7 +300,7 @@ Exit snap(Context& context) {
     if (debug) {
         std::fprintf(stderr, "t%llu snap of %d to %d (mode %u slot %u flags %X) at (%.2f, %.2f) dir %d -> %d\n",
                      static_cast<unsigned long long>(vm.clock.tickCount), mover.id, target.id, mode, s.slotBytes,
-                     s.flags, mover.x, mover.y, oldFacing, mover.data[data::Facing]);
+                     s.flags, double(mover.x), double(mover.y), oldFacing, mover.data[data::Facing]);
     }
     if (!mover.isPerson() && wasInWorld) moveGroupWith(vm, mover, oldX, oldY, oldFacing);
     if (map) mover.data[data::RoomNumber] = static_cast<int16_t>(map->roomAt(tileAt(mover.x, mover.y, mover.level)));

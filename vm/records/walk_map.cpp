@@ -7,12 +7,6 @@
 
 namespace qvt::vm {
 
-int32_t tileCoordinate(float v) {
-    constexpr double limit = double(kTileCoordinateLimit);
-    if (std::isnan(v)) return -kTileCoordinateLimit;
-    return static_cast<int32_t>(std::clamp(std::floor(double(v)), -limit, limit));
-}
-
 namespace {
 uint64_t nextSerial() {
     static std::atomic<uint64_t> serials{0};

@@ -4,6 +4,8 @@
 // from the house model, or by tests), then held by value in the VM and only read.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -24,7 +26,11 @@ struct TilePos {
 // room for neighbour arithmetic); NaN gives -2^30. Positions come from files and trees, and
 // a plain conversion of a far or non-finite one is undefined.
 inline constexpr int32_t kTileCoordinateLimit = 1 << 30;
-int32_t tileCoordinate(float v);
+inline int32_t tileCoordinate(float v) {
+    constexpr double limit = double(kTileCoordinateLimit);
+    if (std::isnan(v)) return -kTileCoordinateLimit;
+    return static_cast<int32_t>(std::clamp(std::floor(double(v)), -limit, limit));
+}
 inline TilePos tileAt(float x, float y, int32_t level) { return {tileCoordinate(x), tileCoordinate(y), level}; }
 
 // The difference of two levels, exact for any two: a level may come from a damaged save.

@@ -444,7 +444,7 @@ Exit reportRouteFailure(Context& c, int16_t code, int16_t blocker, bool feedback
         std::fprintf(stderr, "t%llu route of %d failed with %d in \"%s\" #%u op %02X (stack object %d) at (%.2f, %.2f, %d)\n",
                      tickOf(vm), person.id, code, c.frame.tree ? c.frame.tree->name.c_str() : "",
                      unsigned(c.frame.instructionIndex), unsigned(c.instruction.opcode), c.frame.stackObject,
-                     double(person.x), double(person.y), person.level);
+                     double(person.x), double(person.y), int(person.level));
         if (env::isSet("QVT_ROUTE_FAILS_TREE")) {
             std::fprintf(stderr, "  in %08X:%04X operand", unsigned(c.frame.group), unsigned(c.frame.treeId));
             for (size_t i = 0; i < 8; ++i) std::fprintf(stderr, " %02X", unsigned(c.operandByte(i)));

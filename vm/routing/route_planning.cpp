@@ -40,8 +40,8 @@ int directionTo(float fromX, float fromY, float toX, float toY) {
 }
 
 void printFailureMap(VM& vm, Object& person, Route& route, PathPlanner& planner, RouteFail fail, long long size) {
-    std::fprintf(stderr, "  map of %d at (%.2f, %.2f, %d), goals on level %d:", person.id, person.x, person.y,
-                 person.level, route.goalLevel);
+    std::fprintf(stderr, "  map of %d at (%.2f, %.2f, %d), goals on level %d:", person.id, double(person.x),
+                 double(person.y), int(person.level), route.goalLevel);
     for (const RouteGoalPoint& goal : route.goalPoints) std::fprintf(stderr, " (%.2f,%.2f)", goal.x, goal.y);
     std::fprintf(stderr, " (why %d)\n", fail);
     for (size_t i = 0; i < vm.objectTable.size(); ++i) {
@@ -242,7 +242,8 @@ bool planRoute(VM& vm, Object& person, Route& route, RouteFail& fail) {
     if (const std::optional<long long> debug = env::number("QVT_PLAN_DEBUG"); debug && *debug >= 3) {
         std::string line = "t" + std::to_string(vm.clock.tickCount) + " way of " + std::to_string(person.id);
         char text[96];
-        std::snprintf(text, sizeof text, " from (%.2f, %.2f, %d):", person.x, person.y, person.level);
+        std::snprintf(text, sizeof text, " from (%.2f, %.2f, %d):", double(person.x), double(person.y),
+                      int(person.level));
         line += text;
         for (const PlanPoint& point : result.points) {
             std::snprintf(text, sizeof text, " (%.2f, %.2f, %d%s)", point.x, point.y, point.level,

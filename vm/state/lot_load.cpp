@@ -188,6 +188,9 @@ void VM::computeRooms(const Lot& lot) {
         bool inRectangle = false;
     };
     std::map<int, Room> found;
+    // Rooms come in runs of quarters: the last one found is looked up once a run.
+    int lastId = 0;
+    Room* last = nullptr;
     for (int32_t l = 0; l < lot.levelCount; ++l) {
         const int32_t level = lot.firstLevel + l;
         for (uint32_t x = 0; x < lot.width; ++x) {
@@ -198,8 +201,14 @@ void VM::computeRooms(const Lot& lot) {
                 for (uint64_t q = 0; q < 4; ++q) {
                     const auto id = static_cast<int16_t>(lot.rooms[4 * entry + q]);
                     if (id == 0) continue;
-                    auto [it, first] = found.try_emplace(id);
-                    Room& room = it->second;
+                    bool first = false;
+                    if (!last || id != lastId) {
+                        const auto [it, fresh] = found.try_emplace(id);
+                        first = fresh;
+                        lastId = id;
+                        last = &it->second;
+                    }
+                    Room& room = *last;
                     if (first) {
                         room.level = level + 1;
                         // The lot's rectangles are its pools: a room that starts in one is

@@ -126,7 +126,7 @@ void printRouteDebug(const Object& object) {
                       loco.lead, loco.x, loco.y, loco.heading, static_cast<unsigned long long>(loco.segment));
         text += buffer;
     }
-    std::snprintf(buffer, sizeof buffer, " pos (%.4f,%.4f)\n", object.x, object.y);
+    std::snprintf(buffer, sizeof buffer, " pos (%.4f,%.4f)\n", double(object.x), double(object.y));
     text += buffer;
     std::fputs(text.c_str(), stderr);
 }

@@ -43,9 +43,6 @@ float LotBuilder::floorHeightWithCorner(int32_t li, int32_t x, int32_t y, float 
 
 int LotBuilder::checkCornerObjects(int32_t li, int32_t x, int32_t y, float h) const {
     const bool low = li > lot.firstLevel && h - lot.elevation(li - 1, x, y) + 0.001f < 3.0f;
-    const std::vector<std::vector<int16_t>> here = vm.objectsAroundTile({x - 1, y - 1, li + 1}, 1);
-    std::vector<std::vector<int16_t>> below;
-    if (low) below = vm.objectsAroundTile({x - 1, y - 1, li}, 1);
     static constexpr float kDoorSamples[4][4][2] = {
         {{-0.5f, 0}, {-0.5f, -0.25f}, {0.5f, -0.25f}, {0.5f, 0}},
         {{0, -0.5f}, {0.25f, -0.5f}, {0.25f, 0.5f}, {0, 0.5f}},
@@ -55,20 +52,19 @@ int LotBuilder::checkCornerObjects(int32_t li, int32_t x, int32_t y, float h) co
     for (int32_t i = x - 1; i <= x; ++i) {
         for (int32_t j = y - 1; j <= y; ++j) {
             if (i < 0 || j < 0 || int64_t{i} >= lot.width || int64_t{j} >= lot.height) continue;
-            // Offset (dx, dy) from the lists' centre (x - 1, y - 1).
-            const size_t list = static_cast<size_t>((i - (x - 1) + 1) * 3 + (j - (y - 1) + 1));
-            for (const int16_t id : here[list]) {
+            const std::vector<int16_t> here = vm.objectsOnTile({i, j, li + 1});
+            for (const int16_t id : here) {
                 const vm::Object* o = vm.objectById(id);
                 if (!o) continue;
                 if (o->isPerson() || !(o->data[kFlagWord] & 0x100)) return traced(vm, 97, id, x, y, li, h);
             }
             if (low) {
-                for (const int16_t id : below[list]) {
+                for (const int16_t id : vm.objectsOnTile({i, j, li})) {
                     const vm::Object* o = vm.objectById(id);
                     if (o && placement::needsDefaultFootprint(vm, *o)) return traced(vm, 96, id, x, y, li, h);
                 }
             }
-            for (const int16_t id : here[list]) {
+            for (const int16_t id : here) {
                 const vm::Object* o = vm.objectById(id);
                 if (!o || !(o->data[kFlagWord] & 0x80)) continue;
                 const float z = o->altitude;
@@ -126,11 +122,10 @@ int LotBuilder::checkCornerMove(int32_t li, int32_t x, int32_t y, float h, uint3
     if ((rules & StoreyBelow) && hasLevel(li - 1) && lot.elevation(li - 1, x, y) >= h - 0.75f - 0.046875f)
         if (checkCornerMove(li - 1, x, y, h - 0.75f, rules & ~uint32_t{StoreyAbove})) return 106;
     if (rules & Walls) {
-        for (const LotWall& wall : lot.walls) {
+        for (const LotWall& wall : lot.walls.atCorner(x, y)) {
             const int32_t ax = roundCorner(wall.x1), ay = roundCorner(wall.y1);
             const int32_t bx = roundCorner(wall.x2), by = roundCorner(wall.y2);
             if (std::llabs(int64_t{bx} - ax) + std::llabs(int64_t{by} - ay) != 1) continue;
-            if (!((ax == x && ay == y) || (bx == x && by == y))) continue;
             if (wall.type >= 256) continue;
             if (wall.level1 == li && !isMinorWallKind(wall.type)) return 91;
             if (int64_t{wall.level1} == int64_t{li} - 1 && wall.type != 3) return 92;
@@ -143,18 +138,13 @@ int LotBuilder::checkCornerMove(int32_t li, int32_t x, int32_t y, float h, uint3
         }
     }
     if (rules & FenceSlope) {
-        for (const LotWall& wall : lot.walls) {
+        for (const LotWall& wall : lot.walls.atCorner(x, y)) {
             if (wall.type < 256 || wall.level1 != li) continue;
             const int32_t ax = roundCorner(wall.x1), ay = roundCorner(wall.y1);
             const int32_t bx = roundCorner(wall.x2), by = roundCorner(wall.y2);
-            int32_t ox, oy;
-            if (ax == x && ay == y) {
-                ox = bx, oy = by;
-            } else if (bx == x && by == y) {
-                ox = ax, oy = ay;
-            } else {
-                continue;
-            }
+            // The far end: the one that is not this corner.
+            const bool firstHere = ax == x && ay == y;
+            const int32_t ox = firstHere ? bx : ax, oy = firstHere ? by : ay;
             const double d = std::hypot(double(ox) - x, double(oy) - y);
             if (d > 0 && std::fabs(double(h) - lot.elevation(li, ox, oy)) / d > std::sqrt(3.0)) return 49;
         }

@@ -56,12 +56,14 @@ int LotBuilder::testEdge(int32_t li, int32_t x0, int32_t y0, int32_t x1, int32_t
             touches = true;
         }
     };
-    for (const LotWall& wall : lot.walls) {
-        if (wall.level1 != li) continue;
-        const bool fence = wall.type > 255;
-        classify(roundCorner(wall.x1), roundCorner(wall.y1), roundCorner(wall.x2), roundCorner(wall.y2),
-                 fence ? fenceOn : wallOn, fence ? fenceTouches : wallTouches);
-    }
+    // Only walls with an end at one of the edge's corners are on it or touch it.
+    for (const auto& [cx, cy] : {std::pair{x0, y0}, std::pair{x1, y1}})
+        for (const LotWall& wall : lot.walls.atCorner(cx, cy)) {
+            if (wall.level1 != li) continue;
+            const bool fence = wall.type > 255;
+            classify(roundCorner(wall.x1), roundCorner(wall.y1), roundCorner(wall.x2), roundCorner(wall.y2),
+                     fence ? fenceOn : wallOn, fence ? fenceTouches : wallTouches);
+        }
     for (const ArchSegment& arch : lot.archSegments()) {
         if (arch.level != li) continue;
         classify(arch.x1, arch.y1, arch.x2, arch.y2, archOn, archTouches);

@@ -60,17 +60,20 @@ struct PlanContext {
     }
     // Asked again and again of the same few tiles: each tile's objects are looked up once.
     bool occupied(int32_t x, int32_t y, int32_t level) const {
-        const auto [at, fresh] = occupiedTiles.try_emplace({x, y, level}, false);
-        if (!fresh) return at->second;
-        for (const int16_t id : b.vm.objectsOnTile({x, y, level})) {
+        const vm::TilePos tile{x, y, level};
+        // The latest first: the steps ask of the tile they are on, a few times each.
+        for (auto it = occupiedTiles.rbegin(); it != occupiedTiles.rend(); ++it)
+            if (it->first == tile) return it->second;
+        const bool taken = b.vm.anyObjectOnTile(tile, [&](int16_t id) {
             const vm::Object* o = b.vm.objectById(id);
-            if (!o) continue;
+            if (!o) return false;
             const int16_t v = o->data[63];
-            if (o->isPerson() || v == 0 || (v & 1) != 0) return at->second = true;
-        }
-        return false;
+            return o->isPerson() || v == 0 || (v & 1) != 0;
+        });
+        occupiedTiles.emplace_back(tile, taken);
+        return taken;
     }
-    mutable std::map<std::tuple<int32_t, int32_t, int32_t>, bool> occupiedTiles{};
+    mutable std::vector<std::pair<vm::TilePos, bool>> occupiedTiles{};
     // A wall other than a platform skirt along the tile's edge on the side of descent.
     bool blockingWall(int64_t n, int32_t x, int32_t y) const {
         if (n < INT32_MIN || n > INT32_MAX) return false;
@@ -91,34 +94,45 @@ struct PlanContext {
     }
     bool mayMove(int32_t x, int32_t y, float h) const { return b.checkCornerMove(0, x, y, h, kStairCornerRules) == 0; }
 
+    // House level 0's corner as the flight would leave it: the lot's, or the plan's new height.
+    float groundCorner(int32_t x, int32_t y) const {
+        if (!plan.groundPoints.empty())
+            if (const auto it = plan.groundPoints.find({x, y}); it != plan.groundPoints.end()) return it->second;
+        return groundGrid[static_cast<size_t>(x) * (lot().height + 1) + static_cast<size_t>(y)];
+    }
     float ground(float px, float py) const {
-        const std::vector<float>& g = plan.groundGrid;
-        if (g.empty()) return 0;
+        if (!groundGrid) return 0;
         const auto w = static_cast<int32_t>(lot().width), h = static_cast<int32_t>(lot().height);
         px = std::clamp(px, 0.0f, float(w));
         py = std::clamp(py, 0.0f, float(h));
         if (!(px == px) || !(py == py)) px = py = 0;
-        const int32_t cx = std::min(static_cast<int32_t>(std::floor(px)), w - 1);
-        const int32_t cy = std::min(static_cast<int32_t>(std::floor(py)), h - 1);
+        // Not negative: the conversion is the floor.
+        const int32_t cx = std::min(static_cast<int32_t>(px), w - 1);
+        const int32_t cy = std::min(static_cast<int32_t>(py), h - 1);
         const float s = px - float(cx), t = py - float(cy);
-        auto at = [&](int32_t x, int32_t y) { return g[static_cast<size_t>(x) * (h + 1) + static_cast<size_t>(y)]; };
-        return ((1 - s) * at(cx, cy) + s * at(cx + 1, cy)) * (1 - t) + ((1 - s) * at(cx, cy + 1) + s * at(cx + 1, cy + 1)) * t;
+        const size_t stride = size_t{lot().height} + 1, at = static_cast<size_t>(cx) * stride + static_cast<size_t>(cy);
+        float c00 = groundGrid[at], c10 = groundGrid[at + stride], c01 = groundGrid[at + 1];
+        float c11 = groundGrid[at + stride + 1];
+        if (!plan.groundPoints.empty()) {
+            c00 = groundCorner(cx, cy), c10 = groundCorner(cx + 1, cy);
+            c01 = groundCorner(cx, cy + 1), c11 = groundCorner(cx + 1, cy + 1);
+        }
+        return ((1 - s) * c00 + s * c10) * (1 - t) + ((1 - s) * c01 + s * c11) * t;
     }
     // 0 when the plan corner holds the height; else checkCornerMove's refusal.
     int setCorner(int32_t x, int32_t y, float h) {
-        std::vector<float>& g = plan.groundGrid;
-        if (x < 0 || y < 0 || int64_t{x} > lot().width || int64_t{y} > lot().height || g.empty()) return 0;
-        float& cell = g[static_cast<size_t>(x) * (lot().height + 1) + static_cast<size_t>(y)];
-        if (std::fabs(cell - h) < 0.0001f) return 0;
+        if (x < 0 || y < 0 || int64_t{x} > lot().width || int64_t{y} > lot().height || !groundGrid) return 0;
+        if (std::fabs(groundCorner(x, y) - h) < 0.0001f) return 0;
         const int code = b.checkCornerMove(0, x, y, h, kStairCornerRules);
         if (code != 0) {
             if (code == 101 || code == 102) cornerCode = code;
             return code;
         }
-        cell = h;
         plan.groundPoints[{x, y}] = h;
         return 0;
     }
+    // The lot's level 0 corners, x × (height + 1) + y; null without a ground level.
+    const float* groundGrid = nullptr;
     int cornerOr(int c) const { return cornerCode != 0 ? cornerCode : c; }
     // The two corners of the tile's edge on the side of descent (far) or towards the top.
     std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> edge(int32_t x, int32_t y, bool far) const {
@@ -137,17 +151,16 @@ struct PlanContext {
 int LotBuilder::planStairs(StairPlan& plan, vm::TilePos top, int direction,
                            std::optional<std::pair<float, float>> endPoint, bool whole) const {
     plan = StairPlan{};
-    if (lot.firstLevel <= 0 && int64_t{lot.firstLevel} + lot.levelCount > 0 && !lot.elevations.empty()) {
-        const size_t corners = size_t{lot.width + 1} * (lot.height + 1);
-        const size_t offset = static_cast<size_t>(-int64_t{lot.firstLevel}) * corners;
-        if (lot.elevations.size() >= offset + corners)
-            plan.groundGrid.assign(lot.elevations.begin() + static_cast<std::ptrdiff_t>(offset),
-                                   lot.elevations.begin() + static_cast<std::ptrdiff_t>(offset + corners));
-    }
     plan.top = top;
     plan.direction = direction;
     if ((direction & 1) != 0) return 113;
     PlanContext c{*this, plan};
+    c.occupiedTiles.reserve(16);  // a flight's tiles and the levels over them
+    if (lot.firstLevel <= 0 && int64_t{lot.firstLevel} + lot.levelCount > 0 && !lot.elevations.empty()) {
+        const size_t corners = size_t{lot.width + 1} * (lot.height + 1);
+        const size_t offset = static_cast<size_t>(-int64_t{lot.firstLevel}) * corners;
+        if (lot.elevations.size() >= offset + corners) c.groundGrid = lot.elevations.data() + offset;
+    }
     std::tie(c.dx, c.dy) = vm::dirOffset(direction);
     plan.dirX = float(c.dx);
     plan.dirY = float(c.dy);
@@ -293,8 +306,9 @@ int LotBuilder::planStairs(StairPlan& plan, vm::TilePos top, int direction,
         if (plan.bottomLevel == 1) {
             const float n = plan.stepHeight(i);
             const auto [px, py] = plan.stepPoint(i);
-            if (n - c.ground(px, py) + 0.001f < 0.75f && isFoundationTile(tile.x, tile.y) &&
-                c.hasQuarters(1, tile.x, tile.y))
+            // The ground last: each test only reads the lot.
+            if (c.hasQuarters(1, tile.x, tile.y) && isFoundationTile(tile.x, tile.y) &&
+                n - c.ground(px, py) + 0.001f < 0.75f)
                 return 120;
             const float sx = -0.5f * plan.dirY, sy = 0.5f * plan.dirX;
             if (c.ground(px + sx, py + sy) > n + 0.09375f || c.ground(px - sx, py - sy) > n + 0.09375f) {

@@ -1,13 +1,12 @@
 // StairPlan: the geometry of one straight flight down from a top tile, as
 // LotBuilder::planStairs decides it: a step is a quarter tile long and 0.1875 high, so four
 // steps fill a tile and sixteen climb a storey. Levels are walk-map levels (1 the ground);
-// the ground grid and the ground points are house level 0.
+// the ground points are corners of house level 0.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <utility>
-#include <vector>
 
 #include "vm/records/walk_map.h"
 
@@ -25,9 +24,6 @@ struct StairPlan {
     float topHeight = 0;   // the floor at the top tile's edge on the side of descent
     float dirX = 0, dirY = 0;
     float topEdgeX = 0, topEdgeY = 0;
-    // House level 0's corners as the flight would leave them, x × (height + 1) + y; empty
-    // without a ground level.
-    std::vector<float> groundGrid;
     std::map<std::pair<int32_t, int32_t>, float> groundPoints;  // corners to move, new heights
 
     // The far end of step i (0 the top step).

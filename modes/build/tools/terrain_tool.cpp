@@ -71,12 +71,8 @@ bool LotBuilder::isExposedCorner(int32_t x, int32_t y) const {
             const uint16_t* q = lot.tileQuarters(0, static_cast<uint32_t>(tx), static_cast<uint32_t>(ty));
             if (q[0] || q[1] || q[2] || q[3] || isFoundationTile(tx, ty)) return false;
         }
-    for (const LotWall& wall : lot.walls) {
-        if (wall.level1 != 0) continue;
-        if ((std::lround(wall.x1) == x && std::lround(wall.y1) == y) ||
-            (std::lround(wall.x2) == x && std::lround(wall.y2) == y))
-            return false;
-    }
+    for (const LotWall& wall : lot.walls.atCorner(x, y))
+        if (wall.level1 == 0) return false;
     return true;
 }
 

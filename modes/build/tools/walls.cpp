@@ -31,12 +31,8 @@ std::vector<std::pair<int32_t, int32_t>> sectionCorners(const RunSegment& s) {
 }
 
 bool hasWallEndAt(const Lot& lot, int32_t li, int32_t x, int32_t y, bool fences) {
-    for (const LotWall& wall : lot.walls) {
-        if (wall.level1 != li || (fences ? wall.type <= 255 : wall.type > 255)) continue;
-        if ((roundCorner(wall.x1) == x && roundCorner(wall.y1) == y) ||
-            (roundCorner(wall.x2) == x && roundCorner(wall.y2) == y))
-            return true;
-    }
+    for (const LotWall& wall : lot.walls.atCorner(x, y))
+        if (wall.level1 == li && (fences ? wall.type > 255 : wall.type <= 255)) return true;
     return false;
 }
 

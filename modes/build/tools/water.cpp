@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace qvt {
 namespace {
@@ -20,6 +22,10 @@ struct Entry {
 struct EntryIndex {
     std::vector<uint32_t> stamp, slot;
     uint32_t generation = 0;
+    // Kept between calls, so that a run grows no vector.
+    std::vector<Entry> entries;
+    std::vector<std::pair<int32_t, int32_t>> frontier, next;
+    std::vector<size_t> body;
 
     void begin(size_t corners) {
         if (stamp.size() < corners) {
@@ -30,15 +36,24 @@ struct EntryIndex {
             std::fill(stamp.begin(), stamp.end(), 0);
             generation = 1;
         }
+        entries.clear();
     }
 };
 
 thread_local EntryIndex entryIndex;
 
+// The grids are read through pointers taken once: nothing in a run resizes them, and the
+// entries' growth would otherwise make every read fetch the vectors again.
 class Settling {
 public:
-    explicit Settling(Lot& lot) : lot_(lot), stride_(int64_t{lot.width} + 1), index_(entryIndex) {
-        index_.begin(lot.waterLevels.size());
+    explicit Settling(Lot& lot)
+        : lot_(lot), stride_(int64_t{lot.width} + 1), depth_(int64_t{lot.height} + 1),
+          width_(lot.width), height_(lot.height), entries_(entryIndex.entries) {
+        entryIndex.begin(lot.waterLevels.size());
+        stamp_ = entryIndex.stamp.data();
+        slot_ = entryIndex.slot.data();
+        generation_ = entryIndex.generation;
+        water_ = lot.waterLevels.data();
         const uint64_t corners = (uint64_t{lot.width} + 1) * (uint64_t{lot.height} + 1);
         if (lot.holdsEveryCorner() && lot.firstLevel <= 0 && int64_t{lot.firstLevel} + lot.levelCount > 0 &&
             lot.elevations.size() >= corners * static_cast<uint64_t>(lot.levelCount))
@@ -47,25 +62,20 @@ public:
 
     // Level 0's corners, read straight from the grid when the lot holds it.
     float ground(int32_t x, int32_t y) const {
-        return groundGrid_ ? groundGrid_[static_cast<size_t>(int64_t{x} * (int64_t{lot_.height} + 1) + y)]
-                           : lot_.elevation(0, x, y);
+        return groundGrid_ ? groundGrid_[static_cast<size_t>(int64_t{x} * depth_ + y)] : lot_.elevation(0, x, y);
     }
-    float& water(int32_t x, int32_t y) { return lot_.waterLevels[static_cast<size_t>(int64_t{y} * stride_ + x)]; }
+    float& water(int32_t x, int32_t y) { return water_[static_cast<size_t>(int64_t{y} * stride_ + x)]; }
     bool wetNow(int32_t x, int32_t y) { return ground(x, y) - water(x, y) <= kWetMargin; }
-    bool onGrid(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x <= lot_.width && y <= lot_.height; }
+    bool onGrid(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x <= width_ && y <= height_; }
 
     size_t key(int32_t x, int32_t y) const { return static_cast<size_t>(int64_t{y} * stride_ + x); }
     // The entry of the corner, made with what the lot holds now when it has none.
     size_t entry(int32_t x, int32_t y) {
         const size_t k = key(x, y);
-        if (index_.stamp[k] == index_.generation) return index_.slot[k];
-        index_.stamp[k] = index_.generation;
-        index_.slot[k] = static_cast<uint32_t>(entries_.size());
-        const float w = water(x, y);
-        entries_.push_back({x, y, ground(x, y), w, w, false, false});
-        return entries_.size() - 1;
+        if (stamp_[k] == generation_) return slot_[k];
+        return addEntry(x, y, k);
     }
-    bool has(int32_t x, int32_t y) const { return index_.stamp[key(x, y)] == index_.generation; }
+    bool has(int32_t x, int32_t y) const { return stamp_[key(x, y)] == generation_; }
 
     void setWater(Entry& e, float u) {
         e.settled = u;
@@ -94,9 +104,18 @@ public:
     }
 
 private:
+    size_t addEntry(int32_t x, int32_t y, size_t k) {
+        stamp_[k] = generation_;
+        slot_[k] = static_cast<uint32_t>(entries_.size());
+        const float w = water(x, y);
+        entries_.push_back({x, y, ground(x, y), w, w, false, false});
+        return entries_.size() - 1;
+    }
+
     void flood() {
-        std::vector<std::pair<int32_t, int32_t>> frontier, next;
-        frontier.reserve(entries_.size());
+        std::vector<std::pair<int32_t, int32_t>>& frontier = entryIndex.frontier;
+        std::vector<std::pair<int32_t, int32_t>>& next = entryIndex.next;
+        frontier.clear();
         for (const Entry& e : entries_) frontier.emplace_back(e.x, e.y);
         while (!frontier.empty()) {
             next.clear();
@@ -105,8 +124,9 @@ private:
                     const int64_t nx = int64_t{x} + d[0], ny = int64_t{y} + d[1];
                     if (!onGrid(nx, ny)) continue;
                     const auto cx = static_cast<int32_t>(nx), cy = static_cast<int32_t>(ny);
-                    if (has(cx, cy) || !wetNow(cx, cy)) continue;
-                    entries_[entry(cx, cy)].wet = true;
+                    const size_t k = key(cx, cy);
+                    if (stamp_[k] == generation_ || !wetNow(cx, cy)) continue;
+                    entries_[addEntry(cx, cy, k)].wet = true;
                     next.emplace_back(cx, cy);
                 }
             std::swap(frontier, next);
@@ -115,7 +135,7 @@ private:
 
     void bodies() {
         const size_t present = entries_.size();
-        std::vector<size_t> body;
+        std::vector<size_t>& body = entryIndex.body;
         for (size_t i = 0; i < present; ++i) {
             if (entries_[i].done) continue;
             entries_[i].done = true;
@@ -127,7 +147,9 @@ private:
                 for (const auto& d : kNeighbours) {
                     const int64_t nx = int64_t{x} + d[0], ny = int64_t{y} + d[1];
                     if (!onGrid(nx, ny)) continue;
-                    const size_t n = entry(static_cast<int32_t>(nx), static_cast<int32_t>(ny));
+                    const auto cx = static_cast<int32_t>(nx), cy = static_cast<int32_t>(ny);
+                    const size_t k = key(cx, cy);
+                    const size_t n = stamp_[k] == generation_ ? slot_[k] : addEntry(cx, cy, k);
                     Entry& e = entries_[n];
                     if (e.wet && !e.done) {
                         e.done = true;
@@ -168,10 +190,13 @@ private:
     }
 
     Lot& lot_;
-    int64_t stride_;
+    int64_t stride_, depth_, width_, height_;
+    uint32_t* stamp_;
+    uint32_t* slot_;
+    uint32_t generation_;
+    float* water_;
     const float* groundGrid_ = nullptr;
-    EntryIndex& index_;
-    std::vector<Entry> entries_;
+    std::vector<Entry>& entries_;
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "lot/house/lot.h"
+#include "lot/house/wall_geometry.h"
 #include "tests/support/house_edit_lot.h"
 
 namespace qvt {
@@ -64,6 +66,28 @@ TEST(QuarterRegions, FarCornersAreWalkedOnlyOnTheLotAndUnreadableOnesSkipped) {
     EXPECT_EQ(regionCount(lot.quarterRegions(graphOf({{1000000, -999999, -1000000, 1000001}}))), 2u);
     for (const float far : {1e9f, 1e30f, nan, std::numeric_limits<float>::infinity()})
         EXPECT_EQ(regionCount(lot.quarterRegions(graphOf({{0, 1, far, 1}}))), 1u) << far;
+}
+
+TEST(QuarterRegions, TwoQuartersAreJoinedExactlyWhenTheyShareARegion) {
+    // Rooms, diagonals and walls off the lot on two levels, grown a wall at a time.
+    const Lot lot = test::editLot(5, 4, 2);
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    WallGraph graph;
+    graph.instance = 5;
+    for (int step = 0; step < 40; ++step) {
+        const float x = float(pick(7) - 1), y = float(pick(6) - 1);
+        const int32_t level = pick(2);
+        const float steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+        const float* d = steps[pick(4)];
+        const uint32_t a = graph.vertexAt(x, y, level), b = graph.vertexAt(x + d[0], y + d[1], level);
+        graph.items.push_back({static_cast<uint32_t>(graph.items.size()), a, 0, b, 0});
+        const std::vector<uint32_t> regions = lot.quarterRegions(graph);
+        for (uint32_t p = 0; p < regions.size(); p += 3)
+            for (uint32_t q = 0; q < regions.size(); q += 5)
+                ASSERT_EQ(house_geometry::quartersJoined(lot, graph, p, q), regions[p] == regions[q])
+                    << "step " << step << ": " << p << " and " << q;
+    }
 }
 
 TEST(QuarterRegions, RoomAtReadsTheQuarterBesideTheSegment) {

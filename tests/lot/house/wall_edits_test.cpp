@@ -261,9 +261,11 @@ TEST(WallEdits, FindWallSegmentMatchesStoredFloatsWithinAThousandth) {
     EXPECT_EQ(lot.findWallSegment(0, 1, 2, 1, 3), &lot.walls.front());
     EXPECT_EQ(lot.findWallSegment(0, 1, 3, 1, 2), &lot.walls.front());
     EXPECT_EQ(lot.findWallSegment(1, 1, 2, 1, 3), nullptr);
-    lot.walls.front().x1 = 1.002f;
+    wall.x1 = 1.002f;
+    lot.walls = {wall};
     EXPECT_EQ(lot.findWallSegment(0, 1, 2, 1, 3), nullptr);
-    lot.walls.front().x1 = std::numeric_limits<float>::quiet_NaN();
+    wall.x1 = std::numeric_limits<float>::quiet_NaN();
+    lot.walls = {wall};
     EXPECT_EQ(lot.findWallSegment(0, 1, 2, 1, 3), nullptr);
 }
 

@@ -251,7 +251,7 @@ TEST_F(BuildInput, APressPlacesTheHeldDoorOnTheTileUnderThePointer) {
     build_->facing = 6;
     ASSERT_TRUE(build_->pointerDown(above(2.7f, 3.2f), kDown, false, false));
     const vm::Object* placed = vm().objectById(id);
-    EXPECT_EQ(std::pair(placed->x, placed->y), std::pair(2.5f, 3.5f)) << build_->statusMessage;
+    EXPECT_EQ((std::pair<float, float>(placed->x, placed->y)), std::pair(2.5f, 3.5f)) << build_->statusMessage;
     EXPECT_EQ(placed->data[vm::data::Facing], 6);
     EXPECT_NE(build_->heldId, id) << "the next door is held";
 }

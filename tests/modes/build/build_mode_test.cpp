@@ -214,7 +214,7 @@ TEST_F(BuildModeDoor, TheHeldDoorFollowsThePreviewWithItsFacingTakenIntoRange) {
     EXPECT_EQ(build_->facing, 2);
     const vm::Object* held = vm().objectById(build_->heldId);
     EXPECT_EQ(held->data[vm::data::Facing], 2);
-    EXPECT_EQ(std::pair(held->x, held->y), std::pair(2.5f, 2.5f));
+    EXPECT_EQ((std::pair<float, float>(held->x, held->y)), std::pair(2.5f, 2.5f));
     EXPECT_TRUE(build_->lastPlacementOk);
     // A bad place: the game's text, the rules' reason, the error sound.
     EXPECT_FALSE(build_->placeHeldObject(30, 30, 2, false));

@@ -5,6 +5,7 @@
 // and the lot saved and booted again no longer holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "lot/house/read_lot.h"
@@ -136,8 +137,14 @@ TEST_F(DemoLotPlacement, AChairIsBoughtPlacedMovedSoldAndLifted) {
         ASSERT_TRUE(placement::placeAndCharge(vm, chair, fits, entry.price, &reason)) << reason;
         EXPECT_EQ(vm.householdFunds(), demo::kFamilyFunds - demo::kChairPrice);
         EXPECT_EQ(lotValue(vm), valueBefore + demo::kChairPrice);
-        EXPECT_EQ((std::pair{vm.objectById(chair)->x, vm.objectById(chair)->y}), (std::pair{3.5f, 2.5f}));
+        EXPECT_EQ((std::pair<float, float>{vm.objectById(chair)->x, vm.objectById(chair)->y}), (std::pair{3.5f, 2.5f}));
         EXPECT_TRUE(vm.mainThread(chair));
+        // The tiles know where it stands at every step.
+        const auto onTile = [&](vm::TilePos tile) {
+            const std::vector<int16_t> ids = vm.objectsOnTile(tile);
+            return std::find(ids.begin(), ids.end(), chair) != ids.end();
+        };
+        EXPECT_TRUE(onTile({3, 2, 1}));
         // The lamp costs more than the family has.
         EXPECT_FALSE(vm.canAfford(buy.byGuid(demo::kLampGuid)->price));
 
@@ -147,6 +154,8 @@ TEST_F(DemoLotPlacement, AChairIsBoughtPlacedMovedSoldAndLifted) {
         placement::applyPlacement(vm, chair, moved);
         EXPECT_EQ(vm.objectById(chair)->y, 3.5f);
         EXPECT_EQ(vm.objectById(chair)->data[vm::data::Facing], 2);
+        EXPECT_FALSE(onTile({3, 2, 1}));
+        EXPECT_TRUE(onTile({3, 3, 1}));
         for (int tick = 0; tick < 30; ++tick) vm.tick();
 
         // Sold for its value, then lifted out of the VM.
@@ -154,6 +163,7 @@ TEST_F(DemoLotPlacement, AChairIsBoughtPlacedMovedSoldAndLifted) {
         EXPECT_EQ(vm.householdFunds(), demo::kFamilyFunds);
         EXPECT_EQ(lotValue(vm), valueBefore);
         EXPECT_EQ(vm.objectById(chair)->x, -1.0f);
+        EXPECT_FALSE(onTile({3, 3, 1}));
         placement::liftObject(vm, chair);
         EXPECT_EQ(vm.objectById(chair), nullptr);
         EXPECT_EQ(vm.objectCount, objects);
@@ -164,6 +174,10 @@ TEST_F(DemoLotPlacement, AChairIsBoughtPlacedMovedSoldAndLifted) {
     Booted again(*index_, lotPath);
     EXPECT_EQ(again.vm().objectCount, objects);
     EXPECT_EQ(countOf(again.vm(), demo::kChairGuid), 1u) << "the lot's own chair alone";
+    const std::vector<int16_t> where = again.vm().objectsOnTile({4, 3, 1});
+    EXPECT_TRUE(std::any_of(where.begin(), where.end(), [&](int16_t id) {
+        return again.vm().objectById(id)->guid() == demo::kChairGuid;
+    })) << "the reloaded lot's tiles know its chair";
     EXPECT_EQ(again.vm().householdFunds(), demo::kFamilyFunds);
 }
 

@@ -170,6 +170,9 @@ TEST_F(LotLoad, ObjectsAreMadeByGuidAtTheirSavedPlacesInTheSavedOrder) {
     EXPECT_EQ(made.transforms[0].first, "seat");
     EXPECT_EQ(vm().objectById(4)->data[data::MultiTileLead], 3);
     EXPECT_TRUE(vm().containedObjects.contains(5));
+    // The tiles know the loaded places; the contained chair stands on none.
+    EXPECT_EQ(vm().objectsOnTile({2, 3, 2}), (std::vector<int16_t>{3}));
+    EXPECT_EQ(vm().objectsOnTile({1, 1, 1}), (std::vector<int16_t>{4}));
     // The module's order: 5, (6 is not there), 3, 4.
     EXPECT_EQ(vm().objectById(5)->orderKey, 0);
     EXPECT_EQ(made.orderKey, 2);

@@ -130,12 +130,19 @@ TEST_F(BuilderTest, DeletingWallsSellsWhatHangsOnThem) {
     EXPECT_NE(house.findWallSegment(0, 1, 4, 2, 4), nullptr) << "roof walls are never deleted";
     EXPECT_EQ(builder->deleteWalls(1, 1, 4, 5, 4).message, "no walls there");
 
+    const std::vector<int16_t> hung{picture.id};
+    EXPECT_TRUE(vm.objectsOnTile({3, 4, 1}).empty());
     ASSERT_TRUE(builder->undo());
     EXPECT_EQ(picture.x, 3.5f) << "the picture back on its wall";
     EXPECT_EQ(funds(), start + 72);
+    // The indexes follow the undo and the redo: the picture's tile, the walls' edges.
+    EXPECT_EQ(vm.objectsOnTile({3, 4, 1}), hung);
+    EXPECT_NE(house.findWallSegment(0, 3, 4, 2, 4), nullptr);
     ASSERT_TRUE(builder->redo());
     EXPECT_LT(picture.x, 0);
     EXPECT_EQ(funds(), start + 72 + 258);
+    EXPECT_TRUE(vm.objectsOnTile({3, 4, 1}).empty());
+    EXPECT_EQ(house.findWallSegment(0, 3, 4, 2, 4), nullptr);
 }
 
 TEST_F(BuilderTest, ATaviBesideTheWallStopsItsDeletion) {
