@@ -158,25 +158,32 @@ void VM::runThread(Thread& thread, uint32_t budget) {
             thread.state = ThreadState::Orphaned;
             return;
         }
+        // While no object comes or goes the owner is as found.
+        const uint64_t tableChanges = objectTableChanges;
         try {
             if (thread.frames.empty()) throw VMError("thread has no frames");
-            Frame& frame = thread.frames.back();
-            if (frame.tree != codeTree) {
-                codeTree = frame.tree;
+            Frame* frame = &thread.frames.back();
+            if (frame->tree != codeTree) {
+                codeTree = frame->tree;
                 code = codeTree->instructions.data();
                 codeSize = codeTree->instructions.size();
             }
-            if (frame.instructionIndex >= codeSize) {
-                throw VMError("instruction " + std::to_string(frame.instructionIndex) + " past the end of tree " +
-                              hexString(frame.treeId));
-            }
-            const Behavior::Instruction& in = code[frame.instructionIndex];
-            if (instructionObserver) instructionObserver(thread, frame, in);
-            ++thread.instructionCount;
-            const uint16_t opcode = in.opcode;
-            if (opcode >= 256) {
-                callFromInstruction(thread, frame, in);
-            } else {
+            // Plain functions whose branch goes to another instruction of the same frame run
+            // on here, checked as the loop above would check them.
+            for (uint16_t index = frame->instructionIndex;;) {
+                if (index >= codeSize) {
+                    throw VMError("instruction " + std::to_string(index) + " past the end of tree " +
+                                  hexString(frame->treeId));
+                }
+                const Behavior::Instruction& in = code[index];
+                if (instructionObserver) instructionObserver(thread, *frame, in);
+                ++thread.instructionCount;
+                const uint16_t opcode = in.opcode;
+                if (opcode >= 256) {
+                    callFromInstruction(thread, *frame, in);
+                    --remaining;
+                    break;
+                }
                 // A plain function is called straight from its slot; only the others need
                 // the handler, or its absence.
                 const PrimitiveFunction function = primitives.function(opcode);
@@ -187,38 +194,43 @@ void VM::runThread(Thread& thread, uint32_t budget) {
                                             ") not implemented");
                     return;
                 }
-                Context context{*this, thread, frame, in};
+                Context context{*this, thread, *frame, in};
                 const Exit exit = function ? function(context) : (*handler)(context);
                 // A handler that replaced or erased this (main) thread retired it: the run
                 // stops, and the instruction's branch goes nowhere.
                 if (thread.retired) return;
-                if (exit <= Exit::False) {
-                    const BranchTarget target = exit == Exit::True ? in.trueTarget : in.falseTarget;
-                    // The top frame, not `frame`: a handler may have changed the stack.
-                    if (target.kind() == BranchTarget::Goto && !thread.frames.empty()) {
-                        Frame& top = thread.frames.back();
-                        top.instructionIndex = target.node();
-                        top.instructionState = 0;
-                    } else {
-                        takeBranch(thread, target);  // its return hooks may retire the thread too
-                        if (thread.retired) return;
+                if (exit > Exit::False) {
+                    switch (exit) {
+                        case Exit::Error:
+                            reportError(thread, "primitive " + primitiveName(opcode) + " returned error");
+                            return;
+                        case Exit::Yield: return;
+                        default: break;
                     }
                     --remaining;
-                    continue;
+                    break;
                 }
-                switch (exit) {
-                    case Exit::Error:
-                        reportError(thread, "primitive " + primitiveName(opcode) + " returned error");
-                        return;
-                    case Exit::Yield: return;
-                    default: break;
+                const BranchTarget target = exit == Exit::True ? in.trueTarget : in.falseTarget;
+                // The top frame, not `frame`: a handler may have changed the stack.
+                if (target.kind() != BranchTarget::Goto || thread.frames.empty()) {
+                    takeBranch(thread, target);  // its return hooks may retire the thread too
+                    if (thread.retired) return;
+                    --remaining;
+                    break;
                 }
+                Frame& top = thread.frames.back();
+                top.instructionIndex = target.node();
+                top.instructionState = 0;
+                --remaining;
+                if (&top != frame || top.tree != codeTree || remaining == 0 || objectTableChanges != tableChanges ||
+                    thread.state != ThreadState::Running)
+                    break;
+                index = target.node();
             }
         } catch (const std::exception& e) {
             reportError(thread, e.what());
             return;
         }
-        --remaining;
     }
 }
 
