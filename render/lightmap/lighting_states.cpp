@@ -1,5 +1,7 @@
 #include "render/lightmap/lighting_states.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -91,9 +93,10 @@ std::vector<LightingState::Light> LightingState::lightsWithoutTaviFill() const {
 }
 
 const LightingState* LightingStates::state(const std::string& name) const {
-    const std::string key = toLower(name);
+    // Asked several times a frame: compared as toLower would make them, without copies.
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
     for (const LightingState& s : states)
-        if (toLower(s.name) == key) return &s;
+        if (std::ranges::equal(s.name, name, {}, lower, lower)) return &s;
     return nullptr;
 }
 

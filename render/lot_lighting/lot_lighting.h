@@ -138,6 +138,7 @@ private:
     int sunShadedSet(Frame& frame, int s, long g);
     std::shared_ptr<const LotLightMap> findLightMap(const std::string& name);
     void assignObjectLightSet(Frame& frame, int16_t id, int instance, const TaviActor* actor);
+    void buildFrame(Frame& frame, size_t drawn);
 
     Renderer& renderer_;
     ResourceIndex& resources_;
@@ -167,6 +168,13 @@ private:
     LightingState frameState_;
     std::tuple<const LightingState*, const LightingState*, float> frameStateKey_{nullptr, nullptr, -1.0f};
     bool frameStateMade_ = false;
+    uint64_t frameStateGeneration_ = 0;  // rises with every frameState_ made
+    // The last update's frame as its drawn objects left it, what it was made of beside the
+    // drawn objects, and its lamps.
+    using KeptKey = std::tuple<uint64_t, const LotLightMap*, const LotLightMap*, uint32_t, uint64_t, uint64_t, bool>;
+    std::unique_ptr<Frame> keptFrame_;
+    KeptKey keptKey_{};
+    std::vector<LotLamp> keptLamps_;
     // The last update's light sets of the drawn objects, and the sets they made, in order
     // (a room's pair, or none, by level and room; a sun-shaded copy by set and shade): an
     // update whose objects are all as before gives them the same sets, made again.
