@@ -94,9 +94,11 @@ std::vector<LightingState::Light> LightingState::lightsWithoutTaviFill() const {
 
 const LightingState* LightingStates::state(const std::string& name) const {
     // Asked several times a frame: compared as toLower would make them, without copies.
-    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
     for (const LightingState& s : states)
-        if (std::ranges::equal(s.name, name, {}, lower, lower)) return &s;
+        if (std::equal(s.name.begin(), s.name.end(), name.begin(), name.end(), same)) return &s;
     return nullptr;
 }
 

@@ -105,16 +105,17 @@ private:
     // are the same: its model's lights, what its name says, its room, its lamps as placed
     // (all but their level) and the point its sun shading is taken at.
     struct ObjectCache {
+        // What every update reads of every drawn object first.
         uint64_t stamp = 0;
-        std::string model;
         const std::vector<ModelLight>* lights = nullptr;
+        uint64_t update = 0;  // the update that last looked at it
+        uint64_t revision = 0;  // the view entry's
+        bool same = false;      // this update found its object and entry as before
+        std::string model;
         bool windowOrDoor = false, portal = false, door = false;
         std::optional<uint16_t> room;
         std::optional<Xform> lampsPlacement;
         std::vector<LotLamp> lamps;
-        uint64_t update = 0;  // the update that last looked at it
-        uint64_t revision = 0;  // the view entry's
-        bool same = false;      // this update found its object and entry as before
         std::array<uint64_t, 8> shadeTransform{};  // bit for bit
         int shadeModel = -2;
         std::optional<simd_float3> shadePoint;
