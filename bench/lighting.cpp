@@ -5,7 +5,8 @@
 // whose cost per texel should not grow with the lot;
 // and LotLighting::update on the demo lot widened to 300 objects, 40 of them lamps, with
 // its maps cached, beside an empty forEachDrawn and setLightSets of the same sets (goal:
-// within 4 times).
+// within 4 times), and the same on lots of 150 and 2400 objects, whose ratio should not
+// grow with them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -171,7 +172,8 @@ void BM_RasterizeAndDrawCharts(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterizeAndDrawCharts)->Arg(64)->Unit(benchmark::kMillisecond);
 
-// The demo lot on 20 by 20 tiles with 300 chairs, the first 40 drawn as lamps.
+// The demo lot on 20 by 20 tiles with 300 chairs (or as many as asked, on a lot wide
+// enough for them), the first 40 drawn as lamps.
 struct Played {
     test::TempDir dir;
     std::unique_ptr<ResourceIndex> index;
@@ -182,8 +184,10 @@ struct Played {
     std::unique_ptr<VmObjectView> view;
     std::unique_ptr<LotLighting> lighting;
 
-    Played() {
-        demo::writeDemoGame(dir.path(), {1, 300, 20});
+    explicit Played(uint32_t chairs = 300) {
+        uint32_t side = 20;
+        while (side * side < chairs) side += 10;
+        demo::writeDemoGame(dir.path(), {1, chairs, side});
         const fs::path data = demo::dataFolder(dir.path());
         index = std::make_unique<ResourceIndex>(data, "English");
         const fs::path lotPath = demo::lotPackage(dir.path());
@@ -214,10 +218,14 @@ struct Played {
     }
 };
 
-Played& played() {
-    static Played p;
-    return p;
+Played& played(uint32_t chairs = 300) {
+    static std::map<uint32_t, std::unique_ptr<Played>> lots;
+    std::unique_ptr<Played>& p = lots[chairs];
+    if (!p) p = std::make_unique<Played>(chairs);
+    return *p;
 }
+
+constexpr uint32_t kObjectCounts[] = {150, 2400};
 
 void BM_LotLightingUpdate(benchmark::State& state) {
     Played& p = played();
@@ -227,8 +235,7 @@ void BM_LotLightingUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_LotLightingUpdate)->Unit(benchmark::kMicrosecond);
 
-void BM_EmptyForEachDrawnAndSetLightSets(benchmark::State& state) {
-    Played& p = played();
+void emptyWalk(benchmark::State& state, Played& p) {
     const std::vector<LightSet> sets = p.renderer->lightSets();
     for (auto _ : state) {
         int visited = 0;
@@ -237,13 +244,29 @@ void BM_EmptyForEachDrawnAndSetLightSets(benchmark::State& state) {
         p.renderer->setLightSets(sets);
     }
 }
+
+void BM_EmptyForEachDrawnAndSetLightSets(benchmark::State& state) { emptyWalk(state, played()); }
 BENCHMARK(BM_EmptyForEachDrawnAndSetLightSets)->Unit(benchmark::kMicrosecond);
+
+void BM_LotLightingUpdateOf(benchmark::State& state) {
+    Played& p = played(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) p.lighting->update(1);
+    state.counters["lamps"] = static_cast<double>(p.lighting->lamps().size());
+    state.counters["drawn"] = static_cast<double>(p.view->drawnCount());
+}
+BENCHMARK(BM_LotLightingUpdateOf)->Arg(kObjectCounts[0])->Arg(kObjectCounts[1])->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyForEachDrawnAndSetLightSetsOf(benchmark::State& state) {
+    emptyWalk(state, played(static_cast<uint32_t>(state.range(0))));
+}
+BENCHMARK(BM_EmptyForEachDrawnAndSetLightSetsOf)->Arg(kObjectCounts[0])->Arg(kObjectCounts[1])->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const uint32_t side : kSides) bake(side);
     played();
+    for (const uint32_t count : kObjectCounts) played(count);
     qvt::bench::Figures figures;
     if (!qvt::bench::runBenchmarks(argc, argv, figures)) return 1;
     const double map = figures("BM_ComputeLotLightMap/64", "seconds"), write = figures("BM_RasterizeAndDrawCharts/64", "seconds");
@@ -267,5 +290,14 @@ int main(int argc, char** argv) {
         std::printf("LotLighting::update of 300 objects, 40 lamps, maps cached: %.1f us, an empty forEachDrawn and "
                     "setLightSets %.1f us, ratio %.2fx (goal 4; %s)\n",
                     update * 1e6, base * 1e6, update / base, figures.basis("BM_LotLightingUpdate").c_str());
+    for (const uint32_t count : kObjectCounts) {
+        const std::string at = "/" + std::to_string(count);
+        const double u = figures("BM_LotLightingUpdateOf" + at, "seconds"),
+                     b = figures("BM_EmptyForEachDrawnAndSetLightSetsOf" + at, "seconds");
+        if (u > 0 && b > 0)
+            std::printf("LotLighting::update of %u objects, 40 lamps: %.1f us, an empty forEachDrawn and setLightSets "
+                        "%.1f us, ratio %.2fx (goal 4; %s)\n",
+                        count, u * 1e6, b * 1e6, u / b, figures.basis("BM_LotLightingUpdateOf" + at).c_str());
+    }
     return 0;
 }

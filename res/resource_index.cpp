@@ -99,46 +99,6 @@ bool isPackageFile(const fs::path& p) {
     return ext == ".package";
 }
 
-// Runs the phases on the calling thread (number 0) and on threads - 1 more (numbered from
-// 1), started once for all of them: every thread runs phase 0 with its number until its
-// share of the work is done, waits for the others, then goes on to phase 1, and so on.
-// When a thread cannot be started the ones running (and the calling thread) do the work.
-template <typename... Phases>
-void runPhasesOnThreads(unsigned threads, const Phases&... phases) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t running = 1;  // the calling thread
-    size_t arrived = 0;
-    size_t phase = 0;
-    auto waitForAll = [&] {
-        std::unique_lock lock(mutex);
-        const size_t mine = phase;
-        if (++arrived == running) {
-            arrived = 0;
-            ++phase;
-            changed.notify_all();
-        } else {
-            changed.wait(lock, [&] { return phase != mine; });
-        }
-    };
-    auto work = [&](unsigned number) { ((phases(number), waitForAll()), ...); };
-    std::vector<std::thread> workers;
-    {
-        // No thread passes a barrier before every thread that will wait there has started.
-        const std::lock_guard lock(mutex);
-        for (unsigned t = 1; t < threads; ++t) {
-            try {
-                workers.emplace_back(work, t);
-                ++running;
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-    }
-    work(0);
-    for (std::thread& w : workers) w.join();
-}
-
 uint32_t crc24(std::string_view name) {
     uint32_t crc = 0xB704CE;
     for (const char ch : name) {
@@ -225,125 +185,270 @@ ResourceIndex::ResourceIndex(const std::vector<fs::path>& paths, const ResourceI
     openAndMerge({paths});
 }
 
+// The work of one build, shared with the threads that help with it. Work is taken by
+// claiming it, and the build goes on once the work is done, not once every thread has come
+// to some point: a helper that starts or wakes late finds nothing left to claim and holds
+// no one up. A claimed open or merge still running when nothing else is left to claim is
+// run again by an idle thread, and the first result to finish is the one kept, so a thread
+// preempted in the middle of its work delays no one either.
+struct ResourceIndex::Build {
+    using Table = FlatKeyMap<PackedRef, kShardBits>;
+    struct Keyed {
+        ResourceKey key;
+        uint32_t entry;
+    };
+    // A package and its keys grouped by shard (DIR entries left out), each group in index
+    // order: shard s from begin[s] to begin[s + 1]. Made on the opening threads, so that a
+    // shard's merge reads only its own keys, one after the other.
+    struct Opened {
+        std::unique_ptr<DbpfPackage> package;
+        std::exception_ptr error;
+        const Keyed* keyed = nullptr;
+        std::array<uint32_t, kShards + 1> begin{};
+    };
+    // The keys of a thread's opens, in blocks that never move: a thread takes from its own
+    // alone, and the blocks live as long as the job. A block holds as many keys as the first
+    // package had, times the share of the packages a thread opens.
+    class KeyBlocks {
+    public:
+        Keyed* take(size_t n, size_t share) {
+            if (n == 0) return nullptr;
+            if (used_ + n > size_) {
+                size_ = std::max(n, n * share);
+                blocks_.push_back(std::make_unique_for_overwrite<Keyed[]>(size_));
+                used_ = 0;
+            }
+            Keyed* out = blocks_.back().get() + used_;
+            used_ += n;
+            return out;
+        }
+
+    private:
+        std::vector<std::unique_ptr<Keyed[]>> blocks_;
+        size_t size_ = 0, used_ = 0;
+    };
+    struct Slot {
+        std::atomic<uint8_t> attempts{0};
+        std::atomic<bool> taken{false};  // by the attempt that finished first
+        Opened opened;
+    };
+    struct Shard {
+        std::atomic<uint8_t> attempts{0};
+        std::atomic<bool> taken{false};
+        Table table;
+        size_t shadowed = 0;
+    };
+
+    Build(const std::vector<fs::path>& paths, const std::vector<size_t>& shared, const std::shared_ptr<const FileOpener>& files,
+          uint32_t firstNumber, size_t share)
+        : paths(paths), shared(shared), files(files), firstNumber(firstNumber), share(share), slots(paths.size()) {}
+
+    const std::vector<fs::path>& paths;
+    const std::vector<size_t>& shared;  // the slots any thread may open, in path order
+    const std::shared_ptr<const FileOpener>& files;
+    const uint32_t firstNumber;
+    const size_t share;  // about the packages a thread opens
+    std::vector<Slot> slots;
+    std::array<Shard, kShards> shards;
+    std::atomic<size_t> nextOpen{0};  // into shared
+    std::atomic<size_t> nextShard{0};
+    std::atomic<size_t> opened{0};
+    std::atomic<size_t> merged{0};
+    std::atomic<bool> failed{false};
+    std::array<KeyBlocks, kMaxThreads> keys;  // by thread: the calling one first
+    std::atomic<unsigned> threads{1};
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    void notify() {
+        { const std::lock_guard lock(mutex); }
+        changed.notify_all();
+    }
+    template <typename Done>
+    void waitFor(const Done& done) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, done);
+    }
+    bool allOpened() const { return opened.load(std::memory_order_acquire) == slots.size(); }
+    bool allMerged() const { return merged.load(std::memory_order_acquire) == kShards; }
+
+    void open(size_t i, KeyBlocks& blocks) {
+        Opened made;
+        try {
+            made.package = std::make_unique<DbpfPackage>(paths[i], files);
+            made.package->closeFile();  // reopened on demand
+            const std::vector<DbpfEntry>& entries = made.package->entries();
+            std::array<uint32_t, kShards + 1> end{};  // counted, then summed, then filled up to
+            for (const DbpfEntry& entry : entries) {
+                if (entry.type != type::DIR) ++end[shardOf(mixedKeyHash(entry.key())) + 1];
+            }
+            for (size_t s = 0; s < kShards; ++s) end[s + 1] += end[s];
+            made.begin = end;
+            Keyed* keyed = blocks.take(end[kShards], share);
+            for (size_t e = 0; e < entries.size(); ++e) {
+                if (entries[e].type == type::DIR) continue;
+                const ResourceKey key = entries[e].key();
+                keyed[end[shardOf(mixedKeyHash(key))]++] = {key, static_cast<uint32_t>(e)};
+            }
+            made.keyed = keyed;
+        } catch (...) {
+            made.package.reset();
+            made.error = std::current_exception();
+        }
+        Slot& slot = slots[i];
+        if (slot.taken.exchange(true, std::memory_order_acq_rel)) return;
+        if (made.error) failed.store(true, std::memory_order_relaxed);
+        slot.opened = std::move(made);
+        if (opened.fetch_add(1, std::memory_order_acq_rel) + 1 == slots.size()) notify();
+    }
+
+    // Every shard takes its keys from all packages in path order, so the first entry of a
+    // key wins whichever thread merges it; one shard at a time keeps a thread's inserts
+    // within a small table. The table is sized once, from the counts of all the packages.
+    size_t mergeInto(Table& table, size_t s) const {
+        size_t incoming = 0;
+        for (const Slot& slot : slots) incoming += slot.opened.begin[s + 1] - slot.opened.begin[s];
+        table.reserve(incoming);
+        size_t shadowed = 0;
+        for (size_t p = 0; p < slots.size(); ++p) {
+            const Opened& o = slots[p].opened;
+            const auto number = static_cast<uint32_t>(firstNumber + p);
+            for (uint32_t k = o.begin[s]; k < o.begin[s + 1]; ++k) {
+                if (!table.insert(o.keyed[k].key, mixedKeyHash(o.keyed[k].key), PackedRef{number, o.keyed[k].entry}))
+                    ++shadowed;
+            }
+        }
+        return shadowed;
+    }
+
+    void merge(size_t s) {
+        Table table;
+        const size_t shadowed = mergeInto(table, s);
+        Shard& shard = shards[s];
+        if (shard.taken.exchange(true, std::memory_order_acq_rel)) return;
+        shard.table = std::move(table);
+        shard.shadowed = shadowed;
+        if (merged.fetch_add(1, std::memory_order_acq_rel) + 1 == kShards) notify();
+    }
+
+    // The first item still running on one attempt alone, now claimed for a second.
+    template <typename Item>
+    static bool claimSecondAttempt(Item& item) {
+        uint8_t once = 1;
+        return !item.taken.load(std::memory_order_acquire) &&
+               item.attempts.compare_exchange_strong(once, 2, std::memory_order_acq_rel);
+    }
+
+    // Opens, then merges, until nothing is left to claim; the calling thread goes on
+    // waiting until every merge is done, a helper leaves.
+    void work(bool caller) {
+        KeyBlocks& blocks = keys[caller ? 0 : threads.fetch_add(1, std::memory_order_relaxed)];
+        for (;;) {
+            if (const size_t n = nextOpen.fetch_add(1, std::memory_order_relaxed); n < shared.size()) {
+                slots[shared[n]].attempts.fetch_add(1, std::memory_order_relaxed);
+                open(shared[n], blocks);
+                continue;
+            }
+            if (!allOpened()) {
+                bool again = false;
+                for (size_t n = 0; n < shared.size() && !again; ++n) {
+                    if (claimSecondAttempt(slots[shared[n]])) {
+                        open(shared[n], blocks);
+                        again = true;
+                    }
+                }
+                if (!again) waitFor([&] { return allOpened(); });
+                continue;
+            }
+            if (failed.load(std::memory_order_relaxed)) return;
+            if (const size_t s = nextShard.fetch_add(1, std::memory_order_relaxed); s < kShards) {
+                shards[s].attempts.fetch_add(1, std::memory_order_relaxed);
+                merge(s);
+                continue;
+            }
+            if (allMerged()) return;
+            bool again = false;
+            for (size_t s = 0; s < kShards && !again; ++s) {
+                if (claimSecondAttempt(shards[s])) {
+                    merge(s);
+                    again = true;
+                }
+            }
+            if (again) continue;
+            if (!caller) return;
+            waitFor([&] { return allMerged(); });
+        }
+    }
+};
+
 void ResourceIndex::openAndMerge(std::vector<std::vector<fs::path>> lists) {
     // Each list in path order, the lists one after the other: the first entry of a key in
     // that order wins. A list of fewer than kParallelFrom paths opens on the calling thread.
     std::vector<fs::path> paths;
-    std::vector<bool> onCaller;
-    bool parallel = false;
+    std::vector<size_t> shared;
     for (std::vector<fs::path>& list : lists) {
         std::vector<std::pair<SortKey, size_t>> keys;
         keys.reserve(list.size());
         for (size_t i = 0; i < list.size(); ++i) keys.emplace_back(sortKeyOf(list[i]), i);
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
         const bool alone = list.size() < kParallelFrom || forceSerial.load();
-        parallel = parallel || !alone;
         for (const auto& [key, i] : keys) {
+            if (!alone) shared.push_back(paths.size());
             paths.push_back(std::move(list[i]));
-            onCaller.push_back(alone);
         }
     }
     if (paths.empty()) return;
 
-    // A package's keys grouped by shard (DIR entries left out), each group in index order:
-    // made on the opening threads, so that a shard's merge reads only its own keys, one
-    // after the other. Each thread keeps the keys of the packages it opens in one buffer of
-    // its own, sized at its first package for its share of them all, and frees it itself
-    // once the merge is done: no thread frees what another allocated.
-    struct Keyed {
-        ResourceKey key;
-        uint32_t entry;
-    };
-    struct Slot {
-        std::unique_ptr<DbpfPackage> package;
-        std::exception_ptr error;
-        const std::vector<Keyed>* keyed = nullptr;
-        size_t offset = 0;  // of the package's keys in *keyed
-        std::array<uint32_t, kShards + 1> begin{};  // shard s: from offset + begin[s] to offset + begin[s + 1]
-    };
-    std::vector<Slot> slots(paths.size());
-    const unsigned threads = parallel ? std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads) : 0;
-    std::vector<std::vector<Keyed>> buffers(std::max(threads, 1u));  // by thread number
-    const size_t share = paths.size() / buffers.size() + 1;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-
-    auto open = [&](size_t i, std::vector<Keyed>& buffer) {
-        Slot& slot = slots[i];
-        try {
-            auto package = std::make_unique<DbpfPackage>(paths[i], files_);
-            package->closeFile();  // reopened on demand
-            const std::vector<DbpfEntry>& entries = package->entries();
-            std::array<uint32_t, kShards + 1> end{};  // counted, then summed, then filled up to
-            for (const DbpfEntry& entry : entries) {
-                if (entry.type != type::DIR) ++end[shardOf(mixedKeyHash(entry.key())) + 1];
-            }
-            for (size_t s = 0; s < kShards; ++s) end[s + 1] += end[s];
-            slot.begin = end;
-            if (buffer.capacity() == 0) buffer.reserve(end[kShards] * share);
-            slot.keyed = &buffer;
-            slot.offset = buffer.size();
-            buffer.resize(slot.offset + end[kShards]);
-            Keyed* keyed = buffer.data() + slot.offset;
-            for (size_t e = 0; e < entries.size(); ++e) {
-                if (entries[e].type == type::DIR) continue;
-                const ResourceKey key = entries[e].key();
-                keyed[end[shardOf(mixedKeyHash(key))]++] = {key, static_cast<uint32_t>(e)};
-            }
-            slot.package = std::move(package);
-        } catch (...) {
-            slot.error = std::current_exception();
-            failed.store(true, std::memory_order_relaxed);
+    // Helpers merge into tables of their own, which start empty: only the first build of an
+    // index has them. A later one merges into the index's tables on the calling thread.
+    const unsigned helpers =
+        shared.empty() || !packages_.empty() ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads) - 1;
+    std::vector<size_t> onCaller;
+    for (size_t i = 0, n = 0; i < paths.size(); ++i) {
+        if (helpers == 0 || n >= shared.size() || shared[n] != i) {
+            onCaller.push_back(i);
+        } else {
+            ++n;
         }
-    };
-
-    // Every shard takes its keys from all packages in order, so the first entry of a key
-    // wins whichever thread merges it. One shard at a time also keeps a thread's inserts
-    // within a small table, which is faster even on one thread. Each shard is sized once,
-    // from the counts of all the packages.
-    std::array<size_t, kShards> shadowed{};
-    std::atomic<size_t> nextShard{0};
-    const auto firstNumber = static_cast<uint32_t>(packages_.size() + 1);
-    auto merge = [&](unsigned) {
-        if (failed.load(std::memory_order_relaxed)) return;
-        for (size_t s; (s = nextShard.fetch_add(1, std::memory_order_relaxed)) < kShards;) {
-            auto& shard = shards_[s];
-            size_t incoming = 0;
-            for (const Slot& slot : slots) incoming += slot.begin[s + 1] - slot.begin[s];
-            shard.reserve(incoming);
-            for (size_t p = 0; p < slots.size(); ++p) {
-                const Slot& slot = slots[p];
-                const auto number = static_cast<uint32_t>(firstNumber + p);
-                const Keyed* keyed = slot.keyed->data() + slot.offset;
-                for (uint32_t k = slot.begin[s]; k < slot.begin[s + 1]; ++k) {
-                    if (!shard.insert(keyed[k].key, mixedKeyHash(keyed[k].key), PackedRef{number, keyed[k].entry})) {
-                        ++shadowed[s];
-                    }
-                }
-            }
-        }
-    };
-
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (onCaller[i]) open(i, buffers[0]);
     }
-    runPhasesOnThreads(
-        threads,
-        [&](unsigned number) {
-            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
-                if (!onCaller[i]) open(i, buffers[number]);
-            }
-        },
-        merge, [&](unsigned number) { std::vector<Keyed>().swap(buffers[number]); });
+    if (helpers == 0) shared.clear();
+    Build build(paths, shared, files_, static_cast<uint32_t>(packages_.size() + 1), paths.size() / (helpers + 1) + 1);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < helpers; ++t) {
+        try {
+            workers.emplace_back([&build] { build.work(false); });
+        } catch (const std::system_error&) {
+            break;  // the ones running, and this thread, do the work
+        }
+    }
+    for (const size_t i : onCaller) {
+        build.slots[i].attempts.store(1, std::memory_order_relaxed);
+        build.open(i, build.keys[0]);
+    }
+    std::array<size_t, kShards> shadowed{};
+    if (helpers == 0) {
+        if (!build.failed.load()) {
+            for (size_t s = 0; s < kShards; ++s) shadowed[s] = build.mergeInto(shards_[s], s);
+        }
+    } else {
+        build.work(true);
+    }
+    for (std::thread& w : workers) w.join();
 
     // The first failure in path order fails the build; the index is never seen half-made.
-    for (const Slot& slot : slots) {
-        if (slot.error) std::rethrow_exception(slot.error);
+    for (Build::Slot& slot : build.slots) {
+        if (slot.opened.error) std::rethrow_exception(slot.opened.error);
+    }
+    if (helpers != 0) {
+        for (size_t s = 0; s < kShards; ++s) {
+            shards_[s] = std::move(build.shards[s].table);
+            shadowed[s] = build.shards[s].shadowed;
+        }
     }
     for (const size_t n : shadowed) shadowed_ += n;
-    for (Slot& slot : slots) {
-        owned_.insert(slot.package.get());
-        packages_.push_back(std::move(slot.package));
+    for (Build::Slot& slot : build.slots) {
+        owned_.insert(slot.opened.package.get());
+        packages_.push_back(std::move(slot.opened.package));
     }
 }
 

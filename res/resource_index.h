@@ -59,6 +59,7 @@ public:
 private:
     // Opens the lists' packages and merges them, list after list, each in path order.
     void openAndMerge(std::vector<std::vector<std::filesystem::path>> lists);
+    struct Build;  // one build's work, shared with the threads that help with it
 
     std::shared_ptr<const FileOpener> files_;
     std::vector<std::unique_ptr<DbpfPackage>> packages_;

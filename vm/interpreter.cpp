@@ -158,67 +158,80 @@ void VM::runThread(Thread& thread, uint32_t budget) {
             thread.state = ThreadState::Orphaned;
             return;
         }
+        // While no object comes or goes the owner is as found.
+        const uint64_t tableChanges = objectTableChanges;
         try {
-            if (thread.frames.empty()) throw VMError("thread has no frames");
-            Frame& frame = thread.frames.back();
-            if (frame.tree != codeTree) {
-                codeTree = frame.tree;
-                code = codeTree->instructions.data();
-                codeSize = codeTree->instructions.size();
-            }
-            if (frame.instructionIndex >= codeSize) {
-                throw VMError("instruction " + std::to_string(frame.instructionIndex) + " past the end of tree " +
-                              hexString(frame.treeId));
-            }
-            const Behavior::Instruction& in = code[frame.instructionIndex];
-            if (instructionObserver) instructionObserver(thread, frame, in);
-            ++thread.instructionCount;
-            const uint16_t opcode = in.opcode;
-            if (opcode >= 256) {
-                callFromInstruction(thread, frame, in);
-            } else {
-                // A plain function is called straight from its slot; only the others need
-                // the handler, or its absence.
-                const PrimitiveFunction function = primitives.function(opcode);
-                const PrimitiveHandler* handler = function ? nullptr : primitives.find(opcode);
-                if (!function && !handler) {
-                    ++unimplementedCounts[opcode];
-                    reportError(thread, "primitive " + hexString(opcode) + " (" + primitiveName(opcode) +
-                                            ") not implemented");
-                    return;
+            // Instructions run on here, checked as the loop above would check them, while the
+            // budget lasts, the thread runs and no object comes or goes.
+            do {
+                if (thread.frames.empty()) throw VMError("thread has no frames");
+                Frame* frame = &thread.frames.back();
+                if (frame->tree != codeTree) {
+                    codeTree = frame->tree;
+                    code = codeTree->instructions.data();
+                    codeSize = codeTree->instructions.size();
                 }
-                Context context{*this, thread, frame, in};
-                const Exit exit = function ? function(context) : (*handler)(context);
-                // A handler that replaced or erased this (main) thread retired it: the run
-                // stops, and the instruction's branch goes nowhere.
-                if (thread.retired) return;
-                if (exit <= Exit::False) {
+                // A plain function whose branch goes to another instruction of the same
+                // frame goes on with the frame, its tree and its index at hand.
+                for (uint16_t index = frame->instructionIndex;;) {
+                    if (index >= codeSize) {
+                        throw VMError("instruction " + std::to_string(index) + " past the end of tree " +
+                                      hexString(frame->treeId));
+                    }
+                    const Behavior::Instruction& in = code[index];
+                    if (instructionObserver) instructionObserver(thread, *frame, in);
+                    ++thread.instructionCount;
+                    const uint16_t opcode = in.opcode;
+                    if (opcode >= 256) {
+                        callFromInstruction(thread, *frame, in);
+                        break;
+                    }
+                    // A plain function is called straight from its slot; only the others
+                    // need the handler, or its absence.
+                    const PrimitiveFunction function = primitives.function(opcode);
+                    const PrimitiveHandler* handler = function ? nullptr : primitives.find(opcode);
+                    if (!function && !handler) {
+                        ++unimplementedCounts[opcode];
+                        reportError(thread, "primitive " + hexString(opcode) + " (" + primitiveName(opcode) +
+                                                ") not implemented");
+                        return;
+                    }
+                    Context context{*this, thread, *frame, in};
+                    const Exit exit = function ? function(context) : (*handler)(context);
+                    // A handler that replaced or erased this (main) thread retired it: the
+                    // run stops, and the instruction's branch goes nowhere.
+                    if (thread.retired) return;
+                    if (exit > Exit::False) {
+                        switch (exit) {
+                            case Exit::Error:
+                                reportError(thread, "primitive " + primitiveName(opcode) + " returned error");
+                                return;
+                            case Exit::Yield: return;
+                            default: break;
+                        }
+                        break;
+                    }
                     const BranchTarget target = exit == Exit::True ? in.trueTarget : in.falseTarget;
                     // The top frame, not `frame`: a handler may have changed the stack.
-                    if (target.kind() == BranchTarget::Goto && !thread.frames.empty()) {
-                        Frame& top = thread.frames.back();
-                        top.instructionIndex = target.node();
-                        top.instructionState = 0;
-                    } else {
+                    if (target.kind() != BranchTarget::Goto || thread.frames.empty()) {
                         takeBranch(thread, target);  // its return hooks may retire the thread too
                         if (thread.retired) return;
+                        break;
                     }
+                    Frame& top = thread.frames.back();
+                    top.instructionIndex = target.node();
+                    top.instructionState = 0;
+                    if (&top != frame || top.tree != codeTree || remaining == 1 || objectTableChanges != tableChanges ||
+                        thread.state != ThreadState::Running)
+                        break;  // the instruction comes off the budget below
                     --remaining;
-                    continue;
+                    index = target.node();
                 }
-                switch (exit) {
-                    case Exit::Error:
-                        reportError(thread, "primitive " + primitiveName(opcode) + " returned error");
-                        return;
-                    case Exit::Yield: return;
-                    default: break;
-                }
-            }
+            } while (--remaining != 0 && objectTableChanges == tableChanges && thread.state == ThreadState::Running);
         } catch (const std::exception& e) {
             reportError(thread, e.what());
             return;
         }
-        --remaining;
     }
 }
 

@@ -32,21 +32,13 @@ float Object::personDataFraction(int i) const {
 
 std::string Object::name() const { return definition ? objdName(*definition) : std::string(); }
 
-uint64_t Object::changeStamp() const {
+uint64_t Object::restamp() const {
     static std::atomic<uint64_t> lastStamp{0};
     Appearance& seen = seen_;
-    const uint32_t bx = std::bit_cast<uint32_t>(float(x)), by = std::bit_cast<uint32_t>(float(y));
-    const uint32_t bz = std::bit_cast<uint32_t>(altitude);
-    const int16_t graphic = data[data::Graphic], facing = data[data::Facing], container = data[data::Container];
-    const int16_t slot = data[data::ContainerSlot], lead = data[data::MultiTileLead];
-    const bool same = stamp_ != 0 && seen.x == bx && seen.y == by && seen.altitude == bz && seen.level == level &&
-                      seen.graphic == graphic && seen.facing == facing && seen.container == container &&
-                      seen.slot == slot && seen.lead == lead && seen.person == isPerson() &&
-                      seen.definition == definition && seen.materialCount == materialOverrides.size() &&
-                      (materialOverrides.empty() || seenMaterials_ == materialOverrides);
-    if (same) return stamp_;
-    seen.x = bx, seen.y = by, seen.altitude = bz, seen.level = level;
-    seen.graphic = graphic, seen.facing = facing, seen.container = container, seen.slot = slot, seen.lead = lead;
+    seen.x = std::bit_cast<uint32_t>(float(x)), seen.y = std::bit_cast<uint32_t>(float(y));
+    seen.altitude = std::bit_cast<uint32_t>(altitude), seen.level = level;
+    seen.graphic = data[data::Graphic], seen.facing = data[data::Facing], seen.container = data[data::Container];
+    seen.slot = data[data::ContainerSlot], seen.lead = data[data::MultiTileLead];
     seen.person = isPerson();
     seen.definition = definition;
     seen.materialCount = materialOverrides.size();

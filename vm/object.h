@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -213,26 +214,27 @@ public:
     uint32_t semiGlobalGroup = 0;
     const Objd* definition = nullptr;
     uint16_t instance = 0;
-    std::vector<int16_t> attributes;
-    std::vector<int16_t> semiAttributes;
+    // What changeStamp reads, together: it runs for every drawn object every frame.
     std::array<int16_t, 88> data{};
+    // Materials that replace others on the model, by the replaced name ("" every one).
+    std::map<std::string, std::string> materialOverrides;
     PlaceCoordinate<float> x{0.0f};
     PlaceCoordinate<float> y{0.0f};
     PlaceCoordinate<int32_t> level{0};
     float altitude = 0;
-    // Materials that replace others on the model, by the replaced name ("" every one).
-    std::map<std::string, std::string> materialOverrides;
 
 private:
     mutable Appearance seen_;
     mutable uint64_t stamp_ = 0;
 
 public:
+    std::unique_ptr<PersonRecord> person;
+    std::vector<int16_t> attributes;
+    std::vector<int16_t> semiAttributes;
     uint32_t position5 = 0;
     int32_t containerSlotCount = 0;
     uint16_t word47 = 0;
     std::vector<ObjectArray> arrays;
-    std::unique_ptr<PersonRecord> person;
     TemporaryToken token;
     std::vector<ObjectTimer> timers;
     // Running visual effects, oldest first, at most kActiveEffectLimit.
@@ -311,9 +313,21 @@ public:
     // multi-tile lead, definition, materials, or whether it is a person. It compares them
     // with what it saw at the last call, so no write has to announce itself; a still
     // object costs that compare. Numbers are never reused, by this object or another.
-    uint64_t changeStamp() const;
+    uint64_t changeStamp() const {
+        const Appearance& seen = seen_;
+        const bool same = stamp_ != 0 && seen.x == std::bit_cast<uint32_t>(float(x)) && seen.y == std::bit_cast<uint32_t>(float(y)) &&
+                          seen.altitude == std::bit_cast<uint32_t>(altitude) && seen.level == level &&
+                          seen.graphic == data[data::Graphic] && seen.facing == data[data::Facing] &&
+                          seen.container == data[data::Container] && seen.slot == data[data::ContainerSlot] &&
+                          seen.lead == data[data::MultiTileLead] && seen.person == isPerson() &&
+                          seen.definition == definition && seen.materialCount == materialOverrides.size() &&
+                          (materialOverrides.empty() || seenMaterials_ == materialOverrides);
+        return same ? stamp_ : restamp();
+    }
 
 private:
+    // What changeStamp sees now, under a new number.
+    uint64_t restamp() const;
     mutable std::map<std::string, std::string> seenMaterials_;
 };
 

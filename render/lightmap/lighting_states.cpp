@@ -1,5 +1,7 @@
 #include "render/lightmap/lighting_states.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -91,9 +93,12 @@ std::vector<LightingState::Light> LightingState::lightsWithoutTaviFill() const {
 }
 
 const LightingState* LightingStates::state(const std::string& name) const {
-    const std::string key = toLower(name);
+    // Asked several times a frame: compared as toLower would make them, without copies.
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
     for (const LightingState& s : states)
-        if (toLower(s.name) == key) return &s;
+        if (std::equal(s.name.begin(), s.name.end(), name.begin(), name.end(), same)) return &s;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,22 @@ std::optional<float> lampRange(const LampLight& light, float cutoff) {
     if (!(cutoff > 0) || !(b / cutoff > 1)) return std::nullopt;
     const float falloff = light.parameters.x;
     return falloff <= 0 ? 10000.0f : std::sqrt((b / cutoff - 1) / falloff);
+}
+
+// Whether the lamps make the same sets: every field the sets read, bit for bit.
+bool sameLampsForSets(const std::vector<LotLamp>& a, const std::vector<LotLamp>& b) {
+    const auto same3 = [](const simd_float3& p, const simd_float3& q) {
+        return std::bit_cast<uint32_t>(p.x) == std::bit_cast<uint32_t>(q.x) &&
+               std::bit_cast<uint32_t>(p.y) == std::bit_cast<uint32_t>(q.y) &&
+               std::bit_cast<uint32_t>(p.z) == std::bit_cast<uint32_t>(q.z);
+    };
+    const auto same = [](float p, float q) { return std::bit_cast<uint32_t>(p) == std::bit_cast<uint32_t>(q); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const LotLamp& p, const LotLamp& q) {
+        return p.objectId == q.objectId && p.level == q.level && p.room == q.room && p.floor == q.floor &&
+               p.spot == q.spot && p.windowOrDoor == q.windowOrDoor && same3(p.position, q.position) &&
+               same3(p.color, q.color) && same3(p.direction, q.direction) && same(p.falloff, q.falloff) &&
+               same(p.cone, q.cone) && same(p.penumbra, q.penumbra) && p.name == q.name;
+    });
 }
 
 int32_t saturatingInt(float v) {
@@ -178,6 +195,7 @@ void LotLighting::setLightMapLayout(LotLightMapLayout layout) {
     foundMaps_.clear();
     objectCache_.clear();
     assignedSetsKept_ = false;
+    keptFrame_.reset();
     borderRooms_.reset();
 }
 
@@ -409,6 +427,7 @@ const LightingState& LotLighting::frameLightingState() {
         frameState_ = currentLightingState();
         frameStateKey_ = key;
         frameStateMade_ = true;
+        ++frameStateGeneration_;
     }
     return frameState_;
 }
@@ -628,41 +647,9 @@ void LotLighting::assignObjectLightSet(Frame& frame, int16_t id, int instance, c
     assignedSets_.emplace_back(instance, s);
 }
 
-void LotLighting::update(double now) {
-    ++updates_;
-    lastUpdateTime_ = now;
-    const vm::VM& vm = simulation_.vm();
-    const std::string name = forcedState_.empty() ? std::string(dayOrNight(vm.clock.hour)) : forcedState_;
-    if (name != currentState_) {
-        previousState_ = currentState_;
-        currentState_ = name;
-        stateChangeTime_ = forcedState_.empty() ? now : now - 1000000.0;
-    }
-    Frame frame;
-    for (auto& row : frame.sunShadedIndex) row.fill(-1);
-    frame.state = &frameLightingState();
-    renderer_.setEnvironmentColor(frame.state->environmentColor);
-    renderer_.setClearColor(lotSkyColour(*frame.state, states_.state("day")));
-
-    lamps_.clear();
-    allSame_ = true;
-    size_t drawn = 0;
-    view_.forEachDrawn([&](int16_t id, int, auto) {
-        collectLamps(id);
-        ++drawn;
-    });
-    frame.debug = std::getenv("QVT_DEBUG_LIGHTS") != nullptr;
-    if (frame.debug && debuggedUpdates.fetch_add(1) == 0)
-        for (const LotLamp& lamp : lamps_)
-            std::fprintf(stderr,
-                         "quolvet: lamp %d %s at (%.2f, %.2f, %.2f) floor %d room %d level %d colour (%.2f %.2f %.2f) "
-                         "falloff %.2f%s cone %.3f penumbra %.3f dir (%.2f %.2f %.2f); state %s\n",
-                         lamp.objectId, lamp.name.c_str(), lamp.position.x, lamp.position.y, lamp.position.z, lamp.floor,
-                         lamp.room, lamp.level, lamp.color.x, lamp.color.y, lamp.color.z, lamp.falloff,
-                         lamp.spot ? " spot" : "", lamp.cone, lamp.penumbra, lamp.direction.x, lamp.direction.y,
-                         lamp.direction.z, currentState_.c_str());
-    refreshLightMaps(now);
-
+// The update's sets up to the drawn objects': its lamps by room, the outdoor and room sets,
+// and each drawn instance's set.
+void LotLighting::buildFrame(Frame& frame, size_t drawn) {
     const Modifier inside = modifierOf(*frame.state, "insideobjects"), outside = modifierOf(*frame.state, "outsideobjects");
     const float cutoff = number(Number::rangeCutoff);
     const auto ranged = [&](LampLight light) -> std::optional<LampLight> {
@@ -755,11 +742,71 @@ void LotLighting::update(double now) {
         assignKey_ = assignKey;
         assignedSetsKept_ = true;
     }
+}
+
+void LotLighting::update(double now) {
+    ++updates_;
+    lastUpdateTime_ = now;
+    const vm::VM& vm = simulation_.vm();
+    const std::string name = forcedState_.empty() ? std::string(dayOrNight(vm.clock.hour)) : forcedState_;
+    if (name != currentState_) {
+        previousState_ = currentState_;
+        currentState_ = name;
+        stateChangeTime_ = forcedState_.empty() ? now : now - 1000000.0;
+    }
+    Frame frame;
+    for (auto& row : frame.sunShadedIndex) row.fill(-1);
+    frame.state = &frameLightingState();
+    renderer_.setEnvironmentColor(frame.state->environmentColor);
+    renderer_.setClearColor(lotSkyColour(*frame.state, states_.state("day")));
+
+    lamps_.clear();
+    allSame_ = true;
+    size_t drawn = 0;
+    view_.forEachDrawn([&](int16_t id, int, auto) {
+        collectLamps(id);
+        ++drawn;
+    });
+    frame.debug = std::getenv("QVT_DEBUG_LIGHTS") != nullptr;
+    if (frame.debug && debuggedUpdates.fetch_add(1) == 0)
+        for (const LotLamp& lamp : lamps_)
+            std::fprintf(stderr,
+                         "quolvet: lamp %d %s at (%.2f, %.2f, %.2f) floor %d room %d level %d colour (%.2f %.2f %.2f) "
+                         "falloff %.2f%s cone %.3f penumbra %.3f dir (%.2f %.2f %.2f); state %s\n",
+                         lamp.objectId, lamp.name.c_str(), lamp.position.x, lamp.position.y, lamp.position.z, lamp.floor,
+                         lamp.room, lamp.level, lamp.color.x, lamp.color.y, lamp.color.z, lamp.falloff,
+                         lamp.spot ? " spot" : "", lamp.cone, lamp.penumbra, lamp.direction.x, lamp.direction.y,
+                         lamp.direction.z, currentState_.c_str());
+    refreshLightMaps(now);
+
+    // With the lamps, the state and the maps as at the last update, and every drawn object as
+    // it was, that update's sets are this one's.
+    const KeptKey keptKey{frameStateGeneration_, currentMap_.get(), previousMap_.get(), std::bit_cast<uint32_t>(mapBlend_),
+                          mapGeneration_, previousGeneration_, switches.sunShading};
+    if (!frame.debug && keptFrame_ && keptKey == keptKey_ && allSame_ && assignedSetsKept_ &&
+        drawn == assignedSets_.size() && sameLampsForSets(lamps_, keptLamps_)) {
+        if (actors_.empty())
+            frame.sets = keptFrame_->sets;
+        else
+            frame = *keptFrame_;
+        for (const auto& [instance, set] : assignedSets_) renderer_.setInstanceLightSet(instance, set);
+    } else {
+        buildFrame(frame, drawn);
+        if (frame.debug) {
+            keptFrame_.reset();
+        } else {
+            keptFrame_ = std::make_unique<Frame>(frame);
+            keptKey_ = keptKey;
+            keptLamps_ = lamps_;
+        }
+    }
 
     std::vector<ShadowDraw> shadows;
     const float limit = number(Number::shadowLimit);
     const float zone = number(Number::transitionZone);
-    const auto [shadowDirection, shadowColour] = outdoorShadow(*frame.state, zone, limit);
+    // Only the Tavis' shadows need it.
+    const auto [shadowDirection, shadowColour] =
+        actors_.empty() ? std::pair<simd_float3, simd_float3>{} : outdoorShadow(*frame.state, zone, limit);
     const bool debugShadows = std::getenv("QVT_DEBUG_SHADOWS") != nullptr;
     for (const auto& [id, actor] : actors_) {
         const vm::Object* object = vm.objectById(id);

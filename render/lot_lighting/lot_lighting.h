@@ -106,16 +106,17 @@ private:
     // are the same: its model's lights, what its name says, its room, its lamps as placed
     // (all but their level) and the point its sun shading is taken at.
     struct ObjectCache {
+        // What every update reads of every drawn object first.
         uint64_t stamp = 0;
-        std::string model;
         const std::vector<ModelLight>* lights = nullptr;
+        uint64_t update = 0;  // the update that last looked at it
+        uint64_t revision = 0;  // the view entry's
+        bool same = false;      // this update found its object and entry as before
+        std::string model;
         bool windowOrDoor = false, portal = false, door = false;
         std::optional<uint16_t> room;
         std::optional<Xform> lampsPlacement;
         std::vector<LotLamp> lamps;
-        uint64_t update = 0;  // the update that last looked at it
-        uint64_t revision = 0;  // the view entry's
-        bool same = false;      // this update found its object and entry as before
         std::array<uint64_t, 8> shadeTransform{};  // bit for bit
         int shadeModel = -2;
         std::optional<simd_float3> shadePoint;
@@ -139,6 +140,7 @@ private:
     int sunShadedSet(Frame& frame, int s, long g);
     std::shared_ptr<const LotLightMap> findLightMap(const std::string& name);
     void assignObjectLightSet(Frame& frame, int16_t id, int instance, const TaviActor* actor);
+    void buildFrame(Frame& frame, size_t drawn);
 
     Renderer& renderer_;
     ResourceIndex& resources_;
@@ -168,6 +170,13 @@ private:
     LightingState frameState_;
     std::tuple<const LightingState*, const LightingState*, float> frameStateKey_{nullptr, nullptr, -1.0f};
     bool frameStateMade_ = false;
+    uint64_t frameStateGeneration_ = 0;  // rises with every frameState_ made
+    // The last update's frame as its drawn objects left it, what it was made of beside the
+    // drawn objects, and its lamps.
+    using KeptKey = std::tuple<uint64_t, const LotLightMap*, const LotLightMap*, uint32_t, uint64_t, uint64_t, bool>;
+    std::unique_ptr<Frame> keptFrame_;
+    KeptKey keptKey_{};
+    std::vector<LotLamp> keptLamps_;
     // The last update's light sets of the drawn objects, and the sets they made, in order
     // (a room's pair, or none, by level and room; a sun-shaded copy by set and shade): an
     // update whose objects are all as before gives them the same sets, made again.

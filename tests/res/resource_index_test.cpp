@@ -281,6 +281,51 @@ TEST(ResourceIndex, EightPackagesOpenOnUpToEightThreads) {
     }
 }
 
+// Holds the first open of one package until another thread has opened it too (or a few
+// seconds have passed): an open that stalls on its thread is taken over by an idle one.
+class StallingFiles : public FileOpener {
+public:
+    StallingFiles(std::shared_ptr<const FileOpener> inner, fs::path stalled)
+        : inner_(std::move(inner)), stalled_(std::move(stalled)) {}
+    std::unique_ptr<RandomAccessFile> open(const fs::path& path) const override {
+        if (path == stalled_) {
+            std::unique_lock lock(mutex_);
+            if (++opens_ == 1) {
+                takenOver_ = met_.wait_for(lock, std::chrono::seconds(5), [&] { return opens_ >= 2; });
+            } else {
+                met_.notify_all();
+            }
+        }
+        return inner_->open(path);
+    }
+    bool takenOver() const {
+        std::lock_guard lock(mutex_);
+        return takenOver_;
+    }
+
+private:
+    std::shared_ptr<const FileOpener> inner_;
+    fs::path stalled_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable met_;
+    mutable int opens_ = 0;
+    mutable bool takenOver_ = false;
+};
+
+TEST(ResourceIndex, AStalledOpenIsTakenOverAndTheIndexIsTheSame) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor";
+    auto memory = std::make_shared<MemoryFiles>();
+    const std::vector<fs::path> paths = memoryPackages(*memory, 40);
+    auto stalling = std::make_shared<StallingFiles>(memory, paths[3]);
+    const ResourceIndex index(paths, nullptr, stalling);
+    EXPECT_TRUE(stalling->takenOver());
+    ASSERT_EQ(index.packageCount(), 40u);
+    for (uint32_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(index.packages()[i]->path(), paths[i]);
+        EXPECT_EQ(loaded(index, key(i)), memoryName(i));
+    }
+}
+
 // A package added to a built index answers the keys no earlier package holds; one that
 // cannot be read leaves the index as it was.
 TEST_F(IndexOnDisk, APackageAddedLaterFillsWhatTheIndexLacks) {

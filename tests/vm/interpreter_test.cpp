@@ -71,6 +71,24 @@ TEST(Interpreter, LoopSpendsTheBudget) {
     EXPECT_EQ(r.thread.temps[0], static_cast<int16_t>(100000));
 }
 
+TEST(Interpreter, CallsAndReturnsSpendTheBudgetOneInstructionEach) {
+    constexpr uint16_t kSub = 0x1001;
+    BhavAssembler main("Main");
+    main.label("top").call(kSub, {}, Target::label("top"), Target::label("top"));
+    BhavAssembler sub("Sub");
+    sub.expression(Operand::temp(0), op::Add, Operand::literal(1), Target::returnTrue(), Target::returnFalse());
+    TestLot lot = lotWithMain(main);
+    lot.tree(kLotGroup, kSub, sub);
+    for (const uint32_t budget : {1000u, 1001u}) {
+        Running r(lot);
+        r.run(budget);
+        EXPECT_EQ(firstLine(r.thread.errorText), "instruction budget exhausted (" + std::to_string(budget) + ")");
+        EXPECT_EQ(r.thread.instructionCount, budget);
+        EXPECT_EQ(r.thread.temps[0], static_cast<int16_t>(budget / 2));
+        EXPECT_EQ(r.thread.frames.size(), 1 + budget % 2) << budget;  // the last call's frame is on
+    }
+}
+
 TEST(Interpreter, YieldStopsAndRunsTheSameInstructionAgain) {
     BhavAssembler main("Main");
     main.expression(Operand::temp(0), op::Add, Operand::literal(1));

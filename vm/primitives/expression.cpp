@@ -1,4 +1,5 @@
 // Expression: the arithmetic, assignment, comparison and flag primitive.
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -17,9 +18,8 @@ int flagMask(int16_t r) {
     return number == 0 ? 0 : 1 << (number - 1);
 }
 
-}  // namespace
-
-Exit expression(Context& context) {
+// Every form of the primitive, with every check.
+[[gnu::noinline]] Exit anyExpression(Context& context) {
     const auto& op = context.instruction.operand;
     const uint16_t leftData = loadU16(op.data());
     const uint16_t rightData = loadU16(op.data() + 2);
@@ -90,6 +90,68 @@ Exit expression(Context& context) {
             return Exit::True;
         }
         default: throw VMError(1, "Expression: operator " + std::to_string(operation));
+    }
+}
+
+// Not an operand plainValue reads.
+constexpr int32_t kNotPlain = INT32_MIN;
+
+// The cell of a temp or local in range, which the operand writes as writeOperand would;
+// null for any other.
+[[gnu::always_inline]] inline int16_t* plainCell(Context& context, uint8_t scope, uint16_t value) {
+    if (scope == 8) return value < 8 ? &context.thread.temps[value] : nullptr;
+    if (scope == 25) return value < context.frame.locals.size() ? &context.frame.locals[value] : nullptr;
+    return nullptr;
+}
+
+// The value of a literal, or of a temp, param or local in range, as evaluate reads it;
+// kNotPlain for any other operand.
+[[gnu::always_inline]] inline int32_t plainValue(Context& context, uint8_t scope, uint16_t value) {
+    switch (scope) {
+        case 7: return static_cast<int16_t>(value);
+        case 8: return value < 8 ? context.thread.temps[value] : kNotPlain;
+        case 9: return value < context.frame.params.size() ? context.frame.params[value] : kNotPlain;
+        case 25: return value < context.frame.locals.size() ? context.frame.locals[value] : kNotPlain;
+        default: return kNotPlain;
+    }
+}
+
+}  // namespace
+
+// The forms most trees run, on plain operands and without a failure, here, without a call
+// (each as anyExpression does it); everything else there.
+Exit expression(Context& context) {
+    const auto& op = context.instruction.operand;
+    const uint16_t leftData = loadU16(op.data());
+    const uint16_t rightData = loadU16(op.data() + 2);
+    const uint8_t operation = op[5];
+    const int32_t right = plainValue(context, op[7], rightData);
+    if (right == kNotPlain) return anyExpression(context);
+    const auto r = static_cast<int16_t>(right);
+    if (operation <= 2 || (operation >= 14 && operation <= 16)) {
+        const int32_t l = plainValue(context, op[6], leftData);
+        if (l == kNotPlain) return anyExpression(context);
+        switch (operation) {
+            case 0: return test(l > r);
+            case 1: return test(l < r);
+            case 2: return test(l == r);
+            case 14: return test(l >= r);
+            case 15: return test(l <= r);
+            default: return test(l != r);
+        }
+    }
+    int16_t* cell = plainCell(context, op[6], leftData);
+    if (!cell) return anyExpression(context);
+    const int32_t v = *cell;
+    switch (operation) {
+        case 3: *cell = static_cast<int16_t>(v + r); return Exit::True;
+        case 4: *cell = static_cast<int16_t>(v - r); return Exit::True;
+        case 5: *cell = r; return Exit::True;
+        case 6: *cell = static_cast<int16_t>(v * r); return Exit::True;
+        case 13: *cell = static_cast<int16_t>(v & r); return Exit::True;
+        case 18: *cell = static_cast<int16_t>(v | r); return Exit::True;
+        case 19: *cell = static_cast<int16_t>(v ^ r); return Exit::True;
+        default: return anyExpression(context);
     }
 }
 

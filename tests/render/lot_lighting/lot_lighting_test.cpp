@@ -218,6 +218,54 @@ TEST_F(Lit, TheLampsLightFollowsEveryChangeOfItsObject) {
     }
 }
 
+// A still update hands the renderer what it was handed before, bit for bit, and a change
+// between still updates what a new lighting makes of it.
+TEST_F(Lit, StillUpdatesSetWhatANewLightingSets) {
+    const auto setsNow = [&] {
+        std::vector<float> out;
+        const auto put = [&](const auto& v) {
+            const auto* f = reinterpret_cast<const float*>(&v);
+            out.insert(out.end(), f, f + sizeof v / sizeof(float));
+        };
+        for (const LightSet& set : renderer->lightSets()) {
+            put(set.ambient);
+            for (const DirectionalLight& d : set.directionalLights) put(d);
+            for (const LampLight& l : set.lampLights) put(l);
+            out.push_back(-1);
+        }
+        out.push_back(static_cast<float>(setOf(lampInstance)));
+        return out;
+    };
+    const auto fresh = [&] {
+        make(states())->update(0);
+        return setsNow();
+    };
+    auto lighting = make(states());
+    demo.vm().clock.hour = 8;
+    lighting->update(0);
+    const std::vector<float> first = setsNow();
+    lighting->update(0);
+    lighting->update(0);
+    EXPECT_EQ(setsNow(), first);
+    EXPECT_EQ(fresh(), first);
+
+    lighting->lampLevelOverride = 30;
+    lamp().attributes[2] = 0;
+    lighting->update(0);
+    const std::vector<float> dimmed = setsNow();
+    EXPECT_NE(dimmed, first);
+    lighting->update(0);
+    EXPECT_EQ(setsNow(), dimmed);
+    demo.vm().clock.hour = 22;
+    lighting->update(0);
+    const std::vector<float> night = setsNow();
+    EXPECT_NE(night, dimmed);
+    auto other = make(states());
+    other->lampLevelOverride = 30;
+    other->update(0);
+    EXPECT_EQ(setsNow(), night);
+}
+
 TEST_F(Lit, ARoomKeepsItsTwelveBrightestLamps) {
     // A lamp of 13 lights: the first two alike, the last the dimmest.
     std::vector<test::LampLightSpec> specs;
