@@ -58,7 +58,7 @@ uint32_t unsignedOf(const std::string& text) {
 }
 
 struct CacheEntry {
-    const ResourceIndex* index;
+    uint64_t indexSerial;  // not its address: an index built where a freed one was is another
     size_t resources;
     PatternScores scores;
 };
@@ -155,9 +155,9 @@ const PatternScores& patternScoresFor(const ResourceIndex& index) {
     const std::lock_guard<std::mutex> guard(lock);
     const size_t resources = resourceCount(index);
     for (const CacheEntry& entry : cache) {
-        if (entry.index == &index && entry.resources == resources) return entry.scores;
+        if (entry.indexSerial == index.serial() && entry.resources == resources) return entry.scores;
     }
-    cache.push_back({&index, resources, loadPatternScores(index)});
+    cache.push_back({index.serial(), resources, loadPatternScores(index)});
     return cache.back().scores;
 }
 

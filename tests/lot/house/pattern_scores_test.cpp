@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "res/resource_index.h"
 #include "res/resource_writers.h"
 #include "tests/support/package_builder.h"
@@ -72,6 +74,23 @@ TEST(PatternScores, AnIndexWithoutPatternsHasNoneAndNoDataFolder) {
     const PatternScores& scores = patternScoresFor(index);
     EXPECT_TRUE(scores.floors.empty());
     EXPECT_TRUE(scores.walls.empty());
+}
+
+TEST(PatternScores, AnIndexBuiltWhereAFreedOneWasHasScoresOfItsOwn) {
+    TempDir dir;
+    const auto first = test::writePackage(dir / "A/patterns.package",
+                                          {{{kPatternPropertySetType, 1, 1, 0}, pattern({{"type", "floor"}, {"guid", "1"}})}});
+    const auto second = test::writePackage(dir / "B/patterns.package",
+                                           {{{kPatternPropertySetType, 1, 1, 0}, pattern({{"type", "wall"}, {"guid", "2"}})}});
+    // The same storage, so the second index has the first one's address and resource count.
+    std::optional<ResourceIndex> index;
+    index.emplace(std::vector<std::filesystem::path>{first}, nullptr);
+    EXPECT_EQ(patternScoresFor(*index).floors, (PatternScoreMap{{"1", {}}}));
+    index.reset();
+    index.emplace(std::vector<std::filesystem::path>{second}, nullptr);
+    const PatternScores& scores = patternScoresFor(*index);
+    EXPECT_TRUE(scores.floors.empty());
+    EXPECT_EQ(scores.walls, (PatternScoreMap{{"2", {}}}));
 }
 
 }  // namespace
