@@ -1,7 +1,7 @@
 // The whole frame of each 3D scene, side by side in one run, as the program plays them in
 // its 1280 by 720 offscreen window over the demo game: from one poll to the next (the
 // events, the mode's update, the UI, the draw and the swap), idle, 30 frames each after
-// the scene has loaded:
+// the scene has loaded and drawn 5 (which compile the rasteriser's shaders):
 // - character creation (the family view of the studio);
 // - the neighborhood N001;
 // - the demo lot (lot 1 of N001, the lot clock stepped 1/30 s a frame), the baseline.
@@ -31,6 +31,17 @@ namespace {
 using namespace qvt;
 
 constexpr int kFrames = 30;
+// Frames before the count: the first draws compile the rasteriser's shaders.
+constexpr int kWarmFrames = 5;
+
+// Whether the frame counts; false once the counted frames are done.
+bool nextFrame(benchmark::State& state, int& warm) {
+    if (warm < kWarmFrames) {
+        ++warm;
+        return true;
+    }
+    return state.KeepRunning();
+}
 
 // The scene's chatter kept off the table.
 void quietly(const std::function<void()>& run) {
@@ -63,8 +74,9 @@ Scene sceneOf(std::initializer_list<const char*> switches) {
 
 void BM_MorvFrame(benchmark::State& state) {
     const Scene scene = sceneOf({"--morv"});
+    int warm = 0;
     morvLoopHooks().beforePoll = [&](MorvMode&, bool& running) {
-        if (!state.KeepRunning()) running = false;
+        if (!nextFrame(state, warm)) running = false;
     };
     quietly([&] { runMorv(session().app, scene); });
     morvLoopHooks() = {};
@@ -72,8 +84,9 @@ void BM_MorvFrame(benchmark::State& state) {
 
 void BM_HoodFrame(benchmark::State& state) {
     const Scene scene = sceneOf({"--hood", "N001"});
+    int warm = 0;
     hoodLoopHooks().beforePoll = [&](HoodMode&, bool& running) {
-        if (!state.KeepRunning()) running = false;
+        if (!nextFrame(state, warm)) running = false;
     };
     quietly([&] { runHood(session().app, scene); });
     hoodLoopHooks() = {};
@@ -82,8 +95,9 @@ void BM_HoodFrame(benchmark::State& state) {
 void BM_LotFrame(benchmark::State& state) {
     demo::PlaySession& s = session();
     const Scene scene = sceneOf({"--hood", "N001", "--hood-lot", "1"});
+    int warm = 0;
     lotFrameLoopHooks().beforePoll = [&](LotFrameLoop& loop) {
-        if (!state.KeepRunning()) {
+        if (!nextFrame(state, warm)) {
             *loop.running = false;
             return;
         }

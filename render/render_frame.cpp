@@ -83,12 +83,6 @@ bool RendererImpl::ensureTarget(gpu::Texture*& texture, int width, int height, g
     return texture != nullptr;
 }
 
-gpu::Pipeline* RendererImpl::lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const {
-    const LotPipelineSlot slot = lotPipelineSlot(blendType, noCull, reflection, depthWrite);
-    if (slot.blend == 0) return lotOpaque[static_cast<size_t>(slot.cull)];
-    return lotBlended[static_cast<size_t>(slot.blend)][static_cast<size_t>(slot.cull)][static_cast<size_t>(slot.depthWrite)];
-}
-
 void RendererImpl::uploadDirtyMeshes() {
     for (GpuModel& model : models)
         for (GpuMesh& mesh : model.meshes)
@@ -154,6 +148,9 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
     // Each mesh gets only the shadows that can reach it, in the frame's order, so that
     // the shader tests no others; what it shows is the same.
     RecordTable reaching = shadowTable;
+    std::vector<int> directional;
+    for (const LightTable& table : lightTables)
+        directional.push_back(leadingDirectionalLights(table.records.data(), static_cast<int>(table.header.w)));
     for (const DrawEntry& entry : entries) {
         const RenderInstance& instance = instances[static_cast<size_t>(entry.instance)];
         const GpuMesh& mesh = models[static_cast<size_t>(instance.model)].meshes[static_cast<size_t>(entry.mesh)];
@@ -202,9 +199,13 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.mirrorPlane = reflection ? mirrorPlaneValue : simd_float4{};
         block.lightMapBlend = {blend, 0, 0, 0};
 
-        gpu::Pipeline* pipeline = reflection   ? lotPipelineFor(b.blendType, b.noCull, true, b.depthWrite)
-                                  : chosenMirror ? lotNoDepth
-                                                 : lotPipelineFor(b.blendType, b.noCull, false, b.depthWrite);
+        const LotPipelineSlot slot = lotPipelineSlot(b.blendType, b.noCull, reflection, b.depthWrite);
+        const size_t tableAt = static_cast<size_t>(&table - lightTables.data());
+        const uint64_t variant = lotShaderVariant({static_cast<uint32_t>(v.flags), reflection, b.specular.w > 0,
+                                                   shadowsReaching, static_cast<int>(table.header.w), directional[tableAt]});
+        block.lightMapBlend.y = static_cast<float>(directional[tableAt]);
+        gpu::Pipeline* pipeline =
+            lotVariantPipeline(chosenMirror ? kNoDepthSlot : slot.blend * 6 + slot.cull * 2 + slot.depthWrite, variant);
         pass.bindPipeline(*pipeline);
         pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
         pass.pushFragmentUniform(0, &block, sizeof block);
@@ -256,6 +257,8 @@ void RendererImpl::shadowPass(gpu::CommandBuffer& commands) {
             v.alphaRef = mesh.build.blended ? 0.5f : mesh.build.alphaRef;
             v.lotBottom = -1e9f;
             block.frame = {0, 1, 1, 0};
+            // The offscreen pipeline's state is the opaque two-sided slot's.
+            pass->bindPipeline(*lotVariantPipeline(4, lotShaderVariant({static_cast<uint32_t>(v.flags)})));
             pass->pushVertexUniform(0, &block.vertex, sizeof block.vertex);
             pass->pushFragmentUniform(0, &block, sizeof block);
             pass->pushFragmentUniform(1, lightTables[0].records.data(), sizeof lightTables[0].records);

@@ -44,6 +44,14 @@ gpu::BlendState lotBlend(int blendType) {
     }
 }
 
+std::string shaderSource(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path.string());
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error(path.string());
+    return source;
+}
+
 // Shader objects until the pipelines are made.
 struct Shaders {
     gpu::Device& device;
@@ -52,10 +60,7 @@ struct Shaders {
         for (gpu::Shader* s : all) device.release(s);
     }
     gpu::Shader* load(const std::filesystem::path& path, gpu::ShaderStage stage) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error(path.string());
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw std::runtime_error(path.string());
+        const std::string source = shaderSource(path);
         gpu::Shader* shader = device.createShader(stage, source);
         if (!shader) {
             std::fprintf(stderr, "quolvet: %s: %s\n", path.string().c_str(), device.lastError().c_str());
@@ -128,6 +133,8 @@ Renderer::Renderer(const std::filesystem::path& shaderFolder, int width, int hei
                     makeLotPipeline(device, format, lotVertex, lotFragment, blend, cull == 2, cull == 1, true, write == 1);
     r.lotOffscreen = makeLotPipeline(device, gpu::TextureFormat::rgba8, lotVertex, lotFragment, 0, true, false, true, true);
     r.lotNoDepth = makeLotPipeline(device, format, lotVertex, lotFragment, 0, true, false, false, false);
+    r.lotFragmentSource = shaderSource(shaderFolder / "lot.frag.glsl");
+    r.lotVertexShader = device.createShader(gpu::ShaderStage::vertex, shaderSource(shaderFolder / "lot.vert.glsl"));
 
     const gpu::Shader* particleVertex = shaders.load(shaderFolder / "particle.vert.glsl", gpu::ShaderStage::vertex);
     const gpu::Shader* particleFragment = shaders.load(shaderFolder / "particle.frag.glsl", gpu::ShaderStage::fragment);
@@ -200,6 +207,9 @@ RendererImpl::~RendererImpl() {
         device->release(linearClampU);
         device->release(linearClampV);
         for (gpu::Pipeline* p : lotOpaque) device->release(p);
+        for (auto& [key, p] : lotVariantPipelines) device->release(p);
+        for (auto& [key, shader] : lotFragmentVariants) device->release(shader);
+        device->release(lotVertexShader);
         device->release(lotOffscreen);
         device->release(lotNoDepth);
         device->release(ui);
@@ -210,6 +220,33 @@ RendererImpl::~RendererImpl() {
     }
     ownWindow.reset();
     if (videoStarted) platform::quitVideo();
+}
+
+gpu::Pipeline* RendererImpl::lotVariantPipeline(int slot, uint64_t variant) {
+    const int blend = slot / 6, cull = slot / 2 % 3, write = slot % 2;
+    gpu::Pipeline* base = slot == kNoDepthSlot ? lotNoDepth : blend == 0 ? lotOpaque[static_cast<size_t>(cull)]
+                                                                       : lotBlended[static_cast<size_t>(blend)][static_cast<size_t>(cull)][static_cast<size_t>(write)];
+    const auto [found, added] = lotVariantPipelines.try_emplace({slot, variant}, nullptr);
+    if (!added) return found->second ? found->second : base;
+    gpu::Shader*& fragment = lotFragmentVariants[variant];
+    if (!fragment && lotVertexShader) {
+        std::string source = lotFragmentSource;
+        const size_t line = source.find('\n');
+        source.insert(line == std::string::npos ? source.size() : line + 1, lotVariantDefinitions(variant));
+        fragment = device->createShader(gpu::ShaderStage::fragment, source);
+        if (!fragment) std::fprintf(stderr, "quolvet: lot shader variant: %s\n", device->lastError().c_str());
+    }
+    if (!fragment) return base;
+    const gpu::TextureFormat format = device->swapchainFormat();
+    try {
+        found->second = slot == kNoDepthSlot
+                            ? makeLotPipeline(*device, format, lotVertexShader, fragment, 0, true, false, false, false)
+                            : makeLotPipeline(*device, format, lotVertexShader, fragment, blend, cull == 2, cull == 1, true,
+                                              write == 1);
+    } catch (const std::runtime_error&) {
+        return base;
+    }
+    return found->second;
 }
 
 const std::string& Renderer::driverName() const { return impl_->device->driverName(); }

@@ -59,6 +59,14 @@ struct RendererImpl {
     std::array<std::array<std::array<gpu::Pipeline*, 2>, 3>, 6> lotBlended{};
     gpu::Pipeline* lotOffscreen = nullptr;
     gpu::Pipeline* lotNoDepth = nullptr;
+    // The lot shader's variants (lotShaderVariant), made on first use: their fragment
+    // shaders, and their pipelines by the base pipeline's slot (kNoDepthSlot for the chosen
+    // mirror's).
+    gpu::Shader* lotVertexShader = nullptr;
+    std::string lotFragmentSource;
+    std::map<uint64_t, gpu::Shader*> lotFragmentVariants;
+    std::map<std::pair<int, uint64_t>, gpu::Pipeline*> lotVariantPipelines;
+    static constexpr int kNoDepthSlot = 100;
     gpu::Pipeline* ui = nullptr;
     std::array<std::array<gpu::Pipeline*, 3>, 3> particle{};  // [blend kind][depth test]
 
@@ -171,7 +179,9 @@ struct RendererImpl {
         if (clampV) return linearClampV;
         return linearRepeat;
     }
-    gpu::Pipeline* lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const;
+    // The variant's pipeline of the slot (LotPipelineSlot's blend × 6 + cull × 2 + depth
+    // write, or kNoDepthSlot); the base pipeline when the variant cannot be made.
+    gpu::Pipeline* lotVariantPipeline(int slot, uint64_t variant);
     // Draws a UI quad list (in a begun pass) with the texture and sampler.
     void drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices, const gpu::Texture& texture,
                 const gpu::Sampler& sampler, int width, int height);

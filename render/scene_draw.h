@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scene/vector_types.h"
@@ -68,6 +69,25 @@ struct LotPipelineSlot {
     friend bool operator==(const LotPipelineSlot&, const LotPipelineSlot&) = default;
 };
 LotPipelineSlot lotPipelineSlot(int blendType, bool noCull, bool reflection, bool depthWrite);
+
+// The lot fragment shader's variant of one draw: the mesh flags the shader tests, whether
+// the pass is the reflection's and whether the mesh has a highlight, and the counts of the
+// shadow records reaching it, of its light table's records and of their directional
+// lights (each at most 16; the light counts kept only where the shader reads the table).
+// lotVariantDefinitions gives the lines that fix them, put after the shader's first line.
+struct LotDrawFacts {
+    uint32_t flags = 0;
+    bool reflection = false;
+    bool specular = false;
+    int shadows = 0;
+    int lights = 0;
+    int directional = 0;
+};
+uint64_t lotShaderVariant(const LotDrawFacts& facts);
+std::string lotVariantDefinitions(uint64_t variant);
+
+// How many of a light table's first records (of `used`) are directional lights.
+int leadingDirectionalLights(const float* records, int used);
 
 // A light-map blend weight as the shader takes it.
 float lightMapBlendWeight(float weight, bool secondMapExists);

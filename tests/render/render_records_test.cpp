@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 
 #include "render/censor_views.h"
 #include "render/effect_particles.h"
@@ -35,6 +36,45 @@ TEST(LotPipelineFor, CullAndBlendPickTheSlot) {
     for (const Case& c : cases)
         EXPECT_EQ(lotPipelineSlot(c.blend, c.noCull, c.reflection, c.depthWrite), c.slot)
             << c.blend << " " << c.noCull << c.reflection << c.depthWrite;
+}
+
+// A variant keys only what its shader reads, so that draws the shader cannot tell apart
+// share one; its definitions fix those values.
+TEST(LotShaderVariant, KeysOnlyWhatTheShaderReads) {
+    using namespace mesh_flag;
+    struct Case {
+        const char* what;
+        LotDrawFacts a, b;
+        bool same;
+    } const cases[] = {
+        {"a flag the shader does not test", {lighting | hair}, {lighting}, true},
+        {"a lot surface reads no light table", {lighting | lotSurface, false, false, 0, 8, 3}, {lighting | lotSurface}, true},
+        {"lot water reads its glints' lights", {lighting | lotSurface | poolWater, false, false, 0, 8, 3},
+         {lighting | lotSurface | poolWater}, false},
+        {"an unlit mesh takes no shadows", {0, false, false, 5, 8, 3}, {0}, true},
+        {"the shadows a lit mesh takes", {lighting, false, false, 5}, {lighting, false, false, 4}, false},
+        {"counts are held to 16", {lighting, false, false, 20, 30, 2}, {lighting, false, false, 16, 16, 2}, true},
+        {"directional lights within the records", {lighting, false, false, 0, 3, 9}, {lighting, false, false, 0, 3, 3}, true},
+        {"the reflection pass", {lighting, true}, {lighting}, false},
+        {"the highlight", {lighting, false, true}, {lighting}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lotShaderVariant(c.a) == lotShaderVariant(c.b), c.same) << c.what;
+
+    const std::string lines = lotVariantDefinitions(lotShaderVariant({lighting | alphaTest, true, false, 2, 5, 3}));
+    for (const std::string line : {"#define LOT_VARIANT 1\n", "const int kFixedValues = 3;\n", "const bool kReflectionPass = true;\n",
+                                   "const bool kSpecular = false;\n", "const int kShadowRecords = 2;\n",
+                                   "const int kLightRecords = 5;\n", "const int kDirectionalLights = 3;\n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
+}
+
+TEST(LightTable, ItsDirectionalLightsLeadWithinTheUsedRecords) {
+    LightSet set;
+    set.directionalLights.resize(2);
+    set.lampLights.resize(3);
+    const LightTable table = packLightTable(set);
+    EXPECT_EQ(leadingDirectionalLights(table.records.data(), 5), 2);
+    EXPECT_EQ(leadingDirectionalLights(table.records.data(), 1), 1);
+    EXPECT_EQ(leadingDirectionalLights(emptyLightTable().records.data(), 0), 0);
 }
 
 TEST(LotBlocks, OffsetsAsTheShadersReadThem) {
