@@ -140,7 +140,6 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         }
     }
     sortDrawEntries(entries);
-
     const gpu::Texture& shadowTexture = shadowCount > 0 && shadowAtlas ? *shadowAtlas : *white;
     const gpu::Texture& lightMap0 = lightMaps[0] ? *lightMaps[0] : *white;
     const gpu::Texture& lightMap1 = lightMaps[1] ? *lightMaps[1] : *white;
@@ -148,6 +147,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
     // Each mesh gets only the shadows that can reach it, in the frame's order, so that
     // the shader tests no others; what it shows is the same.
     RecordTable reaching = shadowTable;
+    LightTable lit;
     std::vector<int> directional;
     for (const LightTable& table : lightTables)
         directional.push_back(leadingDirectionalLights(table.records.data(), static_cast<int>(table.header.w)));
@@ -182,7 +182,29 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.eye = {eyePosition.x, eyePosition.y, eyePosition.z, 1};
         block.specular = b.specular;
         block.emissive = b.emissive;
-        block.lightHeader = table.header;
+        // The lamps that cannot reach the mesh give it no light: it gets the others only, in
+        // the table's order, so that the sums are the same.
+        const int used = std::min(static_cast<int>(table.header.w), static_cast<int>(kLightRecords));
+        const int tableDirectional = directional[static_cast<size_t>(&table - lightTables.data())];
+        int lampsReaching = 0;
+        bool allLamps = true;
+        for (int k = tableDirectional; k < used; ++k) {
+            const float* record = table.records.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
+            if (!lampReaches(record, instance.transform, b.box)) {
+                if (allLamps) {
+                    allLamps = false;
+                    lit = table;
+                }
+                continue;
+            }
+            if (!allLamps)
+                std::copy(record, record + kRecordFloats,
+                          lit.records.begin() + static_cast<ptrdiff_t>(tableDirectional + lampsReaching) * kRecordFloats);
+            ++lampsReaching;
+        }
+        lit.header.w = static_cast<float>(tableDirectional + lampsReaching);
+        const LightTable& lights = allLamps ? table : lit;
+        block.lightHeader = lights.header;
         int shadowsReaching = 0;
         for (int k = 0; k < shadowCount; ++k) {
             const float* record = shadowTable.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
@@ -200,16 +222,15 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.lightMapBlend = {blend, 0, 0, 0};
 
         const LotPipelineSlot slot = lotPipelineSlot(b.blendType, b.noCull, reflection, b.depthWrite);
-        const size_t tableAt = static_cast<size_t>(&table - lightTables.data());
         const uint64_t variant = lotShaderVariant({static_cast<uint32_t>(v.flags), reflection, b.specular.w > 0,
-                                                   shadowsReaching, static_cast<int>(table.header.w), directional[tableAt]});
-        block.lightMapBlend.y = static_cast<float>(directional[tableAt]);
+                                                   shadowsReaching, static_cast<int>(lights.header.w), tableDirectional});
+        block.lightMapBlend.y = static_cast<float>(tableDirectional);
         gpu::Pipeline* pipeline =
             lotVariantPipeline(chosenMirror ? kNoDepthSlot : slot.blend * 6 + slot.cull * 2 + slot.depthWrite, variant);
         pass.bindPipeline(*pipeline);
         pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
         pass.pushFragmentUniform(0, &block, sizeof block);
-        pass.pushFragmentUniform(1, table.records.data(), sizeof table.records);
+        pass.pushFragmentUniform(1, lights.records.data(), sizeof lights.records);
         pass.pushFragmentUniform(2, shadowsPushed.data(), sizeof shadowsPushed);
         pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *baseSampler(b.clampU, b.clampV));
         pass.bindTexture(1, lightMap0, *linearRepeat);

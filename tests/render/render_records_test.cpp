@@ -152,6 +152,36 @@ TEST(LightTable, ALampRecordMovesItsValuesAndNormalisesItsDirection) {
     EXPECT_EQ(emptyLightTable().header, (simd_float4{}));
 }
 
+// A lamp is left out of a mesh's table only where it can light none of it.
+TEST(LightTable, ALampReachesABoxWithinItsRangeAndInFrontOfItsPlane) {
+    LampLight lamp;
+    lamp.position = {0, 0, 0, 0};
+    lamp.parameters = {0.1f, 2, 1, 0};  // falloff, range
+    LightSet set;
+    set.lampLights = {lamp};
+    LightTable table = packLightTable(set);
+    const float* record = table.records.data();
+    MeshBox box;
+    box.min = {0, 0, 0};
+    box.max = {1, 1, 1};
+    simd_float4x4 at;
+    const auto placed = [&](float x, float y, float z) {
+        at.columns[3] = {x, y, z, 1};
+        return at;
+    };
+    EXPECT_TRUE(lampReaches(record, placed(-0.5f, -0.5f, -0.5f), box));  // around the lamp
+    EXPECT_TRUE(lampReaches(record, placed(1.999f, 0, 0), box));         // its near side within range
+    EXPECT_FALSE(lampReaches(record, placed(2.1f, 0, 0), box));
+    EXPECT_FALSE(lampReaches(record, placed(1.5f, 1.5f, 0), box));       // the corner beyond the range
+    EXPECT_FALSE(lampReaches(record, placed(0, 0, 0), MeshBox{}));
+    // Behind the clip plane x >= 3 the lamp gives no light.
+    table.records[16] = 1;
+    table.records[19] = -3;
+    EXPECT_FALSE(lampReaches(record, placed(-0.5f, -0.5f, -0.5f), box));
+    table.records[9] = 10;
+    EXPECT_TRUE(lampReaches(record, placed(2.5f, 0, 0), box));
+}
+
 TEST(MakeLightSet, TaviFillLightsReplaceTheFillsOnlyForTavis) {
     LightingState state;
     state.skyColor = {0.5f, 0.5f, 0.5f};
