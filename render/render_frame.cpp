@@ -112,9 +112,10 @@ void RendererImpl::drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32
 
 void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection,
                                    const simd_float4& eyePosition, bool reflection, const gpu::Texture& slot4,
-                                   const PassWindow& window) {
+                                   const PassWindow& window, bool nearFirst) {
     const simd_float3 eye3{eyePosition.x, eyePosition.y, eyePosition.z};
     std::vector<DrawEntry> entries;
+    int run = 0;
     for (size_t i = 0; i < instances.size(); ++i) {
         const RenderInstance& instance = instances[i];
         if (instance.model < 0 || static_cast<size_t>(instance.model) >= models.size()) continue;
@@ -128,6 +129,19 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
                 continue;
             DrawEntry entry{mesh.build.drawOrder, mesh.build.blended, 0, mesh.build.alphaOrder, static_cast<int>(i),
                             static_cast<int>(m)};
+            if (!mesh.build.blended && nearFirst) {
+                // The chosen mirror draws without the depth test: what came before it in the
+                // list stays before it, what came after stays after.
+                if (!reflection && mirrorChosen && entry.instance == chosenInstance && entry.mesh == chosenMesh) {
+                    entry.run = ++run;
+                    entry.distance = -1;
+                } else {
+                    const simd_float3 centre = m4::scale(m4::add(mesh.build.box.min, mesh.build.box.max), 0.5f);
+                    const simd_float3 d = m4::sub(m4::point(instance.transform, centre), eye3);
+                    entry.distance = m4::dot(d, d);
+                    entry.run = run;
+                }
+            }
             if (mesh.build.blended) {
                 const simd_float3 at = mesh.build.alphaOrder == 0
                                            ? m4::point(instance.transform, mesh.build.centre)
@@ -436,7 +450,8 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
     gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth);
     if (!pass) return false;
     pass->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
-    drawSceneMeshes(*pass, viewProjection, eye, false, mirrorChosen && reflectionColour ? *reflectionColour : *white);
+    drawSceneMeshes(*pass, viewProjection, eye, false, mirrorChosen && reflectionColour ? *reflectionColour : *white, {},
+                    nearFirst);
     if (censored && censorAtlas && nearestClamp && censorQuad)
         drawUi(*pass, *censorQuad, censorVertexCount, *censorAtlas, *nearestClamp, width, height);
     if (!particleBatches.empty() && particleBuffer) {

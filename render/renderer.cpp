@@ -651,6 +651,12 @@ int Renderer::taviLightCount() const {
 
 int Renderer::censorCount() const { return static_cast<int>(impl_->censorViews.views.size()); }
 
+bool Renderer::countFragments(bool on) { return impl_->device->countFragments(on); }
+
+std::vector<uint64_t> Renderer::countedFragments() { return impl_->device->countedFragments(); }
+
+void Renderer::setNearFirst(bool on) { impl_->nearFirst = on; }
+
 bool Renderer::mirrorPlane(simd_float4& centre, simd_float4& normal) const {
     const RendererImpl& r = *impl_;
     if (!r.mirrorFound) return false;

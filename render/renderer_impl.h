@@ -104,6 +104,7 @@ struct RendererImpl {
     bool wholeReflection = false;
 
     float lotBottom = -1e9f;
+    bool nearFirst = true;
 
     std::vector<GpuModel> models;
     std::vector<RenderInstance> instances;
@@ -169,8 +170,11 @@ struct RendererImpl {
     bool renderScene(gpu::CommandBuffer& commands, gpu::Texture& target, int width, int height,
                      const simd_float4x4& viewProjection);
     void shadowPass(gpu::CommandBuffer& commands);
+    // With nearFirst the opaque meshes of one draw order are drawn nearest first, so that
+    // what they hide fails the depth test before it is shaded.
     void drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection, const simd_float4& eyePosition,
-                         bool reflection, const gpu::Texture& slot4, const PassWindow& window = {});
+                         bool reflection, const gpu::Texture& slot4, const PassWindow& window = {},
+                         bool nearFirst = false);
     bool ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format);
     // The base texture's sampler by its addressing.
     const gpu::Sampler* baseSampler(bool clampU, bool clampV) const {

@@ -11,7 +11,7 @@ void sortDrawEntries(std::vector<DrawEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
         if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
         if (a.blended != b.blended) return !a.blended;
-        if (!a.blended) return false;
+        if (!a.blended) return a.run != b.run ? a.run < b.run : a.distance < b.distance;
         if (a.distance != b.distance) return a.distance > b.distance;
         return a.alphaOrder < b.alphaOrder;
     });
@@ -60,6 +60,7 @@ std::string lotVariantDefinitions(uint64_t variant) {
            ";\nconst int kLightRecords = " + std::to_string(countAt(variant, kLightShift)) +
            ";\nconst int kDirectionalLights = " + std::to_string(countAt(variant, kDirectionalShift)) + ";\n";
 }
+
 
 int leadingDirectionalLights(const float* records, int used) {
     int count = 0;

@@ -50,14 +50,15 @@ static_assert(sizeof(UiBlock) == 16);
 struct DrawEntry {
     int drawOrder = 0;
     bool blended = false;
-    float distance = 0;  // squared, to the eye; 0 for opaque meshes
+    float distance = 0;  // squared, to the eye; 0 for opaque meshes not drawn near first
     int alphaOrder = 0;
     int instance = 0;
     int mesh = 0;
+    int run = 0;  // opaque meshes are drawn near first only within a run
 };
 
-// By draw order; opaque before blended; blended far first, then by alpha order; equal
-// entries keep their order.
+// By draw order; opaque before blended; opaque by run, then near first; blended far first,
+// then by alpha order; equal entries keep their order.
 void sortDrawEntries(std::vector<DrawEntry>& entries);
 
 // Where a mesh's lot pipeline lies: blend 0 is the opaque row, cull 0 back, 1 front, 2

@@ -206,15 +206,22 @@ TEST(MakeLightSet, TaviFillLightsReplaceTheFillsOnlyForTavis) {
     EXPECT_EQ(makeLightSet(state, true).directionalLights.size(), 3u) << "without a tavifill light both get the same";
 }
 
-TEST(DrawEntries, OrderThenOpaqueThenFarBlendedThenAlphaOrder) {
+TEST(DrawEntries, OrderThenNearOpaqueThenFarBlendedThenAlphaOrder) {
     std::vector<DrawEntry> entries = {
-        {0, true, 4, 2, 0, 0},  {0, false, 0, 0, 1, 0}, {0, true, 4, 1, 2, 0},
-        {8, false, 0, 0, 3, 0}, {0, true, 9, 0, 4, 0},  {0, false, 0, 0, 5, 0},
+        {0, true, 4, 2, 0, 0},  {0, false, 0, 0, 1, 0}, {0, true, 4, 1, 2, 0}, {8, false, 0, 0, 3, 0},
+        {0, true, 9, 0, 4, 0},  {0, false, 0, 0, 5, 0}, {0, false, 3, 0, 6, 0}, {0, false, 1, 0, 7, 0},
     };
     sortDrawEntries(entries);
     std::vector<int> order;
     for (const DrawEntry& e : entries) order.push_back(e.instance);
-    EXPECT_EQ(order, (std::vector<int>{1, 5, 4, 2, 0, 3}));
+    EXPECT_EQ(order, (std::vector<int>{1, 5, 7, 6, 4, 2, 0, 3}));
+
+    // A mesh drawn without the depth test begins a run: those before it stay before it.
+    entries = {{0, false, 5, 0, 0, 0, 0}, {0, false, -1, 0, 1, 0, 1}, {0, false, 1, 0, 2, 0, 1}, {0, false, 2, 0, 3, 0, 0}};
+    sortDrawEntries(entries);
+    order.clear();
+    for (const DrawEntry& e : entries) order.push_back(e.instance);
+    EXPECT_EQ(order, (std::vector<int>{3, 0, 1, 2}));
 }
 
 TEST(LightMapBlend, ClampedAndOnlyWithASecondMap) {

@@ -57,6 +57,30 @@ TEST(RendererProbe, BackFacesAreCulledUnlessTheMaterialSaysNone) {
     EXPECT_EQ(pixel(image, 24, 28), (Rgba{0, 255, 0, 255})) << "without culling it shows";
 }
 
+// Opaque meshes are drawn nearest first, so what they hide is never written; the picture
+// is the one of their order.
+TEST(RendererProbe, TheNearerOpaqueMeshDrawsFirstAndWhatItHidesIsNotWritten) {
+    auto r = test::offscreenRenderer();
+    for (const auto& [z, colour] : {std::pair{0.0f, "red"}, {1.0f, "green"}})
+        r->addInstance(r->addModel(test::modelOf({test::quadPart(0, 0, 1, 1, z, colour)},
+                                                 {{"red", test::flat("1,0,0")}, {"green", test::flat("0,1,0")}}),
+                                   test::emptyIndex(), false),
+                       {});
+    r->setCameraPosition({0.5f, 0.5f, 10, 1});
+    ASSERT_TRUE(r->countFragments(true));
+    const RgbaImage nearFirst = render(*r);
+    const std::vector<uint64_t> written = r->countedFragments();
+    r->setNearFirst(false);
+    const RgbaImage inOrder = render(*r);
+    const std::vector<uint64_t> writtenInOrder = r->countedFragments();
+    ASSERT_FALSE(written.empty());
+    ASSERT_FALSE(writtenInOrder.empty());
+    EXPECT_EQ(written.back(), 32u * 32u);
+    EXPECT_EQ(writtenInOrder.back(), 2u * 32u * 32u);
+    EXPECT_EQ(pixel(nearFirst, 16, 16), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(nearFirst.pixels, inOrder.pixels);
+}
+
 TEST(RendererProbe, TheNearerSurfaceWinsWhateverTheOrder) {
     auto r = test::offscreenRenderer();
     const std::map<std::string, MaterialDefinition> m{{"red", test::flat("1,0,0")}, {"green", test::flat("0,1,0")}};
