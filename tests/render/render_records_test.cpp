@@ -321,18 +321,20 @@ HeldEffectDraw draw(int group, int layer, float depthZ, uint8_t mode = 0, const 
 
 TEST(EffectParticles, GroupsStayTogetherAndSortByLayerThenFarFirst) {
     const simd_float4x4 vp = test::viewProjectionOf(test::orthoCamera(0, 0, 1));
-    // Depth grows as z falls: z -1 is far.
-    std::vector<HeldEffectDraw> draws = {draw(1, 0, 1), draw(1, 0, 1), draw(2, 0, -1), draw(3, 1, -1), draw(4, 0, 0)};
-    std::vector<int> seen;
+    // Depth grows as z falls: z -1 is far. Each draw is named for its place in the list; a
+    // name is looked up once for a run of its draws.
+    std::vector<HeldEffectDraw> draws = {draw(1, 0, 1, 0, "a"), draw(1, 0, 1, 0, "a"), draw(2, 0, -1, 0, "c"),
+                                         draw(3, 1, -1, 0, "d"), draw(4, 0, 0, 0, "e")};
+    std::string seen;
     ParticleLookup lookup;
     lookup.texture = [&](const HeldEffectDraw& d) -> const platform::gpu::Texture* {
-        seen.push_back(d.draw.group);
+        seen += d.name;
         return nullptr;
     };
     std::vector<ParticleVertex> vertices;
     std::vector<ParticleBatch> batches;
     buildParticleVertices(draws, {}, vp, lookup, vertices, batches);
-    EXPECT_EQ(seen, (std::vector<int>{2, 4, 1, 1, 3}));
+    EXPECT_EQ(seen, "cead");
     EXPECT_EQ(vertices.size(), 30u);
     ASSERT_EQ(batches.size(), 1u) << "one texture and one pipeline";
 
