@@ -59,6 +59,41 @@ std::vector<UiVertex> rectangleQuad(float x, float y, float width, float height)
     return {a, b, c, a, c, d};
 }
 
+std::vector<UiVertex> visibleTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile) {
+    std::vector<UiVertex> out;
+    if (image.empty() || tile <= 0 || image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        return out;
+    const int w = image.width, h = image.height;
+    // A texel past the tile's edge counts: a filtered sample near the edge reaches it.
+    const auto visible = [&](int tx, int ty) {
+        const int left = std::max(0, tx * tile - 1), right = std::min(w, (tx + 1) * tile + 1);
+        for (int row = std::max(0, ty * tile - 1); row < std::min(h, (ty + 1) * tile + 1); ++row) {
+            const uint8_t* p = image.pixels.data() + (static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(left)) * 4;
+            for (int column = left; column < right; ++column, p += 4)
+                if (p[3] != 0) return true;
+        }
+        return false;
+    };
+    const int columns = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < columns;) {
+            if (!visible(tx, ty)) {
+                ++tx;
+                continue;
+            }
+            const int first = tx;
+            while (tx < columns && visible(tx, ty)) ++tx;
+            const float u0 = static_cast<float>(first * tile) / static_cast<float>(w);
+            const float u1 = static_cast<float>(std::min(w, tx * tile)) / static_cast<float>(w);
+            const float v0 = static_cast<float>(ty * tile) / static_cast<float>(h);
+            const float v1 = static_cast<float>(std::min(h, (ty + 1) * tile)) / static_cast<float>(h);
+            const float x0 = x + width * u0, x1 = x + width * u1, y0 = y + height * v0, y1 = y + height * v1;
+            const UiVertex a{x0, y0, u0, v0}, b{x1, y0, u1, v0}, c{x1, y1, u1, v1}, d{x0, y1, u0, v1};
+            out.insert(out.end(), {a, b, c, a, c, d});
+        }
+    return out;
+}
+
 std::vector<UiVertex> fittedQuad(int targetWidth, int targetHeight, int width, int height) {
     if (width <= 0 || height <= 0) return {};
     const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);

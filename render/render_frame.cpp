@@ -468,7 +468,8 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
         }
     }
     if (overlayVisible && overlayTexture && overlayQuad && overlayRect[2] > 1 && overlayRect[3] > 1)
-        drawUi(*pass, *overlayQuad, 6, *overlayTexture, *linearClamp, width, height);
+        drawUi(*pass, *overlayQuad, overlayVertexCount, *overlayTexture, overlayOneToOne ? *nearestClamp : *linearClamp,
+               width, height);
     pass->end();
     return true;
 }

@@ -565,10 +565,14 @@ void Renderer::setOverlayImage(const RgbaImage& image, int x, int y, int width, 
     r.releaseTexture(r.overlayTexture);
     r.overlayTexture = texture;
     r.overlayRect = {x, y, width, height};
-    const std::vector<UiVertex> quad = rectangleQuad(static_cast<float>(x), static_cast<float>(y),
-                                                     static_cast<float>(width), static_cast<float>(height));
+    // Only the parts of the picture that show are drawn; at a texel a pixel the nearest texel
+    // is the one the linear filter gives at its centre.
+    const std::vector<UiVertex> quads = visibleTileQuads(image, static_cast<float>(x), static_cast<float>(y),
+                                                         static_cast<float>(width), static_cast<float>(height), 32);
+    r.overlayOneToOne = image.width == width && image.height == height;
     r.releaseBuffer(r.overlayQuad);
-    r.overlayQuad = r.createBuffer(quad.data(), quad.size() * sizeof(UiVertex));
+    r.overlayVertexCount = static_cast<uint32_t>(quads.size());
+    if (!quads.empty()) r.overlayQuad = r.createBuffer(quads.data(), quads.size() * sizeof(UiVertex));
 }
 
 void Renderer::setOverlayVisible(bool visible) { impl_->overlayVisible = visible; }

@@ -84,6 +84,8 @@ struct RendererImpl {
     gpu::Texture* overlayTexture = nullptr;
     std::array<int, 4> overlayRect{};
     gpu::Buffer* overlayQuad = nullptr;
+    uint32_t overlayVertexCount = 0;
+    bool overlayOneToOne = false;  // a texel a pixel: sampled at the nearest
 
     gpu::Texture* depthTarget = nullptr;
     gpu::Texture* shadowAtlas = nullptr;

@@ -306,6 +306,45 @@ TEST(CensorViews, BoxesOnScreenBecomeCellsAndTheRestIsLeftOut) {
     EXPECT_NEAR(corner.y, 1, 1e-5);
 }
 
+// The overlay is drawn only where its picture shows, and a filtered sample near a
+// tile's edge may reach the next tile's texel.
+TEST(VisibleTileQuads, TilesWithAShowingTexelOrAShowingNeighbourRowsMerged) {
+    const auto image = [](int width, int height, std::vector<std::array<int, 3>> texels) {
+        RgbaImage out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 200)};
+        for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 0;  // colour without alpha shows nothing
+        for (const auto& [x, y, alpha] : texels)
+            out.pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] =
+                static_cast<uint8_t>(alpha);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        RgbaImage picture;
+        std::vector<std::array<float, 4>> quads;  // u0, v0, u1, v1
+    } const cases[] = {
+        {"all transparent, though coloured", image(96, 64, {}), {}},
+        {"one texel", image(96, 64, {{40, 5, 255}}), {{32.0f / 96, 0, 64.0f / 96, 0.5f}}},
+        {"a texel on the edge shows in both tiles", image(96, 64, {{32, 5, 1}}), {{0, 0, 64.0f / 96, 0.5f}}},
+        {"a texel below the edge row", image(96, 64, {{70, 31, 9}}), {{64.0f / 96, 0, 1, 0.5f}, {64.0f / 96, 0.5f, 1, 1}}},
+        {"two tiles apart", image(96, 64, {{2, 40, 255}, {90, 40, 255}}), {{0, 0.5f, 32.0f / 96, 1}, {64.0f / 96, 0.5f, 1, 1}}},
+        {"a last tile cut short", image(40, 40, {{39, 39, 255}}), {{0.8f, 0.8f, 1, 1}}},
+        {"no pixels", RgbaImage{8, 8, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UiVertex> v = visibleTileQuads(c.picture, 10, 20, 200, 100, 32);
+        ASSERT_EQ(v.size(), c.quads.size() * 6) << c.what;
+        for (size_t q = 0; q < c.quads.size(); ++q) {
+            const auto [u0, v0, u1, v1] = c.quads[q];
+            EXPECT_FLOAT_EQ(v[q * 6].u, u0) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6].v, v0) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6 + 2].u, u1) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6 + 2].v, v1) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6].x, 10 + 200 * u0) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6 + 2].y, 20 + 100 * v1) << c.what;
+        }
+    }
+}
+
 HeldEffectDraw draw(int group, int layer, float depthZ, uint8_t mode = 0, const char* name = "spark") {
     HeldEffectDraw d;
     d.draw.group = group;
