@@ -54,5 +54,8 @@ std::vector<UiVertex> rectangleQuad(float x, float y, float width, float height)
 // that hold any pixel not fully transparent: the rest would leave what it covers as it
 // was.
 std::vector<UiVertex> visibleTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile);
+// The same of the squares whose texels and their neighbours are all fully opaque: what
+// they cover never shows.
+std::vector<UiVertex> opaqueTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile);
 
 }  // namespace qvt

@@ -100,9 +100,10 @@ void RendererImpl::prepareCensorViews(const simd_float4x4& viewProjection, int w
 }
 
 void RendererImpl::drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices,
-                          const gpu::Texture& texture, const gpu::Sampler& sampler, int width, int height) {
+                          const gpu::Texture& texture, const gpu::Sampler& sampler, int width, int height,
+                          const gpu::Pipeline* pipeline) {
     pass.setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
-    pass.bindPipeline(*ui);
+    pass.bindPipeline(pipeline ? *pipeline : static_cast<const gpu::Pipeline&>(*ui));
     const UiBlock block{static_cast<float>(width), static_cast<float>(height), {0, 0}};
     pass.pushVertexUniform(0, &block, sizeof block);
     pass.bindTexture(0, texture, sampler);
@@ -449,6 +450,10 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
     gpu::DepthTarget depth{depthTarget, 1};
     gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth);
     if (!pass) return false;
+    const bool overlayDrawn = overlayVisible && overlayTexture && overlayQuad && overlayRect[2] > 1 && overlayRect[3] > 1;
+    if (overlayDrawn && overlayMask && uiDepthMask)
+        drawUi(*pass, *overlayMask, overlayMaskVertexCount, *overlayTexture, overlayOneToOne ? *nearestClamp : *linearClamp,
+               width, height, uiDepthMask);
     pass->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
     drawSceneMeshes(*pass, viewProjection, eye, false, mirrorChosen && reflectionColour ? *reflectionColour : *white, {},
                     nearFirst);
@@ -467,7 +472,7 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
             pass->draw(batch.count, batch.first);
         }
     }
-    if (overlayVisible && overlayTexture && overlayQuad && overlayRect[2] > 1 && overlayRect[3] > 1)
+    if (overlayDrawn)
         drawUi(*pass, *overlayQuad, overlayVertexCount, *overlayTexture, overlayOneToOne ? *nearestClamp : *linearClamp,
                width, height);
     pass->end();

@@ -168,6 +168,12 @@ Renderer::Renderer(const std::filesystem::path& shaderFolder, int width, int hei
     ui.colourFormat = format;
     r.ui = device.createPipeline(ui);
     if (!r.ui) throw std::runtime_error("ui pipeline");
+    ui.blend = {};
+    ui.depthTest = true;
+    ui.depthWrite = true;
+    ui.depthCompare = gpu::CompareOp::always;
+    r.uiDepthMask = device.createPipeline(ui);
+    if (!r.uiDepthMask) throw std::runtime_error("ui depth mask pipeline");
 
     r.linearRepeat = device.createSampler({gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::repeat});
     r.linearClamp = device.createSampler({gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::clampToEdge});
@@ -200,6 +206,7 @@ RendererImpl::~RendererImpl() {
         for (auto& row : particle)
             for (gpu::Pipeline* p : row) device->release(p);
         releaseBuffer(overlayQuad);
+        releaseBuffer(overlayMask);
         device->release(white);
         device->release(linearRepeat);
         device->release(linearClamp);
@@ -213,6 +220,7 @@ RendererImpl::~RendererImpl() {
         device->release(lotOffscreen);
         device->release(lotNoDepth);
         device->release(ui);
+        device->release(uiDepthMask);
         for (auto& blend : lotBlended)
             for (auto& cull : blend)
                 for (gpu::Pipeline* p : cull) device->release(p);
@@ -573,6 +581,11 @@ void Renderer::setOverlayImage(const RgbaImage& image, int x, int y, int width, 
     r.releaseBuffer(r.overlayQuad);
     r.overlayVertexCount = static_cast<uint32_t>(quads.size());
     if (!quads.empty()) r.overlayQuad = r.createBuffer(quads.data(), quads.size() * sizeof(UiVertex));
+    const std::vector<UiVertex> mask = opaqueTileQuads(image, static_cast<float>(x), static_cast<float>(y),
+                                                       static_cast<float>(width), static_cast<float>(height), 32);
+    r.releaseBuffer(r.overlayMask);
+    r.overlayMaskVertexCount = static_cast<uint32_t>(mask.size());
+    if (!mask.empty()) r.overlayMask = r.createBuffer(mask.data(), mask.size() * sizeof(UiVertex));
 }
 
 void Renderer::setOverlayVisible(bool visible) { impl_->overlayVisible = visible; }

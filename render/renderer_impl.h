@@ -68,6 +68,8 @@ struct RendererImpl {
     std::map<std::pair<int, uint64_t>, gpu::Pipeline*> lotVariantPipelines;
     static constexpr int kNoDepthSlot = 100;
     gpu::Pipeline* ui = nullptr;
+    // The UI's quads drawn opaque at the near plane, writing depth whatever is there.
+    gpu::Pipeline* uiDepthMask = nullptr;
     std::array<std::array<gpu::Pipeline*, 3>, 3> particle{};  // [blend kind][depth test]
 
     gpu::Sampler* linearRepeat = nullptr;
@@ -86,6 +88,10 @@ struct RendererImpl {
     gpu::Buffer* overlayQuad = nullptr;
     uint32_t overlayVertexCount = 0;
     bool overlayOneToOne = false;  // a texel a pixel: sampled at the nearest
+    // The overlay's wholly opaque tiles, drawn before the scene so that what they hide fails
+    // the depth test before it is shaded; the overlay is drawn whole over it as ever.
+    gpu::Buffer* overlayMask = nullptr;
+    uint32_t overlayMaskVertexCount = 0;
 
     gpu::Texture* depthTarget = nullptr;
     gpu::Texture* shadowAtlas = nullptr;
@@ -190,7 +196,7 @@ struct RendererImpl {
     gpu::Pipeline* lotVariantPipeline(int slot, uint64_t variant);
     // Draws a UI quad list (in a begun pass) with the texture and sampler.
     void drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices, const gpu::Texture& texture,
-                const gpu::Sampler& sampler, int width, int height);
+                const gpu::Sampler& sampler, int width, int height, const gpu::Pipeline* pipeline = nullptr);
 };
 
 }  // namespace qvt

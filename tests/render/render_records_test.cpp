@@ -345,6 +345,39 @@ TEST(VisibleTileQuads, TilesWithAShowingTexelOrAShowingNeighbourRowsMerged) {
     }
 }
 
+// What the overlay hides is masked before the scene is shaded: only tiles that show
+// nothing beneath, their neighbouring texels too, since a filtered sample reaches them.
+TEST(OpaqueTileQuads, TilesOpaqueToTheirNeighbouringTexels) {
+    const auto image = [](std::vector<std::array<int, 3>> texels) {
+        RgbaImage out{96, 64, std::vector<uint8_t>(96 * 64 * 4, 255)};
+        for (const auto& [x, y, alpha] : texels) out.pixels[(static_cast<size_t>(y) * 96 + static_cast<size_t>(x)) * 4 + 3] = static_cast<uint8_t>(alpha);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        RgbaImage picture;
+        size_t quads;
+        float firstU1;  // of the first quad
+    } const cases[] = {
+        {"all opaque: a quad a row", image({}), 2, 1},
+        {"a texel of 254 breaks its tile", image({{40, 40, 254}}), 3, 1},
+        {"a clear texel beside a tile breaks it too", image({{32, 5, 0}}), 2, 1},
+        {"one tile left", image({{5, 5, 0}, {40, 5, 0}, {70, 5, 0}, {40, 40, 0}, {70, 40, 0}}), 1, 32.0f / 96},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UiVertex> v = opaqueTileQuads(c.picture, 0, 0, 96, 64, 32);
+        ASSERT_EQ(v.size(), c.quads * 6) << c.what;
+        if (!v.empty()) {
+            EXPECT_FLOAT_EQ(v[2].u, c.firstU1) << c.what;
+        }
+    }
+    const std::vector<UiVertex> last = opaqueTileQuads(image({{5, 5, 0}, {40, 5, 0}, {70, 5, 0}, {40, 40, 0}, {70, 40, 0}}), 0, 0, 96, 64, 32);
+    ASSERT_EQ(last.size(), 6u);
+    EXPECT_FLOAT_EQ(last[0].u, 0);
+    EXPECT_FLOAT_EQ(last[0].v, 0.5f);
+    EXPECT_FLOAT_EQ(last[2].y, 64);
+}
+
 HeldEffectDraw draw(int group, int layer, float depthZ, uint8_t mode = 0, const char* name = "spark") {
     HeldEffectDraw d;
     d.draw.group = group;
