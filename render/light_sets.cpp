@@ -75,6 +75,22 @@ bool lampReaches(const float* record, const simd_float4x4& worldFromModel, const
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= range + std::fabs(range) * 1e-4f + 1e-3f;
 }
 
+bool lampIsPlain(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box) {
+    if (box.empty()) return false;
+    const float inner = record[11], outer = record[15];
+    if (outer < inner && inner > -1) return false;
+    const bool noPlane = record[16] == 0 && record[17] == 0 && record[18] == 0 && record[19] == 0;
+    const float range = record[9];
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float3 p = m4::point(worldFromModel, {corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                                         corner & 4 ? box.max.z : box.min.z});
+        if (!noPlane && !(record[16] * p.x + record[17] * p.y + record[18] * p.z + record[19] >= 1e-3f)) return false;
+        const float dx = p.x - record[0], dy = p.y - record[1], dz = p.z - record[2];
+        if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= range - std::fabs(range) * 1e-4f - 1e-3f)) return false;
+    }
+    return true;
+}
+
 LightSet makeLightSet(const LightingState& state, bool forTavis) {
     LightSet set;
     const simd_float3 ambient{state.skyColor.x * state.skyIntensity, state.skyColor.y * state.skyIntensity,

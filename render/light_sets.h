@@ -53,6 +53,11 @@ LightTable packLightTable(const LightSet& set);
 // all of it lies beyond the lamp's range or behind its clip plane (where the shader gives
 // it no light), with slack for the rasteriser's rounding.
 bool lampReaches(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box);
+// Whether the lamp lights all of the placed box as a plain point lamp: it has no cone (or
+// one wider than every direction), its clip plane is none or leaves the box in front, and
+// the box lies within its range, each with slack for the rasteriser's rounding. The shader
+// then skips those tests, which give such a lamp's light unchanged.
+bool lampIsPlain(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box);
 
 // The state's sky as ambient and its lights as directional lights: for Tavis the
 // "tavifill" lights instead of "fill1" and "fill2" when the state has any, for objects

@@ -202,7 +202,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         const int used = std::min(static_cast<int>(table.header.w), static_cast<int>(kLightRecords));
         const int tableDirectional = directional[static_cast<size_t>(&table - lightTables.data())];
         int lampsReaching = 0;
-        bool allLamps = true;
+        bool allLamps = true, plainLamps = true;
         for (int k = tableDirectional; k < used; ++k) {
             const float* record = table.records.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
             if (!lampReaches(record, instance.transform, b.box)) {
@@ -212,6 +212,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
                 }
                 continue;
             }
+            plainLamps = plainLamps && lampIsPlain(record, instance.transform, b.box);
             if (!allLamps)
                 std::copy(record, record + kRecordFloats,
                           lit.records.begin() + static_cast<ptrdiff_t>(tableDirectional + lampsReaching) * kRecordFloats);
@@ -238,7 +239,7 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
 
         const LotPipelineSlot slot = lotPipelineSlot(b.blendType, b.noCull, reflection, b.depthWrite);
         const uint64_t variant = lotShaderVariant({static_cast<uint32_t>(v.flags), reflection, b.specular.w > 0,
-                                                   shadowsReaching, static_cast<int>(lights.header.w), tableDirectional});
+                                                   shadowsReaching, static_cast<int>(lights.header.w), tableDirectional, plainLamps});
         block.lightMapBlend.y = static_cast<float>(tableDirectional);
         gpu::Pipeline* pipeline =
             lotVariantPipeline(chosenMirror ? kNoDepthSlot : slot.blend * 6 + slot.cull * 2 + slot.depthWrite, variant);

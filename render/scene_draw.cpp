@@ -33,6 +33,7 @@ constexpr uint32_t kShaderFlags = mesh_flag::lighting | mesh_flag::alphaTest | m
 constexpr uint64_t kReflectionPass = uint64_t{1} << 32;
 constexpr uint64_t kHighlight = uint64_t{1} << 33;
 constexpr int kShadowShift = 34, kLightShift = 39, kDirectionalShift = 44;
+constexpr uint64_t kPlainLamps = uint64_t{1} << 49;
 
 uint64_t count(int n) { return static_cast<uint64_t>(std::clamp(n, 0, 16)); }
 int countAt(uint64_t variant, int shift) { return static_cast<int>(variant >> shift & 31); }
@@ -46,8 +47,10 @@ uint64_t lotShaderVariant(const LotDrawFacts& facts) {
     const bool readsTable = lit && ((flags & mesh_flag::lotSurface) == 0 || (flags & mesh_flag::water) != 0);
     const uint64_t lights = readsTable ? count(facts.lights) : 0;
     const uint64_t directional = readsTable ? std::min(count(facts.directional), lights) : 0;
+    const bool plain = facts.plainLamps && lights > directional && (flags & mesh_flag::lotSurface) == 0;
     return flags | (facts.reflection ? kReflectionPass : 0) | (facts.specular ? kHighlight : 0) |
-           (lit ? count(facts.shadows) : 0) << kShadowShift | lights << kLightShift | directional << kDirectionalShift;
+           (lit ? count(facts.shadows) : 0) << kShadowShift | lights << kLightShift | directional << kDirectionalShift |
+           (plain ? kPlainLamps : 0);
 }
 
 std::string lotVariantDefinitions(uint64_t variant) {
@@ -58,7 +61,8 @@ std::string lotVariantDefinitions(uint64_t variant) {
            ";\nconst bool kSpecular = " + yes(kHighlight) +
            ";\nconst int kShadowRecords = " + std::to_string(countAt(variant, kShadowShift)) +
            ";\nconst int kLightRecords = " + std::to_string(countAt(variant, kLightShift)) +
-           ";\nconst int kDirectionalLights = " + std::to_string(countAt(variant, kDirectionalShift)) + ";\n";
+           ";\nconst int kDirectionalLights = " + std::to_string(countAt(variant, kDirectionalShift)) +
+           ";\nconst bool kPlainLamps = " + yes(kPlainLamps) + ";\n";
 }
 
 

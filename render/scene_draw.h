@@ -74,7 +74,8 @@ LotPipelineSlot lotPipelineSlot(int blendType, bool noCull, bool reflection, boo
 // The lot fragment shader's variant of one draw: the mesh flags the shader tests, whether
 // the pass is the reflection's and whether the mesh has a highlight, and the counts of the
 // shadow records reaching it, of its light table's records and of their directional
-// lights (each at most 16; the light counts kept only where the shader reads the table).
+// lights (each at most 16; the light counts kept only where the shader reads the table),
+// and whether its lamps are all plain for it (kept only where it has lamps).
 // lotVariantDefinitions gives the lines that fix them, put after the shader's first line.
 struct LotDrawFacts {
     uint32_t flags = 0;
@@ -83,6 +84,7 @@ struct LotDrawFacts {
     int shadows = 0;
     int lights = 0;
     int directional = 0;
+    bool plainLamps = false;  // every lamp of the table lampIsPlain for the mesh
 };
 uint64_t lotShaderVariant(const LotDrawFacts& facts);
 std::string lotVariantDefinitions(uint64_t variant);

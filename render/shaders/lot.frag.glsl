@@ -84,6 +84,7 @@ const bool kSpecular = true;
 const int kShadowRecords = 0;
 const int kLightRecords = 0;
 const int kDirectionalLights = 0;
+const bool kPlainLamps = false;
 #endif
 
 bool has(int bit) { return (kFixedFlags & bit) != 0 ? (kFixedValues & bit) != 0 : (block.flags & bit) != 0; }
@@ -110,6 +111,14 @@ vec3 lampLight(int r, vec3 n, vec3 p) {
     vec3 position = lights[r].xyz;
     vec3 colour = lights[r + 1].rgb;
     float falloff = lights[r + 2].x;
+    // The draw's lamps have no cone, no plane that cuts it and it lies within their range:
+    // those tests would leave the light as it is.
+    if (kPlainLamps) {
+        vec3 toLamp = position - p;
+        float d = length(toLamp);
+        vec3 l = d > 1e-5 ? toLamp / d : vec3(0.0, 0.0, 1.0);
+        return colour * (max(dot(n, l), 0.0) / (1.0 + falloff * d * d));
+    }
     float range = lights[r + 2].y;
     float inner = lights[r + 2].w;   // E
     vec3 axis = lights[r + 3].xyz;

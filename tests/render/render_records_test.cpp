@@ -57,14 +57,20 @@ TEST(LotShaderVariant, KeysOnlyWhatTheShaderReads) {
         {"directional lights within the records", {lighting, false, false, 0, 3, 9}, {lighting, false, false, 0, 3, 3}, true},
         {"the reflection pass", {lighting, true}, {lighting}, false},
         {"the highlight", {lighting, false, true}, {lighting}, false},
+        {"plain lamps", {lighting, false, false, 0, 5, 2, true}, {lighting, false, false, 0, 5, 2}, false},
+        {"plain lamps without a lamp", {lighting, false, false, 0, 2, 2, true}, {lighting, false, false, 0, 2, 2}, true},
+        {"plain lamps on a lot surface", {lighting | lotSurface, false, false, 0, 5, 2, true}, {lighting | lotSurface}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(lotShaderVariant(c.a) == lotShaderVariant(c.b), c.same) << c.what;
 
     const std::string lines = lotVariantDefinitions(lotShaderVariant({lighting | alphaTest, true, false, 2, 5, 3}));
     for (const std::string line : {"#define LOT_VARIANT 1\n", "const int kFixedValues = 3;\n", "const bool kReflectionPass = true;\n",
                                    "const bool kSpecular = false;\n", "const int kShadowRecords = 2;\n",
-                                   "const int kLightRecords = 5;\n", "const int kDirectionalLights = 3;\n"})
+                                   "const int kLightRecords = 5;\n", "const int kDirectionalLights = 3;\n",
+                                   "const bool kPlainLamps = false;\n"})
         EXPECT_NE(lines.find(line), std::string::npos) << line;
+    EXPECT_NE(lotVariantDefinitions(lotShaderVariant({lighting, false, false, 0, 5, 3, true})).find("const bool kPlainLamps = true;\n"),
+              std::string::npos);
 }
 
 TEST(LightTable, ItsDirectionalLightsLeadWithinTheUsedRecords) {
@@ -180,6 +186,46 @@ TEST(LightTable, ALampReachesABoxWithinItsRangeAndInFrontOfItsPlane) {
     EXPECT_FALSE(lampReaches(record, placed(-0.5f, -0.5f, -0.5f), box));
     table.records[9] = 10;
     EXPECT_TRUE(lampReaches(record, placed(2.5f, 0, 0), box));
+}
+
+// A lamp whose cone, clip plane and range cannot change its light on the box.
+TEST(LightTable, APlainLampHasNoConeNoPlaneThatCutsTheBoxAndTheBoxWithinRange) {
+    MeshBox box;
+    box.min = {0, 0, 0};
+    box.max = {1, 1, 1};
+    simd_float4x4 at;
+    at.columns[3] = {1, 0, 0, 1};
+    const auto lampWith = [](simd_float4 cone, simd_float4 plane, float range) {
+        LampLight lamp;
+        lamp.parameters = {0.1f, range, 1, 0};
+        lamp.cone = cone;
+        lamp.plane = plane;
+        return lamp;
+    };
+    const simd_float4 noCone{-2, -1, 0, 0}, none{};
+    struct Case {
+        const char* what;
+        LampLight lamp;
+        bool plain;
+    } const cases[] = {
+        {"a point lamp in range", lampWith(noCone, none, 10), true},
+        {"the far corner beyond the range", lampWith(noCone, none, 2.44f), false},
+        {"the far corner just within the range", lampWith(noCone, none, 2.46f), true},
+        {"a cone", lampWith({0.5f, 0.9f, 0, 0}, none, 10), false},
+        {"a cone's cosines the other way round", lampWith({0.9f, 0.5f, 0, 0}, none, 10), true},
+        {"a plane with the box in front", lampWith(noCone, {1, 0, 0, -0.5f}, 10), true},
+        {"a plane through the box", lampWith(noCone, {1, 0, 0, -1.5f}, 10), false},
+        {"a plane on the box's side", lampWith(noCone, {1, 0, 0, -1}, 10), false},
+    };
+    for (const Case& c : cases) {
+        LightSet set;
+        set.lampLights = {c.lamp};
+        const LightTable table = packLightTable(set);
+        EXPECT_EQ(lampIsPlain(table.records.data(), at, box), c.plain) << c.what;
+    }
+    LightSet set;
+    set.lampLights = {lampWith(noCone, none, 10)};
+    EXPECT_FALSE(lampIsPlain(packLightTable(set).records.data(), at, MeshBox{}));
 }
 
 TEST(MakeLightSet, TaviFillLightsReplaceTheFillsOnlyForTavis) {
