@@ -674,6 +674,8 @@ std::vector<uint64_t> Renderer::countedFragments() { return impl_->device->count
 
 void Renderer::setNearFirst(bool on) { impl_->nearFirst = on; }
 
+void Renderer::setShadowPixels(bool on) { impl_->shadowPixels = on; }
+
 bool Renderer::mirrorPlane(simd_float4& centre, simd_float4& normal) const {
     const RendererImpl& r = *impl_;
     if (!r.mirrorFound) return false;

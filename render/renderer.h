@@ -121,6 +121,9 @@ public:
     // Whether the main pass draws its opaque meshes near first (on unless turned off), so
     // that what they hide is not shaded.
     void setNearFirst(bool on);
+    // Whether the main pass draws a mesh with its shadows only within the pixels where they
+    // can fall on it, and without them elsewhere (on unless turned off).
+    void setShadowPixels(bool on);
 
     // One frame to the window; false when it could not be recorded (no command buffer, or
     // the passes failed), true also when the window had no target to show it in.

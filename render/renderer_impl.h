@@ -113,6 +113,7 @@ struct RendererImpl {
 
     float lotBottom = -1e9f;
     bool nearFirst = true;
+    bool shadowPixels = true;
 
     std::vector<GpuModel> models;
     std::vector<RenderInstance> instances;
@@ -179,10 +180,12 @@ struct RendererImpl {
                      const simd_float4x4& viewProjection);
     void shadowPass(gpu::CommandBuffer& commands);
     // With nearFirst the opaque meshes of one draw order are drawn nearest first, so that
-    // what they hide fails the depth test before it is shaded.
+    // what they hide fails the depth test before it is shaded. With shadowPixels (a pass
+    // over the whole target) a mesh that takes shadows takes them only within the pixels
+    // where they can fall on it, and is drawn without them elsewhere.
     void drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection, const simd_float4& eyePosition,
                          bool reflection, const gpu::Texture& slot4, const PassWindow& window = {},
-                         bool nearFirst = false);
+                         bool nearFirst = false, bool shadowPixels = false);
     bool ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format);
     // The base texture's sampler by its addressing.
     const gpu::Sampler* baseSampler(bool clampU, bool clampV) const {
