@@ -1,7 +1,8 @@
 // The neighborhood's meshes as the view builds them: buildTerrainModel of a 128 by 128 cell
 // terrain (hills, a lake, eight paints, two variants, 400 road pieces) beside writing as
 // many vertices and triangles with MeshData::addVertex and addTriangle; computeLightMap of
-// it beside one pass writing its texels; in one run.
+// it beside one pass writing its texels, also with the terrain's normals kept from the call
+// before as the view makes it; in one run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -104,6 +105,17 @@ void BM_ComputeLightMap(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeLightMap)->Unit(benchmark::kMillisecond);
 
+// As the view makes it again: the terrain's normals kept from the call before.
+void BM_ComputeLightMapCached(benchmark::State& state) {
+    Scene& s = scene();
+    hood::LightMapCache cache;
+    for (auto _ : state) {
+        const RgbaImage map = hood::computeLightMap(s.terrain, s.lighting, s.directions, {}, s.shadows, &cache);
+        benchmark::DoNotOptimize(map.pixels.data());
+    }
+}
+BENCHMARK(BM_ComputeLightMapCached)->Unit(benchmark::kMillisecond);
+
 // The baseline: one pass writing the light map's texels from the heights.
 void BM_WriteLightMapTexels(benchmark::State& state) {
     Scene& s = scene();
@@ -130,10 +142,14 @@ int main(int argc, char** argv) {
     const double writes = figures("BM_WriteVerticesAndTriangles", "seconds");
     const double map = figures("BM_ComputeLightMap", "seconds");
     const double texels = figures("BM_WriteLightMapTexels", "seconds");
+    const double cached = figures("BM_ComputeLightMapCached", "seconds");
     if (model <= 0 || writes <= 0 || map <= 0 || texels <= 0) return 0;
     std::printf("buildTerrainModel %.2f ms, writing its %zu vertices and %zu triangles %.2f ms: %.1fx (goal within 8x); "
                 "computeLightMap %.2f ms, one pass writing its texels %.3f ms: %.1fx (goal within 5x) (%s)\n",
                 model * 1e3, scene().vertices, scene().triangles, writes * 1e3, model / writes, map * 1e3, texels * 1e3,
                 map / texels, figures.basis("BM_BuildTerrainModel").c_str());
+    if (cached > 0)
+        std::printf("computeLightMap with its normals kept %.3f ms: %.1fx one pass writing its texels (goal within 5x)\n",
+                    cached * 1e3, cached / texels);
     return 0;
 }

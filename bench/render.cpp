@@ -5,7 +5,9 @@
 // (renderToImage leaves the overlay out, as offscreen renders do.) "Time" is the wall
 // clock, "CPU" the whole process's (llvmpipe's threads too), the steadier figure on a busy
 // machine; the lines after the table give each pass's share of the main pass by both, and
-// the whole frame beside the main pass. And the particle build of 5000 draws in 500 groups
+// the whole frame beside the main pass, and the fragments the main pass writes a pixel
+// (its overdraw). The stacked variant draws four layers of tiles from the bottom up, its
+// opaque meshes near first and in their order. And the particle build of 5000 draws in 500 groups
 // beside a copy of its vertex bytes and a sort of 500 keys.
 #include <benchmark/benchmark.h>
 
@@ -67,6 +69,8 @@ MaterialDefinition materialOf(std::vector<std::pair<std::string, std::string>> p
 }
 
 RenderCamera camera() { return test::lookAtCamera({15, -8, 18}, {15, 14, 0}, float(kWidth) / kHeight, 0.9f, 200); }
+// Down onto the stacked tiles, which fill the view.
+RenderCamera stackCamera() { return test::lookAtCamera({7.5f, -1, 9}, {7.5f, 2.5f, 0}, float(kWidth) / kHeight, 0.9f, 200); }
 
 enum Passes { kMain = 0, kShadows = 1, kMirror = 2, kCensor = 4, kParticles = 8, kAll = 15 };
 
@@ -74,8 +78,9 @@ struct LotScene {
     std::unique_ptr<Renderer> r = test::offscreenRenderer(kWidth, kHeight);
     std::vector<int> instances;
 
-    // 300 meshes of 338 triangles over a 30 × 30 lot; or, as one, all in a single mesh.
-    LotScene(int passes, bool oneMesh) {
+    // 300 meshes of 338 triangles over a 30 × 30 lot; or, as one, all in a single mesh; or
+    // stacked, four layers of 15 × 5 touching tiles 0.6 apart, drawn from the bottom up.
+    LotScene(int passes, bool oneMesh, bool stacked = false) {
         std::mt19937 random(7);
         LightSet set;
         set.ambient = {0.3f, 0.3f, 0.35f, 0};
@@ -123,7 +128,8 @@ struct LotScene {
             model.materials = all.materials;
             model.parts = {std::move(part)};
             simd_float4x4 at;
-            at.columns[3] = {float(i % 20) * 1.5f, float(i / 20) * 1.5f, 0, 1};
+            at.columns[3] = stacked ? simd_float4{float(i % 15), float(i / 15 % 5), 0.6f * float(i / 75), 1}
+                                    : simd_float4{float(i % 20) * 1.5f, float(i / 20) * 1.5f, 0, 1};
             instances.push_back(r->addInstance(r->addModel(model, emptyIndex(), false), at));
         }
         if (oneMesh) {
@@ -182,12 +188,18 @@ struct LotScene {
     }
 };
 
-void renderFrames(benchmark::State& state, LotScene& scene) {
-    const RenderCamera c = camera();
+void renderFrames(benchmark::State& state, LotScene& scene, const RenderCamera& c = camera()) {
     for (auto _ : state) {
         const RgbaImage image = scene.r->renderToImage(kWidth, kHeight, c, {0.5f, 0.6f, 0.7f, 1});
         if (image.pixels.empty()) state.SkipWithError("no image");
         benchmark::DoNotOptimize(image.pixels.data());
+    }
+    // The fragments the main pass writes a pixel, from one frame more with the count on.
+    if (scene.r->countFragments(true)) {
+        scene.r->renderToImage(kWidth, kHeight, c, {0.5f, 0.6f, 0.7f, 1});
+        const std::vector<uint64_t> counts = scene.r->countedFragments();
+        if (!counts.empty()) state.counters["overdraw"] = static_cast<double>(counts.back()) / (kWidth * kHeight);
+        scene.r->countFragments(false);
     }
 }
 
@@ -207,6 +219,18 @@ BENCHMARK(BM_LotFrame)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(2);
+
+// The stacked tiles, with the main pass drawing its opaque meshes near first (1) or in
+// their order (0).
+void BM_StackedFrame(benchmark::State& state) {
+    LotScene scene(kMain, false, true);
+    const RenderCamera c = stackCamera();
+    scene.r->setViewMatrix(c.view);
+    scene.r->setCameraPosition({7.5f, -1, 9, 1});
+    scene.r->setNearFirst(state.range(0) != 0);
+    renderFrames(state, scene, c);
+}
+BENCHMARK(BM_StackedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2);
 
 void BM_OneMeshOneDraw(benchmark::State& state) {
     LotScene scene(kMain, true);
@@ -283,6 +307,19 @@ void printPassShares(const bench::Figures& figures, const char* clock, const cha
     std::printf("; whole frame %.2fx the main pass (goal: within 1.6x)\n", all / main);
 }
 
+// The stacked tiles' main pass near first and in order, and the fragments it writes a pixel.
+void printNearFirst(const bench::Figures& figures) {
+    const auto of = [&](int on, const char* figure) {
+        return figures("BM_StackedFrame/" + std::to_string(on) + "/min_time:2.000/process_time/real_time", figure);
+    };
+    if (of(0, "cpu seconds") <= 0 || of(1, "cpu seconds") <= 0) return;
+    std::printf("stacked tiles by CPU time: near first %.1f ms (%.2f fragments written a pixel), in order %.1f ms (%.2f): %.2fx\n",
+                of(1, "cpu seconds") * 1e3, of(1, "overdraw"), of(0, "cpu seconds") * 1e3, of(0, "overdraw"),
+                of(1, "cpu seconds") / of(0, "cpu seconds"));
+    const double lot = figures("BM_LotFrame/0/min_time:2.000/process_time/real_time", "overdraw");
+    if (lot > 0) std::printf("lot frame's main pass: %.2f fragments written a pixel\n", lot);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,5 +327,6 @@ int main(int argc, char** argv) {
     if (!bench::runBenchmarks(argc, argv, figures)) return 1;
     printPassShares(figures, "CPU time", "cpu seconds");
     printPassShares(figures, "wall clock", "seconds");
+    printNearFirst(figures);
     return 0;
 }

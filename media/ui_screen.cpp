@@ -78,10 +78,11 @@ void drawItem(RgbaImage& target, UiDrawItem item, std::vector<int32_t>& columns)
             const uint8_t px[4] = {static_cast<uint8_t>(sr), static_cast<uint8_t>(sg), static_cast<uint8_t>(sb), 255};
             uint32_t word;
             std::memcpy(&word, px, 4);
-            for (int32_t y = ys; y < ye; ++y) {
-                uint8_t* row = target.pixels.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(xs) * 4;
-                for (int32_t x = xs; x < xe; ++x, row += 4) std::memcpy(row, &word, 4);
-            }
+            // The first row pixel by pixel, the others copied from it in one block each.
+            uint8_t* first = target.pixels.data() + static_cast<size_t>(ys) * stride + static_cast<size_t>(xs) * 4;
+            for (int32_t x = xs; x < xe; ++x) std::memcpy(first + static_cast<size_t>(x - xs) * 4, &word, 4);
+            const size_t bytes = static_cast<size_t>(xe - xs) * 4;
+            for (int32_t y = ys + 1; y < ye; ++y) std::memcpy(first + static_cast<size_t>(y - ys) * stride, first, bytes);
             return;
         }
         // Over opaque pixels, the common case, the mix needs no division.

@@ -59,6 +59,55 @@ std::vector<UiVertex> rectangleQuad(float x, float y, float width, float height)
     return {a, b, c, a, c, d};
 }
 
+namespace {
+
+// The rectangle's quads of the image's tiles that pass the test of every texel in or
+// beside the tile (a filtered sample near a tile's edge reaches the next tile's texel),
+// or of any, a row's neighbours as one.
+std::vector<UiVertex> tileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile,
+                                bool everyTexel, bool (*passes)(uint8_t alpha)) {
+    std::vector<UiVertex> out;
+    if (image.empty() || tile <= 0) return out;
+    const int w = image.width, h = image.height;
+    const auto tilePasses = [&](int tx, int ty) {
+        const int left = std::max(0, tx * tile - 1), right = std::min(w, (tx + 1) * tile + 1);
+        for (int row = std::max(0, ty * tile - 1); row < std::min(h, (ty + 1) * tile + 1); ++row) {
+            const uint8_t* p = image.pixels.data() + (static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(left)) * 4;
+            for (int column = left; column < right; ++column, p += 4)
+                if (passes(p[3]) != everyTexel) return !everyTexel;
+        }
+        return everyTexel;
+    };
+    const int columns = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < columns;) {
+            if (!tilePasses(tx, ty)) {
+                ++tx;
+                continue;
+            }
+            const int first = tx;
+            while (tx < columns && tilePasses(tx, ty)) ++tx;
+            const float u0 = static_cast<float>(first * tile) / static_cast<float>(w);
+            const float u1 = static_cast<float>(std::min(w, tx * tile)) / static_cast<float>(w);
+            const float v0 = static_cast<float>(ty * tile) / static_cast<float>(h);
+            const float v1 = static_cast<float>(std::min(h, (ty + 1) * tile)) / static_cast<float>(h);
+            const float x0 = x + width * u0, x1 = x + width * u1, y0 = y + height * v0, y1 = y + height * v1;
+            const UiVertex a{x0, y0, u0, v0}, b{x1, y0, u1, v0}, c{x1, y1, u1, v1}, d{x0, y1, u0, v1};
+            out.insert(out.end(), {a, b, c, a, c, d});
+        }
+    return out;
+}
+
+}  // namespace
+
+std::vector<UiVertex> visibleTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile) {
+    return tileQuads(image, x, y, width, height, tile, false, [](uint8_t alpha) { return alpha != 0; });
+}
+
+std::vector<UiVertex> opaqueTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile) {
+    return tileQuads(image, x, y, width, height, tile, true, [](uint8_t alpha) { return alpha == 255; });
+}
+
 std::vector<UiVertex> fittedQuad(int targetWidth, int targetHeight, int width, int height) {
     if (width <= 0 || height <= 0) return {};
     const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "media/image.h"
 #include "scene/vector_types.h"
 
 namespace qvt {
@@ -49,5 +50,12 @@ CensorViews censorViewsFor(const std::vector<CensorBox>& boxes, const simd_float
 std::vector<UiVertex> fittedQuad(int targetWidth, int targetHeight, int width, int height);
 // Six vertices of the rectangle with the whole texture.
 std::vector<UiVertex> rectangleQuad(float x, float y, float width, float height);
+// The rectangle's quads of the image's tile × tile squares (a row's neighbours as one)
+// that hold any pixel not fully transparent: the rest would leave what it covers as it
+// was.
+std::vector<UiVertex> visibleTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile);
+// The same of the squares whose texels and their neighbours are all fully opaque: what
+// they cover never shows.
+std::vector<UiVertex> opaqueTileQuads(const RgbaImage& image, float x, float y, float width, float height, int tile);
 
 }  // namespace qvt

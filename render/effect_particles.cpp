@@ -109,10 +109,20 @@ void buildParticleVertices(const std::vector<HeldEffectDraw>& draws, const simd_
     });
     vertices.reserve(draws.size() * 6);
 
+    // Draws of one name come in runs (an emitter's particles): its shape and texture are
+    // looked up once a run.
+    const HeldEffectDraw* looked = nullptr;
+    const EffectShape* shape = nullptr;
+    const platform::gpu::Texture* texture = nullptr;
     for (const Run& run : runs) {
         for (size_t k = run.first; k < run.first + run.count; ++k) {
             const HeldEffectDraw& held = draws[k];
             const fx::EffectDraw& d = held.draw;
+            if (!looked || looked->named != held.named || looked->name != held.name) {
+                looked = &held;
+                shape = lookup.shape ? lookup.shape(held) : nullptr;
+                texture = shape ? shape->texture : lookup.texture ? lookup.texture(held) : nullptr;
+            }
             simd_float3 r = R, u = U;
             switch (d.drawOption) {
                 case 1:
@@ -144,8 +154,6 @@ void buildParticleVertices(const std::vector<HeldEffectDraw>& draws, const simd_
                 u = m4::sub(m4::scale(u, c), m4::scale(r, s));
                 r = r2;
             }
-            const EffectShape* shape = lookup.shape ? lookup.shape(held) : nullptr;
-            const platform::gpu::Texture* texture = shape ? shape->texture : lookup.texture ? lookup.texture(held) : nullptr;
             const ParticlePipeline pipeline = particlePipelineFor(d.drawType);
             if (batches.empty() || batches.back().texture != texture || !(batches.back().pipeline == pipeline))
                 batches.push_back({texture, pipeline, static_cast<uint32_t>(vertices.size()), 0});

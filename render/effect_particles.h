@@ -78,7 +78,8 @@ struct ParticleLookup {
 };
 
 // The frame's vertices and batches: runs of one group keep their order, sorted by layer and
-// then far to near by the depth of their group's centre.
+// then far to near by the depth of their group's centre. The lookups are asked once for
+// each run of draws of one name, and answer by the name.
 void buildParticleVertices(const std::vector<HeldEffectDraw>& draws, const simd_float4x4& view,
                            const simd_float4x4& viewProjection, const ParticleLookup& lookup,
                            std::vector<ParticleVertex>& vertices, std::vector<ParticleBatch>& batches);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "res/text_config.h"
+#include "scene/matrix.h"
 
 namespace qvt {
 namespace {
@@ -53,6 +54,41 @@ LightTable packLightTable(const LightSet& set) {
         put(r, 16, lamp.plane.x, lamp.plane.y, lamp.plane.z, lamp.plane.w);
     }
     return table;
+}
+
+bool lampReaches(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box) {
+    if (box.empty()) return false;
+    simd_float3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    bool inFront = false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float3 p = m4::point(worldFromModel, {corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                                         corner & 4 ? box.max.z : box.min.z});
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        inFront = inFront || record[16] * p.x + record[17] * p.y + record[18] * p.z + record[19] >= -1e-3f;
+    }
+    if (!inFront) return false;
+    const auto outside = [](float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0f; };
+    const float dx = outside(record[0], low.x, high.x), dy = outside(record[1], low.y, high.y),
+                dz = outside(record[2], low.z, high.z);
+    const float range = record[9];
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= range + std::fabs(range) * 1e-4f + 1e-3f;
+}
+
+bool lampIsPlain(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box) {
+    if (box.empty()) return false;
+    const float inner = record[11], outer = record[15];
+    if (outer < inner && inner > -1) return false;
+    const bool noPlane = record[16] == 0 && record[17] == 0 && record[18] == 0 && record[19] == 0;
+    const float range = record[9];
+    for (int corner = 0; corner < 8; ++corner) {
+        const simd_float3 p = m4::point(worldFromModel, {corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                                         corner & 4 ? box.max.z : box.min.z});
+        if (!noPlane && !(record[16] * p.x + record[17] * p.y + record[18] * p.z + record[19] >= 1e-3f)) return false;
+        const float dx = p.x - record[0], dy = p.y - record[1], dz = p.z - record[2];
+        if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= range - std::fabs(range) * 1e-4f - 1e-3f)) return false;
+    }
+    return true;
 }
 
 LightSet makeLightSet(const LightingState& state, bool forTavis) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/lighting_state.h"
+#include "render/mesh_build.h"
 #include "scene/vector_types.h"
 
 namespace qvt {
@@ -48,6 +49,16 @@ struct LightTable {
 LightTable emptyLightTable();
 // At most 16 directional lights, then lamps while records are left.
 LightTable packLightTable(const LightSet& set);
+// Whether the lamp record can light any of the box placed by the transform: false only when
+// all of it lies beyond the lamp's range or behind its clip plane (where the shader gives
+// it no light), with slack for the rasteriser's rounding.
+bool lampReaches(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box);
+// Whether the lamp lights all of the placed box as a plain point lamp: it has no cone (or
+// one wider than every direction), its clip plane is none or leaves the box in front, and
+// the box lies within its range, each with slack for the rasteriser's rounding. The shader
+// then skips those tests, which give such a lamp's light unchanged.
+bool lampIsPlain(const float* record, const simd_float4x4& worldFromModel, const MeshBox& box);
+
 // The state's sky as ambient and its lights as directional lights: for Tavis the
 // "tavifill" lights instead of "fill1" and "fill2" when the state has any, for objects
 // never the "tavifill" ones.

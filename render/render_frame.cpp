@@ -78,6 +78,54 @@ std::optional<PixelRect> pixelsCovered(const simd_float4x4& clipFromModel, const
 // The first mirror of the run logs its size.
 std::atomic<bool> mirrorSizeLogged{false};
 
+// The pixels where the shadow record can fall on the box placed by the transform, with two
+// to spare: the prism of the points whose atlas position lies in its cell, between the
+// box's lowest point and the height below which the shadow is taken, bounded on the
+// screen by its eight corners. Empty when that height lies below the box; none when it
+// cannot be bounded (a shadow cast sideways, a corner behind the eye).
+std::optional<PixelRect> shadowPixelsOf(const float* record, const simd_float4x4& viewProjection,
+                                        const simd_float4x4& worldFromModel, const MeshBox& box, int width, int height) {
+    float low = 1e30f, high = -1e30f;
+    for (int k = 0; k < 8; ++k) {
+        const float z = m4::point(worldFromModel, corner(box, k)).z;
+        low = std::min(low, z), high = std::max(high, z);
+    }
+    high = std::min(high, record[14] + 0.5f);
+    if (high < low - 1e-3f) return PixelRect{};
+    const float det = record[0] * record[5] - record[1] * record[4];
+    if (!(std::fabs(det) > 1e-6f)) return std::nullopt;
+    constexpr float kSlack = 1e-4f;
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int k = 0; k < 8; ++k) {
+        const float z = k & 4 ? high + 1e-3f : low - 1e-3f;
+        const float u = (k & 1 ? record[10] + kSlack : record[8] - kSlack) - record[2] * z - record[3];
+        const float v = (k & 2 ? record[11] + kSlack : record[9] - kSlack) - record[6] * z - record[7];
+        const float x = (u * record[5] - v * record[1]) / det, y = (v * record[0] - u * record[4]) / det;
+        const simd_float4 c = m4::apply(viewProjection, simd_float4{x, y, z, 1});
+        if (!(c.w > 1e-6f)) return std::nullopt;
+        const float sx = (c.x / c.w + 1) * 0.5f * static_cast<float>(width);
+        const float sy = (1 - c.y / c.w) * 0.5f * static_cast<float>(height);
+        if (!std::isfinite(sx) || !std::isfinite(sy)) return std::nullopt;
+        minX = std::min(minX, sx), maxX = std::max(maxX, sx);
+        minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+    }
+    const auto clampTo = [](float v, int limit) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit))); };
+    return PixelRect{clampTo(std::floor(minX) - 2, width), clampTo(std::floor(minY) - 2, height),
+                     clampTo(std::ceil(maxX) + 2, width), clampTo(std::ceil(maxY) + 2, height)};
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+int64_t area(const PixelRect& r) { return r.empty() ? 0 : int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
+
 }  // namespace
 
 void resetMirrorSizeLogForTesting() { mirrorSizeLogged = false; }
@@ -87,12 +135,6 @@ bool RendererImpl::ensureTarget(gpu::Texture*& texture, int width, int height, g
     releaseTexture(texture);
     texture = device->createTexture(width, height, format);
     return texture != nullptr;
-}
-
-gpu::Pipeline* RendererImpl::lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const {
-    const LotPipelineSlot slot = lotPipelineSlot(blendType, noCull, reflection, depthWrite);
-    if (slot.blend == 0) return lotOpaque[static_cast<size_t>(slot.cull)];
-    return lotBlended[static_cast<size_t>(slot.blend)][static_cast<size_t>(slot.cull)][static_cast<size_t>(slot.depthWrite)];
 }
 
 void RendererImpl::uploadDirtyMeshes() {
@@ -112,9 +154,10 @@ void RendererImpl::prepareCensorViews(const simd_float4x4& viewProjection, int w
 }
 
 void RendererImpl::drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices,
-                          const gpu::Texture& texture, const gpu::Sampler& sampler, int width, int height) {
+                          const gpu::Texture& texture, const gpu::Sampler& sampler, int width, int height,
+                          const gpu::Pipeline* pipeline) {
     pass.setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
-    pass.bindPipeline(*ui);
+    pass.bindPipeline(pipeline ? *pipeline : static_cast<const gpu::Pipeline&>(*ui));
     const UiBlock block{static_cast<float>(width), static_cast<float>(height), {0, 0}};
     pass.pushVertexUniform(0, &block, sizeof block);
     pass.bindTexture(0, texture, sampler);
@@ -124,9 +167,10 @@ void RendererImpl::drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32
 
 void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection,
                                    const simd_float4& eyePosition, bool reflection, const gpu::Texture& slot4,
-                                   const PassWindow& window) {
+                                   const PassWindow& window, bool nearFirst, bool shadowPixels) {
     const simd_float3 eye3{eyePosition.x, eyePosition.y, eyePosition.z};
     std::vector<DrawEntry> entries;
+    int run = 0;
     for (size_t i = 0; i < instances.size(); ++i) {
         const RenderInstance& instance = instances[i];
         if (instance.model < 0 || static_cast<size_t>(instance.model) >= models.size()) continue;
@@ -140,6 +184,19 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
                 continue;
             DrawEntry entry{mesh.build.drawOrder, mesh.build.blended, 0, mesh.build.alphaOrder, static_cast<int>(i),
                             static_cast<int>(m)};
+            if (!mesh.build.blended && nearFirst) {
+                // The chosen mirror draws without the depth test: what came before it in the
+                // list stays before it, what came after stays after.
+                if (!reflection && mirrorChosen && entry.instance == chosenInstance && entry.mesh == chosenMesh) {
+                    entry.run = ++run;
+                    entry.distance = -1;
+                } else {
+                    const simd_float3 centre = m4::scale(m4::add(mesh.build.box.min, mesh.build.box.max), 0.5f);
+                    const simd_float3 d = m4::sub(m4::point(instance.transform, centre), eye3);
+                    entry.distance = m4::dot(d, d);
+                    entry.run = run;
+                }
+            }
             if (mesh.build.blended) {
                 const simd_float3 at = mesh.build.alphaOrder == 0
                                            ? m4::point(instance.transform, mesh.build.centre)
@@ -152,7 +209,6 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         }
     }
     sortDrawEntries(entries);
-
     const gpu::Texture& shadowTexture = shadowCount > 0 && shadowAtlas ? *shadowAtlas : *white;
     const gpu::Texture& lightMap0 = lightMaps[0] ? *lightMaps[0] : *white;
     const gpu::Texture& lightMap1 = lightMaps[1] ? *lightMaps[1] : *white;
@@ -160,6 +216,10 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
     // Each mesh gets only the shadows that can reach it, in the frame's order, so that
     // the shader tests no others; what it shows is the same.
     RecordTable reaching = shadowTable;
+    LightTable lit;
+    std::vector<int> directional;
+    for (const LightTable& table : lightTables)
+        directional.push_back(leadingDirectionalLights(table.records.data(), static_cast<int>(table.header.w)));
     for (const DrawEntry& entry : entries) {
         const RenderInstance& instance = instances[static_cast<size_t>(entry.instance)];
         const GpuMesh& mesh = models[static_cast<size_t>(instance.model)].meshes[static_cast<size_t>(entry.mesh)];
@@ -191,11 +251,46 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.eye = {eyePosition.x, eyePosition.y, eyePosition.z, 1};
         block.specular = b.specular;
         block.emissive = b.emissive;
-        block.lightHeader = table.header;
+        // The lamps that cannot reach the mesh give it no light: it gets the others only, in
+        // the table's order, so that the sums are the same.
+        const int used = std::min(static_cast<int>(table.header.w), static_cast<int>(kLightRecords));
+        const int tableDirectional = directional[static_cast<size_t>(&table - lightTables.data())];
+        int lampsReaching = 0;
+        bool allLamps = true, plainLamps = true;
+        for (int k = tableDirectional; k < used; ++k) {
+            const float* record = table.records.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
+            if (!lampReaches(record, instance.transform, b.box)) {
+                if (allLamps) {
+                    allLamps = false;
+                    lit = table;
+                }
+                continue;
+            }
+            plainLamps = plainLamps && lampIsPlain(record, instance.transform, b.box);
+            if (!allLamps)
+                std::copy(record, record + kRecordFloats,
+                          lit.records.begin() + static_cast<ptrdiff_t>(tableDirectional + lampsReaching) * kRecordFloats);
+            ++lampsReaching;
+        }
+        lit.header.w = static_cast<float>(tableDirectional + lampsReaching);
+        const LightTable& lights = allLamps ? table : lit;
+        block.lightHeader = lights.header;
         int shadowsReaching = 0;
+        // Where the shadows can fall on the mesh, within what it can cover.
+        std::optional<PixelRect> shaded = PixelRect{};
+        std::optional<PixelRect> covered;
+        const bool lit = (b.flags & mesh_flag::lighting) != 0;
+        if (shadowPixels && lit && shadowCount > 0)
+            covered = pixelsCovered(m4::multiply(viewProjection, instance.transform), b.box, targetWidth, targetHeight)
+                          .value_or(PixelRect{0, 0, targetWidth, targetHeight});
         for (int k = 0; k < shadowCount; ++k) {
             const float* record = shadowTable.data() + static_cast<ptrdiff_t>(k) * kRecordFloats;
             if (!shadowReaches(record, instance.transform, b.box)) continue;
+            if (covered && shaded) {
+                const std::optional<PixelRect> falls =
+                    shadowPixelsOf(record, viewProjection, instance.transform, b.box, targetWidth, targetHeight);
+                shaded = falls ? std::optional<PixelRect>(unite(*shaded, *falls)) : std::nullopt;
+            }
             std::copy(record, record + kRecordFloats,
                       reaching.begin() + static_cast<ptrdiff_t>(shadowsReaching) * kRecordFloats);
             ++shadowsReaching;
@@ -208,23 +303,56 @@ void RendererImpl::drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& v
         block.mirrorPlane = reflection ? mirrorPlaneValue : simd_float4{};
         block.lightMapBlend = {blend, 0, 0, 0};
 
-        gpu::Pipeline* pipeline = reflection   ? lotPipelineFor(b.blendType, b.noCull, true, b.depthWrite)
-                                  : chosenMirror ? lotNoDepth
-                                                 : lotPipelineFor(b.blendType, b.noCull, false, b.depthWrite);
-        pass.bindPipeline(*pipeline);
-        pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
-        pass.pushFragmentUniform(0, &block, sizeof block);
-        pass.pushFragmentUniform(1, table.records.data(), sizeof table.records);
-        pass.pushFragmentUniform(2, shadowsPushed.data(), sizeof shadowsPushed);
-        pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *baseSampler(b.clampU, b.clampV));
-        pass.bindTexture(1, lightMap0, *linearRepeat);
-        pass.bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);
-        pass.bindTexture(3, shadowTexture, *linearClamp);
-        pass.bindTexture(4, slot4, *linearClamp);
-        pass.bindTexture(5, lightMap1, *linearRepeat);
-        pass.bindVertexBuffer(*mesh.vertexBuffer);
-        pass.bindIndexBuffer(*mesh.indexBuffer);
-        pass.drawIndexed(mesh.indexCount);
+        const LotPipelineSlot slot = lotPipelineSlot(b.blendType, b.noCull, reflection, b.depthWrite);
+        block.lightMapBlend.y = static_cast<float>(tableDirectional);
+        const auto draw = [&](int shadows) {
+            block.frame.x = static_cast<float>(shadows);
+            const uint64_t variant = lotShaderVariant({static_cast<uint32_t>(v.flags), reflection, b.specular.w > 0, shadows,
+                                                       static_cast<int>(lights.header.w), tableDirectional, plainLamps});
+            gpu::Pipeline* pipeline =
+                lotVariantPipeline(chosenMirror ? kNoDepthSlot : slot.blend * 6 + slot.cull * 2 + slot.depthWrite, variant);
+            pass.bindPipeline(*pipeline);
+            pass.pushVertexUniform(0, &block.vertex, sizeof block.vertex);
+            pass.pushFragmentUniform(0, &block, sizeof block);
+            pass.pushFragmentUniform(1, lights.records.data(), sizeof lights.records);
+            pass.pushFragmentUniform(2, shadowsPushed.data(), sizeof shadowsPushed);
+            pass.bindTexture(0, mesh.baseTexture ? *mesh.baseTexture : *white, *baseSampler(b.clampU, b.clampV));
+            pass.bindTexture(1, lightMap0, *linearRepeat);
+            pass.bindTexture(2, mesh.maskTexture ? *mesh.maskTexture : *white, *linearClamp);
+            pass.bindTexture(3, shadowTexture, *linearClamp);
+            pass.bindTexture(4, slot4, *linearClamp);
+            pass.bindTexture(5, lightMap1, *linearRepeat);
+            pass.bindVertexBuffer(*mesh.vertexBuffer);
+            pass.bindIndexBuffer(*mesh.indexBuffer);
+            pass.drawIndexed(mesh.indexCount);
+        };
+        // The software rasteriser reads the shadows' atlas at every pixel of a mesh that
+        // takes them; outside the pixels where they can fall they leave the light as it is,
+        // so there the mesh is drawn without them, in bands around those pixels.
+        if (shadowsReaching > 0 && covered && shaded && !covered->empty()) {
+            const PixelRect inside = intersect(*shaded, *covered);
+            if (inside.empty()) {
+                draw(0);
+                continue;
+            }
+            if (area(inside) * 2 < area(*covered)) {
+                const PixelRect& m = *covered;
+                const PixelRect bands[] = {{m.x0, m.y0, m.x1, inside.y0},
+                                           {m.x0, inside.y1, m.x1, m.y1},
+                                           {m.x0, inside.y0, inside.x0, inside.y1},
+                                           {inside.x1, inside.y0, m.x1, inside.y1}};
+                for (const PixelRect& band : bands)
+                    if (!band.empty()) {
+                        pass.setScissor(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
+                        draw(0);
+                    }
+                pass.setScissor(inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
+                draw(shadowsReaching);
+                pass.setScissor(0, 0, targetWidth, targetHeight);
+                continue;
+            }
+        }
+        draw(shadowsReaching);
     }
 }
 
@@ -262,6 +390,8 @@ void RendererImpl::shadowPass(gpu::CommandBuffer& commands) {
             v.alphaRef = mesh.build.blended ? 0.5f : mesh.build.alphaRef;
             v.lotBottom = -1e9f;
             block.frame = {0, 1, 1, 0};
+            // The offscreen pipeline's state is the opaque two-sided slot's.
+            pass->bindPipeline(*lotVariantPipeline(4, lotShaderVariant({static_cast<uint32_t>(v.flags)})));
             pass->pushVertexUniform(0, &block.vertex, sizeof block.vertex);
             pass->pushFragmentUniform(0, &block, sizeof block);
             pass->pushFragmentUniform(1, lightTables[0].records.data(), sizeof lightTables[0].records);
@@ -415,8 +545,13 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
     gpu::DepthTarget depth{depthTarget, 1};
     gpu::RenderPass* pass = commands.beginRenderPass(colour, &depth);
     if (!pass) return false;
+    const bool overlayDrawn = overlayVisible && overlayTexture && overlayQuad && overlayRect[2] > 1 && overlayRect[3] > 1;
+    if (overlayDrawn && overlayMask && uiDepthMask)
+        drawUi(*pass, *overlayMask, overlayMaskVertexCount, *overlayTexture, overlayOneToOne ? *nearestClamp : *linearClamp,
+               width, height, uiDepthMask);
     pass->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1});
-    drawSceneMeshes(*pass, viewProjection, eye, false, mirrorChosen && reflectionColour ? *reflectionColour : *white);
+    drawSceneMeshes(*pass, viewProjection, eye, false, mirrorChosen && reflectionColour ? *reflectionColour : *white, {},
+                    nearFirst, shadowPixels);
     if (censored && censorAtlas && nearestClamp && censorQuad)
         drawUi(*pass, *censorQuad, censorVertexCount, *censorAtlas, *nearestClamp, width, height);
     if (!particleBatches.empty() && particleBuffer) {
@@ -432,8 +567,9 @@ bool RendererImpl::renderScene(gpu::CommandBuffer& commands, gpu::Texture& targe
             pass->draw(batch.count, batch.first);
         }
     }
-    if (overlayVisible && overlayTexture && overlayQuad && overlayRect[2] > 1 && overlayRect[3] > 1)
-        drawUi(*pass, *overlayQuad, 6, *overlayTexture, *linearClamp, width, height);
+    if (overlayDrawn)
+        drawUi(*pass, *overlayQuad, overlayVertexCount, *overlayTexture, overlayOneToOne ? *nearestClamp : *linearClamp,
+               width, height);
     pass->end();
     return true;
 }

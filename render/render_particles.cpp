@@ -17,10 +17,10 @@ gpu::Texture* RendererImpl::effectTexture(const std::string& name) {
 
 const EffectShape* RendererImpl::effectShape(const std::string& name) {
     if (!effectIndex) return nullptr;
+    if (const auto found = effectShapes.find(name); found != effectShapes.end()) return found->second.get();
     const std::vector<std::string> candidates = shapeModelCandidates(name);
     const std::string lower = toLower(name);
     if (lower.size() <= 5 || !lower.ends_with("_shpe")) return nullptr;
-    if (const auto found = effectShapes.find(name); found != effectShapes.end()) return found->second.get();
     std::unique_ptr<EffectShape> shape;
     for (const std::string& candidate : candidates) {
         EffectShapeBuild build;

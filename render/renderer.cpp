@@ -44,6 +44,14 @@ gpu::BlendState lotBlend(int blendType) {
     }
 }
 
+std::string shaderSource(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path.string());
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error(path.string());
+    return source;
+}
+
 // Shader objects until the pipelines are made.
 struct Shaders {
     gpu::Device& device;
@@ -52,10 +60,7 @@ struct Shaders {
         for (gpu::Shader* s : all) device.release(s);
     }
     gpu::Shader* load(const std::filesystem::path& path, gpu::ShaderStage stage) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error(path.string());
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw std::runtime_error(path.string());
+        const std::string source = shaderSource(path);
         gpu::Shader* shader = device.createShader(stage, source);
         if (!shader) {
             std::fprintf(stderr, "quolvet: %s: %s\n", path.string().c_str(), device.lastError().c_str());
@@ -128,6 +133,8 @@ Renderer::Renderer(const std::filesystem::path& shaderFolder, int width, int hei
                     makeLotPipeline(device, format, lotVertex, lotFragment, blend, cull == 2, cull == 1, true, write == 1);
     r.lotOffscreen = makeLotPipeline(device, gpu::TextureFormat::rgba8, lotVertex, lotFragment, 0, true, false, true, true);
     r.lotNoDepth = makeLotPipeline(device, format, lotVertex, lotFragment, 0, true, false, false, false);
+    r.lotFragmentSource = shaderSource(shaderFolder / "lot.frag.glsl");
+    r.lotVertexShader = device.createShader(gpu::ShaderStage::vertex, shaderSource(shaderFolder / "lot.vert.glsl"));
 
     const gpu::Shader* particleVertex = shaders.load(shaderFolder / "particle.vert.glsl", gpu::ShaderStage::vertex);
     const gpu::Shader* particleFragment = shaders.load(shaderFolder / "particle.frag.glsl", gpu::ShaderStage::fragment);
@@ -161,6 +168,12 @@ Renderer::Renderer(const std::filesystem::path& shaderFolder, int width, int hei
     ui.colourFormat = format;
     r.ui = device.createPipeline(ui);
     if (!r.ui) throw std::runtime_error("ui pipeline");
+    ui.blend = {};
+    ui.depthTest = true;
+    ui.depthWrite = true;
+    ui.depthCompare = gpu::CompareOp::always;
+    r.uiDepthMask = device.createPipeline(ui);
+    if (!r.uiDepthMask) throw std::runtime_error("ui depth mask pipeline");
 
     r.linearRepeat = device.createSampler({gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::repeat});
     r.linearClamp = device.createSampler({gpu::Filter::linear, gpu::Filter::linear, gpu::AddressMode::clampToEdge});
@@ -193,6 +206,7 @@ RendererImpl::~RendererImpl() {
         for (auto& row : particle)
             for (gpu::Pipeline* p : row) device->release(p);
         releaseBuffer(overlayQuad);
+        releaseBuffer(overlayMask);
         device->release(white);
         device->release(linearRepeat);
         device->release(linearClamp);
@@ -200,9 +214,13 @@ RendererImpl::~RendererImpl() {
         device->release(linearClampU);
         device->release(linearClampV);
         for (gpu::Pipeline* p : lotOpaque) device->release(p);
+        for (auto& [key, p] : lotVariantPipelines) device->release(p);
+        for (auto& [key, shader] : lotFragmentVariants) device->release(shader);
+        device->release(lotVertexShader);
         device->release(lotOffscreen);
         device->release(lotNoDepth);
         device->release(ui);
+        device->release(uiDepthMask);
         for (auto& blend : lotBlended)
             for (auto& cull : blend)
                 for (gpu::Pipeline* p : cull) device->release(p);
@@ -210,6 +228,33 @@ RendererImpl::~RendererImpl() {
     }
     ownWindow.reset();
     if (videoStarted) platform::quitVideo();
+}
+
+gpu::Pipeline* RendererImpl::lotVariantPipeline(int slot, uint64_t variant) {
+    const int blend = slot / 6, cull = slot / 2 % 3, write = slot % 2;
+    gpu::Pipeline* base = slot == kNoDepthSlot ? lotNoDepth : blend == 0 ? lotOpaque[static_cast<size_t>(cull)]
+                                                                       : lotBlended[static_cast<size_t>(blend)][static_cast<size_t>(cull)][static_cast<size_t>(write)];
+    const auto [found, added] = lotVariantPipelines.try_emplace({slot, variant}, nullptr);
+    if (!added) return found->second ? found->second : base;
+    gpu::Shader*& fragment = lotFragmentVariants[variant];
+    if (!fragment && lotVertexShader) {
+        std::string source = lotFragmentSource;
+        const size_t line = source.find('\n');
+        source.insert(line == std::string::npos ? source.size() : line + 1, lotVariantDefinitions(variant));
+        fragment = device->createShader(gpu::ShaderStage::fragment, source);
+        if (!fragment) std::fprintf(stderr, "quolvet: lot shader variant: %s\n", device->lastError().c_str());
+    }
+    if (!fragment) return base;
+    const gpu::TextureFormat format = device->swapchainFormat();
+    try {
+        found->second = slot == kNoDepthSlot
+                            ? makeLotPipeline(*device, format, lotVertexShader, fragment, 0, true, false, false, false)
+                            : makeLotPipeline(*device, format, lotVertexShader, fragment, blend, cull == 2, cull == 1, true,
+                                              write == 1);
+    } catch (const std::runtime_error&) {
+        return base;
+    }
+    return found->second;
 }
 
 const std::string& Renderer::driverName() const { return impl_->device->driverName(); }
@@ -528,10 +573,19 @@ void Renderer::setOverlayImage(const RgbaImage& image, int x, int y, int width, 
     r.releaseTexture(r.overlayTexture);
     r.overlayTexture = texture;
     r.overlayRect = {x, y, width, height};
-    const std::vector<UiVertex> quad = rectangleQuad(static_cast<float>(x), static_cast<float>(y),
-                                                     static_cast<float>(width), static_cast<float>(height));
+    // Only the parts of the picture that show are drawn; at a texel a pixel the nearest texel
+    // is the one the linear filter gives at its centre.
+    const std::vector<UiVertex> quads = visibleTileQuads(image, static_cast<float>(x), static_cast<float>(y),
+                                                         static_cast<float>(width), static_cast<float>(height), 32);
+    r.overlayOneToOne = image.width == width && image.height == height;
     r.releaseBuffer(r.overlayQuad);
-    r.overlayQuad = r.createBuffer(quad.data(), quad.size() * sizeof(UiVertex));
+    r.overlayVertexCount = static_cast<uint32_t>(quads.size());
+    if (!quads.empty()) r.overlayQuad = r.createBuffer(quads.data(), quads.size() * sizeof(UiVertex));
+    const std::vector<UiVertex> mask = opaqueTileQuads(image, static_cast<float>(x), static_cast<float>(y),
+                                                       static_cast<float>(width), static_cast<float>(height), 32);
+    r.releaseBuffer(r.overlayMask);
+    r.overlayMaskVertexCount = static_cast<uint32_t>(mask.size());
+    if (!mask.empty()) r.overlayMask = r.createBuffer(mask.data(), mask.size() * sizeof(UiVertex));
 }
 
 void Renderer::setOverlayVisible(bool visible) { impl_->overlayVisible = visible; }
@@ -614,6 +668,14 @@ int Renderer::taviLightCount() const {
 }
 
 int Renderer::censorCount() const { return static_cast<int>(impl_->censorViews.views.size()); }
+
+bool Renderer::countFragments(bool on) { return impl_->device->countFragments(on); }
+
+std::vector<uint64_t> Renderer::countedFragments() { return impl_->device->countedFragments(); }
+
+void Renderer::setNearFirst(bool on) { impl_->nearFirst = on; }
+
+void Renderer::setShadowPixels(bool on) { impl_->shadowPixels = on; }
 
 bool Renderer::mirrorPlane(simd_float4& centre, simd_float4& normal) const {
     const RendererImpl& r = *impl_;

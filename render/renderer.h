@@ -117,6 +117,17 @@ public:
     int taviLightCount() const;
     // The censor views of the last frame.
     int censorCount() const;
+    // Overdraw: while on, each pass of the frames counts the fragments it shades. The
+    // counts of the passes drawn since the last read, in order (a frame's main pass last);
+    // false when the driver cannot count.
+    bool countFragments(bool on);
+    std::vector<uint64_t> countedFragments();
+    // Whether the main pass draws its opaque meshes near first (on unless turned off), so
+    // that what they hide is not shaded.
+    void setNearFirst(bool on);
+    // Whether the main pass draws a mesh with its shadows only within the pixels where they
+    // can fall on it, and without them elsewhere (on unless turned off).
+    void setShadowPixels(bool on);
 
     // One frame to the window; false when it could not be recorded (no command buffer, or
     // the passes failed), true also when the window had no target to show it in.

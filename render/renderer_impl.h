@@ -59,7 +59,17 @@ struct RendererImpl {
     std::array<std::array<std::array<gpu::Pipeline*, 2>, 3>, 6> lotBlended{};
     gpu::Pipeline* lotOffscreen = nullptr;
     gpu::Pipeline* lotNoDepth = nullptr;
+    // The lot shader's variants (lotShaderVariant), made on first use: their fragment
+    // shaders, and their pipelines by the base pipeline's slot (kNoDepthSlot for the chosen
+    // mirror's).
+    gpu::Shader* lotVertexShader = nullptr;
+    std::string lotFragmentSource;
+    std::map<uint64_t, gpu::Shader*> lotFragmentVariants;
+    std::map<std::pair<int, uint64_t>, gpu::Pipeline*> lotVariantPipelines;
+    static constexpr int kNoDepthSlot = 100;
     gpu::Pipeline* ui = nullptr;
+    // The UI's quads drawn opaque at the near plane, writing depth whatever is there.
+    gpu::Pipeline* uiDepthMask = nullptr;
     std::array<std::array<gpu::Pipeline*, 3>, 3> particle{};  // [blend kind][depth test]
 
     gpu::Sampler* linearRepeat = nullptr;
@@ -76,6 +86,12 @@ struct RendererImpl {
     gpu::Texture* overlayTexture = nullptr;
     std::array<int, 4> overlayRect{};
     gpu::Buffer* overlayQuad = nullptr;
+    uint32_t overlayVertexCount = 0;
+    bool overlayOneToOne = false;  // a texel a pixel: sampled at the nearest
+    // The overlay's wholly opaque tiles, drawn before the scene so that what they hide fails
+    // the depth test before it is shaded; the overlay is drawn whole over it as ever.
+    gpu::Buffer* overlayMask = nullptr;
+    uint32_t overlayMaskVertexCount = 0;
 
     gpu::Texture* depthTarget = nullptr;
     gpu::Texture* shadowAtlas = nullptr;
@@ -96,6 +112,8 @@ struct RendererImpl {
     bool wholeReflection = false;
 
     float lotBottom = -1e9f;
+    bool nearFirst = true;
+    bool shadowPixels = true;
 
     std::vector<GpuModel> models;
     std::vector<RenderInstance> instances;
@@ -161,8 +179,13 @@ struct RendererImpl {
     bool renderScene(gpu::CommandBuffer& commands, gpu::Texture& target, int width, int height,
                      const simd_float4x4& viewProjection);
     void shadowPass(gpu::CommandBuffer& commands);
+    // With nearFirst the opaque meshes of one draw order are drawn nearest first, so that
+    // what they hide fails the depth test before it is shaded. With shadowPixels (a pass
+    // over the whole target) a mesh that takes shadows takes them only within the pixels
+    // where they can fall on it, and is drawn without them elsewhere.
     void drawSceneMeshes(gpu::RenderPass& pass, const simd_float4x4& viewProjection, const simd_float4& eyePosition,
-                         bool reflection, const gpu::Texture& slot4, const PassWindow& window = {});
+                         bool reflection, const gpu::Texture& slot4, const PassWindow& window = {},
+                         bool nearFirst = false, bool shadowPixels = false);
     bool ensureTarget(gpu::Texture*& texture, int width, int height, gpu::TextureFormat format);
     // The base texture's sampler by its addressing.
     const gpu::Sampler* baseSampler(bool clampU, bool clampV) const {
@@ -171,10 +194,12 @@ struct RendererImpl {
         if (clampV) return linearClampV;
         return linearRepeat;
     }
-    gpu::Pipeline* lotPipelineFor(int blendType, bool noCull, bool reflection, bool depthWrite) const;
+    // The variant's pipeline of the slot (LotPipelineSlot's blend × 6 + cull × 2 + depth
+    // write, or kNoDepthSlot); the base pipeline when the variant cannot be made.
+    gpu::Pipeline* lotVariantPipeline(int slot, uint64_t variant);
     // Draws a UI quad list (in a begun pass) with the texture and sampler.
     void drawUi(gpu::RenderPass& pass, const gpu::Buffer& quad, uint32_t vertices, const gpu::Texture& texture,
-                const gpu::Sampler& sampler, int width, int height);
+                const gpu::Sampler& sampler, int width, int height, const gpu::Pipeline* pipeline = nullptr);
 };
 
 }  // namespace qvt

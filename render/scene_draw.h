@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scene/vector_types.h"
@@ -49,14 +50,15 @@ static_assert(sizeof(UiBlock) == 16);
 struct DrawEntry {
     int drawOrder = 0;
     bool blended = false;
-    float distance = 0;  // squared, to the eye; 0 for opaque meshes
+    float distance = 0;  // squared, to the eye; 0 for opaque meshes not drawn near first
     int alphaOrder = 0;
     int instance = 0;
     int mesh = 0;
+    int run = 0;  // opaque meshes are drawn near first only within a run
 };
 
-// By draw order; opaque before blended; blended far first, then by alpha order; equal
-// entries keep their order.
+// By draw order; opaque before blended; opaque by run, then near first; blended far first,
+// then by alpha order; equal entries keep their order.
 void sortDrawEntries(std::vector<DrawEntry>& entries);
 
 // Where a mesh's lot pipeline lies: blend 0 is the opaque row, cull 0 back, 1 front, 2
@@ -68,6 +70,27 @@ struct LotPipelineSlot {
     friend bool operator==(const LotPipelineSlot&, const LotPipelineSlot&) = default;
 };
 LotPipelineSlot lotPipelineSlot(int blendType, bool noCull, bool reflection, bool depthWrite);
+
+// The lot fragment shader's variant of one draw: the mesh flags the shader tests, whether
+// the pass is the reflection's and whether the mesh has a highlight, and the counts of the
+// shadow records reaching it, of its light table's records and of their directional
+// lights (each at most 16; the light counts kept only where the shader reads the table),
+// and whether its lamps are all plain for it (kept only where it has lamps).
+// lotVariantDefinitions gives the lines that fix them, put after the shader's first line.
+struct LotDrawFacts {
+    uint32_t flags = 0;
+    bool reflection = false;
+    bool specular = false;
+    int shadows = 0;
+    int lights = 0;
+    int directional = 0;
+    bool plainLamps = false;  // every lamp of the table lampIsPlain for the mesh
+};
+uint64_t lotShaderVariant(const LotDrawFacts& facts);
+std::string lotVariantDefinitions(uint64_t variant);
+
+// How many of a light table's first records (of `used`) are directional lights.
+int leadingDirectionalLights(const float* records, int used);
 
 // A light-map blend weight as the shader takes it.
 float lightMapBlendWeight(float weight, bool secondMapExists);

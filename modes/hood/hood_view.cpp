@@ -468,7 +468,7 @@ RgbaImage HoodView::buildLightMap() const {
         if (const auto blob = hood::shadowBlobForLot({lot.rect[0], lot.rect[1], lot.rect[2], lot.rect[3]}, lot.imposterHeight))
             shadows.blobs.push_back(*blob);
     }
-    return hood::computeLightMap(terrain, *lighting, lightMapImage, underwaterGradient, shadows);
+    return hood::computeLightMap(terrain, *lighting, lightMapImage, underwaterGradient, shadows, &lightMapCache);
 }
 
 void HoodView::rebuildLots() {

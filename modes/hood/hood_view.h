@@ -21,6 +21,7 @@
 #include "lot/view/lot_camera.h"
 #include "media/image.h"
 #include "modes/hood_world/decor_catalog.h"
+#include "modes/hood_world/light_map.h"
 #include "modes/hood_world/occupants.h"
 #include "modes/hood_world/site_rules.h"
 #include "modes/hood_world/terrain.h"
@@ -144,6 +145,8 @@ public:
     std::optional<LightingState> lighting;
     RgbaImage lightMapImage;
     RgbaImage underwaterGradient;
+    // The terrain's normals between light maps; the ground changes seldom.
+    mutable hood::LightMapCache lightMapCache;
     float shadowStrength = 0.47f;
     float blobHeightModifier = 0.09f;
     float blobWidthModifier = 0.05f;

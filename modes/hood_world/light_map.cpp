@@ -38,6 +38,40 @@ int64_t directionIndex(float unit, int32_t size) {
     return std::clamp<int64_t>(index, 0, size - 1);
 }
 
+// directionIndex of one image side, quick for the coordinates a unit normal gives (0 to
+// 1, where the floor is the truncation).
+struct DirectionAxis {
+    int32_t size = 1;
+    bool wraps = true;
+    explicit DirectionAxis(int32_t side) : size(side), wraps((side & (side - 1)) == 0) {}
+    int64_t index(float unit) const {
+        const float at = unit * static_cast<float>(size);
+        if (!(at >= 0 && at < 1e9f)) return directionIndex(unit, size);
+        const auto whole = static_cast<int64_t>(at);
+        return wraps ? whole & (size - 1) : std::min<int64_t>(whole, size - 1);
+    }
+};
+
+// texelByte of a direction image's byte over 255, for each byte.
+const std::array<uint8_t, 256>& directionTexelBytes() {
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> bytes{};
+        for (int b = 0; b < 256; ++b) bytes[static_cast<size_t>(b)] = texelByte(static_cast<float>(b) / 255.0f);
+        return bytes;
+    }();
+    return table;
+}
+
+const std::vector<simd_float3>& cachedNormals(const Terrain& terrain, LightMapCache& cache) {
+    if (cache.cellsX != terrain.cellsX || cache.cellsY != terrain.cellsY || cache.heights != terrain.heights) {
+        cache.normals = terrainNormals(terrain);
+        cache.heights = terrain.heights;
+        cache.cellsX = terrain.cellsX;
+        cache.cellsY = terrain.cellsY;
+    }
+    return cache.normals;
+}
+
 }  // namespace
 
 std::optional<ShadowBlob> shadowBlobForLot(const WorldRect& lot, float height) {
@@ -78,7 +112,7 @@ std::vector<float> shadowCeiling(const std::vector<float>& heights, uint32_t col
 }
 
 RgbaImage computeLightMap(const Terrain& terrain, const LightingState& lightingState, const RgbaImage& directionImage,
-                          const RgbaImage& gradientImage, const LightMapShadows& shadows) {
+                          const RgbaImage& gradientImage, const LightMapShadows& shadows, LightMapCache* cache) {
     const uint32_t columns = terrain.columns, rows = terrain.rows;
     const int64_t width = nextPowerOfTwo(static_cast<uint64_t>(std::max<int64_t>(int64_t{columns} - 2, 1)));
     const int64_t height = nextPowerOfTwo(static_cast<uint64_t>(std::max<int64_t>(int64_t{rows} - 2, 1)));
@@ -115,35 +149,45 @@ RgbaImage computeLightMap(const Terrain& terrain, const LightingState& lightingS
     }
     const std::vector<float> ceiling =
         shadows.strength > 0 ? shadowCeiling(raised, columns, rows, sun) : raised;
-    const std::vector<simd_float3> normals = terrainNormals(terrain);
+    std::vector<simd_float3> madeNormals;
+    if (!cache) madeNormals = terrainNormals(terrain);
+    const std::vector<simd_float3>& normals = cache ? cachedNormals(terrain, *cache) : madeNormals;
     const float water = terrain.waterHeight();
 
     const int64_t lastColumn = std::min<int64_t>(int64_t{columns} - 1, image.width);
     const int64_t lastRow = std::min<int64_t>(int64_t{rows} - 1, image.height);
-    for (int64_t i = 0; i < lastRow; ++i)
-        for (int64_t j = 0; j < lastColumn; ++j) {
+    const DirectionAxis across(directionImage.width), down(directionImage.height);
+    const std::array<uint8_t, 256>& bytes = directionTexelBytes();
+    const simd_float3 towardsSun{-sun.x, -sun.y, sun.z};
+    const uint8_t white = texelByte(1);
+    for (int64_t i = 0; i < lastRow; ++i) {
+        uint8_t* out = &image.pixels[static_cast<size_t>(i) * static_cast<size_t>(image.width) * 4];
+        for (int64_t j = 0; j < lastColumn; ++j, out += 4) {
             const uint64_t at = static_cast<uint64_t>(i) * columns + static_cast<uint64_t>(j);
             const float z = heights[at];
-            simd_float3 colour{1, 1, 1};
+            out[3] = 255;
             if (z < water - 0.5f) {
-                colour = gradientImage.empty() ? simd_float3{0.2f, 0.3f, 0.4f}
-                                               : sampleImageBilinear(gradientImage, 0.5f, (water - z) / 40);
+                const simd_float3 colour = gradientImage.empty() ? simd_float3{0.2f, 0.3f, 0.4f}
+                                                                 : sampleImageBilinear(gradientImage, 0.5f, (water - z) / 40);
+                out[0] = texelByte(colour.x);
+                out[1] = texelByte(colour.y);
+                out[2] = texelByte(colour.z);
             } else if (!directionImage.empty()) {
                 simd_float3 n = at < normals.size() ? normals[at] : simd_float3{0, 0, 1};
                 const float d = ceiling[at] - z;
-                if (d > 0) n = normalizeNormal(add(n, scale({-sun.x, -sun.y, sun.z}, d * shadows.strength)));
-                const int64_t x = directionIndex(n.x * 0.5f + 0.5f, directionImage.width);
-                const int64_t y = directionIndex(n.y * 0.5f + 0.5f, directionImage.height);
-                const uint8_t* p = &directionImage.pixels[(static_cast<size_t>(y) * directionImage.width +
+                if (d > 0) n = normalizeNormal(add(n, scale(towardsSun, d * shadows.strength)));
+                const int64_t x = across.index(n.x * 0.5f + 0.5f);
+                const int64_t y = down.index(n.y * 0.5f + 0.5f);
+                const uint8_t* p = &directionImage.pixels[(static_cast<size_t>(y) * static_cast<size_t>(directionImage.width) +
                                                            static_cast<size_t>(x)) * 4];
-                colour = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+                out[0] = bytes[p[0]];
+                out[1] = bytes[p[1]];
+                out[2] = bytes[p[2]];
+            } else {
+                out[0] = out[1] = out[2] = white;
             }
-            uint8_t* out = &image.pixels[(static_cast<size_t>(i) * image.width + static_cast<size_t>(j)) * 4];
-            out[0] = texelByte(colour.x);
-            out[1] = texelByte(colour.y);
-            out[2] = texelByte(colour.z);
-            out[3] = 255;
         }
+    }
     return image;
 }
 

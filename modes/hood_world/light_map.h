@@ -38,12 +38,22 @@ struct WorldRect {
 // that is no more than 9 units across both ways.
 std::optional<ShadowBlob> shadowBlobForLot(const WorldRect& lot, float height);
 
+// What computeLightMap keeps between the calls of one view: the terrain's normals with the
+// heights they were made from, so that a light map of an unchanged ground (a lot placed,
+// moved or bulldozed, a new sun) does not make them again.
+struct LightMapCache {
+    uint32_t cellsX = 0, cellsY = 0;
+    std::vector<float> heights;
+    std::vector<simd_float3> normals;
+};
+
 // The light map of the terrain's height grid: width and height the powers of two not below
 // columns - 2 and rows - 2, texel (j, i) from vertex (j, i), the last column and row and
 // what lies beyond the grid transparent black. The sun is the state's light "sun", else
-// (1.75, -2, 1.5). Either image may be empty.
+// (1.75, -2, 1.5). Either image may be empty. With a cache the normals are made only when
+// the heights changed since its last call.
 RgbaImage computeLightMap(const Terrain& terrain, const LightingState& lightingState, const RgbaImage& directionImage,
-                          const RgbaImage& gradientImage, const LightMapShadows& shadows);
+                          const RgbaImage& gradientImage, const LightMapShadows& shadows, LightMapCache* cache = nullptr);
 
 // Per vertex the highest of its own height and the sun's shadow lines from the vertices
 // towards the sun, each falling by the sun's rise a cell; the heights unchanged for a sun

@@ -82,7 +82,12 @@ namespace qvt::platform::gpu {
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                    \
     X(PFNGLFENCESYNCPROC, FenceSync)                                          \
     X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                \
-    X(PFNGLDELETESYNCPROC, DeleteSync)
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                        \
+    X(PFNGLGENQUERIESPROC, GenQueries)                                        \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                  \
+    X(PFNGLBEGINQUERYPROC, BeginQuery)                                        \
+    X(PFNGLENDQUERYPROC, EndQuery)                                            \
+    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)
 
 struct GlFunctions {
 #define QVT_GL_MEMBER(type, name) type name = nullptr;

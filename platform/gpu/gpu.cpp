@@ -114,6 +114,11 @@ struct Device::State {
     std::array<std::pair<GLuint, GLuint>, kTextureSlots> units{};
     Texture* swapchain = nullptr;
     GLint maxTextureSize = 0;
+    // Fragment counting: the query of the open pass, those of the passes ended, and spares.
+    bool counting = false;
+    GLuint passQuery = 0;
+    std::vector<GLuint> endedQueries;
+    std::vector<GLuint> spareQueries;
 };
 
 // ---- render pass ----
@@ -201,6 +206,12 @@ void RenderPass::drawIndexed(uint32_t indexCount) {
 
 void RenderPass::end() {
     open_ = false;
+    Device::State& s = *device_.state_;
+    if (s.passQuery) {
+        gl.EndQuery(GL_SAMPLES_PASSED);
+        s.endedQueries.push_back(s.passQuery);
+        s.passQuery = 0;
+    }
     pipeline_ = nullptr;
     vertexBuffer_ = nullptr;
     indexBuffer_ = nullptr;
@@ -318,6 +329,8 @@ Device::~Device() {
     State& s = *state_;
     for (GLsync& fence : s.segmentFences)
         if (fence) gl.DeleteSync(fence);
+    for (const std::vector<GLuint>* queries : {&s.endedQueries, &s.spareQueries})
+        if (!queries->empty()) gl.DeleteQueries(static_cast<GLsizei>(queries->size()), queries->data());
     if (s.ringBytes) gl.UnmapNamedBuffer(s.ring);
     gl.DeleteBuffers(1, &s.ring);
     if (s.swapchain) release(s.swapchain);
@@ -509,6 +522,38 @@ bool Device::readSwapchain(std::vector<uint8_t>& pixels, int& width, int& height
     return bytes != nullptr;
 }
 
+bool Device::countFragments(bool on) {
+    State& s = *state_;
+    if (!on) {
+        s.counting = false;
+        return true;
+    }
+    // A driver that cannot count refuses the query.
+    GLuint probe = 0;
+    gl.GenQueries(1, &probe);
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.BeginQuery(GL_SAMPLES_PASSED, probe);
+    const bool counts = gl.GetError() == GL_NO_ERROR;
+    if (counts) gl.EndQuery(GL_SAMPLES_PASSED);
+    gl.DeleteQueries(1, &probe);
+    s.counting = counts;
+    return counts;
+}
+
+std::vector<uint64_t> Device::countedFragments() {
+    State& s = *state_;
+    std::vector<uint64_t> counts;
+    for (const GLuint query : s.endedQueries) {
+        GLuint64 n = 0;
+        gl.GetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        counts.push_back(n);
+        s.spareQueries.push_back(query);
+    }
+    s.endedQueries.clear();
+    return counts;
+}
+
 void Device::release(Shader* shader) {
     if (!shader) return;
     gl.DeleteShader(shader->object);
@@ -621,6 +666,16 @@ bool Device::beginPass(const ColourTarget& colour, const DepthTarget* depth) {
     if (depth) {
         gl.DepthMask(GL_TRUE);
         gl.ClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth->clear);
+    }
+    State& s = *state_;
+    if (s.counting) {
+        if (s.spareQueries.empty()) {
+            s.spareQueries.push_back(0);
+            gl.GenQueries(1, &s.spareQueries.back());
+        }
+        s.passQuery = s.spareQueries.back();
+        s.spareQueries.pop_back();
+        gl.BeginQuery(GL_SAMPLES_PASSED, s.passQuery);
     }
     return true;
 }

@@ -209,6 +209,14 @@ public:
     // The swapchain texture's pixels as last shown (rows from the top); false without one.
     bool readSwapchain(std::vector<uint8_t>& pixels, int& width, int& height);
 
+    // Counting, for measuring overdraw: while on, each pass from the next one begun counts
+    // the fragments its draws write (the samples that pass the depth test). False when the
+    // driver cannot count.
+    bool countFragments(bool on);
+    // The counts of the passes ended since counting began or was last read, in order;
+    // waits for their work.
+    std::vector<uint64_t> countedFragments();
+
     void release(Shader* shader);
     void release(Pipeline* pipeline);
     void release(Sampler* sampler);

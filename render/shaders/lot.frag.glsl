@@ -71,7 +71,29 @@ layout(location = 5) in vec3 modelPosition;
 
 layout(location = 0) out vec4 outColour;
 
-bool has(int bit) { return (block.flags & bit) != 0; }
+// The renderer compiles variants that fix the flags, the facts of the pass and the counts
+// of lights and shadows before the rest is read: the software rasteriser runs both sides
+// of every branch and keeps a loop's values in memory, so a variant leaves out what its
+// meshes never do and its loops are unrolled. Without one all are read.
+#ifndef LOT_VARIANT
+const int kFixedFlags = 0;
+const int kFixedValues = 0;
+const bool kFixedPass = false;
+const bool kReflectionPass = false;
+const bool kSpecular = true;
+const int kShadowRecords = 0;
+const int kLightRecords = 0;
+const int kDirectionalLights = 0;
+const bool kPlainLamps = false;
+#endif
+
+bool has(int bit) { return (kFixedFlags & bit) != 0 ? (kFixedValues & bit) != 0 : (block.flags & bit) != 0; }
+bool reflectionPass() { return kFixedPass ? kReflectionPass : block.frame.w > 0.5; }
+bool specularOn() { return kFixedPass ? kSpecular : block.specular.w > 0.0; }
+int shadowRecords() { return kFixedPass ? kShadowRecords : min(int(block.frame.x), 16); }
+// The light table holds its directional lights first, then its lamps.
+int lightRecords() { return kFixedPass ? kLightRecords : min(int(block.lightHeader.w), 16); }
+int directionalLights() { return kFixedPass ? kDirectionalLights : min(int(block.lightMapBlend.y), lightRecords()); }
 
 const vec3 kOutdoorWaterTint = vec3(0.14, 0.40, 0.52);
 const vec3 kPoolWaterTint = vec3(0.32, 0.68, 0.86);
@@ -89,6 +111,14 @@ vec3 lampLight(int r, vec3 n, vec3 p) {
     vec3 position = lights[r].xyz;
     vec3 colour = lights[r + 1].rgb;
     float falloff = lights[r + 2].x;
+    // The draw's lamps have no cone, no plane that cuts it and it lies within their range:
+    // those tests would leave the light as it is.
+    if (kPlainLamps) {
+        vec3 toLamp = position - p;
+        float d = length(toLamp);
+        vec3 l = d > 1e-5 ? toLamp / d : vec3(0.0, 0.0, 1.0);
+        return colour * (max(dot(n, l), 0.0) / (1.0 + falloff * d * d));
+    }
     float range = lights[r + 2].y;
     float inner = lights[r + 2].w;   // E
     vec3 axis = lights[r + 3].xyz;
@@ -108,19 +138,19 @@ vec3 lampLight(int r, vec3 n, vec3 p) {
 // shadow of the first caster whose cell it falls in: Tavis' shadows seldom overlap, and
 // the atlas is read for one caster only, which keeps the software rasteriser quick.
 vec3 shadowFactor(vec3 p) {
-    int count = int(block.frame.x);
+    int count = shadowRecords();
     int found = -1;
     vec2 at = vec2(0.0);
-    for (int i = 0; i < count && i < 16 && found < 0; ++i) {
+    // Straight through, by selects, so that a variant's unrolled turns do not branch.
+    for (int i = 0; i < count; ++i) {
         int r = i * 5;
-        // Only what lies below the caster's knees receives its shadow.
-        if (p.z > shadows[r + 3].z + 0.5) continue;
         vec2 uv = vec2(dot(shadows[r].xyz, p) + shadows[r].w, dot(shadows[r + 1].xyz, p) + shadows[r + 1].w);
         vec4 cell = shadows[r + 2];
-        if (uv.x >= cell.x && uv.y >= cell.y && uv.x <= cell.z && uv.y <= cell.w) {
-            found = r;
-            at = uv;
-        }
+        // Only what lies below the caster's knees receives its shadow.
+        bool inside = found < 0 && p.z <= shadows[r + 3].z + 0.5 && uv.x >= cell.x && uv.y >= cell.y &&
+                      uv.x <= cell.z && uv.y <= cell.w;
+        found = inside ? r : found;
+        at = inside ? uv : at;
     }
     if (found < 0) return vec3(1.0);
     // A soft edge: five taps over the record's radius (wider inside, where the light comes
@@ -145,7 +175,7 @@ void main() {
         outColour = block.colour;
         return;
     }
-    if (block.frame.w > 0.5 && dot(block.mirrorPlane.xyz, worldPosition) + block.mirrorPlane.w < 0.0) discard;
+    if (reflectionPass() && dot(block.mirrorPlane.xyz, worldPosition) + block.mirrorPlane.w < 0.0) discard;
     if (has(kVertexAlpha) && tag != 0xFFFFFFFFu) base.a *= float(tag & 0xFFu) / 255.0;
     if (has(kAlphaTest) && base.a < block.alphaRef) discard;
     if (has(kGridMask) || has(kExplicitMask)) {
@@ -169,7 +199,7 @@ void main() {
         // The vertex colour's alpha is the water's, from its depth; white without one.
         if (tag != 0xFFFFFFFFu) base.a *= float(tag >> 24) / 255.0;
         base.rgb *= has(kPoolWater) ? kPoolWaterTint : kOutdoorWaterTint;
-        bool front = gl_FrontFacing != (block.frame.w > 0.5);
+        bool front = gl_FrontFacing != reflectionPass();
         vec3 n = normalize(front ? worldNormal : -worldNormal);
         // The sky from the calm surface, the glints from its ripples.
         float sky = mix(0.08, 1.0, pow(1.0 - clamp(abs(dot(n, toEye)), 0.0, 1.0), 3.0));
@@ -187,30 +217,27 @@ void main() {
         } else {
             // Two-sided meshes light their back faces from behind; the reflection turns every
             // winding round, so there the back faces are the ones seen from the front.
-            bool front = gl_FrontFacing != (block.frame.w > 0.5);
+            bool front = gl_FrontFacing != reflectionPass();
             vec3 n = normalize(front ? worldNormal : -worldNormal);
             light = block.lightHeader.rgb;
-            int used = int(block.lightHeader.w);
-            for (int i = 0; i < used && i < 16; ++i) {
+            int used = lightRecords();
+            int directional = directionalLights();
+            for (int i = 0; i < directional; ++i) {
                 int r = i * 5;
-                if (lights[r].w < 0.5) {
-                    vec3 l = lights[r].xyz;
-                    vec3 c = lights[r + 1].rgb;
-                    light += c * max(dot(n, l), 0.0);
-                    if (block.specular.w > 0.0) {
-                        vec3 h = normalize(l + toEye);
-                        highlight += c * lights[r + 1].w * pow(max(dot(n, h), 0.0), max(block.specular.w, 1.0));
-                    }
-                } else {
-                    light += lampLight(r, n, worldPosition);
+                vec3 l = lights[r].xyz;
+                vec3 c = lights[r + 1].rgb;
+                light += c * max(dot(n, l), 0.0);
+                if (specularOn()) {
+                    vec3 h = normalize(l + toEye);
+                    highlight += c * lights[r + 1].w * pow(max(dot(n, h), 0.0), max(block.specular.w, 1.0));
                 }
             }
+            for (int i = directional; i < used; ++i) light += lampLight(i * 5, n, worldPosition);
         }
         if (water) {
-            int used = int(block.lightHeader.w);
-            for (int i = 0; i < used && i < 16; ++i) {
+            int directional = directionalLights();
+            for (int i = 0; i < directional; ++i) {
                 int r = i * 5;
-                if (lights[r].w >= 0.5) continue;
                 vec3 h = normalize(lights[r].xyz + toEye);
                 glint += lights[r + 1].rgb * (0.6 * pow(max(dot(waterNormal, h), 0.0), 90.0));
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 
 #include "render/censor_views.h"
 #include "render/effect_particles.h"
@@ -35,6 +36,51 @@ TEST(LotPipelineFor, CullAndBlendPickTheSlot) {
     for (const Case& c : cases)
         EXPECT_EQ(lotPipelineSlot(c.blend, c.noCull, c.reflection, c.depthWrite), c.slot)
             << c.blend << " " << c.noCull << c.reflection << c.depthWrite;
+}
+
+// A variant keys only what its shader reads, so that draws the shader cannot tell apart
+// share one; its definitions fix those values.
+TEST(LotShaderVariant, KeysOnlyWhatTheShaderReads) {
+    using namespace mesh_flag;
+    struct Case {
+        const char* what;
+        LotDrawFacts a, b;
+        bool same;
+    } const cases[] = {
+        {"a flag the shader does not test", {lighting | hair}, {lighting}, true},
+        {"a lot surface reads no light table", {lighting | lotSurface, false, false, 0, 8, 3}, {lighting | lotSurface}, true},
+        {"lot water reads its glints' lights", {lighting | lotSurface | poolWater, false, false, 0, 8, 3},
+         {lighting | lotSurface | poolWater}, false},
+        {"an unlit mesh takes no shadows", {0, false, false, 5, 8, 3}, {0}, true},
+        {"the shadows a lit mesh takes", {lighting, false, false, 5}, {lighting, false, false, 4}, false},
+        {"counts are held to 16", {lighting, false, false, 20, 30, 2}, {lighting, false, false, 16, 16, 2}, true},
+        {"directional lights within the records", {lighting, false, false, 0, 3, 9}, {lighting, false, false, 0, 3, 3}, true},
+        {"the reflection pass", {lighting, true}, {lighting}, false},
+        {"the highlight", {lighting, false, true}, {lighting}, false},
+        {"plain lamps", {lighting, false, false, 0, 5, 2, true}, {lighting, false, false, 0, 5, 2}, false},
+        {"plain lamps without a lamp", {lighting, false, false, 0, 2, 2, true}, {lighting, false, false, 0, 2, 2}, true},
+        {"plain lamps on a lot surface", {lighting | lotSurface, false, false, 0, 5, 2, true}, {lighting | lotSurface}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lotShaderVariant(c.a) == lotShaderVariant(c.b), c.same) << c.what;
+
+    const std::string lines = lotVariantDefinitions(lotShaderVariant({lighting | alphaTest, true, false, 2, 5, 3}));
+    for (const std::string line : {"#define LOT_VARIANT 1\n", "const int kFixedValues = 3;\n", "const bool kReflectionPass = true;\n",
+                                   "const bool kSpecular = false;\n", "const int kShadowRecords = 2;\n",
+                                   "const int kLightRecords = 5;\n", "const int kDirectionalLights = 3;\n",
+                                   "const bool kPlainLamps = false;\n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
+    EXPECT_NE(lotVariantDefinitions(lotShaderVariant({lighting, false, false, 0, 5, 3, true})).find("const bool kPlainLamps = true;\n"),
+              std::string::npos);
+}
+
+TEST(LightTable, ItsDirectionalLightsLeadWithinTheUsedRecords) {
+    LightSet set;
+    set.directionalLights.resize(2);
+    set.lampLights.resize(3);
+    const LightTable table = packLightTable(set);
+    EXPECT_EQ(leadingDirectionalLights(table.records.data(), 5), 2);
+    EXPECT_EQ(leadingDirectionalLights(table.records.data(), 1), 1);
+    EXPECT_EQ(leadingDirectionalLights(emptyLightTable().records.data(), 0), 0);
 }
 
 TEST(LotBlocks, OffsetsAsTheShadersReadThem) {
@@ -112,6 +158,76 @@ TEST(LightTable, ALampRecordMovesItsValuesAndNormalisesItsDirection) {
     EXPECT_EQ(emptyLightTable().header, (simd_float4{}));
 }
 
+// A lamp is left out of a mesh's table only where it can light none of it.
+TEST(LightTable, ALampReachesABoxWithinItsRangeAndInFrontOfItsPlane) {
+    LampLight lamp;
+    lamp.position = {0, 0, 0, 0};
+    lamp.parameters = {0.1f, 2, 1, 0};  // falloff, range
+    LightSet set;
+    set.lampLights = {lamp};
+    LightTable table = packLightTable(set);
+    const float* record = table.records.data();
+    MeshBox box;
+    box.min = {0, 0, 0};
+    box.max = {1, 1, 1};
+    simd_float4x4 at;
+    const auto placed = [&](float x, float y, float z) {
+        at.columns[3] = {x, y, z, 1};
+        return at;
+    };
+    EXPECT_TRUE(lampReaches(record, placed(-0.5f, -0.5f, -0.5f), box));  // around the lamp
+    EXPECT_TRUE(lampReaches(record, placed(1.999f, 0, 0), box));         // its near side within range
+    EXPECT_FALSE(lampReaches(record, placed(2.1f, 0, 0), box));
+    EXPECT_FALSE(lampReaches(record, placed(1.5f, 1.5f, 0), box));       // the corner beyond the range
+    EXPECT_FALSE(lampReaches(record, placed(0, 0, 0), MeshBox{}));
+    // Behind the clip plane x >= 3 the lamp gives no light.
+    table.records[16] = 1;
+    table.records[19] = -3;
+    EXPECT_FALSE(lampReaches(record, placed(-0.5f, -0.5f, -0.5f), box));
+    table.records[9] = 10;
+    EXPECT_TRUE(lampReaches(record, placed(2.5f, 0, 0), box));
+}
+
+// A lamp whose cone, clip plane and range cannot change its light on the box.
+TEST(LightTable, APlainLampHasNoConeNoPlaneThatCutsTheBoxAndTheBoxWithinRange) {
+    MeshBox box;
+    box.min = {0, 0, 0};
+    box.max = {1, 1, 1};
+    simd_float4x4 at;
+    at.columns[3] = {1, 0, 0, 1};
+    const auto lampWith = [](simd_float4 cone, simd_float4 plane, float range) {
+        LampLight lamp;
+        lamp.parameters = {0.1f, range, 1, 0};
+        lamp.cone = cone;
+        lamp.plane = plane;
+        return lamp;
+    };
+    const simd_float4 noCone{-2, -1, 0, 0}, none{};
+    struct Case {
+        const char* what;
+        LampLight lamp;
+        bool plain;
+    } const cases[] = {
+        {"a point lamp in range", lampWith(noCone, none, 10), true},
+        {"the far corner beyond the range", lampWith(noCone, none, 2.44f), false},
+        {"the far corner just within the range", lampWith(noCone, none, 2.46f), true},
+        {"a cone", lampWith({0.5f, 0.9f, 0, 0}, none, 10), false},
+        {"a cone's cosines the other way round", lampWith({0.9f, 0.5f, 0, 0}, none, 10), true},
+        {"a plane with the box in front", lampWith(noCone, {1, 0, 0, -0.5f}, 10), true},
+        {"a plane through the box", lampWith(noCone, {1, 0, 0, -1.5f}, 10), false},
+        {"a plane on the box's side", lampWith(noCone, {1, 0, 0, -1}, 10), false},
+    };
+    for (const Case& c : cases) {
+        LightSet set;
+        set.lampLights = {c.lamp};
+        const LightTable table = packLightTable(set);
+        EXPECT_EQ(lampIsPlain(table.records.data(), at, box), c.plain) << c.what;
+    }
+    LightSet set;
+    set.lampLights = {lampWith(noCone, none, 10)};
+    EXPECT_FALSE(lampIsPlain(packLightTable(set).records.data(), at, MeshBox{}));
+}
+
 TEST(MakeLightSet, TaviFillLightsReplaceTheFillsOnlyForTavis) {
     LightingState state;
     state.skyColor = {0.5f, 0.5f, 0.5f};
@@ -136,15 +252,22 @@ TEST(MakeLightSet, TaviFillLightsReplaceTheFillsOnlyForTavis) {
     EXPECT_EQ(makeLightSet(state, true).directionalLights.size(), 3u) << "without a tavifill light both get the same";
 }
 
-TEST(DrawEntries, OrderThenOpaqueThenFarBlendedThenAlphaOrder) {
+TEST(DrawEntries, OrderThenNearOpaqueThenFarBlendedThenAlphaOrder) {
     std::vector<DrawEntry> entries = {
-        {0, true, 4, 2, 0, 0},  {0, false, 0, 0, 1, 0}, {0, true, 4, 1, 2, 0},
-        {8, false, 0, 0, 3, 0}, {0, true, 9, 0, 4, 0},  {0, false, 0, 0, 5, 0},
+        {0, true, 4, 2, 0, 0},  {0, false, 0, 0, 1, 0}, {0, true, 4, 1, 2, 0}, {8, false, 0, 0, 3, 0},
+        {0, true, 9, 0, 4, 0},  {0, false, 0, 0, 5, 0}, {0, false, 3, 0, 6, 0}, {0, false, 1, 0, 7, 0},
     };
     sortDrawEntries(entries);
     std::vector<int> order;
     for (const DrawEntry& e : entries) order.push_back(e.instance);
-    EXPECT_EQ(order, (std::vector<int>{1, 5, 4, 2, 0, 3}));
+    EXPECT_EQ(order, (std::vector<int>{1, 5, 7, 6, 4, 2, 0, 3}));
+
+    // A mesh drawn without the depth test begins a run: those before it stay before it.
+    entries = {{0, false, 5, 0, 0, 0, 0}, {0, false, -1, 0, 1, 0, 1}, {0, false, 1, 0, 2, 0, 1}, {0, false, 2, 0, 3, 0, 0}};
+    sortDrawEntries(entries);
+    order.clear();
+    for (const DrawEntry& e : entries) order.push_back(e.instance);
+    EXPECT_EQ(order, (std::vector<int>{3, 0, 1, 2}));
 }
 
 TEST(LightMapBlend, ClampedAndOnlyWithASecondMap) {
@@ -229,6 +352,78 @@ TEST(CensorViews, BoxesOnScreenBecomeCellsAndTheRestIsLeftOut) {
     EXPECT_NEAR(corner.y, 1, 1e-5);
 }
 
+// The overlay is drawn only where its picture shows, and a filtered sample near a
+// tile's edge may reach the next tile's texel.
+TEST(VisibleTileQuads, TilesWithAShowingTexelOrAShowingNeighbourRowsMerged) {
+    const auto image = [](int width, int height, std::vector<std::array<int, 3>> texels) {
+        RgbaImage out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 200)};
+        for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 0;  // colour without alpha shows nothing
+        for (const auto& [x, y, alpha] : texels)
+            out.pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] =
+                static_cast<uint8_t>(alpha);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        RgbaImage picture;
+        std::vector<std::array<float, 4>> quads;  // u0, v0, u1, v1
+    } const cases[] = {
+        {"all transparent, though coloured", image(96, 64, {}), {}},
+        {"one texel", image(96, 64, {{40, 5, 255}}), {{32.0f / 96, 0, 64.0f / 96, 0.5f}}},
+        {"a texel on the edge shows in both tiles", image(96, 64, {{32, 5, 1}}), {{0, 0, 64.0f / 96, 0.5f}}},
+        {"a texel below the edge row", image(96, 64, {{70, 31, 9}}), {{64.0f / 96, 0, 1, 0.5f}, {64.0f / 96, 0.5f, 1, 1}}},
+        {"two tiles apart", image(96, 64, {{2, 40, 255}, {90, 40, 255}}), {{0, 0.5f, 32.0f / 96, 1}, {64.0f / 96, 0.5f, 1, 1}}},
+        {"a last tile cut short", image(40, 40, {{39, 39, 255}}), {{0.8f, 0.8f, 1, 1}}},
+        {"no pixels", RgbaImage{8, 8, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UiVertex> v = visibleTileQuads(c.picture, 10, 20, 200, 100, 32);
+        ASSERT_EQ(v.size(), c.quads.size() * 6) << c.what;
+        for (size_t q = 0; q < c.quads.size(); ++q) {
+            const auto [u0, v0, u1, v1] = c.quads[q];
+            EXPECT_FLOAT_EQ(v[q * 6].u, u0) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6].v, v0) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6 + 2].u, u1) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6 + 2].v, v1) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6].x, 10 + 200 * u0) << c.what;
+            EXPECT_FLOAT_EQ(v[q * 6 + 2].y, 20 + 100 * v1) << c.what;
+        }
+    }
+}
+
+// What the overlay hides is masked before the scene is shaded: only tiles that show
+// nothing beneath, their neighbouring texels too, since a filtered sample reaches them.
+TEST(OpaqueTileQuads, TilesOpaqueToTheirNeighbouringTexels) {
+    const auto image = [](std::vector<std::array<int, 3>> texels) {
+        RgbaImage out{96, 64, std::vector<uint8_t>(96 * 64 * 4, 255)};
+        for (const auto& [x, y, alpha] : texels) out.pixels[(static_cast<size_t>(y) * 96 + static_cast<size_t>(x)) * 4 + 3] = static_cast<uint8_t>(alpha);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        RgbaImage picture;
+        size_t quads;
+        float firstU1;  // of the first quad
+    } const cases[] = {
+        {"all opaque: a quad a row", image({}), 2, 1},
+        {"a texel of 254 breaks its tile", image({{40, 40, 254}}), 3, 1},
+        {"a clear texel beside a tile breaks it too", image({{32, 5, 0}}), 2, 1},
+        {"one tile left", image({{5, 5, 0}, {40, 5, 0}, {70, 5, 0}, {40, 40, 0}, {70, 40, 0}}), 1, 32.0f / 96},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UiVertex> v = opaqueTileQuads(c.picture, 0, 0, 96, 64, 32);
+        ASSERT_EQ(v.size(), c.quads * 6) << c.what;
+        if (!v.empty()) {
+            EXPECT_FLOAT_EQ(v[2].u, c.firstU1) << c.what;
+        }
+    }
+    const std::vector<UiVertex> last = opaqueTileQuads(image({{5, 5, 0}, {40, 5, 0}, {70, 5, 0}, {40, 40, 0}, {70, 40, 0}}), 0, 0, 96, 64, 32);
+    ASSERT_EQ(last.size(), 6u);
+    EXPECT_FLOAT_EQ(last[0].u, 0);
+    EXPECT_FLOAT_EQ(last[0].v, 0.5f);
+    EXPECT_FLOAT_EQ(last[2].y, 64);
+}
+
 HeldEffectDraw draw(int group, int layer, float depthZ, uint8_t mode = 0, const char* name = "spark") {
     HeldEffectDraw d;
     d.draw.group = group;
@@ -244,18 +439,20 @@ HeldEffectDraw draw(int group, int layer, float depthZ, uint8_t mode = 0, const 
 
 TEST(EffectParticles, GroupsStayTogetherAndSortByLayerThenFarFirst) {
     const simd_float4x4 vp = test::viewProjectionOf(test::orthoCamera(0, 0, 1));
-    // Depth grows as z falls: z -1 is far.
-    std::vector<HeldEffectDraw> draws = {draw(1, 0, 1), draw(1, 0, 1), draw(2, 0, -1), draw(3, 1, -1), draw(4, 0, 0)};
-    std::vector<int> seen;
+    // Depth grows as z falls: z -1 is far. Each draw is named for its place in the list; a
+    // name is looked up once for a run of its draws.
+    std::vector<HeldEffectDraw> draws = {draw(1, 0, 1, 0, "a"), draw(1, 0, 1, 0, "a"), draw(2, 0, -1, 0, "c"),
+                                         draw(3, 1, -1, 0, "d"), draw(4, 0, 0, 0, "e")};
+    std::string seen;
     ParticleLookup lookup;
     lookup.texture = [&](const HeldEffectDraw& d) -> const platform::gpu::Texture* {
-        seen.push_back(d.draw.group);
+        seen += d.name;
         return nullptr;
     };
     std::vector<ParticleVertex> vertices;
     std::vector<ParticleBatch> batches;
     buildParticleVertices(draws, {}, vp, lookup, vertices, batches);
-    EXPECT_EQ(seen, (std::vector<int>{2, 4, 1, 1, 3}));
+    EXPECT_EQ(seen, "cead");
     EXPECT_EQ(vertices.size(), 30u);
     ASSERT_EQ(batches.size(), 1u) << "one texture and one pipeline";
 

@@ -57,6 +57,30 @@ TEST(RendererProbe, BackFacesAreCulledUnlessTheMaterialSaysNone) {
     EXPECT_EQ(pixel(image, 24, 28), (Rgba{0, 255, 0, 255})) << "without culling it shows";
 }
 
+// Opaque meshes are drawn nearest first, so what they hide is never written; the picture
+// is the one of their order.
+TEST(RendererProbe, TheNearerOpaqueMeshDrawsFirstAndWhatItHidesIsNotWritten) {
+    auto r = test::offscreenRenderer();
+    for (const auto& [z, colour] : {std::pair{0.0f, "red"}, {1.0f, "green"}})
+        r->addInstance(r->addModel(test::modelOf({test::quadPart(0, 0, 1, 1, z, colour)},
+                                                 {{"red", test::flat("1,0,0")}, {"green", test::flat("0,1,0")}}),
+                                   test::emptyIndex(), false),
+                       {});
+    r->setCameraPosition({0.5f, 0.5f, 10, 1});
+    ASSERT_TRUE(r->countFragments(true));
+    const RgbaImage nearFirst = render(*r);
+    const std::vector<uint64_t> written = r->countedFragments();
+    r->setNearFirst(false);
+    const RgbaImage inOrder = render(*r);
+    const std::vector<uint64_t> writtenInOrder = r->countedFragments();
+    ASSERT_FALSE(written.empty());
+    ASSERT_FALSE(writtenInOrder.empty());
+    EXPECT_EQ(written.back(), 32u * 32u);
+    EXPECT_EQ(writtenInOrder.back(), 2u * 32u * 32u);
+    EXPECT_EQ(pixel(nearFirst, 16, 16), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(nearFirst.pixels, inOrder.pixels);
+}
+
 TEST(RendererProbe, TheNearerSurfaceWinsWhateverTheOrder) {
     auto r = test::offscreenRenderer();
     const std::map<std::string, MaterialDefinition> m{{"red", test::flat("1,0,0")}, {"green", test::flat("0,1,0")}};
@@ -427,6 +451,42 @@ TEST(RendererProbe, EachShadowFallsOnTheFloorsWithinItsReach) {
     EXPECT_LT(far.r, 110) << test::text(far);
     EXPECT_GT(far.b, far.r + 40) << "the second caster's blue: " << test::text(far);
     EXPECT_TRUE(test::near(pixel(image, 56, 32), {204, 204, 204, 255}, 1)) << "between them, lit";
+}
+
+// A floor far wider than the shadow on it takes the shadow only within the pixels where it
+// can fall; the picture is the one it takes over all of them, from above and aslant.
+TEST(RendererProbe, AShadowTakenOnlyWhereItCanFallGivesTheSamePicture) {
+    auto r = test::offscreenRenderer(96, 96);
+    LightSet bright;
+    bright.ambient = {1, 1, 1, 0};
+    r->setLightSets({bright});
+    const int floor = r->addModel(
+        test::modelOf({test::quadPart(-20, -20, 20, 20, 0, "floor")},
+                      {{"floor", test::material("StandardMaterial", {{"stdMatDiffCoef", "0.8,0.8,0.8"}})}}),
+        test::emptyIndex(), false);
+    const int caster = r->addModel(test::modelOf({test::quadPart(-0.3f, -0.3f, 0.3f, 0.3f, 1, "")}), test::emptyIndex(), false);
+    r->addInstance(floor, {});
+    simd_float4x4 at;
+    at.columns[3] = {1.5f, 2, 0, 1};
+    ShadowDraw shadow;
+    shadow.instance = r->addInstance(caster, at);
+    shadow.position = {1.5f, 2, 0};
+    shadow.lightDirection = {1, 0.5f, -1};
+    shadow.colour = {0.3f, 0.3f, 0.3f};
+    r->setShadows({shadow});
+    for (const RenderCamera& camera : {test::lookAtCamera({2, 2, 12}, {2, 2.01f, 0}, 1, 0.8f, 100),
+                                       test::lookAtCamera({-3, -4, 3}, {2, 2, 0}, 1, 0.9f, 100)}) {
+        r->setShadowPixels(true);
+        const RgbaImage within = r->renderToImage(96, 96, camera, {0, 0, 0, 1});
+        r->setShadowPixels(false);
+        const RgbaImage everywhere = r->renderToImage(96, 96, camera, {0, 0, 0, 1});
+        ASSERT_EQ(r->shadowCount(), 1);
+        ASSERT_FALSE(within.empty());
+        int shaded = 0;
+        for (size_t i = 0; i < everywhere.pixels.size(); i += 4) shaded += everywhere.pixels[i] < 150;
+        EXPECT_GT(shaded, 20) << "the shadow shows";
+        EXPECT_EQ(within.pixels, everywhere.pixels);
+    }
 }
 
 // A posed body is drawn where its pose puts it, though its rest pose lies out of view.

@@ -132,5 +132,42 @@ TEST(UiOverlay, APanelWithItsCaptionInItsFontBecomesTheOverlay) {
         }
 }
 
+
+// Only the parts of an overlay that show are drawn; what is drawn blends as the whole
+// picture would, one texel a pixel.
+TEST(UiOverlay, TransparentPartsLeaveTheSceneAndTheRestBlendsTexelForTexel) {
+    test::TempDir dir("qvt-ui-overlay-parts");
+    RgbaImage picture = test::solidImage(320, 120, {250, 10, 10, 0});
+    const auto paint = [&](int x0, int y0, int x1, int y1, std::array<uint8_t, 4> rgba) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (size_t c = 0; c < 4; ++c)
+                    picture.pixels[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4 + c] = rgba[c];
+    };
+    paint(3, 4, 45, 20, {10, 200, 30, 255});
+    paint(100, 33, 101, 34, {255, 255, 255, 255});  // one pixel on a tile's edge
+    paint(200, 60, 300, 118, {0, 0, 255, 128});
+    const std::unique_ptr<Renderer> renderer = test::offscreenRenderer(320, 120);
+    renderer->setOverlayImage(picture, 0, 0, 320, 120);
+    const std::filesystem::path shot = dir / "overlay.png";
+    ASSERT_TRUE(renderer->saveScreenshot(shot, simd_float4x4{}));
+    std::string error;
+    const std::optional<RgbaImage> saved = decodeImage(fileBytes(shot), &error);
+    ASSERT_TRUE(saved) << error;
+    ASSERT_EQ(saved->width, 320);
+    ASSERT_EQ(saved->height, 120);
+    const uint8_t* background = &saved->pixels[(70 * 320 + 20) * 4];
+    int wrong = 0;
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        const int alpha = picture.pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            const int want = (picture.pixels[i + c] * alpha + background[c] * (255 - alpha) + 127) / 255;
+            if (std::abs(int{saved->pixels[i + c]} - want) > 1) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(saved->pixels[(33 * 320 + 100) * 4], 255);
+}
+
 }  // namespace
 }  // namespace qvt
