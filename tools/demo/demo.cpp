@@ -452,15 +452,15 @@ std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std
     return out;
 }
 
-constexpr CatalogSpec kFridgeEntry{kFridgePrice, 0x1, 0x4, 0, "Geladeira Demo", "Sempre cheia: a fome passa num instante."};
-constexpr CatalogSpec kChairEntry{kChairPrice, 0x21, 0x1, 0, "Cadeira Demo", "Uma cadeira de madeira para sentar um pouco.",
+constexpr CatalogSpec kFridgeEntry{kFridgePrice, 0x1, 0x4, 0, "Geladeira", "Sempre cheia: a fome passa num instante."};
+constexpr CatalogSpec kChairEntry{kChairPrice, 0x21, 0x1, 0, "Cadeira", "Uma cadeira de madeira para sentar um pouco.",
                                   4, 0x3, 0x100};
-constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur Demo", "Uma luz de p\xC3\xA9, cara e elegante."};
+constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur", "Uma luz de p\xC3\xA9, cara e elegante."};
 // The door and the window cut their wall out (answer 2: one wall piece each); no check of
 // the tile they stand on, which their wall's line crosses.
 // Build type 8: the build catalog's doors and windows.
-constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 8, "Porta Demo", "Uma porta de madeira.", 11, 0x403, 0, 2, 0x1};
-constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 8, "Janela Demo", "Uma janela de vidro.", 12, 0x403, 0, 2, 0x2};
+constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 8, "Porta", "Uma porta de madeira.", 11, 0x403, 0, 2, 0x1};
+constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 8, "Janela", "Uma janela de vidro.", 12, 0x403, 0, 2, 0x2};
 
 // A box on the floor, centred on the object's tile.
 MeshData box(float width, float depth, float height) {
@@ -595,7 +595,7 @@ constexpr FireplacePart kFireplaceParts[] = {
 };
 
 std::vector<PackageResource> deckColumnType() {
-    const CatalogSpec spec{25, 0, 0, 0, "Coluna Demo", "Uma coluna de deque.", 4, 0x303};
+    const CatalogSpec spec{25, 0, 0, 0, "Coluna", "Uma coluna de deque.", 4, 0x303};
     return objectType(kDeckColumnGroup, kDeckColumnGuid, "Deck Column - Demo", "Coluna", "deck_column_demo", std::nullopt, spec);
 }
 
@@ -1083,21 +1083,21 @@ void writeSecondNeighborhood(const fs::path& data) {
 // the wall tool, whose proxy in userToolProxies.txt names its index.
 std::vector<uint8_t> buildText() {
     return writeStringTable({"10", "Piso", "Um piso liso.", std::to_string(kWallPrice), "Parede", "Uma parede lisa.",
-                             std::to_string(kStairStepPrice), "Escada Demo", "Uma escada de degraus soltos."});
+                             std::to_string(kStairStepPrice), "Escada", "Uma escada de degraus soltos."});
 }
 
 // The fireplaces' texts (price, name, description).
 std::vector<uint8_t> fireplaceText() {
-    return writeStringTable({std::to_string(kFireplacePrice), "Lareira Demo", "Uma lareira de tijolos com chamin\xC3\xA9."});
+    return writeStringTable({std::to_string(kFireplacePrice), "Lareira", "Uma lareira de tijolos com chamin\xC3\xA9."});
 }
 
 // The roofs' texts (the gable roof, then the dormer) and the fence arch's.
 std::vector<uint8_t> roofText() {
-    return writeStringTable({"0", "Telhado", "Um telhado de duas \xC3\xA1guas.", std::to_string(kDormerPrice), "Trapeira Demo",
+    return writeStringTable({"0", "Telhado", "Um telhado de duas \xC3\xA1guas.", std::to_string(kDormerPrice), "Trapeira",
                              "Uma trapeira pequena."});
 }
 std::vector<uint8_t> archText() {
-    return writeStringTable({std::to_string(kArchPrice), "Arco Demo", "Um arco de madeira."});
+    return writeStringTable({std::to_string(kArchPrice), "Arco", "Um arco de madeira."});
 }
 
 constexpr std::string_view kRoofs =

@@ -374,7 +374,7 @@ TEST_F(BuildSteps, ADoorIsHeldOrPlacedWithItsFacingInRange) {
     EXPECT_EQ(build_->currentTool, BuildTool::BuildObject);
     const int32_t funds = vm().householdFunds();
     const std::string out = steps({"--door", "Door - Demo@2,2,9"});
-    EXPECT_NE(out.find("quolvet: build mode: bought Porta Demo as object "), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: build mode: bought Porta as object "), std::string::npos) << out;
     EXPECT_EQ(vm().householdFunds(), funds - demo::kDoorPrice);
     const BuildUndoEntry& bought = build_->undoList.back();
     ASSERT_EQ(bought.kind, BuildUndoEntry::PlacedObject);
