@@ -196,10 +196,10 @@ TEST_F(DemoTexts, EveryHairAndOutfitShowsAPictureOrAName) {
     }
 }
 
-// The build catalog's coverings, fences and floors are named in Portuguese.
+// The build catalog's coverings, fences and floors are named in Portuguese, without "Demo".
 TEST_F(DemoTexts, TheBuildCatalogNamesItsCoveringsInPortuguese) {
     const BuildModeCatalog catalog = readBuildModeCatalog(*index_);
-    static const std::regex kEnglish(".*\\b(Demo [a-z]+|[Rr]oof|[Ss]lab|[Ss]triped|[Ww]all|[Tt]iles|[Pp]aint|[Ff]ence)\\b.*");
+    static const std::regex kEnglish(".*\\b(Demo|[Rr]oof|[Ss]lab|[Ss]triped|[Ww]all|[Tt]iles|[Pp]aint|[Ff]ence)\\b.*");
     for (const auto* list : {&catalog.floors, &catalog.walls})
         for (const BuildCatalogEntry& entry : *list) EXPECT_FALSE(std::regex_match(entry.name, kEnglish)) << entry.name;
     for (const auto& fence : catalog.fences) EXPECT_FALSE(std::regex_match(fence.name, kEnglish)) << fence.name;

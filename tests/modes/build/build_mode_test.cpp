@@ -255,7 +255,7 @@ TEST_F(BuildModeTest, ToolsAreAnnouncedWithTheirPrices) {
         {[&] { build_->selectDormer(*build_->catalog.roofById(demo::kDormerId)); }, BuildTool::Dormer,
          "Trapeira (\xC2\xA7" "250)"},
         {[&] { build_->selectFence(build_->catalog.fences[0]); }, BuildTool::Fence,
-         "fence Cerca Demo (\xC2\xA7" "45 a section)"},
+         "fence Cerca de madeira (\xC2\xA7" "45 a section)"},
         {[&] { build_->selectCovering(*build_->catalog.findPattern("listrado", false)); }, BuildTool::WallCovering,
          "wall covering Papel Listrado (\xC2\xA7" "6)"},
     };
