@@ -211,9 +211,9 @@ TEST(BuyPlay, APlayerBuysMovesSellsUndoesRestylesAndGoesBack) {
     EXPECT_NE(out.find("quolvet: buy mode ready, 3 catalog entries\n"), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: buy mode: entered (3 catalog items, funds \xC2\xA7" "20.000)\n"), std::string::npos) << out;
     EXPECT_EQ(pauseInBuy, 1);
-    EXPECT_NE(out.find("quolvet: buy mode: holding Cadeira Demo (\xC2\xA7" "150)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: buy mode: holding Cadeira (\xC2\xA7" "150)\n"), std::string::npos) << out;
     const std::string id = std::to_string(bought);
-    EXPECT_NE(out.find("quolvet: buy mode: bought Cadeira Demo as object " + id + " at (3, 2) facing"), std::string::npos)
+    EXPECT_NE(out.find("quolvet: buy mode: bought Cadeira as object " + id + " at (3, 2) facing"), std::string::npos)
         << out;
     EXPECT_NE(out.find("for \xC2\xA7" "150; funds \xC2\xA7" "19.850\n"), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: buy mode: moved object " + id + "\n"), std::string::npos) << out;

@@ -134,7 +134,7 @@ TEST(Demo, TheGameReadsBack) {
     const ResourceIndex index(data, "Brazilian Portuguese");
     const auto ttab = index.load({type::TTAB, 0x7F0DE001, 0x80, 0});
     ASSERT_TRUE(ttab);
-    EXPECT_EQ(parseTtab(*ttab).entries.size(), 2u);  // Eat, and Inspect for the player
+    EXPECT_EQ(parseTtab(*ttab).entries.size(), 2u);  // Comer, and Examinar for the player
     EXPECT_EQ(findAnimation(index, "a2o-fridge-eat")->length, 1500.0f);
     EXPECT_EQ(findAnimation(index, "a2o-fridge-inspect")->length, 2500.0f);
 
@@ -397,7 +397,7 @@ TEST(Demo, TheTaviEatsSoonAndAgain) {
     EXPECT_TRUE(machine.missingSoundCounts.empty());
 }
 
-// A floor click's destination: its "Go Here", queued for Bia as the pie menu queues it,
+// A floor click's destination: its "Ir até aqui", queued for Bia as the pie menu queues it,
 // walks her onto the destination, which then goes.
 TEST(Demo, GoHereWalksTheTaviOntoTheDestination) {
     DemoLot lot;

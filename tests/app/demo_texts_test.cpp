@@ -1,6 +1,7 @@
 // The demo's texts as a player reads them: character creation names its steps, choices,
 // aspirations, traits and the relation being set, and shows every hair and outfit by a
-// picture or by a name; the build catalog names its coverings in Portuguese.
+// picture or by a name; the build catalog names its coverings in Portuguese; every button
+// of the panels shows a name or a picture; the objects a player clicks have names of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,14 @@
 
 #include "media/ui_resources.h"
 #include "media/ui_script.h"
+#include "media/ui_text.h"
 #include "modes/morv/morv_mode.h"
 #include "modes/rules/build_mode_catalog.h"
 #include "render/renderer.h"
+#include "res/dbpf_package.h"
+#include "res/object_definition.h"
 #include "res/resource_index.h"
+#include "res/resource_key.h"
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
@@ -87,23 +92,52 @@ TEST_F(DemoTexts, CharacterCreationNamesItsStepsAndChoices) {
     }
 }
 
-// Buy and build mode: every button they may show is named (arrows and signs aside), and
-// none stands for nothing.
-TEST_F(DemoTexts, TheCatalogPanelsNameEveryButtonTheyShow) {
-    for (const uint32_t panel : {0x49060004u, 0x49060003u}) {
-        const UiScriptTree& tree = script(panel);
-        ASSERT_FALSE(tree.elements.empty()) << std::hex << panel;
+// Every button the live mode's panels, buy and build mode and the options may show is
+// named (arrows and signs aside) as the player reads it, in Portuguese, or shows a picture
+// of its own: none stands for nothing, none is a letter or two.
+TEST_F(DemoTexts, ThePanelsShowEveryButtonByANameOrAPicture) {
+    static const std::regex kEnglish("(Low|Medium|High|Off|On)");
+    const struct {
+        uint32_t instance;
+        const char* what;
+    } panels[] = {{0x49060004, "buy mode"},   {0x49060003, "build mode"},      {0x49060005, "the live panel"},
+                  {0x4905F85B, "the puck"},   {0x0609A1C0, "the game menu"},   {0x49060F01, "the sound page"},
+                  {0x49060F03, "the graphics page"}, {0x49060F05, "the further options"}};
+    for (const auto& panel : panels) {
+        const UiScriptTree& tree = script(panel.instance);
+        ASSERT_FALSE(tree.elements.empty()) << panel.what;
         const std::function<void(const UiScriptElement&)> check = [&](const UiScriptElement& e) {
-            const std::string caption = e.attributeOr("caption", "");
-            const bool letters = std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-            if (e.attributeOr("clsid", "") == "VXWinBtn" && e.attributeOr("winflag_visible", "yes") != "no" &&
-                (letters || caption.empty())) {
-                EXPECT_FALSE(demoTextIsPlaceholder(caption)) << std::hex << panel << " " << e.id() << ": \"" << caption << "\"";
-            }
             for (const UiScriptElement& child : e.children) check(child);
+            if (e.attributeOr("clsid", "") != "VXWinBtn" || e.attributeOr("winflag_visible", "yes") == "no") return;
+            const std::string where = std::string(panel.what) + " " + std::to_string(e.id());
+            if (e.attributeOr("showcaption", "yes") == "no") {
+                const auto key = parseUiHexList(e.attributeOr("image", ""), 0x856DDBAC);
+                EXPECT_TRUE(key && ui_->image(*key)) << where << ": no caption and no picture";
+                return;
+            }
+            const std::string shown = e.caption(*ui_);
+            const bool letters = std::any_of(shown.begin(), shown.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            if (letters || shown.empty()) {
+                EXPECT_FALSE(demoTextIsPlaceholder(shown)) << where << ": \"" << shown << "\"";
+            }
+            EXPECT_FALSE(std::regex_match(shown, kEnglish)) << where << ": \"" << shown << "\"";
         };
         for (const UiScriptElement& root : tree.elements) check(root);
     }
+}
+
+// An object a player can click shows a name of its own in the pie menu and the queue, not
+// its definition's internal name.
+TEST_F(DemoTexts, TheObjectsAPlayerClicksHaveNamesOfTheirOwn) {
+    int clickable = 0;
+    for (const ResourceRef& ref : index_->entriesOfType(type::OBJD)) {
+        const Objd objd = parseObjd(index_->readEntry(ref));
+        if (objd.word(objd_word::InteractionTable) == 0 || objd.word(objd_word::Type) == 2) continue;
+        ++clickable;
+        EXPECT_FALSE(objd.title.empty()) << objd.name;
+        EXPECT_EQ(objd.title.find("Demo"), std::string::npos) << objd.name << ": " << objd.title;
+    }
+    EXPECT_GE(clickable, 3) << "the fridge, the chair and the destination";
 }
 
 // Each of the five trait bars has a name on its row, to its left.
@@ -162,10 +196,10 @@ TEST_F(DemoTexts, EveryHairAndOutfitShowsAPictureOrAName) {
     }
 }
 
-// The build catalog's coverings, fences and floors are named in Portuguese.
+// The build catalog's coverings, fences and floors are named in Portuguese, without "Demo".
 TEST_F(DemoTexts, TheBuildCatalogNamesItsCoveringsInPortuguese) {
     const BuildModeCatalog catalog = readBuildModeCatalog(*index_);
-    static const std::regex kEnglish(".*\\b(Demo [a-z]+|[Rr]oof|[Ss]lab|[Ss]triped|[Ww]all|[Tt]iles|[Pp]aint|[Ff]ence)\\b.*");
+    static const std::regex kEnglish(".*\\b(Demo|[Rr]oof|[Ss]lab|[Ss]triped|[Ww]all|[Tt]iles|[Pp]aint|[Ff]ence)\\b.*");
     for (const auto* list : {&catalog.floors, &catalog.walls})
         for (const BuildCatalogEntry& entry : *list) EXPECT_FALSE(std::regex_match(entry.name, kEnglish)) << entry.name;
     for (const auto& fence : catalog.fences) EXPECT_FALSE(std::regex_match(fence.name, kEnglish)) << fence.name;

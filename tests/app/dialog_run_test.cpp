@@ -116,7 +116,7 @@ TEST(DialogRun, TheQuestionShowsInTheFrame) {
     const platform::ProcessResult result =
         run.run({"--click", pointText(run.chairPoint()), "--click", pointText(run.askItem()), "--wait", "60"});
     EXPECT_NE(result.out.find("quolvet: pie [0] Sentar\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("quolvet: queued \"Sentar\" (Chair - Demo, TTA 0) for Ana\n"), std::string::npos)
+    EXPECT_NE(result.out.find("quolvet: queued \"Sentar\" (Cadeira, TTA 0) for Ana\n"), std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("quolvet: dialog \""), std::string::npos) << result.out;  // not answered
     const DialogWindow::Layout question = run.question();

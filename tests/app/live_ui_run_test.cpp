@@ -23,6 +23,7 @@
 #include "tests/app/app_runs.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/destination.h"
 #include "tools/demo/points.h"
 #include "ui/pie/pie_menu.h"
 
@@ -48,7 +49,7 @@ struct LiveRun {
     }
     simd_float2 fridgePoint() const { return screenPoint(demo::kFridgeMiddle); }
     // The fridge's menu as the pie menu lays it out around the click.
-    PieLayout fridgeMenu() const { return points.pieMenu({"Eat", "Inspect"}, fridgePoint()); }
+    PieLayout fridgeMenu() const { return points.pieMenu({demo::kEatInteraction, demo::kInspectInteraction}, fridgePoint()); }
 
     platform::ProcessResult run(const std::vector<std::string>& steps) const {
         std::vector<std::string> more = {"--pivot", kPivot};
@@ -69,7 +70,7 @@ TEST(LiveUiRun, TheFridgeOpensItsPieMenuInTheFrame) {
     char picked[96];
     std::snprintf(picked, sizeof picked, "quolvet: click (%g, %g) picked object 1 (Fridge - Demo)\n", fridge.x, fridge.y);
     EXPECT_NE(result.out.find(picked), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("quolvet: pie [0] Eat\nquolvet: pie [1] Inspect\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: pie [0] Comer\nquolvet: pie [1] Examinar\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("quolvet: live UI 93 windows, 64 drawn\n"), std::string::npos) << result.out;
 
     // Each item's box is the menu's dark backing over the frame, text aside.
@@ -102,7 +103,7 @@ TEST(LiveUiRun, AChosenItemIsQueuedAndPlayed) {
     const platform::ProcessResult result = live.run({"--click", pointText(live.fridgePoint()), "--click",
                                                      pointText(item), "--click", pointText(portrait), "--wait", "60"});
     EXPECT_NE(result.out.find("quolvet: live UI: centre on Tavi 3\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Ana\n"), std::string::npos)
+    EXPECT_NE(result.out.find("quolvet: queued \"Examinar\" (Geladeira, TTA 1) for Ana\n"), std::string::npos)
         << result.out;
     const std::string report = readText(live.root / "build/demo-out/frame_vm.txt");
     EXPECT_NE(report.find("anim 'a2o-fridge-inspect'"), std::string::npos) << report;
@@ -116,7 +117,7 @@ TEST(LiveUiRun, WithoutTheUiPackageOrFontsTheMenuStillWorks) {
     fs::remove(live.data / "UI" / "ui.package");
     fs::remove_all(live.data / "UI" / "Fonts");
     // Without fonts the labels measure 7 pixels a byte.
-    const PieLayout menu = PieMenu::layoutOf({{"Eat"}, {"Inspect"}}, "", fridge, 68,
+    const PieLayout menu = PieMenu::layoutOf({{demo::kEatInteraction}, {demo::kInspectInteraction}}, "", fridge, 68,
                                              [](const std::string& l) { return 7.0f * static_cast<float>(l.size()); },
                                              1280, 720);
     const PieItem& inspect = menu.items[1];
@@ -128,18 +129,18 @@ TEST(LiveUiRun, WithoutTheUiPackageOrFontsTheMenuStillWorks) {
     EXPECT_NE(result.err.find("quolvet: pie menu: no settings script; defaults\n"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("quolvet: pie menu: no font; labels not drawn\n"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("picked object 1 (Fridge - Demo)"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("quolvet: pie [1] Inspect\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Ana\n"), std::string::npos)
+    EXPECT_NE(result.out.find("quolvet: pie [1] Examinar\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("quolvet: queued \"Examinar\" (Geladeira, TTA 1) for Ana\n"), std::string::npos)
         << result.out;
 }
 
-// A click on the floor offers "Go Here" on a destination there; chosen, the Tavi walks
+// A click on the floor offers "Ir até aqui" on a destination there; chosen, the Tavi walks
 // onto it.
 TEST(LiveUiRun, AFloorClickSendsTheTaviThere) {
     const LiveRun live;
     constexpr simd_float3 kFloor{5.5f, 2.5f, 0};
     const simd_float2 floor = live.screenPoint(kFloor);
-    const PieLayout menu = live.points.pieMenu({"Go Here"}, floor);
+    const PieLayout menu = live.points.pieMenu({demo::kGoHere}, floor);
     ASSERT_EQ(menu.items.size(), 1u);
     const PieItem& goHere = menu.items[0];
     const platform::ProcessResult result =
@@ -156,8 +157,8 @@ TEST(LiveUiRun, AFloorClickSendsTheTaviThere) {
     EXPECT_NEAR(x, kFloor.x, 0.05f);
     EXPECT_NEAR(y, kFloor.y, 0.05f);
     EXPECT_EQ(level, 1);
-    EXPECT_NE(result.out.find("quolvet: pie [0] Go Here\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("quolvet: queued \"Go Here\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(std::string("quolvet: pie [0] ") + demo::kGoHere + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(std::string("quolvet: queued \"") + demo::kGoHere + "\" (Destino, TTA 0)"), std::string::npos) << result.out;
     // The report's Tavi stands within half a tile of the point.
     const std::string report = readText(live.root / "build/demo-out/frame_vm.txt");
     const size_t tavi = report.find("tavi 3 ");

@@ -27,6 +27,7 @@
 #include "tests/support/offscreen_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/destination.h"
 #include "tools/demo/play_session.h"
 #include "tools/demo/points.h"
 #include "ui/dialog/dialog_window.h"
@@ -131,7 +132,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
         const simd_float4 target = loop.camera->target();
         EXPECT_GT(std::hypot(target.x - camera0.x, target.y - camera0.y), 0.1f) << "held W moved the camera";
         EXPECT_NE(loop.camera->headingGoal(), heading0) << "the wheel turned it";
-        // The fridge's menu, then its "Inspect" item.
+        // The fridge's menu, then its "Examinar" item.
         lookAt(*loop.camera, kFridge);
         test::pushClick(screenPoint(*loop.camera, kFridge));
         return true;
@@ -139,7 +140,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     script.wait(2);
     script.then([&](LotFrameLoop& loop) {
         EXPECT_TRUE(loop.pieMenu->isOpen());
-        test::pushClick(itemCentre(*loop.pieMenu, "Inspect"));
+        test::pushClick(itemCentre(*loop.pieMenu, demo::kInspectInteraction));
         return true;
     });
     // The Tavi walks over and plays it.
@@ -241,7 +242,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     EXPECT_TRUE(markerOnBia) << "and follows the selection";
     EXPECT_NE(out.find("quolvet: select Tavi 7\n"), std::string::npos) << out;
     EXPECT_NE(out.find("picked object 1 (Fridge - Demo)\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("quolvet: queued \"Inspect\" (Fridge - Demo, TTA 1) for Bia\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: queued \"Examinar\" (Geladeira, TTA 1) for Bia\n"), std::string::npos) << out;
     EXPECT_TRUE(inspected) << "the Tavi played what was queued";
     EXPECT_NE(out.find("quolvet: live UI: speed 4\n"), std::string::npos) << out;
     EXPECT_GT(fastTicks, normalTicks) << normalTicks;
@@ -257,7 +258,7 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     EXPECT_EQ(test::snapshotFolder(run.root / "build/demo"), game) << "the game's folder is never written";
 }
 
-// A floor click offers "Go Here", which walks the selected Tavi there; a neighborhood's lot
+// A floor click offers "Ir até aqui", which walks the selected Tavi there; a neighborhood's lot
 // asks before the window closes, and a second close ends it.
 TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     PlayRun run;
@@ -273,7 +274,7 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     script.wait(30);  // a second for the player to find the item
     script.then([&](LotFrameLoop& loop) {
         EXPECT_TRUE(loop.pieMenu->isOpen());
-        test::pushClick(itemCentre(*loop.pieMenu, "Go Here"));
+        test::pushClick(itemCentre(*loop.pieMenu, demo::kGoHere));
         return true;
     });
     auto waited = std::make_shared<int>(0);

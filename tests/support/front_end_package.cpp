@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "media/ui_resources.h"
@@ -24,6 +25,12 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 constexpr uint32_t kMenuButtons = 0x0DE20002;
 constexpr uint32_t kSliderTrack = 0x0DE20010;
 constexpr uint32_t kSliderThumb = 0x0DE20011;
+constexpr uint32_t kMuteButton = 0x0DE20012;
+// The options' levels as the player reads them, entries of a STR# of the UI texts' group;
+// their buttons keep the game's own captions, which choose a group's default level.
+constexpr uint32_t kOptionTextGroup = 0x7F96C284, kOptionTextInstance = 0x0DE2;
+constexpr std::pair<const char*, const char*> kOptionLevels[] = {
+    {"Low", "Baixa"}, {"Medium", "M\xC3\xA9" "dia"}, {"High", "Alta"}, {"Off", "Desligado"}, {"On", "Ligado"}};
 
 std::string hexId(uint32_t id) {
     char text[16];
@@ -54,6 +61,12 @@ UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::s
                    {"colorfonthilited", "(255,240,120)"},
                    {"colorfontdisabled", "(150,150,160)"},
                    {"btnclicksnd", "ui_button_click"}});
+}
+
+// A channel's mute button: a loudspeaker struck out, on the buttons' frames.
+UiScriptElement muteButton(uint32_t id, int x0, int y0, int x1, int y1) {
+    return window("VXWinBtn", id, x0, y0, x1, y1,
+                  {{"image", uiImageRef(kMuteButton)}, {"showcaption", "no"}, {"btnclicksnd", "ui_button_click"}});
 }
 
 UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption,
@@ -136,7 +149,14 @@ UiScriptElement radioGroup(uint32_t firstId, int y, const std::string& label, co
     std::vector<UiScriptElement> buttons;
     for (size_t i = 0; i < captions.size(); ++i) {
         const int x = 146 + 84 * static_cast<int>(i);
-        buttons.push_back(button(firstId + static_cast<uint32_t>(i), x, 2, x + 80, 30, captions[i]));
+        UiScriptElement level = button(firstId + static_cast<uint32_t>(i), x, 2, x + 80, 30, captions[i]);
+        for (size_t k = 0; k < std::size(kOptionLevels); ++k)
+            if (captions[i] == kOptionLevels[k].first) {
+                char reference[32];
+                std::snprintf(reference, sizeof reference, "{%08x,%04x%04zx}", kOptionTextGroup, kOptionTextInstance, k);
+                level.setAttribute("captionres", reference);
+            }
+        buttons.push_back(std::move(level));
     }
     buttons.insert(buttons.begin(), text(0, 4, 8, 140, 28, label));
     return flat(0, 10, y, 410, y + 32, "(36,52,128)", std::move(buttons));
@@ -149,7 +169,7 @@ UiScriptTree soundPage() {
     for (int i = 0; i < 4; ++i) {
         const int y = 60 + 56 * i;
         c.push_back(window("VXWinGen", 0x600 + static_cast<uint32_t>(i), 10, y, 156, y + 30, {},
-                           {text(0, 0, 6, 100, 26, names[i]), button(static_cast<uint32_t>(16 + i), 104, 0, 144, 30, "M")}));
+                           {text(0, 0, 6, 100, 26, names[i]), muteButton(static_cast<uint32_t>(16 + i), 104, 0, 144, 30)}));
         c.push_back(window("VXWinGen", sliders[i], 170, y + 4, 400, y + 26,
                            {{"containerimage", uiImageRef(kSliderTrack)}, {"thumbimage", uiImageRef(kSliderThumb)}}));
     }
@@ -211,6 +231,16 @@ RgbaImage buttonStrip(int frameWidth, int height) {
     return strip;
 }
 
+RgbaImage muteStrip() {
+    RgbaImage strip = buttonStrip(40, 30);
+    drawOnEachFrame(strip, 4,
+                    {"................", ".......#........", "......##........", ".....###........", ".#######.##..##.",
+                     ".#######..####..", ".#######...##...", ".#######...##...", ".#######..####..", ".#######.##..##.",
+                     ".....###........", "......##........", ".......#........", "................"},
+                    {245, 245, 255});
+    return strip;
+}
+
 // A sky over hills: the menu's background, larger than the screen's shape takes.
 RgbaImage menuBackground() {
     RgbaImage image = solidImage(400, 260, {0, 0, 0, 255});
@@ -266,6 +296,12 @@ RgbaImage sliderThumb() {
     return image;
 }
 
+std::vector<std::string> optionLevelTexts() {
+    std::vector<std::string> texts;
+    for (const auto& [caption, shown] : kOptionLevels) texts.push_back(shown);
+    return texts;
+}
+
 }  // namespace
 
 std::vector<PackageResource> frontEndResources() {
@@ -288,6 +324,8 @@ std::vector<PackageResource> frontEndResources() {
         uiImageResource(kUiImageGroup, kEpisodeThumbnails[1], episodeThumbnail(2)),
         uiImageResource(kUiImageGroup, kSliderTrack, track),
         uiImageResource(kUiImageGroup, kSliderThumb, sliderThumb()),
+        uiImageResource(kUiImageGroup, kMuteButton, muteStrip()),
+        uiStringsResource(kOptionTextGroup, kOptionTextInstance, optionLevelTexts()),
     };
 }
 

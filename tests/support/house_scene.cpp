@@ -140,7 +140,7 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
 
     std::vector<PackageResource>& r = scene.gameResources;
     r.push_back(propertySetResource(0xACA8EA06, 1, {{"guid", std::to_string(kHouseRoofPattern)},
-                                                    {"name", "Telha Demo"},
+                                                    {"name", "Telha"},
                                                     {"texturetop", "roof_demo_top"},
                                                     {"textureedges", "roof_demo_edge"},
                                                     {"texturetrim", "roof_demo_trim"},
@@ -149,19 +149,19 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
                                                     {"rail", "fence_demo_rail"},
                                                     {"diagrail", "fence_demo_diag"},
                                                     {"post", "fence_demo_post"},
-                                                    {"name", "Cerca Demo"},
+                                                    {"name", "Cerca de madeira"},
                                                     {"cost", std::to_string(kHouseFenceCost)},
                                                     {"ishalfwall", "false"}}));
     r.push_back(propertySetResource(kPatternMaterialType, 3, {{"type", "floor"},
                                                               {"guid", std::to_string(kHouseFloorCovering)},
                                                               {"material", "demo_tiles"},
-                                                              {"name", "Ladrilho Demo"},
+                                                              {"name", "Ladrilho"},
                                                               {"subsort", "Tile"},
                                                               {"cost", std::to_string(kHouseFloorCoveringCost)}}));
     r.push_back(propertySetResource(kPatternMaterialType, 4, {{"type", "wall"},
                                                               {"guid", std::to_string(kHouseWallCovering)},
                                                               {"material", "demo_paint"},
-                                                              {"name", "Tinta Demo"},
+                                                              {"name", "Tinta lisa"},
                                                               {"subsort", "Paint"},
                                                               {"cost", std::to_string(kHouseWallCoveringCost)}}));
     r.push_back(propertySetResource(kPatternMaterialType, 5, {{"type", "floor"},
@@ -171,7 +171,7 @@ HouseScene houseScene(bool unknownFence, uint32_t side) {
                                                               {"subsort", "Stone"}}));
     r.push_back(propertySetResource(kTerrainPaintType, 6, {{"guid", std::to_string(kHouseTerrainPaintGuid)},
                                                            {"texturetname", kHouseTerrainPaint},
-                                                           {"name", "Areia Demo"},
+                                                           {"name", "Areia"},
                                                            {"description", "Areia clara."}}));
     for (const char* name : {"demo_tiles", "demo_paint", "roof_slab"}) r.push_back(standardMaterialResource(name, name));
     r.push_back(standardMaterialResource("demo_floor", "demo_floor"));

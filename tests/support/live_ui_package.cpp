@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "media/ui_resources.h"
@@ -25,6 +26,12 @@ constexpr uint32_t kRelationshipIcons = 0x0DE10007;
 constexpr uint32_t kMemoryMask = 0x0DE10008;
 constexpr uint32_t kSilhouette = 0x0DE10009;
 constexpr uint32_t kCardFrame = 0x0DE1000A;
+// The buttons drawn by a picture instead of a caption (the strips of kPictures, below),
+// each strip an image of its own from kPictureStrips on.
+enum Picture { kNeedsTab, kRelationshipsTab, kCareerTab, kPersonalityTab, kHintsTab, kWallsDown, kWallsCut, kWallsUp,
+               kWallsRoof, kFloorUp, kFloorDown, kZoomIn, kZoomOut, kTurnRight, kTurnLeft, kPause, kSpeed1, kSpeed2,
+               kSpeed3, kSoundPage, kScrollingPage, kGraphicsPage, kFurtherPage, kAboutPage, kPictureCount };
+constexpr uint32_t kPictureStrips = 0x0DE10010;
 
 UiScriptElement flat(uint32_t id, int x0, int y0, int x1, int y1, const std::string& colour,
                      std::vector<UiScriptElement> children = {}, bool visible = true) {
@@ -40,6 +47,12 @@ UiScriptElement button(uint32_t id, int x0, int y0, int x1, int y1, const std::s
                    {"colorfontnormal", "(255,255,255)"},
                    {"colorfonthilited", "(255,240,120)"},
                    {"btnclicksnd", "ui_button_click"}});
+}
+
+// A button that shows a picture instead of a caption: each frame of its strip holds it.
+UiScriptElement pictureButton(uint32_t id, int x0, int y0, int x1, int y1, Picture picture) {
+    return uiLegacyWindow("VXWinBtn", id, x0, y0, x1, y1,
+                          {{"image", uiImageRef(kPictureStrips + picture)}, {"showcaption", "no"}, {"btnclicksnd", "ui_button_click"}});
 }
 
 UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::string& caption, bool visible = true,
@@ -58,14 +71,17 @@ UiScriptTree puck() {
         {0x37D97B25, "Viver"}, {0x67D97B2A, "Comprar"}, {0x77D97B28, "Construir"}, {0x27D97B2D, "Foto"}, {0x67D97B2F, "Menu"}};
     for (int i = 0; i < 5; ++i) c.push_back(button(modes[i].first, 10 + 80 * i, 10, 86 + 80 * i, 40, modes[i].second));
     c.push_back(text(0x3000, 12, 50, 200, 70, "§0"));
-    const char* walls[] = {"V", "C", "P", "T"};
-    for (uint32_t k = 0; k < 4; ++k) c.push_back(button(0x1100 + k, 210, 48, 240, 78, walls[k], true));
+    const Picture walls[] = {kWallsDown, kWallsCut, kWallsUp, kWallsRoof};
+    for (uint32_t k = 0; k < 4; ++k) c.push_back(pictureButton(0x1100 + k, 210, 48, 240, 78, walls[k]));
     std::vector<UiScriptElement> fan;
-    for (uint32_t k = 1; k <= 4; ++k) fan.push_back(button(k, 0, 32 * static_cast<int>(k - 1), 30, 32 * static_cast<int>(k) - 2, walls[k - 1], true));
+    for (uint32_t k = 1; k <= 4; ++k)
+        fan.push_back(pictureButton(k, 0, 32 * static_cast<int>(k - 1), 30, 32 * static_cast<int>(k) - 2, walls[k - 1]));
     c.push_back(uiLegacyWindow("VXWinGen", 0x4000, 210, -90, 240, 40, {}, std::move(fan), false));
-    const std::pair<uint32_t, const char*> steps[] = {{0x2001, "+"}, {0x2000, "-"}, {0x1002, "Z+"},
-                                                      {0x1003, "Z-"}, {0x1000, "R+"}, {0x1001, "R-"}};
-    for (int i = 0; i < 6; ++i) c.push_back(button(steps[i].first, 250 + 30 * (i % 3) + 60 * (i / 3) * 0, 48 + 34 * (i / 3), 278 + 30 * (i % 3), 78 + 34 * (i / 3), steps[i].second, true));
+    const std::pair<uint32_t, Picture> steps[] = {{0x2001, kFloorUp}, {0x2000, kFloorDown}, {0x1002, kZoomIn},
+                                                  {0x1003, kZoomOut}, {0x1000, kTurnRight}, {0x1001, kTurnLeft}};
+    for (int i = 0; i < 6; ++i)
+        c.push_back(pictureButton(steps[i].first, 250 + 30 * (i % 3), 48 + 34 * (i / 3), 278 + 30 * (i % 3),
+                                  78 + 34 * (i / 3), steps[i].second));
     return tree(flat(0x4905F85B, 0, 0, 420, 130, "(30,44,110)", std::move(c)));
 }
 
@@ -76,9 +92,10 @@ UiScriptTree puck() {
 UiScriptTree livePanel() {
     std::vector<UiScriptElement> c;
     c.push_back(uiLegacyWindow("VXWinGen", 0xAAAA, 0, 150, 8, 158));
-    const std::pair<uint32_t, const char*> speeds[] = {{0x57E01CC1, ">"}, {0x37E01CC3, ">>"}, {0x47E01CC5, ">>>"}};
-    for (int i = 0; i < 3; ++i) c.push_back(button(speeds[i].first, 44 + 36 * i, 6, 78 + 36 * i, 36, speeds[i].second, true));
-    c.push_back(button(0x27D7258F, 8, 6, 40, 36, "II", true));
+    const uint32_t speeds[] = {0x57E01CC1, 0x37E01CC3, 0x47E01CC5};
+    for (int i = 0; i < 3; ++i)
+        c.push_back(pictureButton(speeds[i], 44 + 36 * i, 6, 78 + 36 * i, 36, static_cast<Picture>(kSpeed1 + i)));
+    c.push_back(pictureButton(0x27D7258F, 8, 6, 40, 36, kPause));
     c.push_back(text(0x37D82A93, 160, 12, 300, 32, "08:00"));
     c.push_back(flat(0x4BDEFFA4, 8, 42, 72, 106, "(200,200,220)",
                      {uiLegacyWindow("VXWinBMP", 1, 4, 4, 60, 60, {{"image", uiImageRef(kBarFill)}})}));
@@ -90,9 +107,9 @@ UiScriptTree livePanel() {
     for (uint32_t i = 0; i < 6; ++i) c.push_back(text(0xCD8B8B11 + i, 80, 62, 230, 80, aspirations[i], false));
     c.push_back(text(0xAD8A9F10, 80, 82, 230, 100, ""));
     std::vector<UiScriptElement> tabs;
-    const std::pair<uint32_t, const char*> tabIds[] = {
-        {0x0D8AB291, "N"}, {0x17DEFBF5, "R"}, {0x57DEFBF4, "C"}, {0x47DEFBF2, "P"}, {0x8B85BA4E, "F"}};
-    for (int i = 0; i < 5; ++i) tabs.push_back(button(tabIds[i].first, 32 * i, 0, 32 * i + 28, 30, tabIds[i].second, true));
+    const uint32_t tabIds[] = {0x0D8AB291, 0x17DEFBF5, 0x57DEFBF4, 0x47DEFBF2, 0x8B85BA4E};
+    for (int i = 0; i < 5; ++i)
+        tabs.push_back(pictureButton(tabIds[i], 32 * i, 0, 32 * i + 28, 30, static_cast<Picture>(kNeedsTab + i)));
     c.push_back(uiLegacyWindow("VXWinGen", 0xA94E97E8, 236, 42, 392, 72, {}, std::move(tabs)));
     c.push_back(uiLegacyWindow("VXWinGen", 0x4906480D, 300, 6, 392, 38));
     c.push_back(button(0x49064809, 300, 6, 390, 36, "Info", true));
@@ -324,7 +341,8 @@ UiScriptTree gameMenu() {
     c.push_back(uiLegacyWindow("VXWinGen", 0xA211, 0, 0, 1, 1, {}, {}, false));
     c.push_back(uiLegacyWindow("VXWinGen", 0xA250, 0, 0, 1, 1, {}, {}, false));
     const uint32_t pages[] = {0xA242, 0xA243, 0xA241, 0xA245, 0xA246};
-    for (int i = 0; i < 5; ++i) c.push_back(button(pages[i], 20 + 54 * i, 170, 70 + 54 * i, 200, std::to_string(i + 1), true));
+    for (int i = 0; i < 5; ++i)
+        c.push_back(pictureButton(pages[i], 20 + 54 * i, 170, 70 + 54 * i, 200, static_cast<Picture>(kSoundPage + i)));
     return tree(uiLegacyWindow("VXWinGen", 0x0609A1C0, 0, 0, 300, 220, {}, std::move(c)));
 }
 
@@ -346,6 +364,129 @@ RgbaImage buttonStrip(int frameWidth, int height) {
             for (int k = 0; k < 3; ++k) p[k] = edge ? static_cast<uint8_t>(c[static_cast<size_t>(k)] / 2) : c[static_cast<size_t>(k)];
         }
     return strip;
+}
+
+// The pictures of the buttons that show no caption, 16 by 14, '#' drawn: the live panel's
+// tabs (the needs' bars, a heart, a briefcase, a face, a question mark), the wall modes
+// (down, cut away, up, up with the roof), the floor up and down, zoom in and out, the
+// turns right and left, pause and the three speeds, and the game menu's option pages
+// (sound, edge scrolling, graphics, the others, about).
+struct ButtonPicture {
+    const char* rows[14];
+};
+constexpr ButtonPicture kPictures[kPictureCount] = {
+    {{
+     "............###.", "............###.", "............###.", ".......###..###.", ".......###..###.",
+     ".......###..###.", "..###..###..###.", "..###..###..###.", "..###..###..###.", "..###..###..###.",
+     "..###..###..###.", "..###..###..###.", ".##############.", ".##############."}},
+    {{
+     "................", "...###....###...", "..#####..#####..", ".##############.", ".##############.",
+     ".##############.", "..############..", "...##########...", "....########....", ".....######.....",
+     "......####......", ".......##.......", "................", "................"}},
+    {{
+     "......####......", ".....##..##.....", ".....#....#.....", ".##############.", ".##############.",
+     ".##############.", ".##############.", ".######..######.", ".##############.", ".##############.",
+     ".##############.", ".##############.", ".##############.", "................"}},
+    {{
+     ".....######.....", "...##......##...", "..#..........#..", ".#...##..##...#.", ".#...##..##...#.",
+     "#..............#", "#..............#", "#..#........#..#", "#...#......#...#", ".#...######...#.",
+     ".#............#.", "..#..........#..", "...##......##...", ".....######....."}},
+    {{
+     ".....######.....", "....########....", "...###....###...", "...###....###...", "..........###...",
+     ".........###....", "........###.....", ".......###......", ".......###......", ".......###......",
+     "................", ".......###......", ".......###......", "................"}},
+    {{
+     "................", "................", "................", "................", "................",
+     "................", "................", "................", "..############..", "..############..",
+     "..############..", "..############..", ".##############.", ".##############."}},
+    {{
+     "............##..", "...........###..", "..........####..", ".........#####..", "........######..",
+     ".......#######..", "......########..", ".....#########..", "....##########..", "...###########..",
+     "..############..", "..############..", ".##############.", ".##############."}},
+    {{
+     "..#####.######..", "..#####.######..", "..#####.######..", "................", "..##.#####.###..",
+     "..##.#####.###..", "..##.#####.###..", "................", "..#####.######..", "..#####.######..",
+     "..#####.######..", "..############..", ".##############.", ".##############."}},
+    {{
+     "......####......", ".....######.....", "....########....", "...##########...", "..############..",
+     ".##############.", "################", "...##########...", "...##########...", "...###....###...",
+     "...###....###...", "...###....###...", "...###....###...", ".##############."}},
+    {{
+     ".......##.......", "......####......", ".....######.....", "....########....", "...##########...",
+     "..############..", "......####......", "......####......", "......####......", "......####......",
+     "......####......", "......####......", "................", ".##############."}},
+    {{
+     "......####......", "......####......", "......####......", "......####......", "......####......",
+     "......####......", "..############..", "...##########...", "....########....", ".....######.....",
+     "......####......", ".......##.......", "................", ".##############."}},
+    {{
+     "................", "....#####.......", "..###...###.....", "..##.....##.....", ".##...#...##....",
+     ".#....#....#....", ".#..#####..#....", ".#....#....#....", ".##...#...##....", "..##.....##.....",
+     "..###...####....", "....#####.###...", "...........###..", "............###."}},
+    {{
+     "................", "....#####.......", "..###...###.....", "..##.....##.....", ".##.......##....",
+     ".#.........#....", ".#..#####..#....", ".#.........#....", ".##.......##....", "..##.....##.....",
+     "..###...####....", "....#####.###...", "...........###..", "............###."}},
+    {{
+     "................", "......#.........", "....###..##.....", "...###...###....", "...##....####...",
+     "..##.....#####..", "..##........##..", "..##........##..", "..##........##..", "..##........##..",
+     "...##......##...", "...###....###...", "....########....", "......####......"}},
+    {{
+     "................", ".........#......", ".....##..###....", "....###...###...", "...####....##...",
+     "..#####.....##..", "..##........##..", "..##........##..", "..##........##..", "..##........##..",
+     "...##......##...", "...###....###...", "....########....", "......####......"}},
+    {{
+     "................", "....###..###....", "....###..###....", "....###..###....", "....###..###....",
+     "....###..###....", "....###..###....", "....###..###....", "....###..###....", "....###..###....",
+     "....###..###....", "....###..###....", "....###..###....", "................"}},
+    {{
+     "................", ".....##.........", ".....###........", ".....####.......", ".....#####......",
+     ".....######.....", ".....#######....", ".....#######....", ".....######.....", ".....#####......",
+     ".....####.......", ".....###........", ".....##.........", "................"}},
+    {{
+     "................", "..#......#......", "..##.....##.....", "..###....###....", "..####...####...",
+     "..#####..#####..", "..######.######.", "..######.######.", "..#####..#####..", "..####...####...",
+     "..###....###....", "..##.....##.....", "..#......#......", "................"}},
+    {{
+     "................", "................", "#....#....#.....", "##...##...##....", "###..###..###...",
+     "####.####.####..", "###############.", "###############.", "####.####.####..", "###..###..###...",
+     "##...##...##....", "#....#....#.....", "................", "................"}},
+    {{
+     "................", ".......#...##...", "......##....#...", ".....###.....#..", ".#######..#..#..",
+     ".#######..#...#.", ".#######...#..#.", ".#######...#..#.", ".#######..#...#.", ".#######..#..#..",
+     ".....###.....#..", "......##....#...", ".......#...##...", "................"}},
+    {{
+     "................", ".......##.......", "......####......", ".....######.....", "...#...##...#...",
+     "..##...##...##..", ".##############.", ".##############.", "..##...##...##..", "...#...##...#...",
+     ".....######.....", "......####......", ".......##.......", "................"}},
+    {{
+     ".##############.", ".##############.", ".##..........##.", ".##..........##.", ".##..........##.",
+     ".##..........##.", ".##..........##.", ".##..........##.", ".##############.", ".##############.",
+     ".......##.......", ".......##.......", "....########....", "................"}},
+    {{
+     ".......##.......", ".......##.......", "...##.####.##...", "...##########...", "....########....",
+     "...###....###...", ".#####....#####.", ".#####....#####.", "...###....###...", "....########....",
+     "...##########...", "...##.####.##...", ".......##.......", ".......##......."}},
+    {{
+     "......####......", "....###..###....", "...##......##...", "..##...##...##..", "..#..........#..",
+     ".##....##....##.", ".#.....##.....#.", ".#.....##.....#.", ".##....##....##.", "..#....##....#..",
+     "..##...##...##..", "...##......##...", "....###..###....", "......####......"}},
+};
+
+// A picture button's strip: the small buttons' four frames, each with the picture in its middle.
+RgbaImage pictureStrip(const ButtonPicture& picture, int frameWidth) {
+    RgbaImage strip = buttonStrip(frameWidth, 30);
+    drawOnEachFrame(strip, 4, {std::begin(picture.rows), std::end(picture.rows)}, {245, 245, 255});
+    return strip;
+}
+
+// The width of the buttons each picture is drawn on.
+int pictureWidth(int picture) {
+    if (picture >= kWallsDown && picture <= kWallsRoof) return 30;
+    if (picture == kPause) return 32;
+    if (picture >= kSpeed1 && picture <= kSpeed3) return 34;
+    if (picture >= kSoundPage) return 50;
+    return 28;
 }
 
 // Ten green pips with gaps, for meters.
@@ -451,7 +592,7 @@ std::vector<PackageResource> liveUiResources() {
     std::vector<std::string> needs(17, "");
     const char* names[] = {"Fome", "Conforto", "Higiene", "Bexiga", "Energia", "Diversão", "Social", "Ambiente"};
     for (int i = 0; i < 8; ++i) needs[static_cast<size_t>(2 + 2 * i)] = names[i];
-    return {
+    std::vector<PackageResource> out = {
         uiScriptResource(kUiScriptGroup, 0x4905F85B, puck()),
         uiScriptResource(kUiScriptGroup, 0x49060005, livePanel()),
         uiScriptResource(kUiScriptGroup, 0x49064905, needsPanel()),
@@ -487,6 +628,10 @@ std::vector<PackageResource> liveUiResources() {
         uiStringsResource(0x7F96C284, 131, {"Humor %d"}),
         uiStringsResource(0x7F96C284, 0x82, needs),
     };
+    for (int i = 0; i < kPictureCount; ++i)
+        out.push_back(uiImageResource(kUiImageGroup, kPictureStrips + static_cast<uint32_t>(i),
+                                      pictureStrip(kPictures[i], pictureWidth(i))));
+    return out;
 }
 
 std::vector<FontStyle> liveUiFontStyles() {

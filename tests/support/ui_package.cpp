@@ -58,6 +58,23 @@ RgbaImage solidImage(int32_t width, int32_t height, std::array<uint8_t, 4> rgba)
     return image;
 }
 
+void drawOnEachFrame(RgbaImage& strip, int frames, const std::vector<std::string_view>& rows, std::array<uint8_t, 3> rgb) {
+    if (frames <= 0 || rows.empty()) return;
+    const int frameWidth = strip.width / frames, height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(rows.front().size());
+    const int left = (frameWidth - width) / 2, top = (strip.height - height) / 2;
+    for (int frame = 0; frame < frames; ++frame)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width && x < static_cast<int>(rows[static_cast<size_t>(y)].size()); ++x) {
+                const int px = frame * frameWidth + left + x, py = top + y;
+                if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#' || px < 0 || py < 0 || px >= strip.width ||
+                    py >= strip.height)
+                    continue;
+                uint8_t* p = &strip.pixels[(static_cast<size_t>(py) * static_cast<size_t>(strip.width) + static_cast<size_t>(px)) * 4];
+                p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+            }
+}
+
 fs::path dejaVuSansPath() {
     const fs::path path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!fs::is_regular_file(path)) throw std::runtime_error("no " + path.string() + ": install fonts-dejavu-core (tools/setup)");

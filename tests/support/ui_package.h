@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,10 @@ PackageResource uiStringsResource(uint32_t group, uint32_t instance, const std::
 
 // A width x height image of one colour.
 RgbaImage solidImage(int32_t width, int32_t height, std::array<uint8_t, 4> rgba);
+
+// A button picture of rows of equal length, '#' drawn: it is painted in the colour in the
+// middle of each of the strip's frames side by side, the strip being `frames` frames wide.
+void drawOnEachFrame(RgbaImage& strip, int frames, const std::vector<std::string_view>& rows, std::array<uint8_t, 3> rgb);
 
 // The system's DejaVu Sans (fonts-dejavu-core).
 std::filesystem::path dejaVuSansPath();

@@ -410,11 +410,14 @@ BhavAssembler placementInit(const CatalogSpec& spec) {
     return tree;
 }
 
-std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name,
+// The definition's name is what the lot's blocks and saved types are looked up by; its
+// title is what the pie menu and the queue show.
+std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std::string& name, const std::string& title,
                                         const std::string& model, std::optional<uint16_t> interactions,
                                         const CatalogSpec& spec) {
     test::ObjdBuilder objd;
     objd.name(name)
+        .title(title)
         .wordCount(100)
         .guid(guid)
         .word(objd_word::Type, spec.objectType)
@@ -449,15 +452,15 @@ std::vector<PackageResource> objectType(uint32_t group, uint32_t guid, const std
     return out;
 }
 
-constexpr CatalogSpec kFridgeEntry{kFridgePrice, 0x1, 0x4, 0, "Geladeira Demo", "Sempre cheia: a fome passa num instante."};
-constexpr CatalogSpec kChairEntry{kChairPrice, 0x21, 0x1, 0, "Cadeira Demo", "Uma cadeira de madeira para sentar um pouco.",
+constexpr CatalogSpec kFridgeEntry{kFridgePrice, 0x1, 0x4, 0, "Geladeira", "Sempre cheia: a fome passa num instante."};
+constexpr CatalogSpec kChairEntry{kChairPrice, 0x21, 0x1, 0, "Cadeira", "Uma cadeira de madeira para sentar um pouco.",
                                   4, 0x3, 0x100};
-constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur Demo", "Uma luz de p\xC3\xA9, cara e elegante."};
+constexpr CatalogSpec kLampEntry{kLampPrice, 0x8, 0x80, 0, "Abajur", "Uma luz de p\xC3\xA9, cara e elegante."};
 // The door and the window cut their wall out (answer 2: one wall piece each); no check of
 // the tile they stand on, which their wall's line crosses.
 // Build type 8: the build catalog's doors and windows.
-constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 8, "Porta Demo", "Uma porta de madeira.", 11, 0x403, 0, 2, 0x1};
-constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 8, "Janela Demo", "Uma janela de vidro.", 12, 0x403, 0, 2, 0x2};
+constexpr CatalogSpec kDoorEntry{kDoorPrice, 0, 0, 8, "Porta", "Uma porta de madeira.", 11, 0x403, 0, 2, 0x1};
+constexpr CatalogSpec kWindowEntry{kWindowPrice, 0, 0, 8, "Janela", "Uma janela de vidro.", 12, 0x403, 0, 2, 0x2};
 
 // A box on the floor, centred on the object's tile.
 MeshData box(float width, float depth, float height) {
@@ -486,6 +489,7 @@ std::vector<PackageResource> stairPiece(uint32_t group, uint32_t guid, const std
     const std::string model = "stair_demo_" + std::to_string(group & 0xF);
     test::ObjdBuilder objd;
     objd.name(name)
+        .title("Escada")
         .wordCount(100)
         .guid(guid)
         .word(objd_word::Type, objectType)
@@ -576,27 +580,29 @@ constexpr int16_t kAnywhere = 0x303;  // on floors, on terrain, where no floor i
 struct FireplacePart {
     uint32_t guid;
     const char* name;
+    const char* title;
     const char* model;
     int16_t kind;
     uint16_t price;
     float width, depth, height;
 };
 constexpr FireplacePart kFireplaceParts[] = {
-    {kFireplaceMantleGuid, kFireplaceMantle, "fireplace_demo_mantle", 1, 0, 0.9f, 0.4f, 1.2f},
-    {kChimneyHearthGuid, kChimneyHearth, "chimney_demo_hearth", 2, 60, 0.9f, 0.9f, 3.0f},
-    {kChimneyTopGuid, kChimneyTop, "chimney_demo_top", 3, 30, 0.7f, 0.7f, 1.0f},
-    {kChimneyTopFpGuid, kChimneyTopFp, "chimney_demo_top_fp", 3, 40, 0.7f, 0.7f, 1.0f},
-    {kChimneyFoundationGuid, kChimneyFoundation, "chimney_demo_foundation", 3, 20, 0.9f, 0.9f, 3.0f},
+    {kFireplaceMantleGuid, kFireplaceMantle, "Lareira", "fireplace_demo_mantle", 1, 0, 0.9f, 0.4f, 1.2f},
+    {kChimneyHearthGuid, kChimneyHearth, "Chamin\xC3\xA9", "chimney_demo_hearth", 2, 60, 0.9f, 0.9f, 3.0f},
+    {kChimneyTopGuid, kChimneyTop, "Chamin\xC3\xA9", "chimney_demo_top", 3, 30, 0.7f, 0.7f, 1.0f},
+    {kChimneyTopFpGuid, kChimneyTopFp, "Chamin\xC3\xA9", "chimney_demo_top_fp", 3, 40, 0.7f, 0.7f, 1.0f},
+    {kChimneyFoundationGuid, kChimneyFoundation, "Chamin\xC3\xA9", "chimney_demo_foundation", 3, 20, 0.9f, 0.9f, 3.0f},
 };
 
 std::vector<PackageResource> deckColumnType() {
-    const CatalogSpec spec{25, 0, 0, 0, "Coluna Demo", "Uma coluna de deque.", 4, 0x303};
-    return objectType(kDeckColumnGroup, kDeckColumnGuid, "Deck Column - Demo", "deck_column_demo", std::nullopt, spec);
+    const CatalogSpec spec{25, 0, 0, 0, "Coluna", "Uma coluna de deque.", 4, 0x303};
+    return objectType(kDeckColumnGroup, kDeckColumnGuid, "Deck Column - Demo", "Coluna", "deck_column_demo", std::nullopt, spec);
 }
 
 std::vector<PackageResource> fireplacePartType(uint32_t group, const FireplacePart& part) {
     test::ObjdBuilder objd;
     objd.name(part.name)
+        .title(part.title)
         .wordCount(100)
         .guid(part.guid)
         .word(objd_word::Type, 4)
@@ -650,7 +656,7 @@ const CatalogSpec* catalogSpecOf(uint32_t guid) {
 
 std::vector<PackageResource> objectPackage() {
     std::vector<PackageResource> out =
-        objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", kFridgeModel, 0x80, kFridgeEntry);
+        objectType(kFridgeGroup, kFridgeGuid, "Fridge - Demo", "Geladeira", kFridgeModel, 0x80, kFridgeEntry);
     Ttab table;
     table.name = "Fridge - Demo";
     table.version = 78;
@@ -665,14 +671,14 @@ std::vector<PackageResource> objectPackage() {
     inspect.motives.assign(7, std::vector<TtabMotive>(16));
     table.entries = {eat, inspect};
     out.push_back({{type::TTAB, kFridgeGroup, 0x80, 0}, test::buildTtab(table)});
-    out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({"Eat", "Inspect"})});
+    out.push_back({{type::TTAs, kFridgeGroup, 0x80, 0}, writeStringTable({kEatInteraction, kInspectInteraction})});
     out.push_back({{type::BHAV, kFridgeGroup, kEatTree, 0}, eatTree().build()});
     out.push_back({{type::BHAV, kFridgeGroup, kInspectTree, 0}, inspectTree().build()});
     out.push_back({{type::STR, kFridgeGroup, kAdultAnimations, 0},
                    writeStringTable({"a2o-fridge-eat", "a2o-fridge-inspect"})});
     out.push_back({{type::STR, kFridgeGroup, kSoundNames, 0}, writeStringTable({kEatSound})});
     out.push_back({{type::STR, kFridgeGroup, kEffectNames, 0}, writeStringTable({kFridgeEffect})});
-    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", kChairModel, 0x80, kChairEntry)) {
+    for (PackageResource& r : objectType(kChairGroup, kChairGuid, "Chair - Demo", "Cadeira", kChairModel, 0x80, kChairEntry)) {
         out.push_back(std::move(r));
     }
     Ttab chairTable;
@@ -689,12 +695,12 @@ std::vector<PackageResource> objectPackage() {
     out.push_back({{type::STR, kChairGroup, kAdultAnimations, 0}, writeStringTable({kChairYesAnimation, kChairNoAnimation})});
     out.push_back({{type::STR, kChairGroup, kDialogStrings, 0},
                    writeStringTable({kAskText, kAskYesLabel, kAskNoLabel, kAskTitleText})});
-    for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "door_demo", std::nullopt, kDoorEntry))
+    for (PackageResource& r : objectType(kDoorGroup, kDoorGuid, "Door - Demo", "Porta", "door_demo", std::nullopt, kDoorEntry))
         out.push_back(std::move(r));
     for (PackageResource& r :
-         objectType(kWindowGroup, kWindowGuid, "Window - Demo", "window_demo", std::nullopt, kWindowEntry))
+         objectType(kWindowGroup, kWindowGuid, "Window - Demo", "Janela", "window_demo", std::nullopt, kWindowEntry))
         out.push_back(std::move(r));
-    for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt, kLampEntry))
+    for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", "Abajur", kLampModel, std::nullopt, kLampEntry))
         out.push_back(std::move(r));
     for (PackageResource& r : paint("lamp_demo_brass", {210, 180, 110, 255})) out.push_back(std::move(r));
     for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}, {},
@@ -1077,21 +1083,21 @@ void writeSecondNeighborhood(const fs::path& data) {
 // the wall tool, whose proxy in userToolProxies.txt names its index.
 std::vector<uint8_t> buildText() {
     return writeStringTable({"10", "Piso", "Um piso liso.", std::to_string(kWallPrice), "Parede", "Uma parede lisa.",
-                             std::to_string(kStairStepPrice), "Escada Demo", "Uma escada de degraus soltos."});
+                             std::to_string(kStairStepPrice), "Escada", "Uma escada de degraus soltos."});
 }
 
 // The fireplaces' texts (price, name, description).
 std::vector<uint8_t> fireplaceText() {
-    return writeStringTable({std::to_string(kFireplacePrice), "Lareira Demo", "Uma lareira de tijolos com chamin\xC3\xA9."});
+    return writeStringTable({std::to_string(kFireplacePrice), "Lareira", "Uma lareira de tijolos com chamin\xC3\xA9."});
 }
 
 // The roofs' texts (the gable roof, then the dormer) and the fence arch's.
 std::vector<uint8_t> roofText() {
-    return writeStringTable({"0", "Telhado", "Um telhado de duas \xC3\xA1guas.", std::to_string(kDormerPrice), "Trapeira Demo",
+    return writeStringTable({"0", "Telhado", "Um telhado de duas \xC3\xA1guas.", std::to_string(kDormerPrice), "Trapeira",
                              "Uma trapeira pequena."});
 }
 std::vector<uint8_t> archText() {
-    return writeStringTable({std::to_string(kArchPrice), "Arco Demo", "Um arco de madeira."});
+    return writeStringTable({std::to_string(kArchPrice), "Arco", "Um arco de madeira."});
 }
 
 constexpr std::string_view kRoofs =

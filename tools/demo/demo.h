@@ -5,7 +5,7 @@
 // walled room with a door and a window, its roof, a pool, a pond and a fence, with the
 // catalog scripts and resources that draw them) with a floor lamp in its room; the
 // lighting scripts "Lights/Lighting.txt" (states "day" and "night") and
-// "Lights/LotLights.txt" (a macro and an include) light it; the fridge advertises "Eat" to a hungry
+// "Lights/LotLights.txt" (a macro and an include) light it; the fridge advertises "Comer" to a hungry
 // Tavi, whose meal starts a sound and the fridge's steam, an effect of Effects/effects.package
 // that rises from the fridge's top for as long as the lot plays. The Tavi wears the body
 // parts of Skins/DemoBodyParts.package (the skeleton "auskel", a skinned body and hair in
@@ -16,7 +16,7 @@
 // "UI/Fonts" over DejaVu Sans when the system has it), and one script that shows a 128 by
 // 128 image, which stands for the live UI when its scripts are missing. Its "UI/Cursors"
 // folder holds the 33 cursors, each an arrow with a badge of its own colour. The fridge
-// also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
+// also offers "Examinar", which only a player chooses: it plays the fridge's look-inside
 // animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
 // images and the game's message tables in Portuguese (the refusals of placing and
 // building, the dialogs' buttons, the questions before leaving a lot). Every object is
@@ -28,8 +28,8 @@
 // package holds the menu's and the options panel's scripts (tests/support/front_end_package.h),
 // and Objects/DemoPieMenu.package the pie-menu scene whose two lights light the head shots,
 // in the Tavi's UI pose "a-UIpose-F01".
-// Objects/DemoDestination.package holds the destination a floor click makes, whose "Go
-// Here" walks the Tavi there, and the head marker "plumbob" (tools/demo/destination.h);
+// Objects/DemoDestination.package holds the destination a floor click makes, whose "Ir
+// até aqui" walks the Tavi there, and the head marker "plumbob" (tools/demo/destination.h);
 // Catalog/DemoFences.package the models of its fence. The fridge, the chair and the lamp
 // are the buy catalog, the door and the window the build catalog, each with its price,
 // Portuguese texts and a thumbnail in UserData/Thumbnails/ObjectThumbnails.package; "Text/
@@ -135,6 +135,10 @@ inline constexpr uint32_t kEatSoundRate = 44100;
 // The effect the Eat tree starts on the fridge: white steam that rises and fades.
 inline constexpr const char* kFridgeEffect = "fridge_demo_steam";
 inline constexpr uint16_t kEffectVersion = 3;
+
+// The fridge's interactions: the meal autonomy chooses, and the look inside a player asks for.
+inline constexpr const char* kEatInteraction = "Comer";
+inline constexpr const char* kInspectInteraction = "Examinar";
 
 // The chair's one interaction, for the player alone: a yes or no question
 // (tests/support/dialog_fixtures.h draws it) that keeps the clock running; each answer

@@ -139,6 +139,7 @@ std::vector<PackageResource> fencePackage() {
 std::vector<PackageResource> destinationPackage() {
     test::ObjdBuilder objd;
     objd.name("Destination - Demo")
+        .title("Destino")
         .wordCount(80)
         .guid(kDestinationGuid)
         .word(objd_word::Type, 4)

@@ -1,6 +1,6 @@
 // The demo's destination object, head marker and fence models. The destination (GUID
-// 0x000007C4) is what a floor click makes under the pointer: its one interaction, "Go
-// Here", walks the Tavi that runs it onto the destination, which then removes itself. The
+// 0x000007C4) is what a floor click makes under the pointer: its one interaction, "Ir
+// até aqui", walks the Tavi that runs it onto the destination, which then removes itself. The
 // head marker "plumbob" is a green diamond 0.36 high, its base at 0. The house's fence is
 // drawn by a rail a tile long, a diagonal rail and a post.
 #pragma once
@@ -13,7 +13,7 @@ namespace qvt::demo {
 
 inline constexpr uint32_t kDestinationGuid = 0x000007C4;
 inline constexpr uint32_t kDestinationGroup = 0x7F0DE0D0;
-inline constexpr const char* kGoHere = "Go Here";
+inline constexpr const char* kGoHere = "Ir at\xC3\xA9 aqui";
 inline constexpr const char* kMarkerModel = "plumbob";
 inline constexpr float kMarkerHeight = 0.36f;
 

@@ -60,7 +60,7 @@ test::BhavAssembler resetLot() {
 
 std::vector<test::PackageResource> mailboxResources() {
     test::ObjdBuilder objd;
-    objd.name(kMailboxName).wordCount(100).guid(kMailboxGuid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
+    objd.name(kMailboxName).title("Caixa de correio").wordCount(100).guid(kMailboxGuid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
     Objf functions;
     functions.name = kMailboxName;
     functions.entries = {{0, kInitTree}, {0, kMainTree}};

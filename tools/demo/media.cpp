@@ -98,7 +98,7 @@ std::vector<test::PackageResource> loadingScreenResources() {
 std::vector<test::PackageResource> tvResources() {
     constexpr uint16_t kInitTree = 0x1000, kMainTree = 0x1001, kNewMaterials = 136, kReplacedMaterials = 135;
     test::ObjdBuilder objd;
-    objd.name("TV - Demo").wordCount(100).guid(kTvGuid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
+    objd.name("TV - Demo").title("Televis\xC3\xA3o").wordCount(100).guid(kTvGuid).word(objd_word::Type, 4).word(objd_word::ModelName, 0);
     Objf functions;
     functions.name = "TV - Demo";
     functions.entries = {{0, kInitTree}, {0, kMainTree}};

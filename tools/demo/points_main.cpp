@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/demo/demo.h"
+#include "tools/demo/destination.h"
 #include "tools/demo/hood_world.h"
 #include "tools/demo/points.h"
 #include "tests/support/morv_fixtures.h"
@@ -49,13 +50,13 @@ int main(int argc, char** argv) {
         };
         const qvt::simd_float2 fridge = need(kFridgeMiddle), floor = need(kFloorSpot);
         print("fridge", fridge);
-        const qvt::PieLayout menu = points.pieMenu({"Eat", "Inspect"}, fridge);
+        const qvt::PieLayout menu = points.pieMenu({kEatInteraction, kInspectInteraction}, fridge);
         print("eat", centre(menu.items.at(0)));
         print("inspect", centre(menu.items.at(1)));
         print("bia", need({kBiaStart.x, kBiaStart.y, 0.9f}));
         print("ana", need({kAnaStart.x, kAnaStart.y, 0.9f}));
         print("floor", floor);
-        print("gohere", centre(points.pieMenu({"Go Here"}, floor).items.at(0)));
+        print("gohere", centre(points.pieMenu({kGoHere}, floor).items.at(0)));
         print("yes", yes);
         print("menun001", points.menuEntry(qvt::demo::kNeighborhood));
         print("menuplay", points.menuPlay());

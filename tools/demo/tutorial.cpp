@@ -126,7 +126,7 @@ std::vector<test::PackageResource> tutorialControllerType() {
                            "bot\xC3\xA3o Comprar fica desligado por enquanto.\nClique em Pr\xC3\xB3ximo para "
                            "continuar.",
                            picture, kTutorialStep2Title,
-                           "\xC3\x93timo! O bot\xC3\xA3o >> acelera o jogo.\nClique em Pr\xC3\xB3ximo para "
+                           "\xC3\x93timo! Esse bot\xC3\xA3o acelera o jogo.\nClique em Pr\xC3\xB3ximo para "
                            "terminar."})},
     };
 }

@@ -148,7 +148,7 @@ protected:
 TEST_F(BuildModeDoor, ABoughtDoorIsRecordedAtItsIdAndUndoneWithItsPrice) {
     const int32_t funds = vm().householdFunds();
     const int16_t id = buyDoor();
-    EXPECT_EQ(build_->statusMessage.rfind("holding Porta Demo", 0), 0u) << "the next door is taken up";
+    EXPECT_EQ(build_->statusMessage.rfind("holding Porta", 0), 0u) << "the next door is taken up";
     EXPECT_EQ(vm().householdFunds(), funds - demo::kDoorPrice);
     EXPECT_EQ(soundCount("ui_object_plop"), 1u) << "the demo's door is of type 11, not a door of type 8";
     const auto record = std::find_if(lot_.objects.begin(), lot_.objects.end(),
@@ -253,9 +253,9 @@ TEST_F(BuildModeTest, ToolsAreAnnouncedWithTheirPrices) {
         {[&] { build_->selectRailingTool(); }, BuildTool::Railing,
          "railing tool (\xC2\xA7" + std::to_string(demo::kWallPrice) + " a step)"},
         {[&] { build_->selectDormer(*build_->catalog.roofById(demo::kDormerId)); }, BuildTool::Dormer,
-         "Trapeira Demo (\xC2\xA7" "250)"},
+         "Trapeira (\xC2\xA7" "250)"},
         {[&] { build_->selectFence(build_->catalog.fences[0]); }, BuildTool::Fence,
-         "fence Cerca Demo (\xC2\xA7" "45 a section)"},
+         "fence Cerca de madeira (\xC2\xA7" "45 a section)"},
         {[&] { build_->selectCovering(*build_->catalog.findPattern("listrado", false)); }, BuildTool::WallCovering,
          "wall covering Papel Listrado (\xC2\xA7" "6)"},
     };

@@ -53,10 +53,10 @@ TEST_F(BuyFixture, BuyingChargesTheHouseholdAndUndoParksAndRefunds) {
     buy_->enter();
     const size_t objects = vm().objectCount;
     ASSERT_TRUE(buy_->holdNew(entry(demo::kChairGuid)));
-    EXPECT_EQ(buy_->lastMessage(), "holding Cadeira Demo (§150)");
+    EXPECT_EQ(buy_->lastMessage(), "holding Cadeira (§150)");
     const int16_t chair = buy_->heldId();
     ASSERT_TRUE(buy_->placeHeld(3, 2, 0));
-    EXPECT_EQ(buy_->lastMessage(), "bought Cadeira Demo as object " + std::to_string(chair) +
+    EXPECT_EQ(buy_->lastMessage(), "bought Cadeira as object " + std::to_string(chair) +
                                        " at (3, 2) facing 0 for §150; funds §19.850");
     EXPECT_EQ(buy_->heldId(), 0);
     EXPECT_EQ(vm().householdFunds(), demo::kFamilyFunds - demo::kChairPrice);

@@ -34,7 +34,7 @@ TEST_F(Design, TheLibraryHoldsTheChairsLooks) {
 }
 
 TEST_F(Design, AChosenLookIsPreviewedThenBoughtAndUndone) {
-    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira Demo"));
+    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira"));
     EXPECT_EQ(buy_->lastMessage(), "design: chair_demo (1 rows, 2 choices)");
     ASSERT_EQ(tool().openDesign()->slotNames, std::vector<std::string>{"box"});
     EXPECT_EQ(tool().choiceCount(0), 2u);
@@ -51,7 +51,7 @@ TEST_F(Design, AChosenLookIsPreviewedThenBoughtAndUndone) {
     EXPECT_FALSE(tool().isOpen());
     EXPECT_EQ(vm().householdFunds(), demo::kFamilyFunds);
 
-    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira Demo"));
+    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira"));
     ASSERT_TRUE(tool().choose(0, 1));
     EXPECT_EQ(buy_->lastMessage(), std::string("design: box = ") + demo::kChairBlueMaterial);
     EXPECT_EQ(view_->overridesOf(demo::kChairId), (MaterialOverrideMap{{"box", demo::kChairBlueMaterial}})) << "previewed";
@@ -72,13 +72,13 @@ TEST_F(Design, AChosenLookIsPreviewedThenBoughtAndUndone) {
 }
 
 TEST_F(Design, CancellingPutsTheOldLookBack) {
-    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira Demo"));
+    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira"));
     ASSERT_TRUE(tool().choose(0, 1));
     tool().revertPreview();
     EXPECT_FALSE(tool().isOpen());
     EXPECT_TRUE(view_->overridesOf(demo::kChairId).empty());
     // Leaving the mode ends a design too.
-    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira Demo"));
+    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira"));
     ASSERT_TRUE(tool().choose(0, 1));
     buy_->selectTool(0);
     EXPECT_TRUE(view_->overridesOf(demo::kChairId).empty());
@@ -89,7 +89,7 @@ TEST_F(Design, WhatCannotBeDesignedOrPaidFor) {
     EXPECT_EQ(buy_->lastMessage(), "Este objeto n\xC3\xA3o pode ser redesenhado.");
     EXPECT_TRUE(lastSound("ui_error"));
 
-    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira Demo"));
+    ASSERT_TRUE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira"));
     ASSERT_TRUE(tool().choose(0, 1));
     // Funds that drop below the price while the panel is open block only the buy.
     vm().adjustFunds(-vm().householdFunds() + 10);
@@ -97,7 +97,7 @@ TEST_F(Design, WhatCannotBeDesignedOrPaidFor) {
     EXPECT_EQ(buy_->lastMessage(), "Fundos insuficientes!");
     EXPECT_TRUE(tool().isOpen());
     tool().revertPreview();
-    EXPECT_FALSE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira Demo")) << "nor can it open";
+    EXPECT_FALSE(tool().beginDesign(demo::kChairId, {600, 400}, "Cadeira")) << "nor can it open";
 }
 
 TEST_F(Design, ThePanelStaysInsideTheScreenAndItsButtonsAct) {
@@ -110,7 +110,7 @@ TEST_F(Design, ThePanelStaysInsideTheScreenAndItsButtonsAct) {
         {{600, 400}, {600, 230, 973, 400}},           // above the point
     };
     for (const auto& row : rows) {
-        ASSERT_TRUE(tool().beginDesign(demo::kChairId, row.anchor, "Cadeira Demo"));
+        ASSERT_TRUE(tool().beginDesign(demo::kChairId, row.anchor, "Cadeira"));
         UiScreen screen;
         tool().drawPanel(screen, 1280, 720);
         EXPECT_EQ(tool().panelRect(), row.rect) << row.anchor.x;
@@ -203,7 +203,7 @@ protected:
 };
 
 TEST_F(ManyLooks, TwoSlotsAtMostAndRowsOfFive) {
-    ASSERT_TRUE(tool_->beginDesign(demo::kChairId, {600, 500}, "Cadeira Demo"));
+    ASSERT_TRUE(tool_->beginDesign(demo::kChairId, {600, 500}, "Cadeira"));
     // The model's own subset first, then the first other one: three subsets, two slots.
     EXPECT_EQ(tool_->openDesign()->slotNames, (std::vector<std::string>{"box", "legs"}));
     EXPECT_EQ(tool_->choiceCount(0), 12u);

@@ -70,13 +70,15 @@ TEST_F(DemoLotPlacement, TheCatalogsListTheDemosObjects) {
     EXPECT_EQ(buy.entries()[0].guid, demo::kChairGuid) << "the cheapest first";
     const ObjectCatalogEntry& chair = *buy.byGuid(demo::kChairGuid);
     EXPECT_EQ(chair.price, demo::kChairPrice);
-    EXPECT_EQ(chair.catalogName, "Cadeira Demo");
+    EXPECT_EQ(chair.catalogName, "Cadeira");
     EXPECT_EQ(chair.modelName, demo::kChairModel);
     EXPECT_TRUE(chair.hasFunction(0)) << "seating";
     EXPECT_GT(buy.byGuid(demo::kLampGuid)->price, demo::kFamilyFunds);
     EXPECT_EQ(buy.byRoom(0, 2).size(), 1u) << "the fridge: a kitchen appliance";
     ASSERT_EQ(build.entries().size(), 2u);
-    EXPECT_EQ(build.find("porta demo")->guid, demo::kDoorGuid);
+    const ObjectCatalogEntry* door = build.find("porta");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->guid, demo::kDoorGuid);
     EXPECT_EQ(build.byGuid(demo::kWindowGuid)->price, demo::kWindowPrice);
 
     buy.openThumbnails(demo::dataFolder(dir_.path()) / kObjectThumbnailsPackage);
