@@ -152,7 +152,7 @@ void placeFences(LotAssembly& s) {
     LotLevels& levels =
         s.levels.emplace(s.lot, *s.program.index, s.catalog, *s.renderer, s.houseModel, s.sceneCache, s.sceneModels);
     levels.markBuilt(s.viewOptions);
-    std::printf("quolvet: %zu fence pieces\n", levels.placeFences(s.viewOptions.level));
+    std::printf("quolvet: %zu fence pieces\n", levels.placeFences(s.viewOptions.level, s.viewOptions.upperLevel));
 }
 
 void lightForDay(LotAssembly& s) {
