@@ -14,6 +14,7 @@
 #include "media/ui_resources.h"
 #include "media/ui_text.h"
 #include "media/ui_windows.h"
+#include "modes/buy/design_tool.h"
 #include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_ui.h"
 #include "modes/hood/hood_view.h"
@@ -125,18 +126,21 @@ simd_float2 ScreenPoints::tutorialNext() const {
     return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
 }
 
-ScreenPoints::ScreenPoints(const std::filesystem::path& root, std::optional<std::string> pivot)
-    : data_(dataFolder(root)), pivot_(std::move(pivot)) {}
+ScreenPoints::ScreenPoints(const std::filesystem::path& root, std::optional<std::string> pivot,
+                           std::optional<std::string> zoom)
+    : data_(dataFolder(root)), pivot_(std::move(pivot)), zoom_(std::move(zoom)) {}
 
-std::optional<simd_float2> ScreenPoints::world(const simd_float3& point) const {
+std::optional<simd_float2> ScreenPoints::world(const simd_float3& point, std::optional<int> viewLevel) const {
     LotCamera camera(liveCameraPreset(data_));
     camera.viewportWidth = kWidth;
     camera.viewportHeight = kHeight;
     DbpfPackage package(data_ / "UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
-    const LotCameraFollow follow(camera, readLot(package));
+    LotCameraFollow follow(camera, readLot(package));
+    if (viewLevel) follow.setViewLevel(*viewLevel);
     placeLotCamera(camera, {kAnaStart.x, kAnaStart.y, kAnaStart.z, 1},
                    [this](std::string_view name) -> std::optional<std::string> {
                        if (name == "--pivot") return pivot_;
+                       if (name == "--zoom") return zoom_;
                        return std::nullopt;
                    });
     const ScreenPoint p = camera.projectToScreen(point);
@@ -365,14 +369,15 @@ namespace {
 
 // Build mode's panel as the mode lays it out (modes/build/build_panel.cpp) with a
 // category open: the panel script drawn where its anchor puts it beside the live panel's,
-// the open list alone, the grid frame right of it; where each element was drawn.
+// the open list alone, the grid frame right of it, or the roof options in its place;
+// where each element was drawn.
 struct DemoBuildPanel {
     ResourceIndex index;
     UiResources resources;
     FontLibrary fonts;
     UiScriptElement root;
     UiDrawnRects drawn;
-    DemoBuildPanel(const std::filesystem::path& data, int category)
+    DemoBuildPanel(const std::filesystem::path& data, int category, bool roofOptions = false)
         : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
         const std::optional<UiScriptTree> panel = resources.script(kUiScriptGroup, 0x49060003);
         const std::optional<UiScriptTree> frame = resources.script(kUiScriptGroup, 0x4905F85B);
@@ -386,12 +391,15 @@ struct DemoBuildPanel {
         if (catalog) {
             const UiScriptElement* list = catalog->childById(listId);
             const int32_t edge = catalog->area().x0 + (list ? list->area().x1 : 0);
-            if (UiScriptElement* grid = root.findById(0xAD502BBF)) {
-                const UiArea a = grid->area();
-                grid->setAttribute("area", formatAreaString(edge - 1, a.y0, edge - 1 + a.width(), a.y1));
-                if (category != 0) overrides.shown.insert(grid);
-                else overrides.hidden.insert(grid);
-            }
+            const bool gridShown = category != 0 && !roofOptions;
+            for (const uint32_t id : {0xAD502BBFu, 0xACu})
+                if (UiScriptElement* moved = root.findById(id)) {
+                    const UiArea a = moved->area();
+                    moved->setAttribute("area", formatAreaString(edge - 1, a.y0, edge - 1 + a.width(), a.y1));
+                    const bool shown = id == 0xAC ? roofOptions : gridShown;
+                    if (shown) overrides.shown.insert(moved);
+                    else overrides.hidden.insert(moved);
+                }
             for (const UiScriptElement& child : catalog->children) {
                 if (child.id() == listId) overrides.shown.insert(&child);
                 else overrides.hidden.insert(&child);
@@ -434,6 +442,71 @@ simd_float2 ScreenPoints::buildCell(int category, int index) const {
 }
 
 simd_float2 ScreenPoints::buildButton(uint32_t id) const { return DemoBuildPanel(data_, 1).centre(id); }
+
+simd_float2 ScreenPoints::buildSubsort(int category, int subsort) const {
+    const auto list = static_cast<uint32_t>(category + 0xB0) * 256;
+    return DemoBuildPanel(data_, category).centre(list + 0x10 * static_cast<uint32_t>(subsort));
+}
+
+simd_float2 ScreenPoints::roofOption(uint32_t id) const { return DemoBuildPanel(data_, 9, true).centre(id); }
+
+namespace {
+
+// The design tool's panel of a design of one row, opened by a click at `anchor`, as the
+// tool lays it out (modes/buy/design_tool.cpp): the panel above the click, kept on the
+// screen, its row's strip of five swatches, and where each element was drawn.
+struct DemoDesignPanel {
+    ResourceIndex index;
+    UiResources resources;
+    FontLibrary fonts;
+    UiScriptElement root;
+    UiDrawnRects drawn;
+    DemoDesignPanel(const std::filesystem::path& data, simd_float2 anchor)
+        : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
+        const std::optional<UiScriptTree> script = resources.script(kUiScriptGroup, kDesignScriptInstance);
+        if (!script || script->elements.empty()) throw std::runtime_error("the demo has no design panel");
+        root = script->elements.front();
+        const UiScriptElement* panel = root.childById(0xA2000);
+        const UiArea area = panel ? panel->area() : UiArea{0, 0, 373, 294};
+        if (UiScriptElement* bar = root.childById(0xA6000)) {
+            const UiArea a = bar->area();
+            bar->setAttribute("area", formatAreaString(a.x0, area.height() - a.height(), a.x1, area.height()));
+        }
+        const float x = std::clamp(anchor.x, 4.0f, std::max(4.0f, kWidth - static_cast<float>(area.width()) - 4));
+        const float y = std::clamp(anchor.y - static_cast<float>(area.height()), 4.0f,
+                                   std::max(4.0f, kHeight - static_cast<float>(area.height()) - 4));
+        UiWidgetOverrides overrides;
+        overrides.drawn = &drawn;
+        for (const uint32_t id : {0xA1000u, 0xA5000u})
+            if (const UiScriptElement* e = root.childById(id)) overrides.hidden.insert(e);
+        UiScreen screen;
+        buildUiWindows(root, static_cast<int32_t>(x) - root.area().x0, static_cast<int32_t>(y) - root.area().y0,
+                       resources, fonts, screen, &overrides);
+    }
+    const UiRect& rect(const UiScriptElement* element) const {
+        const UiRect* r = element ? drawn.find(element) : nullptr;
+        if (!r) throw std::runtime_error("the demo's design panel has no such window");
+        return *r;
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::designSwatch(simd_float2 anchor, int choice) const {
+    const DemoDesignPanel panel(data_, anchor);
+    const UiScriptElement* row = panel.root.childById(0xA4000);
+    const UiRect& strip = panel.rect(row ? row->childById(0x1006) : nullptr);
+    // Five swatches a row, each centred in its fifth of the strip.
+    const float cell = strip.width() / 5;
+    return {strip.x0 + static_cast<float>(choice % 5) * cell + cell / 2, strip.y0 + strip.height() / 2};
+}
+
+simd_float2 ScreenPoints::designBuy(simd_float2 anchor) const {
+    const DemoDesignPanel panel(data_, anchor);
+    const UiScriptElement* bar = panel.root.childById(0xA6000);
+    const UiRect& r = panel.rect(bar ? bar->childById(0xA6002) : nullptr);
+    return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+}
 
 simd_float2 ScreenPoints::optionsPage(int page) const {
     DemoLiveUi live(data_);

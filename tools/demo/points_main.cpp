@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "tools/demo/demo.h"
 #include "tools/demo/hood_world.h"
@@ -109,6 +110,45 @@ int main(int argc, char** argv) {
         print("wallto", need(kWallTo));
         print("floorfrom", need(kFloorFrom));
         print("floorto", need(kFloorTo));
+        // Build mode's other tools: the categories (2 foundations, 3 doors and windows, 5 wall
+        // coverings, 6 stairs, 7 terrain, 9 roofs, 10 the rest), the subsorts the run opens,
+        // the six cells of a page, the first automatic roof, the hand and design buttons, and
+        // where each tool is used; the storey above's points with that level in view.
+        for (const int category : {2, 3, 5, 6, 7, 9, 10})
+            print(("buildcat" + std::to_string(category)).c_str(), points.buildCategory(category));
+        const std::pair<const char*, std::pair<int, int>> subsorts[] = {
+            {"doorsub", {3, 2}},      {"windowsub", {3, 3}},  {"railings", {6, 2}}, {"roofstyles", {9, 2}},
+            {"roofdormers", {9, 4}},  {"roofoptions", {9, 5}}, {"fireplaces", {10, 3}}, {"pools", {10, 4}},
+            {"fences", {10, 5}}};
+        for (const auto& [name, at] : subsorts) print(name, points.buildSubsort(at.first, at.second));
+        for (int i = 0; i < 6; ++i) print(("buildcell" + std::to_string(i)).c_str(), points.buildCell(4, i));
+        print("autoroof1", points.roofOption(0xC100));
+        print("hand", points.buildButton(0xA5));
+        print("design", points.buildButton(0xAB));
+        const std::pair<const char*, qvt::simd_float3> spots[] = {
+            {"coverspot", kCoverSpot},       {"roomfrom", kRoomFrom},         {"roomto", kRoomTo},
+            {"rooffrom", kRoofFrom},         {"roofto", kRoofTo},             {"fireplacespot", kFireplaceSpot},
+            {"doorspot", kDoorSpot},         {"windowspot", kWindowSpot},     {"fencefrom", kFenceFrom},
+            {"fenceto", kFenceTo},           {"archspot", kArchSpot},         {"foundationfrom", kFoundationFrom},
+            {"foundationto", kFoundationTo}, {"deckfrom", kDeckFrom},         {"deckto", kDeckTo},
+            {"poolfrom", kPoolFrom},         {"poolto", kPoolTo},             {"raisespot", kRaiseSpot},
+            {"paintspot", kPaintSpot},       {"waterspot", kWaterSpot}};
+        for (const auto& [name, at] : spots) print(name, need(at));
+        const auto upper = [&](const qvt::simd_float3& at) {
+            const std::optional<qvt::simd_float2> p = points.world(at, 1);
+            if (!p) throw std::runtime_error("a point of the demo is behind the camera");
+            return *p;
+        };
+        print("upperfloor", upper(kUpperFloorSpot));
+        print("stairsend", upper(kStairsEnd));
+        print("railingspot", upper(kRailingSpot));
+        print("dormerspot", upper(kDormerSpot));
+        // The chair's middle and the design panel a click there opens: the second look's
+        // swatch and the buy button.
+        const qvt::simd_float2 chair = need(kChairMiddle);
+        print("designchair", chair);
+        print("designswatch", points.designSwatch(chair, 1));
+        print("designbuy", points.designBuy(chair));
         // The tutorial: the menu's tutorial list, its first episode and play, then on the
         // lot the panel's Next and the ">>" speed button the arrow points at.
         print("menututorials", points.menuTutorials());
