@@ -17,6 +17,12 @@ function(qvt_test_suite name)
   if(NOT sources)
     return()
   endif()
+  qvt_test_program(${name} "${sources}" ${ARGN})
+endfunction()
+
+# qvt_test_program(NAME SOURCES DEPS...): the GoogleTest program of the sources (a list),
+# each test case registered so that it runs in its own process.
+function(qvt_test_program name sources)
   add_executable(${name} ${sources})
   # A test source is mostly GoogleTest's and the engine's headers: compiled eight at a
   # time, each header is read once for the eight.

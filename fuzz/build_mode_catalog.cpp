@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as one input of build mode's catalog, as the first byte chooses: a
 // property set of one kind, the STR# 139 of "Text/Build.package", the first brush mask, or
 // one catalog script of a data folder written for the run; then the catalog, the railing
-// price and every lookup with the input as the text. No exception may escape, and the
+// price, every lookup with the input as the text, and the routing costs and walk-over
+// fences lot loading reads from the same catalog. No exception may escape, and the
 // catalog keeps its invariants.
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "modes/rules/build_mode_catalog.h"
+#include "modes/rules/catalog_routing.h"
 #include "modes/rules/catalog_script.h"
 #include "res/property_set.h"
 #include "res/resource_index.h"
@@ -62,6 +65,13 @@ bool ordered(const std::vector<Entry>& list) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qvt;
     if (size < 1 || data[0] >= seeds::kBuildModeCatalogSelectorCount) return 0;
@@ -71,14 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Every input at its default, then the chosen one replaced by the body.
     const char* const scripts[] = {"modularstairs.txt", "fencearches.txt", "fireplaces.txt", "roofs.txt",
-                                   "userToolProxies.txt"};
+                                   "userToolProxies.txt", "floorPatterns.txt"};
     const char* const defaults[] = {"modularStairs 1\n catalogTextIndex 0\n objectid step 0x10\n",
                                     "fenceArch 2\n catalogTextIndex 1\n archCenterModel \"c\"\n",
                                     "fireplace 3\n mantle \"Fireplace - A\"\n catalogTextIndex 0\n",
                                     "roof 7\n catalogTextIndex 1\n thumbnailResource 0 0x1\n",
-                                    "userToolProxy 0x2C7BF690\n catalogTextIndex 1\n"};
-    for (size_t i = 0; i < 5; ++i) {
-        const bool chosen = static_cast<size_t>(selector) == static_cast<size_t>(BuildModeCatalogSelector::ModularStairs) + i;
+                                    "userToolProxy 0x2C7BF690\n catalogTextIndex 1\n",
+                                    "floorPattern \"Wood\"\n routingCost 2.5\n"};
+    const auto scriptSelector = [](size_t i) {
+        return i < 5 ? static_cast<size_t>(BuildModeCatalogSelector::ModularStairs) + i
+                     : static_cast<size_t>(BuildModeCatalogSelector::FloorPatterns);
+    };
+    for (size_t i = 0; i < std::size(scripts); ++i) {
+        const bool chosen = static_cast<size_t>(selector) == scriptSelector(i);
         writeFile(dir.res / "Catalog" / "Scripts" / scripts[i], chosen ? body : textOf(defaults[i]));
     }
     constexpr uint32_t kStr = 0x53545223;
@@ -90,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t setTypes[] = {0xCCA8E925, 0x2CB230B8, 0x4DCADB7E, 0xACA8EA06};
     const PropertySet defaultSet{{"type", "floor"}, {"guid", "12"}, {"material", "m"}, {"rail", "r"},
                                  {"texturetname", "t"}, {"texturetop", "t"}, {"stringsetid", "139"},
+                                 {"routingcost", "3"}, {"maywalkover", "1"},
                                  {"stringsetgroupid", "1"}};
     std::vector<test::PackageResource> sets;
     for (size_t i = 0; i < 4; ++i)
@@ -111,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expect(ordered(catalog.floors) && ordered(catalog.walls) && ordered(catalog.fences));
     expect(catalog.fenceArches.size() <= 1 + body.size());
     (void)readRailingToolPrice(index);
+    // What lot loading takes from the same catalog for routing: names and GUID texts lower-cased.
+    for (const auto& [name, cost] : readFloorRoutingCosts(index))
+        expect(name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos);
+    (void)readWalkOverFences(index);
 
     const std::string key(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(body.size(), 40)));
     const auto inList = [](const auto* found, const auto& list) {

@@ -111,6 +111,12 @@ void step(qvt::LotBuilder& builder, const uint8_t* s) {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)fuzzVm();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 * kSteps) return 0;
     std::optional<qvt::Lot> lot = qvt::fuzz::readLotBytes(data + 4 * kSteps, size - 4 * kSteps);

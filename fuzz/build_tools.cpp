@@ -34,10 +34,19 @@ BuildModeCatalog fuzzCatalog() {
     return catalog;
 }
 
+struct World {
+    test::LotVm l = test::TestLot().open();
+    const BuildModeCatalog catalog = fuzzCatalog();
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
 void edit(Lot& lot, const uint8_t* script) {
-    static test::LotVm l = test::TestLot().open();
-    static const BuildModeCatalog catalog = fuzzCatalog();
-    vm::VM& vm = *l.vm;
+    const BuildModeCatalog& catalog = world().catalog;
+    vm::VM& vm = *world().l.vm;
     vm.walkMap.reset();
     vm.lot = &lot;
     vm.setWalkMap(vm::buildWalkMap(lot, {}, {}));
@@ -102,6 +111,12 @@ void edit(Lot& lot, const uint8_t* script) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)world();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 * kSteps) return 0;

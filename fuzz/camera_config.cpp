@@ -3,8 +3,6 @@
 // that are missing, folders) in a folder of the process's own. An include of a path that
 // could leave the folder (absolute, or with "..") makes the input uninteresting, so that
 // nothing outside is read. Only the errors the reader documents may escape.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +13,10 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "res/camera_config.h"
 #include "res/text_config.h"
+#include "tests/support/temp_dir.h"
 #include "tools/seeds/camera_config_files.h"
 
 namespace {
@@ -26,12 +26,10 @@ using qvt::seeds::kCameraFileCount;
 using qvt::seeds::kCameraFileNames;
 
 const fs::path& folder() {
-    static const fs::path path = [] {
-        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-camera-config-" + std::to_string(getpid()));
-        fs::create_directories(made / "sub");
-        return made;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-camera-config");
+    static const bool made = fs::create_directories(dir / "sub");
+    (void)made;
+    return dir.path();
 }
 
 // Whether every include of the text stays inside the folder.
@@ -59,6 +57,13 @@ bool includesStayInside(std::string_view text) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

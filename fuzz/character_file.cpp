@@ -17,7 +17,9 @@
 #include "tests/support/face_fixtures.h"
 #include "tests/support/scene_fixtures.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+const qvt::morv::PartCatalog& partCatalog() {
     using namespace qvt;
     static const morv::PartCatalog catalog = [] {
         std::vector<test::PackageResource> game = test::taviPartResources(8);
@@ -25,6 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const test::MemoryIndex index(game);
         return morv::loadPartCatalog(*index.index);
     }();
+    return catalog;
+}
+
+}  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)partCatalog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qvt;
+    const morv::PartCatalog& catalog = partCatalog();
     auto files = std::make_shared<MemoryFiles>();
     files->put("character.package", std::vector<uint8_t>(data, data + size));
     try {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 #include "lot/house/read_lot.h"
 #include "lot/sim/lot_simulation.h"
@@ -18,6 +17,7 @@
 #include "res/resource_index.h"
 #include "tests/support/live_ui_package.h"
 #include "tests/support/offscreen_renderer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 #include "tools/demo/demo.h"
 #include "vm/vm.h"
@@ -25,6 +25,7 @@
 namespace qvt::fuzz {
 
 struct DemoLotWorld {
+    std::unique_ptr<test::TempDir> dir;  // removed last, with the game in it
     std::filesystem::path root, folder;  // the game, the UI folder
     std::unique_ptr<ResourceIndex> index;
     std::unique_ptr<DbpfPackage> package;
@@ -33,10 +34,11 @@ struct DemoLotWorld {
     std::unique_ptr<VmObjectView> view;
 };
 
-// `name` names the temporary folder, with the process id.
+// `name` begins the temporary folder's name.
 inline DemoLotWorld makeDemoLotWorld(const std::string& name) {
     DemoLotWorld out;
-    out.root = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    out.dir = std::make_unique<test::TempDir>(name);
+    out.root = out.dir->path();
     demo::writeDemoGame(out.root);
     out.folder = out.root / "ui";
     test::writeFontFolder(out.folder / "UI" / "Fonts", test::liveUiFontStyles());

@@ -1,8 +1,9 @@
 // A dialog record and a UI script from arbitrary bytes (tools/seeds/dialog_layout_input.h):
 // the script stands under every dialog script instance, and the dialog is laid out, drawn,
 // hovered, clicked and keyed through its kind's layout, with and without fonts, UI
-// resources and the owner's hooks. Nothing may escape; every click and key is taken; an
-// answer is a button of the dialog; typed text keeps to its limit.
+// resources and the owner's hooks; a quarter of the inputs render the screen drawn.
+// Nothing may escape; every click and key is taken; an answer is a button of the dialog;
+// typed text keeps to its limit.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,12 +11,14 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
 
+#include "fuzz/choice.h"
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_screen.h"
 #include "tests/support/dialog_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 #include "tools/seeds/dialog_layout_input.h"
 #include "ui/dialog/dialog_window.h"
@@ -38,8 +41,7 @@ constexpr uint32_t kScripts[] = {0x2D91050A, 0x8C159243, 0x8C159244, 0x8C159242,
 constexpr size_t kMaxActions = 48;
 
 struct World {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-dialog-layout-" + std::to_string(::getpid()));
+    test::TempDir folder{"qvt-fuzz-dialog-layout"};
     FontLibrary fonts{test::writeFontFolder(folder / "Fonts", test::dialogFontStyles())};
     vm::CodeLibrary library;
     vm::VM vm{library};
@@ -78,6 +80,13 @@ void installHooks(DialogWindow& window, const RgbaImage& picture) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)world();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = world();
@@ -139,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.closeIfUnshown(d, input.head & 1 ? 0 : -1);
     expect(d.result == -1 || (d.result >= 0 && d.result < buttons));
     if (d.kind == 0) expect(d.enteredText.size() <= std::max<size_t>(typedBefore, kDialogTextBytes));
-    const RgbaImage image = renderUiScreen(screen);
-    expect(!image.empty());
+    // Its pixels cost more than the rest of the input: the input's hash says whether.
+    if (fuzz::hashOf(data, size) % 4 == 0) {
+        const RgbaImage image = renderUiScreen(screen);
+        expect(!image.empty());
+    }
     return 0;
 }

@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
 
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "tests/support/dialog_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
 #include "tests/support/ui_package.h"
 #include "ui/dialog/dialog_window.h"
@@ -58,16 +59,26 @@ struct TokenLot {
 
 // Dialog windows of the same lot, one with DejaVu in the dialogs' styles, one without fonts.
 struct TextWindows {
+    test::TempDir folder{"qvt-fuzz-dialog-text"};
     std::unique_ptr<FontLibrary> fonts;
     std::unique_ptr<DialogWindow> withFonts, without;
 
     explicit TextWindows(const vm::VM& vm) {
-        const auto folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-dialog-text-" + std::to_string(::getpid()));
-        fonts = std::make_unique<FontLibrary>(test::writeFontFolder(folder, test::dialogFontStyles()));
+        fonts = std::make_unique<FontLibrary>(test::writeFontFolder(folder / "Fonts", test::dialogFontStyles()));
         withFonts = std::make_unique<DialogWindow>(vm, nullptr, fonts.get());
         without = std::make_unique<DialogWindow>(vm, nullptr, nullptr);
     }
 };
+
+TokenLot& tokenLot() {
+    static TokenLot lot;
+    return lot;
+}
+
+TextWindows& textWindows() {
+    static TextWindows windows(*tokenLot().lot.vm);
+    return windows;
+}
 
 void measureAsDialogs(const DialogWindow& window, std::string_view text, float width) {
     window.textWidth("GenDialogBody", text);
@@ -84,12 +95,19 @@ void measureAsDialogs(const DialogWindow& window, std::string_view text, float w
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)textWindows();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
         case 0: {
-            static TokenLot lot;
+            TokenLot& lot = tokenLot();
             vm::VM& vm = *lot.lot.vm;
             size_t at = 0;
             const size_t locals = at < input.size() ? static_cast<uint8_t>(input[at++]) % 6 : 0;
@@ -106,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string out = vm::expandDialogTokens(context, text, 1);
             // A replacement is never expanded again: the text grows by its names only.
             expect(out.size() <= text.size() * 64 + 64);
-            static TextWindows windows(vm);
+            TextWindows& windows = textWindows();
             const auto width = static_cast<float>(1 + size * 7 % 400);
             measureAsDialogs(*windows.withFonts, out, width);
             measureAsDialogs(*windows.without, out, width);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fuzz/memory_temp.h"
 #include "lot/house/lot.h"
 #include "media/audio/floor_surfaces.h"
 #include "res/resource_index.h"
@@ -43,6 +44,13 @@ qvt::Lot smallLot() {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)dataFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path file = dataFolder() / "Catalog" / "Scripts" / "floorPatterns.txt";

@@ -1,7 +1,9 @@
 // Parses arbitrary bytes as a FontStyle.ini; nothing may escape. The styles it gives must
 // write and read back the same, unless the writer refuses a name or face it cannot hold,
 // and the library's lookups must take every name.
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,22 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path& styleFolder() {
+    static const qvt::test::TempDir dir("qvt-fuzz-font-style");
+    return dir.path();
+}
+
+}  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)styleFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -20,11 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (qvt::parseFontStyles(qvt::writeFontStyles(styles)) != styles) __builtin_trap();
     } catch (const std::invalid_argument&) {
     }
-    static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("qvt-fuzz-font-style-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    const std::filesystem::path& folder = styleFolder();
     std::ofstream(folder / "FontStyle.ini", std::ios::binary | std::ios::trunc) << text;
     const qvt::FontLibrary fonts(folder);
     if (fonts.styles() != styles) __builtin_trap();

@@ -70,6 +70,12 @@ void step(qvt::LotBuilder& builder, uint8_t tool, uint8_t place, uint8_t extent)
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)fuzzVm();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3 * kSteps) return 0;
     std::optional<qvt::Lot> lot = qvt::fuzz::readLotBytes(data + 3 * kSteps, size - 3 * kSteps);

@@ -1,7 +1,7 @@
 // Script bytes as each of the neighborhood bins' eight scripts in turn (the Family Bin, Lots
 // & Houses, the bin item, the message dialog, the family details, the options menu, the
-// decorations panel, the lot-name dialog): every panel is composed and clicked at each of
-// its regions, the lot-name dialog takes the bytes as typed text, and a click on each lot
+// decorations panel, the lot-name dialog): every panel is composed and clicked at a few of
+// its regions (the input's hash chooses which), the lot-name dialog takes the bytes as typed text, and a click on each lot
 // raises each tool's question. Only FormatError may escape parsing; nothing after it may
 // throw.
 #include <cstddef>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "fuzz/choice.h"
+#include "fuzz/memory_temp.h"
+#include "fuzz/package_template.h"
 #include "media/ui_script.h"
 #include "modes/hood/hood_bins.h"
 #include "modes/hood/hood_ui.h"
@@ -19,6 +21,7 @@
 #include "res/resource_index.h"
 #include "tests/support/hood_bins_package.h"
 #include "tests/support/hood_ui_package.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 namespace {
@@ -28,8 +31,8 @@ using namespace qvt;
 constexpr uint32_t kScriptGroup = 0xA99D8A11;
 
 std::filesystem::path folder() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-hood-bins-" + std::to_string(::getpid())) / "Res";
+    static const test::TempDir dir("qvt-fuzz-hood-bins");
+    static const std::filesystem::path path = dir / "Res";
     return path;
 }
 
@@ -63,17 +66,37 @@ hood::Neighborhood neighborhood() {
     return out;
 }
 
-// A click at the centre of every region the composition left, composing again after each.
-void clickEveryRegion(HoodUi& ui) {
+// A click at the centre of a few of the regions the composition left (the choice says
+// which), composing again after each.
+void clickSomeRegions(HoodUi& ui, uint32_t& choice) {
     (void)ui.layout(1280, 720);
     const std::vector<HoodBins::HitRegion> regions = ui.bins->regions();
-    for (const HoodBins::HitRegion& r : regions) {
-        (void)ui.bins->click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    fuzz::someOf(regions.size(), choice, 4, [&](size_t i) {
+        (void)ui.bins->click((regions[i].x0 + regions[i].x1) / 2, (regions[i].y0 + regions[i].y1) / 2);
         (void)ui.layout(1280, 720);
-    }
+    });
+}
+
+std::vector<test::PackageResource> uiResources() {
+    std::vector<test::PackageResource> resources = test::hoodUiResources();
+    for (test::PackageResource& r : test::hoodBinsResources()) resources.push_back(std::move(r));
+    return resources;
+}
+
+const fuzz::PackageTemplate& uiTemplate() {
+    static const fuzz::PackageTemplate ui(uiResources());
+    return ui;
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    (void)uiTemplate();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiScriptTree tree;
@@ -83,11 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint32_t slot = HoodBins::kScripts[size % HoodBins::kScripts.size()];
-    std::vector<test::PackageResource> resources = test::hoodUiResources();
-    for (test::PackageResource& r : test::hoodBinsResources()) resources.push_back(std::move(r));
-    for (test::PackageResource& r : resources)
-        if (r.key.group == kScriptGroup && r.key.instance == slot) r = test::uiScriptResource(kScriptGroup, slot, tree);
-    test::writePackage(folder() / "UI" / "ui.package", resources);
+    uiTemplate().write(folder() / "UI" / "ui.package", test::uiScriptResource(kScriptGroup, slot, tree));
     const ResourceIndex index(std::vector<std::filesystem::path>{folder() / "UI" / "ui.package"}, nullptr);
 
     hood::Neighborhood hood = neighborhood();
@@ -109,20 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui.prefetchDecorations();
 
     const std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 200));
+    uint32_t choice = fuzz::hashOf(data, size);
     for (int32_t panel = 1; panel <= 4; ++panel) {
         bins.togglePanel(panel);
         if (panel == 1) bins.selectFamily(2);
         if (panel == 2) bins.selectBinLot(0);
-        clickEveryRegion(ui);
+        clickSomeRegions(ui, choice);
         bins.togglePanel(HoodBins::none);
     }
     bins.openLotNameDialog();
     (void)bins.textInput(0xFFFF, text);
     (void)bins.textInput(51, "");
-    clickEveryRegion(ui);
+    clickSomeRegions(ui, choice);
     (void)bins.textInput(36, "");
     bins.showMessage(text);
-    clickEveryRegion(ui);
+    clickSomeRegions(ui, choice);
     for (const HoodBins::Tool tool : {HoodBins::moveIn, HoodBins::moveOut, HoodBins::bulldoze, HoodBins::lotToBin})
         for (uint32_t lot = 0; lot <= 3; ++lot) {
             if (tool == HoodBins::moveIn) bins.selectFamily(2);

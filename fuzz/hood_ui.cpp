@@ -8,14 +8,16 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
+#include "fuzz/memory_temp.h"
+#include "fuzz/package_template.h"
 #include "media/ui_script.h"
 #include "modes/hood/hood_ui.h"
 #include "res/byte_reader.h"
 #include "res/resource_index.h"
 #include "tests/support/front_end_package.h"
 #include "tests/support/hood_ui_package.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 namespace {
@@ -27,12 +29,25 @@ constexpr uint32_t kSlots[] = {HoodUi::kMainScript, HoodUi::kTooltipScript, Hood
                                HoodUi::kPackagePanelScript, HoodUi::kStoryScript};
 
 std::filesystem::path folder() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-hood-ui-" + std::to_string(::getpid())) / "Res";
+    static const test::TempDir dir("qvt-fuzz-hood-ui");
+    static const std::filesystem::path path = dir / "Res";
     return path;
 }
 
+const fuzz::PackageTemplate& uiTemplate() {
+    static const fuzz::PackageTemplate ui(test::hoodUiResources());
+    return ui;
+}
+
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    (void)uiTemplate();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiScriptTree tree;
@@ -42,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint32_t slot = kSlots[size % std::size(kSlots)];
-    std::vector<test::PackageResource> resources = test::hoodUiResources();
-    for (test::PackageResource& r : resources)
-        if (r.key.group == kScriptGroup && r.key.instance == slot) r = test::uiScriptResource(kScriptGroup, slot, tree);
-    test::writePackage(folder() / "UI" / "ui.package", resources);
+    uiTemplate().write(folder() / "UI" / "ui.package", test::uiScriptResource(kScriptGroup, slot, tree));
     const ResourceIndex index(std::vector<std::filesystem::path>{folder() / "UI" / "ui.package"}, nullptr);
 
     hood::Neighborhood neighborhood;

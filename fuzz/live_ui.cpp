@@ -9,14 +9,16 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
+#include "fuzz/memory_temp.h"
+#include "fuzz/package_template.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_script.h"
 #include "res/byte_reader.h"
 #include "tests/support/bhav_assembler.h"
 #include "tests/support/live_ui_package.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_lot.h"
 #include "tests/support/ui_package.h"
 #include "ui/live/live_ui.h"
@@ -32,16 +34,18 @@ constexpr uint32_t kSlots[] = {live_script::Puck,      live_script::LivePanel, l
                                live_script::Constants, test::kPieSettingsInstance};
 
 struct World {
+    std::unique_ptr<test::TempDir> dir = std::make_unique<test::TempDir>("qvt-fuzz-live-ui");
     std::filesystem::path folder;
     std::unique_ptr<FontLibrary> fonts;
     test::LotVm lot;
     vm::Object* person = nullptr;
+    std::unique_ptr<fuzz::PackageTemplate> ui = std::make_unique<fuzz::PackageTemplate>(test::liveUiResources());
 };
 
 World& world() {
     static World w = [] {
         World out;
-        out.folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-live-ui-" + std::to_string(::getpid()));
+        out.folder = out.dir->path();
         test::writeFontFolder(out.folder / "Fonts", test::liveUiFontStyles());
         out.fonts = std::make_unique<FontLibrary>(out.folder / "Fonts");
         test::TestLot lot;
@@ -58,6 +62,13 @@ World& world() {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)world();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiScriptTree tree;
     try {
@@ -67,10 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     World& w = world();
     const size_t slot = size % std::size(kSlots);
-    std::vector<test::PackageResource> resources = test::liveUiResources();
-    for (test::PackageResource& r : resources)
-        if (r.key.instance == kSlots[slot] && r.key.group == kUiScriptGroup) r = test::uiScriptResource(kUiScriptGroup, kSlots[slot], tree);
-    test::writePackage(w.folder / "UI" / "ui.package", resources);
+    w.ui->write(w.folder / "UI" / "ui.package", test::uiScriptResource(kUiScriptGroup, kSlots[slot], tree));
     const UiResources ui(nullptr, w.folder, "English");
 
     vm::VM& vm = *w.lot.vm;

@@ -1,5 +1,5 @@
 // Opens arbitrary bytes as a lot package through the in-memory file layer and reads its
-// house blocks and its saved state. FormatError and the package's own errors may escape
+// house blocks, its saved state and its UI state. FormatError and the package's own errors may escape
 // the readers; anything else, or a result that breaks the readers' promises, is a finding.
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "lot/house/read_lot.h"
+#include "lot/save/lot_package_writer.h"
 #include "platform/file_access.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
@@ -80,5 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     attempt([&] { checkLot(qvt::readLot(*package)); });
     attempt([&] { checkState(qvt::readLotObjectStates(*package)); });
+    // The lot's UI state reads or is none; what reads, written again (in the writer's own
+    // layout), reads back the same values.
+    if (const std::optional<qvt::LotUiState> ui = qvt::readLotUiState(*package)) {
+        const std::optional<qvt::LotUiState> again = qvt::parseLotUiState(qvt::lotUiStateBytes(*ui, "lot"));
+        expect(again && again->flag == ui->flag && again->firstValue == ui->firstValue &&
+               again->secondValue == ui->secondValue);
+    }
     return 0;
 }

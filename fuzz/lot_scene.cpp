@@ -90,11 +90,22 @@ void checkModel(const qvt::ObjectModel& model) {
         expect(mask.texels.size() == static_cast<size_t>(mask.width) * mask.height);
 }
 
+const Fixture& sharedFixture() {
+    static const Fixture fixture;
+    return fixture;
+}
+
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)sharedFixture();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kViewBytes) return 0;
-    static const Fixture fixture;
+    const Fixture& fixture = sharedFixture();
     std::optional<qvt::Lot> lot = qvt::fuzz::readLotBytes(data + kViewBytes, size - kViewBytes);
     if (!lot) return 0;
     if (uint64_t{lot->width} * lot->height * static_cast<uint64_t>(std::max(lot->levelCount, 0)) * 4 > kMostQuarters)

@@ -1,21 +1,22 @@
 // Script bytes as one of the six editing-step windows (the input's size picks which) in
-// the fixtures' MORV UI: character creation composes every step and tab over it and
-// clicks every button and slider it bound. Only FormatError may escape parsing; nothing
-// after it may throw.
+// the fixtures' MORV UI, over parts without faces (fuzz/morv_game.h): character creation
+// composes every step and tab over it and clicks every button and slider it bound. Only
+// FormatError may escape parsing; nothing after it may throw.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
+#include "fuzz/memory_temp.h"
+#include "fuzz/morv_game.h"
 #include "media/ui_script.h"
 #include "modes/morv/morv_mode.h"
 #include "res/resource_index.h"
 #include "res/resource_writers.h"
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/offscreen_renderer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 namespace {
@@ -26,16 +27,18 @@ namespace fs = std::filesystem;
 constexpr uint32_t kStepWindows[] = {0xCB980E81, 0xCB980E88, 0xCB980E82, 0xCB980E85, 0xCB980E84, 0xCB980E83};
 
 struct World {
+    std::unique_ptr<test::TempDir> dir = std::make_unique<test::TempDir>("qvt-fuzz-morv-steps");
     fs::path root, data;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<ResourceIndex> index;
+    std::vector<test::PackageResource> ui = test::morvUiResources();
 };
 
 World& world() {
     static World w = [] {
         World out;
-        out.root = fs::temp_directory_path() / ("qvt-fuzz-morv-steps-" + std::to_string(::getpid()));
-        out.data = test::writeMorvGame(out.root);
+        out.root = out.dir->path();
+        out.data = fuzz::writeSmallMorvGame(out.root);
         test::writeMorvStepParts(out.data);
         out.renderer = test::offscreenRenderer(64, 64);
         out.index = std::make_unique<ResourceIndex>(
@@ -48,6 +51,13 @@ World& world() {
 
 }  // namespace
 
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)world();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiScriptTree tree;
     try {
@@ -58,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = world();
     const uint32_t id = kStepWindows[size % std::size(kStepWindows)];
     std::vector<test::PackageResource> resources;
-    for (test::PackageResource& r : test::morvUiResources())
-        if (!(r.key.group == 0xA99D8A11 && r.key.instance == id)) resources.push_back(std::move(r));
+    for (const test::PackageResource& r : w.ui)
+        if (!(r.key.group == 0xA99D8A11 && r.key.instance == id)) resources.push_back(r);
     resources.push_back(test::uiScriptResource(0xA99D8A11, id, tree));
     test::writePackage(w.data / "UI" / "ui.package", resources);
 

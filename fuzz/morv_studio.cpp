@@ -12,23 +12,21 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "fuzz/memory_temp.h"
 #include "modes/morv/studio.h"
 #include "res/resource_index.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& folder() {
-    static const fs::path path = [] {
-        const fs::path p = fs::temp_directory_path() / ("qvt-fuzz-morv-studio-" + std::to_string(::getpid()));
-        fs::create_directories(p / "Lights");
-        fs::create_directories(p / "GlobalLots");
-        return p;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-morv-studio");
+    static const bool made = fs::create_directories(dir / "Lights") && fs::create_directories(dir / "GlobalLots");
+    (void)made;
+    return dir.path();
 }
 
 void write(const fs::path& path, const uint8_t* data, size_t size) {
@@ -37,6 +35,13 @@ void write(const fs::path& path, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;

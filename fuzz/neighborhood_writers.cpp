@@ -4,8 +4,6 @@
 // record changed, a lot vacated, a Tavi born), and the family writer, which copies the
 // folder and adds a family of one. Only the errors the readers and writers document may
 // escape: FormatError, DbpfError, QfsError and the family writer's runtime errors.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,22 +16,20 @@
 #include "files/family_writer.h"
 #include "files/neighborhood_loader.h"
 #include "files/neighborhood_writer.h"
+#include "fuzz/memory_temp.h"
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/dbpf_writer.h"
 #include "res/qfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& folder() {
-    static const fs::path path = [] {
-        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-neighborhood-writers-" + std::to_string(getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-neighborhood-writers");
+    return dir.path();
 }
 
 // The loaded neighborhood as the VM holds it after a lot of its first family played.
@@ -102,6 +98,13 @@ void guarded(Step&& step) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path source = folder() / "N001";

@@ -3,8 +3,6 @@
 // nested lists and played, every sample decoded, and each music station played for a few
 // tracks without a device. The package goes to a folder of the process's own. Only the
 // errors the readers document may escape: FormatError, DbpfError and QfsError.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_temp.h"
 #include "media/audio/mixer.h"
 #include "media/audio/music_player.h"
 #include "media/audio/sound_banks.h"
@@ -19,6 +18,7 @@
 #include "res/byte_reader.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,12 +30,10 @@ constexpr size_t kMixFrames = 2048;
 constexpr int kMusicUpdates = 4;
 
 const fs::path& dataFolder() {
-    static const fs::path path = [] {
-        const fs::path made = fs::temp_directory_path() / ("qvt-fuzz-sound-banks-" + std::to_string(getpid()));
-        fs::create_directories(made / "Sound");
-        return made;
-    }();
-    return path;
+    static const qvt::test::TempDir dir("qvt-fuzz-sound-banks");
+    static const bool made = fs::create_directories(dir / "Sound");
+    (void)made;
+    return dir.path();
 }
 
 template <typename Step>
@@ -79,6 +77,13 @@ void playThrough(qvt::SoundLibrary& library, qvt::Mixer& mixer) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)dataFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path package = dataFolder() / "Sound" / "Fuzzed.package";

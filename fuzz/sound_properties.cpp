@@ -38,7 +38,18 @@ void exercise(qvt::SoundLibrary& library) {
     }
 }
 
+qvt::Mixer& mixer() {
+    static qvt::Mixer mixer;
+    return mixer;
+}
+
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)mixer();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -60,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // A library without banks: only what the set gives it.
-    static qvt::Mixer mixer;
-    qvt::SoundLibrary library(std::filesystem::path("/nonexistent-quolvet-sounds"), mixer, 20786);
+    qvt::SoundLibrary library(std::filesystem::path("/nonexistent-quolvet-sounds"), mixer(), 20786);
     const qvt::SoundId id = selector == SoundPropertiesSelector::Aliases     ? idOf("aliases")
                             : selector == SoundPropertiesSelector::Events    ? idOf("events")
                             : selector == SoundPropertiesSelector::ShoeTypes ? idOf("shoetypes")

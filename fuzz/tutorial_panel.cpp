@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
 
+#include "fuzz/memory_temp.h"
 #include "media/ui_script.h"
 #include "res/byte_reader.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tutorial_package.h"
 #include "tests/support/ui_package.h"
 #include "ui/tutorial/tutorial_guide.h"
@@ -25,9 +26,9 @@ namespace {
 using namespace qvt;
 
 std::filesystem::path folder() {
+    static const test::TempDir dir("qvt-fuzz-tutorial-panel");
     static const std::filesystem::path path = [] {
-        const std::filesystem::path p =
-            std::filesystem::temp_directory_path() / ("qvt-fuzz-tutorial-panel-" + std::to_string(::getpid())) / "Res";
+        const std::filesystem::path p = dir / "Res";
         test::writeFontFolder(p / "UI" / "Fonts", test::tutorialFontStyles());
         return p;
     }();
@@ -35,6 +36,13 @@ std::filesystem::path folder() {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)folder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

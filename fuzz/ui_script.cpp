@@ -1,12 +1,14 @@
 // Parses arbitrary bytes as a UI script; only FormatError may escape. What parses must
 // write and parse back to the same tree, and the window builder, the compositing and the
 // hit areas must take every tree it gives, with real fonts and a UI package of images.
+#include "fuzz/memory_temp.h"
 #include "media/font.h"
 #include "media/ui_resources.h"
 #include "media/ui_screen.h"
 #include "media/ui_script.h"
 #include "media/ui_windows.h"
 #include "res/byte_reader.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_package.h"
 
 #include <cstddef>
@@ -14,13 +16,13 @@
 #include <filesystem>
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
 using namespace qvt;
 
 struct World {
+    std::unique_ptr<test::TempDir> dir = std::make_unique<test::TempDir>("qvt-fuzz-ui-script");
     std::filesystem::path folder;
     std::unique_ptr<UiResources> resources;
     std::unique_ptr<FontLibrary> fonts;
@@ -29,7 +31,7 @@ struct World {
 World& world() {
     static World w = [] {
         World out;
-        out.folder = std::filesystem::temp_directory_path() / ("qvt-fuzz-ui-script-" + std::to_string(::getpid()));
+        out.folder = out.dir->path();
         test::writePackage(out.folder / "Res" / "UI" / "ui.package",
                            {test::uiImageResource(kUiImageGroup, 1, test::solidImage(8, 2, {200, 10, 10, 255})),
                             test::uiImageResource(kUiImageGroup, 2, test::solidImage(3, 5, {10, 200, 10, 128})),
@@ -45,6 +47,13 @@ World& world() {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)world();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = world();

@@ -4,8 +4,6 @@
 // portals, the planner and one route from the Tavi. Or (first byte 1) fuzzed text read as
 // a catalog script. FormatError and the package's own errors may escape the readers;
 // anything else, or a result that breaks the readers' promises, is a finding.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +13,14 @@
 #include <optional>
 #include <string>
 
+#include "fuzz/memory_temp.h"
 #include "lot/house/read_lot.h"
 #include "modes/rules/catalog_script.h"
 #include "platform/file_access.h"
 #include "res/dbpf_package.h"
 #include "res/qfs.h"
 #include "tests/support/routing_lot.h"
+#include "tests/support/temp_dir.h"
 #include "tools/seeds/walk_map_selector.h"
 #include "vm/routing/routing.h"
 #include "vm/routing/walk_map_build.h"
@@ -52,8 +52,19 @@ struct World {
     }
 };
 
-void route(const Lot& lot) {
+World& routingWorld() {
     static World world;
+    return world;
+}
+
+const std::filesystem::path& scriptPath() {
+    static const test::TempDir dir("qvt-fuzz-walk-map");
+    static const std::filesystem::path path = dir / "floorPatterns.txt";
+    return path;
+}
+
+void route(const Lot& lot) {
+    World& world = routingWorld();
     vm::VM& vm = *world.l.vm;
     vm.setWalkMap(vm::buildWalkMap(lot, {{"tile_floor", 1.5f}, {"0", 20.0f}}, {1u, 300u}));
     const vm::WalkMap& map = *vm.walkMap;
@@ -114,8 +125,7 @@ void readLotPackage(const uint8_t* data, size_t size) {
 }
 
 void readScript(const uint8_t* data, size_t size) {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvt-fuzz-walk-map-" + std::to_string(getpid()) + ".txt");
+    const std::filesystem::path& path = scriptPath();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -130,6 +140,13 @@ void readScript(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// What every input shares is built before the first, so that no unit waits on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvt::fuzz::preferMemoryTemporaryFolder();
+    (void)routingWorld();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

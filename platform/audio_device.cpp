@@ -12,11 +12,8 @@ bool AudioDevice::open(uint32_t rate, Pull pull) {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audioStarted_ = true;
-    // With none listed no open is tried, so the driver has nothing to complain about.
-    if (SDL_GetNumAudioDevices(0) == 0) {
-        close();
-        return false;
-    }
+    // No device count is asked for: many drivers list none, or cannot count, and still open
+    // their default output.
     pull_ = std::move(pull);
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(rate);

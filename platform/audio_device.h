@@ -18,8 +18,7 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // False when SDL's audio does not start, it lists no output device or the open fails.
-    // A driver that cannot count its devices gets its default one tried.
+    // False when SDL's audio does not start or its default output does not open.
     bool open(uint32_t rate, Pull pull);
     // Stops the callback (waiting for a pass under way) and closes the device.
     void close();

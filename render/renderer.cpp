@@ -601,6 +601,7 @@ void Renderer::setViewMatrix(const simd_float4x4& view) { impl_->view = view; }
 void Renderer::setLotBottom(float elevation) { impl_->lotBottom = elevation; }
 
 void Renderer::setClearColor(const simd_float4& rgba) { impl_->clearColour = rgba; }
+const simd_float4& Renderer::clearColor() const { return impl_->clearColour; }
 
 int Renderer::shadowCount() const { return impl_->shadowCount; }
 

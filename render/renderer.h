@@ -28,6 +28,9 @@ namespace qvt {
 class ResourceIndex;
 struct RendererImpl;
 
+// The colour frames clear to until a scene sets its own: a lot's sky by day.
+inline constexpr simd_float4 kDaySkyColour{0.55f, 0.72f, 0.86f, 1.0f};
+
 namespace platform::gpu {
 struct Texture;
 }
@@ -105,6 +108,7 @@ public:
     void setViewMatrix(const simd_float4x4& view);
     void setLotBottom(float elevation);
     void setClearColor(const simd_float4& rgba);
+    const simd_float4& clearColor() const;
 
     // Statistics of the last frame and of what is held.
     int shadowCount() const;

@@ -70,7 +70,7 @@ struct RendererImpl {
     gpu::Texture* white = nullptr;
 
     simd_float3 environmentColour{1, 1, 1};
-    simd_float4 clearColour{0.55f, 0.72f, 0.86f, 1.0f};
+    simd_float4 clearColour = kDaySkyColour;
 
     bool overlayVisible = true;
     gpu::Texture* overlayTexture = nullptr;

@@ -86,7 +86,8 @@ void ReiaDecoder::reset() {
 bool ReiaDecoder::seekFrame(long index) {
     const std::vector<ReiaFrame>& frames = file_->frames();
     if (frames.empty()) return false;
-    const long target = std::min<long>(std::max<long>(index, 0), static_cast<long>(frames.size()) - 1);
+    // A negative index applies nothing: after the reset the picture stays black.
+    const long target = std::min<long>(index, static_cast<long>(frames.size()) - 1);
     if (target < applied_ - 1) reset();
     bool clean = true;
     while (applied_ <= target) {

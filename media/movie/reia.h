@@ -53,7 +53,8 @@ public:
 
     // Every pixel opaque black, no frames applied.
     void reset();
-    // Applies frames up to the index (the last when past it); whether each decoded cleanly.
+    // Applies frames up to the index (the last when past it; none before the first, black
+    // once a later frame was shown); whether each decoded cleanly.
     bool seekFrame(long index);
     bool advanceTo(double seconds);
 

@@ -307,11 +307,7 @@ void MorvMode::layoutTies(LayoutContext& c) {
     const std::string& firstName = family_[static_cast<size_t>(tieFirst_)].character.firstName;
     const std::string& secondName = family_[static_cast<size_t>(tieSecond_)].character.firstName;
     const auto captionText = [this](const UiScriptElement& e, const std::string& fallback) {
-        if (const std::string* ref = e.attribute("captionres"))
-            if (const std::optional<UiStringRef> key = parseCaptionRef(*ref))
-                if (std::optional<std::string> text = uiResources_->string(*key, uiLanguageCode()); text && !text->empty())
-                    return *text;
-        return fallback;
+        return morv::captionText(*uiResources_, e, fallback);
     };
     if (const UiScriptElement* title = relation.findById(0xECDDA449))
         relationOptions.texts[title] = morv::replaceFirstPlaceholder(captionText(*title, "Make %s a"), firstName);

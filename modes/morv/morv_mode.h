@@ -73,6 +73,9 @@ void uiConstants(const UiScriptElement& element, std::map<std::string, std::stri
 int32_t uiConstantInt(const std::map<std::string, std::string>& constants, const std::string& key, int32_t fallback);
 // The first "%s" replaced by the value, when the text is longer than one character.
 std::string replaceFirstPlaceholder(std::string text, const std::string& value);
+// The text of the UI tables (in the UI language) that the element's "captionres" names,
+// else the fallback.
+std::string captionText(const UiResources& resources, const UiScriptElement& element, const std::string& fallback);
 // The bin's Tavis of a package, sorted by their sort index (ties in package order). The
 // reader's errors pass with the entries read so far in `entries`.
 void readTaviBin(DbpfPackage& package, std::vector<TaviBinEntry>& entries);

@@ -6,6 +6,7 @@
 
 #include "media/ui_text.h"
 #include "modes/morv/morv_mode.h"
+#include "res/string_table.h"
 
 namespace qvt {
 namespace morv {
@@ -41,6 +42,14 @@ UiArea scriptFrame(const UiScriptElement& root) {
 }
 
 float messageLeft(const UiScriptElement& root) { return 200 + static_cast<float>(scriptFrame(root).width() - 1024) / 2; }
+
+std::string captionText(const UiResources& resources, const UiScriptElement& element, const std::string& fallback) {
+    if (const std::string* ref = element.attribute("captionres"))
+        if (const std::optional<UiStringRef> key = parseCaptionRef(*ref))
+            if (std::optional<std::string> text = resources.string(*key, uiLanguageCode()); text && !text->empty())
+                return *text;
+    return fallback;
+}
 
 }  // namespace morv
 

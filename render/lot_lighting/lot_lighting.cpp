@@ -112,6 +112,20 @@ simd_float3 outdoorLight(const LightingState& state, float sunWeight) {
     return {std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f), std::clamp(v.z, 0.0f, 1.0f)};
 }
 
+simd_float4 lotSkyColour(const LightingState& state, const LightingState* day) {
+    simd_float4 sky = kDaySkyColour;
+    if (!day) return sky;
+    const simd_float3 now = m4::scale(state.skyColor, state.skyIntensity);
+    const simd_float3 full = m4::scale(day->skyColor, day->skyIntensity);
+    const auto dim = [](float& channel, float light, float dayLight) {
+        if (dayLight > 1e-6f) channel *= std::clamp(light / dayLight, 0.0f, 1.0f);
+    };
+    dim(sky.x, now.x, full.x);
+    dim(sky.y, now.y, full.y);
+    dim(sky.z, now.z, full.z);
+    return sky;
+}
+
 std::pair<simd_float3, simd_float3> outdoorShadow(const LightingState& state, float zone, float limit) {
     simd_float3 direction{0, 0, -1};
     for (const LightingState::Light& light : state.lights) {
@@ -628,6 +642,7 @@ void LotLighting::update(double now) {
     for (auto& row : frame.sunShadedIndex) row.fill(-1);
     frame.state = &frameLightingState();
     renderer_.setEnvironmentColor(frame.state->environmentColor);
+    renderer_.setClearColor(lotSkyColour(*frame.state, states_.state("day")));
 
     lamps_.clear();
     allSame_ = true;

@@ -5,7 +5,8 @@
 // lit lamps) and in the renderer's two slots, and builds the light sets from scratch: the
 // state's two outdoor sets, two for every lit room a drawn object or Tavi stands in (from
 // the room's irradiance in the map and its brightest lamps), and darker outdoor sets for
-// things in the sun's shadow; then each drawn instance's set and the Tavis' shadows.
+// things in the sun's shadow; then each drawn instance's set and the Tavis' shadows. The
+// renderer's clear colour, the lot's sky, follows the state too.
 #pragma once
 
 #include <array>
@@ -195,6 +196,11 @@ std::unique_ptr<LotLighting> makeLotLighting(Renderer& renderer, ResourceIndex& 
 // The state's outdoor light on a level surface: the sky and the "sun", "sky", "fill1" and
 // "fill2" lights by their height, the sun's × sunWeight; each component clamped to 0..1.
 simd_float3 outdoorLight(const LightingState& state, float sunWeight);
+// The lot's sky for the state: the day sky (kDaySkyColour) dimmed, channel by channel, by
+// the state's sky light (its colour times its intensity) over the day state's, so that
+// night falls on the sky as on the lot; the day sky itself without a day state or for a
+// sky as bright.
+simd_float4 lotSkyColour(const LightingState& state, const LightingState* day);
 // The direction outdoor shadows fall (towards the ground, from the last sun above the
 // horizon; straight down without one) and their colour: the shaded outdoor light over the
 // lit one.

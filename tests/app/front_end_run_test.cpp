@@ -13,6 +13,7 @@
 #include "app/menu_scene.h"
 #include "app/user_folder.h"
 #include "media/image.h"
+#include "render/lightmap/lighting_states.h"
 #include "render/renderer.h"
 #include "res/resource_index.h"
 #include "scene/body_parts.h"
@@ -271,6 +272,10 @@ TEST(FrontEndPictures, TheFridgeThumbnail) {
     demo::writeDemoGame(dir.path());
     const ResourceIndex index(demo::dataFolder(dir.path()), "");
     auto renderer = test::offscreenRenderer(94, 94);
+    // Lit as a scene lights what it draws: by the demo's day.
+    const LightingStates lighting = loadLightingStates(demo::dataFolder(dir.path()) / "Lights" / "Lighting.txt");
+    ASSERT_NE(lighting.state("day"), nullptr);
+    renderer->setLighting(*lighting.state("day"));
     const ObjectModel fridge = loadObjectModel(index, demo::kFridgeModel);
     const int model = renderer->addModel(fridge, index, false);
     OffscreenPictures pictures;

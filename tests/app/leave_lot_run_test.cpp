@@ -1,5 +1,5 @@
 // End to end: leaving the demo's neighborhood lot in scripted runs. Escape asks whether to
-// save first, and the game stands still while the question is open; "Yes" saves into the
+// save first, and the game stands still while the question is open; "Sim" saves into the
 // user folder and leaves for the neighborhood, a save refused (a lot of the game's own
 // folder) keeps the player on the lot, and so does a save the file layer fails; a save
 // killed halfway leaves a lot that loads and saves again; a save over another program's
@@ -52,7 +52,7 @@ struct LeaveRun {
 
     fs::path demoRoot = test::writeDemo(root);
 
-    // The centre of the button of the scene's "Save?" question.
+    // The centre of the button of the scene's "Salvar?" question.
     std::string buttonPoint(int button) const {
         ::testing::internal::CaptureStdout();  // the question says it is open
         const simd_float2 point = demo::ScreenPoints(demoRoot, std::nullopt).saveButton(button);
@@ -108,10 +108,10 @@ TEST(LeaveLotRun, EscapeAsksWhetherToSaveAndTheGameWaits) {
         leave.run({"--wait", "5", "--key", "escape", "--wait", "30", "--key", "escape", "--wait", "5"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
-    const size_t asked = out.find("quolvet: dialog \"Save?\" open\n");
+    const size_t asked = out.find("quolvet: dialog \"Salvar?\" open\n");
     ASSERT_NE(asked, std::string::npos) << out;
     // The second Escape answers it with its last button, and the lot goes on.
-    EXPECT_NE(out.find("quolvet: dialog \"Save?\": Cancel\n", asked), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: dialog \"Salvar?\": Cancelar\n", asked), std::string::npos) << out;
     const std::vector<std::string> ticks = waitedTicks(out);
     ASSERT_EQ(ticks.size(), 3u) << out;
     EXPECT_EQ(ticks[1], ticks[0]) << "no tick while the question is open";
@@ -125,7 +125,7 @@ TEST(LeaveLotRun, YesSavesIntoTheUserFolderAndLeavesForTheNeighborhood) {
     const platform::ProcessResult result =
         leave.run({"--wait", "5", "--key", "escape", "--click", leave.buttonPoint(0), "--wait", "5"});
     const std::string& out = result.out;
-    EXPECT_NE(out.find("quolvet: dialog \"Save?\": Yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: dialog \"Salvar?\": Sim\n"), std::string::npos) << out;
     const std::string saved = "quolvet: saved build/demo-user/Neighborhoods/N001/Lots/N001_Lot1.package (";
     const size_t at = out.find(saved);
     ASSERT_NE(at, std::string::npos) << out;
@@ -235,7 +235,7 @@ TEST(LeaveLotRun, ASaveOverAnotherProgramsSaveOfTheLotIsRefused) {
     // The answer is printed just before the save starts.
     bool answered = false;
     for (int i = 0; i < 6000 && !answered; ++i) {
-        answered = leave.text("a-out.txt").find("quolvet: dialog \"Save?\": Yes\n") != std::string::npos;
+        answered = leave.text("a-out.txt").find("quolvet: dialog \"Salvar?\": Sim\n") != std::string::npos;
         if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(a, SIGSTOP);

@@ -246,9 +246,9 @@ TEST(LotPlay, APlayerSelectsMovesQueuesSpeedsUpAndSavesOnLeaving) {
     EXPECT_NE(out.find("quolvet: live UI: speed 4\n"), std::string::npos) << out;
     EXPECT_GT(fastTicks, normalTicks) << normalTicks;
     EXPECT_NEAR(static_cast<double>(slowTicks), 10 * 0.4 * 21 * 1000 / 42.0, 12) << "ticks in ten frames of 0.4 s";
-    EXPECT_NE(out.find("quolvet: dialog \"Save?\" open\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: dialog \"Salvar?\" open\n"), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: saved " + run.lotPath.string() + " ("), std::string::npos) << out;
-    EXPECT_EQ(out.find("quolvet: dialog \"Quit?\" open\n"), std::string::npos) << "the close asked nothing more";
+    EXPECT_EQ(out.find("quolvet: dialog \"Sair?\" open\n"), std::string::npos) << "the close asked nothing more";
     ASSERT_TRUE(exit.next);
     EXPECT_EQ(exit.next->kind, Scene::hoodScene);
     EXPECT_EQ(exit.next->neighborhood, "N001");
@@ -298,7 +298,7 @@ TEST(LotPlay, AFloorClickSendsTheTaviThere) {
     const std::string out = run.play(script, exit);
     EXPECT_NE(out.find("quolvet: go here: destination "), std::string::npos) << out;
     EXPECT_LT(left, 0.5f) << out;
-    EXPECT_NE(out.find("quolvet: dialog \"Quit?\" open\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("quolvet: dialog \"Sair?\" open\n"), std::string::npos) << out;
     EXPECT_FALSE(exit.next);
 }
 
@@ -341,7 +341,7 @@ TEST(LotPlay, TheScenesQuestionTakesTheLiveUisClicksAndKeys) {
     });
     SceneExit exit;
     const std::string out = run.play(script, exit);
-    const size_t asked = out.find("quolvet: dialog \"Save?\" open\n");
+    const size_t asked = out.find("quolvet: dialog \"Salvar?\" open\n");
     ASSERT_NE(asked, std::string::npos) << out;
     for (const char* line : {"quolvet: live UI: speed", "quolvet: live UI: paused", "quolvet: select Tavi"})
         EXPECT_EQ(out.find(line, asked), std::string::npos) << line << "\n" << out;

@@ -190,8 +190,8 @@ TEST(MorvRun, AFamilyIsMadeByClicksAlone) {
     ASSERT_TRUE(ana.outfits.count(1));
     std::vector<std::string> parts;
     for (const auto& [slot, part] : ana.outfits.at(1)) parts.push_back(part);
-    EXPECT_NE(std::find(parts.begin(), parts.end(), "afhairlong_tone2"), parts.end()) << testing::PrintToString(parts);
-    EXPECT_NE(std::find(parts.begin(), parts.end(), "aftop_shirt"), parts.end()) << testing::PrintToString(parts);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), "afhairLongo_castanho"), parts.end()) << testing::PrintToString(parts);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), "aftopCamiseta"), parts.end()) << testing::PrintToString(parts);
 }
 
 // A seed randomizes the same way in every run.
@@ -438,7 +438,7 @@ TEST(MorvPlay, PushedEventsEditTheHairAndAModifier) {
                 click(test::kMorvHairCell);
                 break;
             case 2: {
-                EXPECT_NE(mode.statusLines().at(1).find("afhairlong_tone2"), std::string::npos) << mode.statusLines().at(1);
+                EXPECT_NE(mode.statusLines().at(1).find("afhairLongo_castanho"), std::string::npos) << mode.statusLines().at(1);
                 platform::InputEvent z;
                 z.kind = platform::InputEvent::Kind::keyDown;
                 z.scancode = 29;  // Z

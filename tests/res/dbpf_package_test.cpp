@@ -115,8 +115,9 @@ TEST(DbpfPackage, WhatCannotBeOpenedIsRefusedWithTheSystemsReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"folder.package", "Is a directory"}, {"fifo.package", "not a regular file"}, {"missing.package", "No such file or directory"}};
     for (const auto& [name, reason] : cases) {
-        EXPECT_EQ(test::errorText<DbpfError>([&] { DbpfPackage p(dir / name); }),
-                  "cannot open " + (dir / name).string() + ": " + reason);
+        const fs::path path = dir / name;
+        EXPECT_EQ(test::errorText<DbpfError>([&] { DbpfPackage p(path); }),
+                  "cannot open " + path.string() + ": " + reason);
     }
     fs::remove_all(dir);
 }

@@ -169,10 +169,11 @@ UiScriptTree buildPanelScript() {
                               {button(0x1004, 6, 10, 44, 40, "<"), button(0x1005, 6, 44, 44, 74, ">")}),
                        piece(0x2000, 6, 4, 258, 126, kGridBody),
                        piece(0x4000, 6, 4, 258, 126, kGridBody)}));
-    // The roof options in the grid's place.
+    // The roof options in the grid's place: the automatic roof in styles 1 to 5 (shed gable,
+    // shed hip, short and long gable, hip), all roofs removed, the existing ones kept.
     const std::pair<uint32_t, const char*> roofOptions[] = {
-        {0xC100, "Telhado 1"}, {0xC200, "Telhado 2"}, {0xC500, "Telhado 3"}, {0xC600, "Telhado 4"},
-        {0xC700, "Telhado 5"}, {0xC300, "Tirar todos"}, {0xC400, "Manter"}};
+        {0xC100, "Meia-água"},    {0xC200, "Alpendre"},     {0xC500, "Empena curta"}, {0xC600, "Empena longa"},
+        {0xC700, "Quatro águas"}, {0xC300, "Tirar todos"},  {0xC400, "Manter"}};
     std::vector<UiScriptElement> options;
     for (int i = 0; i < 7; ++i) {
         const int col = i / 4, row = i % 4;
@@ -181,13 +182,16 @@ UiScriptTree buildPanelScript() {
     }
     c.push_back(piece(0xAC, kEdge - 1, 0, kEdge + 263, 130, kPanelBody, std::move(options), false));
 
-    // The tools: no tool, design, the two spare buttons, back to the categories, undo, redo.
-    const std::pair<uint32_t, const char*> tools[] = {{0xA5, "Mão"},     {0xAB, "Design"},  {0xAA, "1"},
-                                                      {0xA3, "2"},       {0xA6, "Catálogo"}, {0xA1, "Desfazer"},
+    // The tools: no tool, design, the two buttons of the owner's actions, back to the
+    // categories, undo, redo. The lot scene installs no action for 0xAA and 0xA3: they stay
+    // hidden rather than show a button that does nothing.
+    const std::pair<uint32_t, const char*> tools[] = {{0xA5, "Mão"},     {0xAB, "Design"},  {0xAA, ""},
+                                                      {0xA3, ""},        {0xA6, "Catálogo"}, {0xA1, "Desfazer"},
                                                       {0xA2, "Refazer"}};
     for (int i = 0; i < 7; ++i) {
         const int col = i / 4, row = i % 4;
         c.push_back(button(tools[i].first, 488 + 80 * col, 8 + 29 * row, 564 + 80 * col, 34 + 29 * row, tools[i].second));
+        if (*tools[i].second == '\0') c.back().setAttribute("winflag_visible", "no");
     }
     // The information panel lies above the frame, in the window's top margin, which hides
     // nothing of the lot.

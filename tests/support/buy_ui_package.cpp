@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "media/ui_resources.h"
+#include "tests/support/game_messages.h"
 #include "tests/support/ui_package.h"
 
 namespace qvt::test {
@@ -74,17 +75,30 @@ UiScriptTree buyCatalogScript() {
     c.push_back(flat(0x4CC48AA4, 0, 0, 20, 20, "(255,0,255)"));
 
     // By function: the category list, and one panel a category with its back button
-    // (number 1) and subsort buttons 2 to 8.
+    // (number 1) and its subsort buttons 2 to 8, named for the subsort bit each stands for
+    // in its category; a category with no subsort at a number has no button there.
     std::vector<UiScriptElement> function;
     function.push_back(group(0xA000, 0, 0, 296, 100, nineButtons(0xA000, kFunctions)));
-    static const char* const kSubsorts[9] = {"", "Voltar", "A", "B", "C", "D", "E", "F", "G"};
+    static const char* const kSubsorts[9][7] = {
+        {"Jantar", "Poltronas", "Sofás", "Camas", "Diversos", "Todos", "Reclinar"},
+        {"Balcões", "Mesas", "Mesinhas", "Estudo", "Diversos", "Todos", "Centro"},
+        {"Fogões", "Geladeiras", "Pequenos", "Grandes", "Diversos", "Todos", "Limpeza"},
+        {"Diversão", "TV e vídeo", "Som", "Pequenos", "Diversos", "Todos", "Telefones"},
+        {"Vasos", "Chuveiros", "Pias", "Banheiras", "Diversos", "Todos", "Hidros"},
+        {"Quadros", "Esculturas", "Cortinas", "Plantas", "Diversos", "Todos", "Espelhos"},
+        {nullptr, nullptr, "Crianças", "Festas", "Carros", "Diversos", "Todos"},
+        {"Mesa", "Chão", "Parede", "Teto", "Diversos", "Todos", "Externas"},
+        {"Criação", nullptr, "Estudo", "Exercício", "Diversos", "Todos", "Diversão"},
+    };
     for (uint32_t category = 0; category < 9; ++category) {
         const uint32_t panelId = (category + 177) * 256;
         std::vector<UiScriptElement> buttons;
         for (uint32_t n = 1; n <= 8; ++n) {
+            const char* caption = n == 1 ? "Voltar" : kSubsorts[category][n - 2];
+            if (!caption) continue;
             const int col = static_cast<int>((n - 1) % 4), row = static_cast<int>((n - 1) / 4);
             buttons.push_back(button(panelId + 0x10 * n, 4 + 72 * col, 4 + 30 * row, 72 + 72 * col, 30 + 30 * row,
-                                     kSubsorts[n]));
+                                     caption));
         }
         function.push_back(group(panelId, 0, 0, 296, 100, std::move(buttons), false));
     }
@@ -116,14 +130,16 @@ UiScriptTree buyCatalogScript() {
     };
     c.push_back(group(0x898F42CD, 300, 0, 540, 130, {grid(0x1000, 4, 126, true), grid(0x2000, -96, 126, true)}));
 
-    // The tools, undo and redo, and the two spare buttons.
+    // The tools, undo and redo, and the two buttons of the owner's hooks, which the lot scene
+    // does not install: hidden rather than shown doing nothing.
     const std::pair<uint32_t, const char*> tools[] = {{0xCC607031, "Mão"},    {0xCC607032, "Conta-gotas"},
                                                       {0xCC607030, "Design"}, {0xCC607033, "Desfazer"},
-                                                      {0xCC607034, "Refazer"}, {0xCC607035, "1"},
-                                                      {0xCC607036, "2"}};
+                                                      {0xCC607034, "Refazer"}, {0xCC607035, ""},
+                                                      {0xCC607036, ""}};
     for (int i = 0; i < 7; ++i) {
         const int col = i / 4, row = i % 4;
         c.push_back(button(tools[i].first, 548 + 104 * col, 6 + 30 * row, 648 + 104 * col, 32 + 30 * row, tools[i].second));
+        if (*tools[i].second == '\0') c.back().setAttribute("winflag_visible", "no");
     }
     return UiScriptTree{{flat(0x49060004, 0, 0, 760, 130, "(30,44,110)", std::move(c))}};
 }
@@ -160,66 +176,6 @@ UiScriptTree designPanelScript() {
 }
 
 std::vector<PackageResource> buyUiResources() {
-    // Entry n - 1 is the message of the codes whose text index is n; each says what stops
-    // the player, so that a refusal tells its reason. Index 91 stays empty: its codes (the
-    // kinds of ground an object may not stand on) show their own reason.
-    std::vector<std::string> errors(98, "");
-    const std::pair<size_t, const char*> texts[] = {
-        // The codes without a text of their own that the tools give all stop at the edge of
-        // what may be changed: off the lot, a locked tile, a corner on the lot's edge.
-        {1, "Fica fora da área do lote onde se pode construir."},
-        {2, "Não há um andar ali."},
-        {4, "O terreno é íngreme demais."},
-        {5, "Não há um andar acima para isso."},
-        {6, "Precisa de uma parede ao lado."},
-        {7, "Há uma parede na frente."},  // code 8
-        {9, "Só pode ficar do lado de fora."},
-        {10, "Só pode ficar dentro de casa."},
-        {11, "Há algo no caminho."},  // code 12
-        {12, "O terreno ali não pode ser nivelado."},
-        {13, "Esse objeto não existe mais."},
-        {14, "Essa superfície não aguenta isso."},
-        {15, "É grande demais."},
-        {16, "Só o objeto inteiro pode ser posto."},
-        {17, "O chão precisa ser plano."},
-        {21, "Dinheiro insuficiente."},
-        {22, "Outro objeto já usa essa parede."},
-        {25, "Este lote não tem terreno."},
-        {26, "Um objeto na parede está em uso."},
-        {32, "Nada sustenta isso."},
-        {44, "Há um Tavi no caminho."},
-        {45, "Tire antes a escada e o trampolim da piscina."},
-        {47, "Só em ângulos de 45 graus."},
-        {48, "Há um arco ao lado."},
-        {50, "Há um objeto no poste da cerca."},
-        {51, "Há piso sobre esse canto."},
-        {52, "Há uma parede nesse canto."},
-        {53, "Há uma parede embaixo desse canto."},
-        {57, "Não dá para baixar mais o terreno."},
-        {58, "Não dá para subir mais o terreno."},
-        {60, "O andar de cima não pode acompanhar o terreno."},
-        {61, "O andar de baixo não pode acompanhar o terreno."},
-        {62, "A escada desce de um piso de um andar de cima: suba um andar e arraste a partir do piso."},
-        {63, "Há uma piscina ou a borda do lote no caminho."},
-        {64, "O piso do topo da escada não é plano."},
-        {65, "O terreno não pode ser moldado para a escada."},
-        {66, "Há algo no topo da escada."},
-        {67, "O pé da escada está bloqueado ou fora da linha."},
-        {68, "Há algo sobre a escada num andar de cima."},
-        {69, "Há algo no caminho da escada."},
-        {70, "A escada não cabe aqui."},
-        {71, "A escada não encontra um piso embaixo."},
-        {72, "A escada ficaria curta demais: arraste mais longe."},
-        {75, "Há um Tavi no caminho."},
-        {78, "A piscina precisa ser um retângulo no terreno."},
-        {79, "Só pode ficar num poste de cerca."},
-        {89, "Só o terreno descoberto pode ser editado."},
-        {90, "Este lote não tem terreno."},
-        {94, "Há uma parede ao lado."},
-        {95, "Apague a piscina de lado a lado, sem deixar uma faixa estreita."},
-        {97, "O andar ficaria alto demais."},
-    };
-    for (const auto& [index, text] : texts) errors[index - 1] = text;
     std::vector<std::string> design(21, "");
     design[20] = "Custo da mudança: %s";
     std::vector<std::string> messages(16, "");
@@ -229,7 +185,7 @@ std::vector<PackageResource> buyUiResources() {
         uiScriptResource(kUiScriptGroup, 0x49060004, buyCatalogScript()),
         uiScriptResource(kUiScriptGroup, 0x49063004, buyTooltipScript()),
         uiScriptResource(kUiScriptGroup, 0x3C605F85, designPanelScript()),
-        uiStringsResource(0x7FA7DC7C, 137, errors),
+        uiStringsResource(0x7FA7DC7C, 137, placementErrorTexts()),
         uiStringsResource(0x7FA7DC7C, 147, design),
         uiStringsResource(0x7FA7DC7C, 141, messages),
     };

@@ -10,8 +10,9 @@
 namespace qvt::test {
 
 // The lighting: the global tuning, then a day of sun and sky, the neighborhood's day under a
-// lower sun and a night of moon, each with the modifiers and diffusion parameters of the
-// light map.
+// lower sun and a moonlit night (a blue sky light, the moon as its "sun" on the sun's side
+// and bluish fills, half the day's light on the ground), each with the modifiers and diffusion parameters of
+// the light map.
 inline constexpr std::string_view kDemoLighting =
     "# The demo's lighting states\n"
     "setf lightRangeCutoff 0.05\n"
@@ -45,9 +46,11 @@ inline constexpr std::string_view kDemoLighting =
     "  light sun (0.6 -0.5 0.6) (1.0 0.95 0.85) 0.9\n"
     "end\n"
     "lightingstate night : day\n"
-    "  skylight (0.1 0.12 0.25) 0.4\n"
-    "  light sun (-0.3 0.2 0.9) (0.35 0.4 0.6) 0.3\n"
-    "  light sky (0 0 1) (0.15 0.15 0.3) 0.2\n"
+    "  skylight (0.18 0.22 0.42) 0.55\n"
+    "  light sun (0.4 -0.3 0.85) (0.55 0.6 0.85) 0.7\n"
+    "  light sky (0 0 1) (0.25 0.3 0.55) 0.3\n"
+    "  light fill1 (-0.6 0.5 0.6) (0.4 0.45 0.7) 0.15\n"
+    "  light taviFill (0.3 0.3 0.9) (0.55 0.6 0.85) 0.4\n"
     "  environment (0.6 0.6 0.8)\n"
     "end\n";
 

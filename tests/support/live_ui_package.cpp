@@ -85,7 +85,8 @@ UiScriptTree livePanel() {
     const std::pair<uint32_t, const char*> stages[] = {
         {0xAD8A9F0B, "bebê"}, {0xAD8A9F0C, "criança"}, {0xAD8A9F0D, "adolescente"}, {0xAD8A9F0E, "adulto"}, {0xAD8A9F0F, "idoso"}};
     for (const auto& [id, name] : stages) c.push_back(text(id, 80, 42, 230, 60, name, false));
-    const char* aspirations[] = {"Fortuna", "Família", "Conhecimento", "Romance", "Popularidade", "Prazer"};
+    // For the aspirations 2, 32, 1, 4, 16 and 64.
+    const char* aspirations[] = {"Fortuna", "Família", "Saber", "Romance", "Fama", "Crescer"};
     for (uint32_t i = 0; i < 6; ++i) c.push_back(text(0xCD8B8B11 + i, 80, 62, 230, 80, aspirations[i], false));
     c.push_back(text(0xAD8A9F10, 80, 82, 230, 100, ""));
     std::vector<UiScriptElement> tabs;

@@ -112,20 +112,39 @@ std::vector<PackageResource> morvSkinAndOverlayTextures() {
 
 std::vector<PackageResource> morvDemoThumbnailResources() {
     std::vector<PackageResource> out = morvThumbnailResources();
-    const MemoryIndex parts(morvStepPartResources());
+    std::vector<PackageResource> resources = morvStepPartResources();
+    for (PackageResource& r : taviPartResources()) resources.push_back(std::move(r));
+    for (PackageResource& r : morvAgeResources()) resources.push_back(std::move(r));
+    const MemoryIndex parts(resources);
     const morv::PartCatalog catalog = morv::loadPartCatalog(*parts.index);
     for (const BodyPart& part : catalog.bodyParts()) {
         const std::string name = property_set::name(part.properties);
         std::array<uint8_t, 4> colour{};
-        if (name.starts_with("afhairlong_tone")) {
-            const int tone = name.back() - '0';
-            colour = {static_cast<uint8_t>(60 + 35 * tone), static_cast<uint8_t>(40 + 25 * tone), 30, 255};
-        } else if (name == "aftop_shirt") {
+        int longHairTone = 0;
+        for (uint32_t tone = 1; tone <= 5; ++tone)
+            if (name == "afhairLongo_" + morvHairToneName(tone)) longHairTone = static_cast<int>(tone);
+        // The adult woman's pictures of the long hair and the shirt; the demo's own hair and
+        // bodies, which every Tavi of their ages may wear, in pictures for both genders.
+        std::vector<uint32_t> ages = {8}, genders = {1};
+        if (longHairTone != 0) {
+            colour = {static_cast<uint8_t>(60 + 35 * longHairTone), static_cast<uint8_t>(40 + 25 * longHairTone), 30, 255};
+        } else if (name == "aftopCamiseta") {
             colour = {70, 130, 200, 255};
+        } else if (name.ends_with("hair_demo") || name.ends_with("body_demo")) {
+            colour = name.ends_with("hair_demo") ? std::array<uint8_t, 4>{70, 45, 30, 255}
+                                                 : std::array<uint8_t, 4>{90, 110, 170, 255};
+            ages.clear();
+            const uint32_t partAges = property_set::uintField(part.properties, "age");
+            for (uint32_t age = 1; age <= 64; age <<= 1)
+                if (partAges & age) ages.push_back(age);
+            genders = {1, 2};
         } else {
             continue;
         }
-        out.push_back({{morv::kThumbnailType, 0, morv::partThumbnailId(part, 8, 1), 0}, encodePng(solidImage(48, 48, colour))});
+        for (const uint32_t age : ages)
+            for (const uint32_t gender : genders)
+                out.push_back({{morv::kThumbnailType, 0, morv::partThumbnailId(part, age, gender), 0},
+                               encodePng(solidImage(48, 48, colour))});
     }
     return out;
 }

@@ -64,6 +64,10 @@ UiScriptElement text(uint32_t id, int x0, int y0, int x1, int y1, const std::str
 
 UiScriptTree tree(UiScriptElement root) { return UiScriptTree{{std::move(root)}}; }
 
+constexpr const char* kMorvStepNames[6] = {"Básico", "Cabeça", "Rosto", "Maquiagem", "Roupas", "Personalidade"};
+constexpr uint32_t kMorvTextTable = 140, kMorvRelationTitleEntry = 29;
+constexpr const char* kMorvRelationTitle = "Laço de %s:";
+
 // The 1280 by 720 screen: the bars across it, the editing panel on the left and the step
 // windows on the right, the Tavi in view between them, the commands at the top's ends.
 UiScriptTree mainScript() {
@@ -90,7 +94,7 @@ UiScriptTree mainScript() {
     panel.push_back(text(0x2CB7B3D6, 24, 24, 236, 42, "Nome"));
     for (uint32_t i = 0; i < 6; ++i)
         panel.push_back(framed(0x8C6B0000 + i, 20, 70 + 40 * static_cast<int>(i), 240, 100 + 40 * static_cast<int>(i),
-                               "Passo " + std::to_string(i + 1)));
+                               kMorvStepNames[i]));
     panel.push_back(framed(0x8D24D87A, 20, 480, 120, 508, "Desfazer"));
     panel.push_back(framed(0x8D24D88D, 140, 480, 240, 508, "Refazer"));
     panel.push_back(framed(0xED012A1C, 20, 520, 120, 548, "Cancelar"));
@@ -114,7 +118,7 @@ UiScriptTree binWindow() {
     c.push_back(constants({"kMORVBinGridNumColumns=4", "kMORVBinGridNumRows=2"}));
     c.push_back(framed(0x4C6C0000, 16, 36, 76, 60, "Mulher"));
     c.push_back(framed(0x4C6C0001, 84, 36, 144, 60, "Homem"));
-    const char* ages[] = {"Crianca", "Menino", "Jovem", "Adulto", "Idoso"};
+    const char* ages[] = {"Bebê", "Criança", "Jovem", "Adulto", "Idoso"};
     for (uint32_t k = 0; k < 5; ++k)
         c.push_back(framed(0xCC6C0200 + k, 160 + 58 * static_cast<int>(k), 36, 214 + 58 * static_cast<int>(k), 60, ages[k]));
     c.push_back(window("VXWinGen", 0x4011, 16, 70, 444, 270));
@@ -138,7 +142,7 @@ UiScriptTree childWindow() {
     c.push_back(window("VXWinBMP", 0xACB91188, 560, 252, 720, 412));
     c.push_back(flat(0x4CD98490, 238, 252, 478, 492, "(70,80,140)"));
     c.push_back(flat(0x4CD98491, 802, 252, 1042, 492, "(70,80,140)"));
-    const char* ages[] = {"Crianca", "Menino", "Jovem", "Adulto", "Idoso"};
+    const char* ages[] = {"Bebê", "Criança", "Jovem", "Adulto", "Idoso"};
     for (uint32_t k = 0; k < 5; ++k)
         c.push_back(framed(0xCC6C0200 + k, 458 + 74 * static_cast<int>(k), 442, 526 + 74 * static_cast<int>(k), 468, ages[k]));
     c.push_back(framed(0x4C6C0000, 548, 482, 628, 508, "Menina"));
@@ -162,8 +166,15 @@ UiScriptTree tiesWindow() {
 UiScriptTree relationWindow() {
     std::vector<UiScriptElement> c;
     c.push_back(flat(0, 0, 0, 360, 160, "(230,232,250,250)"));
-    c.push_back(text(0xECDDA449, 16, 10, 340, 32, "Make %s a"));
-    const char* kinds[] = {"pai/mae de %s", "irmao(a) de %s", "conjuge de %s", "filho(a) de %s", "pai de %s"};
+    // The title from the MORV text table, the first member's name for "%s"; each kind's
+    // label the second member's tie to be (kind 0 leaves the two untied).
+    UiScriptElement title = text(0xECDDA449, 16, 10, 340, 32, kMorvRelationTitle);
+    char ref[32];
+    std::snprintf(ref, sizeof ref, "{%08x,%08x}", uiResourceId("MORV"), kMorvTextTable << 16 | kMorvRelationTitleEntry);
+    title.setAttribute("captionres", ref);
+    c.push_back(std::move(title));
+    const char* kinds[] = {"sem laço com %s", "irmão ou irmã de %s", "cônjuge de %s", "filho ou filha de %s",
+                           "pai ou mãe de %s"};
     for (uint32_t k = 0; k < 5; ++k) {
         UiScriptElement label = window("VXWinGen", 0x2000 + k, 16, 50, 344, 76, {{"caption", kinds[k]}});
         c.push_back(std::move(label));
@@ -199,7 +210,8 @@ std::vector<PackageResource> morvUiResources() {
     texts[11] = "O nome tem um caractere proibido";
     texts[17] = "Escreva um nome";
     texts[26] = "Escolha uma aspiração";
-    out.push_back(uiStringsResource(uiResourceId("MORV"), 140, texts));
+    texts[kMorvRelationTitleEntry] = kMorvRelationTitle;
+    out.push_back(uiStringsResource(uiResourceId("MORV"), kMorvTextTable, texts));
     return out;
 }
 

@@ -37,20 +37,23 @@ inline constexpr MorvPoint kMorvBinAccept{440, 432};
 inline constexpr MorvPoint kMorvChildMake{640, 552};
 inline constexpr MorvPoint kMorvChildAccept{768, 632};
 
-// The editing screen's step buttons "Passo 1" to "Passo 6" (n from 1).
+// The editing screen's step buttons, "Básico" to "Personalidade" (n from 1).
 inline constexpr MorvPoint morvStepButton(int n) { return {150, 116 + 40 * static_cast<float>(n)}; }
-// On the demo: the face step's second hair (long, tone 2), the clothes step's second
+// On the demo: the face step's third hair (long, brown), the clothes step's second
 // everyday cell (the shirt), the first aspiration, the first trait bar near its low end
 // and the second near its high end (which takes the points the first gave up).
-inline constexpr MorvPoint kMorvHairCell{1075, 231};
+inline constexpr MorvPoint kMorvHairCell{1183, 231};
 inline constexpr MorvPoint kMorvClothesCell{1075, 288};
 inline constexpr MorvPoint kMorvAspiration1{950, 153};
-inline constexpr MorvPoint kMorvTraitLow{1000, 330};
-inline constexpr MorvPoint kMorvTraitHigh{1155, 364};
+inline constexpr MorvPoint kMorvTraitLow{1044, 330};
+inline constexpr MorvPoint kMorvTraitHigh{1199, 364};
 
 // The bin's Tavis: groups of their AGED.
 inline constexpr uint32_t kBinAdultGroup = 0x7F0B1001;
 inline constexpr uint32_t kBinChildGroup = 0x7F0B1002;
+
+// The demo's hair tone colours by tone (1 to 5), as its hair parts are named.
+std::string morvHairToneName(uint32_t tone);
 
 // The six step windows (350 by 560, laid where the main script's 0x2D050914 is, at (900, 112)), their
 // images and the zodiac names (text table 144).

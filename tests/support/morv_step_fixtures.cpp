@@ -93,19 +93,19 @@ UiScriptTree basics() {
     Elements c;
     c.push_back(flat(0x8C6B1EB9, 12, 30, 338, 54, "(250,250,255)", {text(1, 4, 4, 320, 22, "Nome do Tavi")}));
     c.push_back(button(0x8CB7C11F, 12, 62, 160, 86, "Biografia"));
-    c.push_back(button(0xAC3405DF, 190, 62, 338, 86, "Aleatorio"));
+    c.push_back(button(0xAC3405DF, 190, 62, 338, 86, "Aleatório"));
     c.push_back(flat(0x4CD0FDD9, 12, 94, 338, 170, "(250,250,255)", {text(1, 4, 4, 320, 70, "")}, false));
     c.push_back(button(0x401, 12, 180, 170, 206, "Mulher"));
     c.push_back(button(0x400, 180, 180, 338, 206, "Homem"));
-    const char* ages[] = {"Crianca", "Menino", "Jovem", "Adulto", "Idoso"};
+    const char* ages[] = {"Bebê", "Criança", "Jovem", "Adulto", "Idoso"};
     for (uint32_t i = 0; i < 5; ++i)
         c.push_back(button(0x200 + i, 12 + 66 * static_cast<int>(i), 216, 74 + 66 * static_cast<int>(i), 242, ages[i]));
+    const char* skins[] = {"Clara", "Média", "Morena", "Escura"};
     for (uint32_t i = 0; i < 4; ++i)
-        c.push_back(button(0x2CB70000 + i, 12 + 82 * static_cast<int>(i), 252, 88 + 82 * static_cast<int>(i), 278,
-                           "Pele " + std::to_string(i + 1)));
+        c.push_back(button(0x2CB70000 + i, 12 + 82 * static_cast<int>(i), 252, 88 + 82 * static_cast<int>(i), 278, skins[i]));
     c.push_back(button(0x2C720000, 12, 288, 170, 314, "Normal"));
     c.push_back(button(0x2C720001, 180, 288, 338, 314, "Forte"));
-    return stepWindow(0xCB980E81, "Basico", std::move(c));
+    return stepWindow(0xCB980E81, "Básico", std::move(c));
 }
 
 UiScriptTree heads() {
@@ -114,13 +114,13 @@ UiScriptTree heads() {
     c.push_back(gen(0x4011, 12, 30, 338, 400));
     c.push_back(button(0x4008, 12, 410, 52, 434, "<"));
     c.push_back(button(0x4009, 298, 410, 338, 434, ">"));
-    return stepWindow(0xCB980E88, "Cabeca", std::move(c));
+    return stepWindow(0xCB980E88, "Cabeça", std::move(c));
 }
 
 UiScriptTree face() {
     Elements c;
     const uint32_t tabs[7] = {0x4CB80000, 0x4CB80006, 0x4CB80001, 0x4CB80002, 0x4CB80003, 0x4CB80004, 0x4CB80005};
-    const char* names[7] = {"Cab", "Form", "Sobr", "Olho", "Nariz", "Boca", "Quei"};
+    const char* names[7] = {"Cabelo", "Forma", "Testa", "Olhos", "Nariz", "Boca", "Queixo"};
     for (int i = 0; i < 7; ++i) c.push_back(button(tabs[i], 6 + 48 * i, 30, 52 + 48 * i, 54, names[i]));
     // Hair: the grid's constants and the tone buttons.
     Elements hair;
@@ -155,15 +155,16 @@ UiScriptTree face() {
 UiScriptTree makeup() {
     Elements c;
     const uint32_t tabs[6] = {0x6C6E0002, 0x6C6E0003, 0x6C6E0001, 0x6C6E0000, 0x6C6E0004, 0x6C6E0005};
-    const char* names[6] = {"Maqu", "Sobr", "Ocul", "Brow", "Bigo", "Barba"};
+    const char* names[6] = {"Maq.", "Sobr.", "Óculos", "Cílios", "Bigode", "Barba"};
     for (int i = 0; i < 6; ++i) c.push_back(button(tabs[i], 6 + 56 * i, 30, 58 + 56 * i, 54, names[i]));
     Elements makeupPanel;
     const uint32_t sets[4] = {0x6CA52068, 0xAD474C78, 0x6CA52069, 0x6CA52067};
-    for (int i = 0; i < 4; ++i) makeupPanel.push_back(gen(sets[i], 12, 90 * i, 338, 90 * i + 80, {gen(0x4011, 0, 0, 326, 80)}));
+    // Five cells a row across the whole window, wide enough for "(nenhum)".
+    for (int i = 0; i < 4; ++i) makeupPanel.push_back(gen(sets[i], 2, 90 * i, 348, 90 * i + 80, {gen(0x4011, 0, 0, 346, 80)}));
     c.push_back(gen(0x6C6E1002, 0, 64, kWidth, kHeight, std::move(makeupPanel), false));
     Elements cosmetic;
     const uint32_t captions[5] = {0x0DE60003, 0x0DE60001, 0x0DE60000, 0x0DE60004, 0x0DE60005};
-    const char* captionTexts[5] = {"Sobrancelhas", "Oculos", "Cilios", "Bigode", "Barba"};
+    const char* captionTexts[5] = {"Sobrancelhas", "Óculos", "Cílios", "Bigode", "Barba"};
     for (int i = 0; i < 5; ++i) cosmetic.push_back(text(captions[i], 12, 0, 300, 20, captionTexts[i], false));
     cosmetic.push_back(gen(0x4011, 12, 30, 338, 360));
     cosmetic.push_back(button(0x4008, 12, 370, 52, 394, "<"));
@@ -176,13 +177,13 @@ UiScriptTree clothes() {
     Elements c;
     const uint32_t tabs[6] = {0x2000000, 0x2000005, 0x2000006, 0x2000004, 0x2000003, 0x2000008};
     const uint32_t captions[6] = {0x0DE60000, 0x0DE60005, 0x0DE60006, 0x0DE60004, 0x0DE60003, 0x0DE60008};
-    const char* names[6] = {"Dia", "Form", "Esp", "Noite", "Banho", "Frio"};
-    const char* captionTexts[6] = {"Roupa do dia", "Roupa formal", "Esporte", "Pijama", "Banho", "Frio"};
+    const char* names[6] = {"Dia", "Gala", "Treino", "Noite", "Banho", "Frio"};
+    const char* captionTexts[6] = {"Roupa do dia", "Roupa de gala", "Roupa de treino", "Pijama", "Roupa de banho", "Roupa de frio"};
     for (int i = 0; i < 6; ++i) {
         c.push_back(button(tabs[i], 6 + 56 * i, 30, 58 + 56 * i, 54, names[i]));
         c.push_back(text(captions[i], 12, 60, 300, 80, captionTexts[i], false));
     }
-    const char* pieces[3] = {"Blusa", "Calca", "Inteira"};
+    const char* pieces[3] = {"Blusa", "Calça", "Inteira"};
     for (uint32_t i = 0; i < 3; ++i)
         c.push_back(button(0x1000000 + i, 12 + 110 * static_cast<int>(i), 86, 112 + 110 * static_cast<int>(i), 110, pieces[i]));
     c.push_back(gen(0x0BD73DA0, 12, 120, 338, 460));
@@ -194,24 +195,33 @@ UiScriptTree clothes() {
 
 UiScriptTree personality() {
     Elements c;
+    // Aspirations 1 to 7, the bits 1 to 64 in order.
+    const char* aspirations[7] = {"Saber", "Fortuna", "Romance", "Prazer", "Fama", "Família", "Crescer"};
     for (uint32_t i = 1; i <= 7; ++i) {
         const int k = static_cast<int>(i - 1);
         c.push_back(button(0x0CDC0000 + i, 12 + 82 * (k % 4), 30 + 30 * (k / 4), 88 + 82 * (k % 4), 54 + 30 * (k / 4),
-                           "Asp " + std::to_string(i)));
+                           aspirations[k]));
     }
-    c.push_back(text(0x4DA3D18B, 12, 92, 338, 110, "Os pequenos so crescem", false));
-    c.push_back(text(0x2DA3D170, 12, 92, 338, 110, "Escolha uma aspiracao"));
+    c.push_back(text(0x4DA3D18B, 12, 92, 338, 110, "Os pequenos só querem crescer", false));
+    c.push_back(text(0x2DA3D170, 12, 92, 338, 110, "Escolha uma aspiração"));
+    // The signs' birthdays; the sign's name beside them comes from the MORV text table.
+    const char* birthdays[12] = {"De 21/3 a 19/4",   "De 20/4 a 20/5",   "De 21/5 a 20/6",  "De 21/6 a 22/7",
+                                 "De 23/7 a 22/8",   "De 23/8 a 22/9",   "De 23/9 a 22/10", "De 23/10 a 21/11",
+                                 "De 22/11 a 21/12", "De 22/12 a 19/1",  "De 20/1 a 18/2",  "De 19/2 a 20/3"};
     for (uint32_t i = 1; i <= 12; ++i) {
         const int k = static_cast<int>(i - 1);
         c.push_back(button(0xACDC0000 + i, 12 + 54 * (k % 6), 116 + 30 * (k / 6), 62 + 54 * (k % 6), 140 + 30 * (k / 6),
                            std::to_string(i)));
-        c.push_back(text(0x4CDC0000 + i, 12, 180, 338, 198, "Signo " + std::to_string(i), false));
+        c.push_back(text(0x4CDC0000 + i, 12, 180, 190, 198, birthdays[k], false));
     }
     c.push_back(text(0x2BE35D53, 200, 180, 338, 198, ""));
+    // The five traits, each named beside its bar.
+    const char* traits[5] = {"Organizado", "Extrovertido", "Ativo", "Brincalhão", "Gentil"};
     const std::string bar = "{" + hexId(kImageGroup) + "," + hexId(kMorvTraitBarImage) + "}";
     for (uint32_t i = 0; i < 5; ++i) {
         const int y = 210 + 34 * static_cast<int>(i);
-        c.push_back(gen(0x4BDEFF00 + i, 60, y, 300, y + 24,
+        c.push_back(text(0, 12, y, 100, y + 18, traits[i]));
+        c.push_back(gen(0x4BDEFF00 + i, 104, y, 304, y + 24,
                         {flat(0, 0, 0, 200, 16, "(150,160,210)"),
                          window("VXWinBMP", 3, 0, 0, 200, 16, {{"image", bar}})}));
     }
@@ -234,6 +244,11 @@ RgbaImage gradient(int w, int h, std::array<uint8_t, 4> a, std::array<uint8_t, 4
 
 }  // namespace
 
+std::string morvHairToneName(uint32_t tone) {
+    static const char* const kNames[] = {"preto", "castanho", "loiro", "ruivo", "grisalho"};
+    return tone >= 1 && tone <= 5 ? kNames[tone - 1] : "tom" + std::to_string(tone);
+}
+
 std::vector<PackageResource> morvStepUiResources() {
     std::vector<PackageResource> out = {uiScriptResource(kGroup, 0xCB980E81, basics()), uiScriptResource(kGroup, 0xCB980E88, heads()),
                                         uiScriptResource(kGroup, 0xCB980E82, face()),   uiScriptResource(kGroup, 0xCB980E85, makeup()),
@@ -243,8 +258,8 @@ std::vector<PackageResource> morvStepUiResources() {
     out.push_back(uiImageResource(kImageGroup, kMorvModifierLowImage, solidImage(16, 16, {80, 80, 200, 255})));
     out.push_back(uiImageResource(kImageGroup, kMorvModifierHighImage, solidImage(16, 16, {200, 80, 80, 255})));
     out.push_back(uiImageResource(kImageGroup, 0xCA2B0160, solidImage(8, 8, {170, 178, 225, 255})));
-    std::vector<std::string> signs = {"Aries", "Touro", "Gemeos", "Cancer", "Leao", "Virgem",
-                                      "Libra", "Escorpiao", "Sagitario", "Capricornio", "Aquario", "Peixes"};
+    std::vector<std::string> signs = {"Áries", "Touro", "Gêmeos", "Câncer",    "Leão",    "Virgem",
+                                      "Libra", "Escorpião", "Sagitário", "Capricórnio", "Aquário", "Peixes"};
     out.push_back(uiStringsResource(uiResourceId("MORV"), 144, signs));
     return out;
 }
@@ -269,14 +284,16 @@ std::vector<PackageResource> morvStepPartResources() {
         for (auto& f : more) fields.push_back(f);
         add(bodyPartResources(kTaviPartGroup, ++instance, fields, {namedKey(type::CRES, model)}));
     };
+    // Named as the choosers show them: the words after the kind of part.
     for (uint32_t tone = 1; tone <= 5; ++tone) {
-        body("afhairlong_tone" + std::to_string(tone), 1, 1, grown, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
-        body("afhairshort_tone" + std::to_string(tone), 1, 1, grown, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
+        const std::string colour = morvHairToneName(tone);
+        body("afhairLongo_" + colour, 1, 1, grown, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
+        body("afhairCurto_" + colour, 1, 1, grown, {{"hairtone", morv::guidText(tone)}}, "afhair_demo_cres");
     }
-    body("aftop_shirt", 4, 1, grown);
-    body("aftop_blouse", 4, 1, grown);
-    body("afbottom_jeans", 16, 1, grown);
-    body("afbody_formal", 8, 32, grown);
+    body("aftopCamiseta", 4, 1, grown);
+    body("aftopBlusa", 4, 1, grown);
+    body("afbottomJeans", 16, 1, grown);
+    body("afbodyVestido_de_gala", 8, 32, grown);
     // Face overlays: makeup, brows in two tones, a beard, and glasses as a mesh overlay.
     const auto overlay = [&](uint32_t type, const std::string& name, const std::string& family, uint32_t subtype,
                              uint32_t bin, std::vector<std::pair<std::string, std::string>> more = {}) {

@@ -95,8 +95,9 @@ std::vector<PackageResource> modelResources(std::string_view name, const std::ve
 
 std::vector<PackageResource> lampModelResources(std::string_view name, const std::vector<MeshData>& meshes,
                                                 const std::vector<LampLightSpec>& lights,
-                                                const std::vector<BoneSpec>& bones) {
-    std::vector<PackageResource> out = modelResources(name, meshes, {}, bones);
+                                                const std::vector<BoneSpec>& bones,
+                                                const std::vector<std::string>& materials) {
+    std::vector<PackageResource> out = modelResources(name, meshes, materials, bones);
     const std::string base(name);
     std::vector<ResourceKey> links{namedKey(type::SHPE, base + "_shpe")};
     std::vector<BlockBytes> blocks = skeletonBlocks(base + "_cres", bones);

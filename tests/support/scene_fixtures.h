@@ -89,7 +89,8 @@ struct LampLightSpec {
 // "<name>_light<i>" of one light block (type LPNT or LSPT) that its reference links to.
 std::vector<PackageResource> lampModelResources(std::string_view name, const std::vector<MeshData>& meshes,
                                                 const std::vector<LampLightSpec>& lights,
-                                                const std::vector<BoneSpec>& bones = {});
+                                                const std::vector<BoneSpec>& bones = {},
+                                                const std::vector<std::string>& materials = {});
 
 // An index over one in-memory package of the resources.
 struct MemoryIndex {

@@ -58,6 +58,7 @@
 #include "tests/support/morv_fixtures.h"
 #include "tests/support/morv_studio_fixtures.h"
 #include "tests/support/front_end_package.h"
+#include "tests/support/game_messages.h"
 #include "tests/support/hood_bins_package.h"
 #include "tests/support/hood_ui_package.h"
 #include "tests/support/house_block_builder.h"
@@ -397,6 +398,7 @@ struct CatalogSpec {
 constexpr uint16_t kCatalogStrings = 0x80;  // CTSS of an object's catalog texts
 constexpr uint16_t kWallCutTree = 0x1002;
 constexpr int kHeightsData = 4, kWallWordsData = 13, kPlacementData = 42;
+constexpr size_t kAspirationData = 46;  // person data: the aspiration's bit
 
 // The object's Init: its placement words.
 BhavAssembler placementInit(const CatalogSpec& spec) {
@@ -462,6 +464,20 @@ MeshData box(float width, float depth, float height) {
     return test::boxMesh("box", {-width / 2, -depth / 2, 0}, {width / 2, depth / 2, height});
 }
 
+// A lit material of one colour, on a plain texture of the same name: a part with no
+// material is drawn flat, taking no light, where every object should take the lot's.
+std::vector<PackageResource> paint(const std::string& material, std::array<uint8_t, 4> colour) {
+    return {test::textureResource(material, test::solidImage(8, 8, colour)),
+            test::standardMaterialResource(material, material)};
+}
+
+// A box model in one colour, its material "<model>_paint".
+std::vector<PackageResource> paintedModel(const std::string& model, const MeshData& mesh, std::array<uint8_t, 4> colour) {
+    std::vector<PackageResource> out = paint(model + "_paint", colour);
+    for (PackageResource& r : test::modelResources(model, {mesh}, {model + "_paint"})) out.push_back(std::move(r));
+    return out;
+}
+
 // One piece of the modular stair set: a slab model, the railing state in attribute 0 on the
 // steps, and on the top and end steps a portal slot each, whose names pair into the flight's
 // stair link.
@@ -516,12 +532,12 @@ std::vector<PackageResource> stairPiece(uint32_t group, uint32_t guid, const std
     }
     out.push_back({{type::OBJD, group, kObjdInstance, 0}, objd.build()});
     out.push_back({{type::OBJf, group, kObjdInstance, 0}, test::buildObjf(functions)});
-    for (PackageResource& r : test::modelResources(model, {slab})) out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources(model, {slab}, {"stair_demo_wood"})) out.push_back(std::move(r));
     return out;
 }
 
 std::vector<PackageResource> stairSet() {
-    std::vector<PackageResource> out;
+    std::vector<PackageResource> out = paint("stair_demo_wood", {160, 120, 80, 255});
     auto add = [&](std::vector<PackageResource> piece) {
         for (PackageResource& r : piece) out.push_back(std::move(r));
     };
@@ -680,13 +696,18 @@ std::vector<PackageResource> objectPackage() {
         out.push_back(std::move(r));
     for (PackageResource& r : objectType(kLampGroup, kLampGuid, "Lamp - Demo", kLampModel, std::nullopt, kLampEntry))
         out.push_back(std::move(r));
-    for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}))
+    for (PackageResource& r : paint("lamp_demo_brass", {210, 180, 110, 255})) out.push_back(std::move(r));
+    for (PackageResource& r : test::lampModelResources(kLampModel, {box(0.3f, 0.3f, 1.6f)}, {test::demoLampBulb()}, {},
+                                                       {"lamp_demo_brass"}))
         out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources(kFridgeModel, {box(0.8f, 0.8f, 1.8f)})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel(kFridgeModel, box(0.8f, 0.8f, 1.8f), {230, 230, 235, 255}))
+        out.push_back(std::move(r));
     // The door and the window as thin panels in their walls' holes.
-    for (PackageResource& r : test::modelResources("door_demo", {box(0.8f, 0.08f, 2.1f)})) out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources("window_demo", {box(0.9f, 0.06f, 0.9f)})) out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel("door_demo", box(0.8f, 0.08f, 2.1f), {120, 80, 50, 255})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel("window_demo", box(0.9f, 0.06f, 0.9f), {170, 210, 240, 255}))
+        out.push_back(std::move(r));
+    for (PackageResource& r : test::modelResources(kChairModel, {box(0.5f, 0.5f, 0.9f)}, {kChairWoodMaterial}))
+        out.push_back(std::move(r));
     // The chair's two looks for the design tool: its subset in wood or in blue, each a
     // material on a 64-pixel swatch.
     const struct {
@@ -711,11 +732,14 @@ std::vector<PackageResource> objectPackage() {
                            .build()});
     }
     for (PackageResource& r : deckColumnType()) out.push_back(std::move(r));
-    for (PackageResource& r : test::modelResources("deck_column_demo", {box(0.2f, 0.2f, 0.75f)})) out.push_back(std::move(r));
+    for (PackageResource& r : paintedModel("deck_column_demo", box(0.2f, 0.2f, 0.75f), {150, 110, 75, 255}))
+        out.push_back(std::move(r));
+    for (PackageResource& r : paint("fireplace_demo_brick", {150, 75, 55, 255})) out.push_back(std::move(r));
     uint32_t group = kFireplaceGroupBase;
     for (const FireplacePart& part : kFireplaceParts) {
         for (PackageResource& r : fireplacePartType(group++, part)) out.push_back(std::move(r));
-        for (PackageResource& r : test::modelResources(part.model, {box(part.width, part.depth, part.height)}))
+        for (PackageResource& r :
+             test::modelResources(part.model, {box(part.width, part.depth, part.height)}, {"fireplace_demo_brick"}))
             out.push_back(std::move(r));
     }
     for (PackageResource& r : stairSet()) out.push_back(std::move(r));
@@ -784,6 +808,8 @@ std::vector<PackageResource> uiPackage() {
     // The neighborhood's bins and dialogs.
     for (PackageResource& r : test::hoodBinsResources()) out.push_back(std::move(r));
     for (PackageResource& r : hoodDialogTexts()) out.push_back(std::move(r));
+    // The dialogs' buttons and the questions before leaving the lot.
+    for (PackageResource& r : test::dialogTextResources()) out.push_back(std::move(r));
     for (PackageResource& r : loadingScreenResources()) out.push_back(std::move(r));
     // The tutorial's step panel, its arrows and the step picture.
     for (PackageResource& r : test::tutorialUiResources()) out.push_back(std::move(r));
@@ -815,6 +841,8 @@ ObjectSavedState savedObject(const Placed& p) {
         if (s.personData.size() > 61) {
             s.personData[31] = static_cast<uint16_t>(kTaviNeighborId + (p.guid - kTaviGuid));
             s.personData[61] = static_cast<uint16_t>(kFamilyId);
+            // Ana lives for fortune, Bia for romance.
+            s.personData[kAspirationData] = (p.guid - kTaviGuid) % 2 == 0 ? 2 : 4;
         }
     }
     if (p.id == kLampId) s.attributes = {0, 0, 1};  // switched on
@@ -977,7 +1005,7 @@ void writeNeighborhood(const fs::path& data, const DemoSize& size, const test::H
     lot.width = side;
     lot.depth = side;
     lot.name = "Casa Demo";
-    lot.description = "a lot with a fridge, a chair and a small house";
+    lot.description = "Um lote com uma geladeira, uma cadeira e uma casinha.";
     lot.heights.assign((side + 1) * (side + 1), 0);
     lot.lotId = kLotId;
     placeDemoLot(lot);
@@ -1037,7 +1065,7 @@ void writeSecondNeighborhood(const fs::path& data) {
     ngbh.version = hood::kNgbhVersion;
     ngbh.terrainType = "Temperate";
     test::NeighborhoodBuilder builder(kSecondNeighborhood);
-    builder.ngbh(ngbh).displayNames("Vila Nova", "a quiet neighborhood, still empty");
+    builder.ngbh(ngbh).displayNames("Vila Nova", "Um bairro tranquilo, ainda vazio.");
     for (test::PackageResource& r : secondNeighborhoodWorldResources()) builder.resource(r.key.type, r.key.instance, std::move(r.bytes));
     const fs::path folder = builder.write(data / "UserData" / "Neighborhoods");
     placeSecondNeighborhoodLot(data, folder);
@@ -1346,8 +1374,8 @@ void writeDemoGame(const fs::path& root, const DemoSize& size) {
     writeNeighborhoodWorldFiles(data);
     // The Lots & Houses bin's stored house.
     writeLotCatalog(data);
-    writeNeighborhood(data, size, house, kNeighborhood, "Demo", "the demo's neighborhood");
-    writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "the tutorial's lots");
+    writeNeighborhood(data, size, house, kNeighborhood, "Demo", kStory);
+    writeNeighborhood(data, size, house, test::kTutorialNeighborhood, "Tutorial", "Os lotes do tutorial.");
     writeSecondNeighborhood(data);
     test::writeFrontEndFiles(data);
     test::writeMorvFiles(data);

@@ -18,7 +18,9 @@
 // folder holds the 33 cursors, each an arrow with a badge of its own colour. The fridge
 // also offers "Inspect", which only a player chooses: it plays the fridge's look-inside
 // animation. The chair asks the Tavi whether to sit; the UI package holds the dialogs'
-// images.
+// images and the game's message tables in Portuguese (the refusals of placing and
+// building, the dialogs' buttons, the questions before leaving a lot). Every object is
+// painted in a material that takes the lot's light.
 // The main menu lists N001 (with its picture) and N002, a smaller neighborhood with one
 // empty lot and no families (tools/demo/hood_world.h); the
 // neighborhood "Tutorial" holds the same family on its lot 1, which both episodes of
@@ -53,6 +55,8 @@
 namespace qvt::demo {
 
 inline constexpr const char* kNeighborhood = "N001";
+// N001's story, as the main menu and the story panel show it.
+inline constexpr const char* kStory = "Os Lima moram aqui, na Casa Demo.";
 // The main menu's second neighborhood: one empty lot, no families.
 inline constexpr const char* kSecondNeighborhood = "N002";
 inline constexpr uint32_t kLotId = 1;

@@ -431,7 +431,7 @@ void writeLotCatalog(const fs::path& data) {
     info.depth = 3;
     info.roadEdges = 1;  // its road row along its x0 side, as an empty lot facing 0 has
     info.name = "Casa Guardada";
-    info.description = "a house kept in the Lots & Houses bin";
+    info.description = "Uma casa guardada no Estoque de Lotes e Casas.";
     info.heights.assign(16, 0);
     info.texture = hood::kNewLotTexture;
     std::vector<test::PackageResource> resources = test::lotTemplateResources(30, 30, {}, {{}, {}, kLotLevels});

@@ -1,6 +1,6 @@
 // Where things of the demo's lot land on the 1280 by 720 screen, for the runs that click
 // them: the camera as the lot scene places it (aimed by "--pivot" when given), the pie
-// menu as it lays out its items around a click, and the scene's "Save?" question as the
+// menu as it lays out its items around a click, and the scene's "Salvar?" question as the
 // dialog window lays it out.
 #pragma once
 
@@ -75,7 +75,7 @@ public:
     std::optional<simd_float2> world(const simd_float3& point, std::optional<int> viewLevel = std::nullopt) const;
     // The pie menu of these items opened by a click at `at`.
     PieLayout pieMenu(const std::vector<std::string>& items, simd_float2 at) const;
-    // The centre of a button of the scene's "Save?" question (0 "Yes", 1 "No", 2 "Cancel").
+    // The centre of a button of the scene's "Salvar?" question (0 "Sim", 1 "Não", 2 "Cancelar").
     simd_float2 saveButton(int button) const;
 
     // The main menu: the centre of a neighborhood's picture, of the details dialog's play

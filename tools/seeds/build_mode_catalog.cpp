@@ -34,5 +34,7 @@ QVT_FUZZ_SEEDS(build_mode_catalog) {
                        "  catalogTextIndex 99999999999\n  thumbnailResource 0 0x0DE00701\n"));
     add(S::UserToolProxies, text("userToolProxy 0x2C7BF691\n  catalogTextIndex 0\nuserToolProxy 2c7bf690\n"
                                  "  catalogTextIndex -3\n  catalogtextindex 1\n"));
+    add(S::FloorPatterns, text("floorPattern \"Madeira\"\n  routingCost 1.5\nFLOORPATTERN tile\n  routingcost\n"
+                               "floorPattern\n  routingCost x\n"));
     return out;
 }

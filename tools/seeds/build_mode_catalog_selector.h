@@ -18,8 +18,9 @@ enum class BuildModeCatalogSelector : uint8_t {
     Fireplaces,
     Roofs,
     UserToolProxies,
+    FloorPatterns,  // "floorPatterns.txt", whose routing costs lot loading reads
 };
 
-inline constexpr uint8_t kBuildModeCatalogSelectorCount = 11;
+inline constexpr uint8_t kBuildModeCatalogSelectorCount = 12;
 
 }  // namespace qvt::seeds

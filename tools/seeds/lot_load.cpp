@@ -1,4 +1,5 @@
-// Lot-load seeds: the playable lot in one package, resumed and afresh (the last byte picks),
+// Lot-load seeds: the playable lot in one package, resumed and afresh, alone and in the
+// target's neighborhood (the last byte picks),
 // with its code left out, with a Tavi that loads and saved floats of it damaged, and the
 // saved-state fixture beside the house fixture.
 #include <limits>
@@ -55,6 +56,10 @@ QVT_FUZZ_SEEDS(lot_load) {
     std::vector<uint8_t> whole = buildPackage(playableLotInOnePackage(lot));
     seeds.push_back(whole);
     whole.push_back(1);  // trailing bytes the index ignores: an odd last byte starts afresh
+    seeds.push_back(whole);
+    whole.back() = 2;  // as lot 1 of the target's neighborhood, resumed
+    seeds.push_back(whole);
+    whole.back() = 3;  // and afresh: the family moves in
     seeds.push_back(whole);
     seeds.push_back(buildPackage(lot.lot));
     seeds.push_back(buildPackage(withDamagedTavi(lot)));

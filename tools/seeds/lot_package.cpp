@@ -1,6 +1,8 @@
 // Lot package seeds: the house fixture, the saved-state fixture at a few versions, both in
-// one package, and house packages with one malformed block each.
+// one package (and with a UI state of the lot writer's), and house packages with one
+// malformed block each.
 #include "lot/house/read_lot.h"
+#include "lot/save/lot_package_writer.h"
 #include "res/object_block.h"
 #include "tests/support/house_block_builder.h"
 #include "tests/support/saved_state_builder.h"
@@ -17,6 +19,13 @@ QVT_FUZZ_SEEDS(lot_package) {
 
     std::vector<PackageResource> both = savedLotFixture().resources;
     both.insert(both.end(), house.resources.begin(), house.resources.end());
+    seeds.push_back(buildPackage(both));
+    // With the lot's UI state as the lot writer stores it.
+    LotUiState ui;
+    ui.flag = true;
+    ui.firstValue = 3;
+    ui.secondValue = 7;
+    both.push_back({{kLotUiStateType, 0xFFFFFFFF, 1, 0}, lotUiStateBytes(ui, "Casa")});
     seeds.push_back(buildPackage(both));
 
     const BlockFault faults[] = {BlockFault::WrongId, BlockFault::WrongName, BlockFault::BadNameLength,

@@ -61,6 +61,15 @@ TEST(Reia, FramesDecodeExactlyAcrossPartialTilesAndSeekBackReplaysFromBlack) {
     EXPECT_EQ(decoder.image(), frames[1]);
     EXPECT_TRUE(decoder.advanceTo(-3));
     EXPECT_EQ(decoder.image(), frames[0]);
+    // Before the first frame: black, nothing applied, until a frame is asked for again.
+    const RgbaImage black = ReiaDecoder(file).image();
+    EXPECT_TRUE(decoder.seekFrame(-1));
+    EXPECT_EQ(decoder.framesApplied(), 0);
+    EXPECT_EQ(decoder.image(), black);
+    EXPECT_TRUE(decoder.seekFrame(-7));
+    EXPECT_EQ(decoder.image(), black);
+    EXPECT_TRUE(decoder.seekFrame(2));
+    EXPECT_EQ(decoder.image(), frames[2]);
 }
 
 TEST(Reia, RepeatAndLiteralRunsCoverTheirCountsAndDamageStopsTheFrame) {

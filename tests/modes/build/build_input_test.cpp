@@ -352,7 +352,7 @@ TEST_F(BuildSteps, TwelveSectionsPlayEightSectionSounds) {
 }
 
 TEST_F(BuildSteps, FloorsAreLaidAndClearedByName) {
-    std::string out = steps({"--floor", "1,1,2,2,demo tiles"});
+    std::string out = steps({"--floor", "1,1,2,2,ladrilho demo"});
     EXPECT_EQ(build_->currentTool, BuildTool::Floor);
     EXPECT_NE(lot_.tileQuarters(0, 1, 1)[0], 0);
     steps({"--wall", "0,0,0,3"});
@@ -402,14 +402,14 @@ TEST_F(BuildSteps, BadValuesEndTheRunAfterTheStepsBeforeThem) {
     EXPECT_EQ(message({"--terrain-paint", "lava,1,1"}), "--terrain-paint: no paint \"lava\"");
     EXPECT_EQ(message({"--roof-pattern", "thatch"}), "--roof-pattern: no pattern \"thatch\"");
     // Points far off the lot and numbers that are not finite are refused, not undefined.
-    EXPECT_EQ(message({"--floor-click", "1e30,-1e30,demo tiles", "--delete-roof", "nan,inf"}), "no error");
+    EXPECT_EQ(message({"--floor-click", "1e30,-1e30,ladrilho demo", "--delete-roof", "nan,inf"}), "no error");
     EXPECT_EQ(message({"--door", "Door - Demo@99999999999,2,2"}), "no error");
     EXPECT_EQ(build_->heldId != 0, true) << "the first number did not read: placed at 0,0 or refused";
 }
 
 TEST_F(BuildSteps, TheDormerAndTheFenceComeFromTheCatalog) {
-    const std::string out = steps({"--fence", "1,3,4,3,demo fence", "--dormer", "7,2,2,0"});
-    EXPECT_NE(out.find("quolvet: build: --fence 1,3,4,3,demo fence: "), std::string::npos) << out;
+    const std::string out = steps({"--fence", "1,3,4,3,cerca demo", "--dormer", "7,2,2,0"});
+    EXPECT_NE(out.find("quolvet: build: --fence 1,3,4,3,cerca demo: "), std::string::npos) << out;
     EXPECT_NE(out.find("quolvet: build: --dormer 7,2,2,0: a 2-wide gable dormer"), std::string::npos) << out;
     EXPECT_EQ(build_->currentTool, BuildTool::Dormer);
     EXPECT_NE(lot_.findWallSegment(0, 1, 3, 2, 3), nullptr);

@@ -115,9 +115,9 @@ TEST_F(BuildModeDemo, StepsAndPointerRaysBuildUndoAndRedoWithTheirPrices) {
     const int32_t start = v.householdFunds();
 
     std::string out = steps({"--wall", "1,2,5,2", "--build-undo", "-", "--build-redo", "-", "--floor",
-                             "1,3,3,4,demo tiles", "--door", "Door - Demo@2,2,2", "--room", "1,3,4,4", "-"});
+                             "1,3,3,4,ladrilho demo", "--door", "Door - Demo@2,2,2", "--room", "1,3,4,4", "-"});
     for (const char* expected : {"quolvet: build: --wall 1,2,5,2: ", "quolvet: build mode: undone; funds ",
-                                 "quolvet: build mode: redone; funds ", "quolvet: build: --floor 1,3,3,4,demo tiles: ",
+                                 "quolvet: build mode: redone; funds ", "quolvet: build: --floor 1,3,3,4,ladrilho demo: ",
                                  "quolvet: build mode: bought Porta Demo as object ", "quolvet: build: --room 1,3,4,4: "})
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     const std::vector<int> funds = fundsOfLines(out);

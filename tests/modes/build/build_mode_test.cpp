@@ -50,12 +50,27 @@ TEST_F(BuildModeTest, ResultsAreReportedWithTheGamesMessageAndTheFunds) {
         {{false, 0, 0, 0, "something odd"},
          "cannot: N\xC3\xA3o \xC3\xA9 poss\xC3\xADvel fazer isso aqui (something odd); funds \xC2\xA7" "20.000"},
         {{false, 0, 0, 12, "in the way"}, "cannot: H\xC3\xA1 algo no caminho. (in the way); funds \xC2\xA7" "20.000"},
+        // Each tool's refusal with the demo's message of its own code.
+        {{false, 0, 0, 75, "a Tavi is in the way"},
+         "cannot: H\xC3\xA1 um Tavi no caminho. (a Tavi is in the way); funds \xC2\xA7" "20.000"},
+        {{false, 0, 0, 49, "the terrain is too steep"},
+         "cannot: O terreno \xC3\xA9 \xC3\xADngreme demais. (the terrain is too steep); funds \xC2\xA7" "20.000"},
+        {{false, 0, 0, 102, "cannot: can't raise terrain further"},
+         "cannot: N\xC3\xA3o d\xC3\xA1 para subir mais o terreno. (cannot: can't raise terrain further); funds \xC2\xA7" "20.000"},
+        {{false, 0, 0, 139, "only exposed terrain can be edited"},
+         "cannot: S\xC3\xB3 o terreno descoberto pode ser editado. (only exposed terrain can be edited); funds \xC2\xA7" "20.000"},
+        {{false, 0, 0, 113, "cannot place the stairs: a part does not go there"},
+         "cannot: O p\xC3\xA9 da escada est\xC3\xA1 bloqueado ou fora da linha. (cannot place the stairs: a part does not go there); "
+         "funds \xC2\xA7" "20.000"},
         {{true, 5, 0, 0, "done"}, "done; funds \xC2\xA7" "20.000"},
     };
     for (const Case& c : cases) {
         build_->reportResult(c.result);
         EXPECT_EQ(build_->statusMessage, c.status);
     }
+    // A wall along the tile Ana stands on.
+    build_->reportResult(build_->builder->drawWall(1, 5, 5, 6, 5));
+    EXPECT_EQ(build_->statusMessage.rfind("cannot: H\xC3\xA1 um Tavi no caminho. (", 0), 0u) << build_->statusMessage;
     EXPECT_EQ(lotChanges_, 0) << "nothing changed: the lot is not published";
     build_->reportResult({true, 0, 1, 0, "changed"});
     EXPECT_EQ(lotChanges_, 1);
@@ -240,7 +255,7 @@ TEST_F(BuildModeTest, ToolsAreAnnouncedWithTheirPrices) {
         {[&] { build_->selectDormer(*build_->catalog.roofById(demo::kDormerId)); }, BuildTool::Dormer,
          "Trapeira Demo (\xC2\xA7" "250)"},
         {[&] { build_->selectFence(build_->catalog.fences[0]); }, BuildTool::Fence,
-         "fence Demo fence (\xC2\xA7" "45 a section)"},
+         "fence Cerca Demo (\xC2\xA7" "45 a section)"},
         {[&] { build_->selectCovering(*build_->catalog.findPattern("listrado", false)); }, BuildTool::WallCovering,
          "wall covering Papel Listrado (\xC2\xA7" "6)"},
     };

@@ -117,7 +117,7 @@ TEST_F(BuyFixture, AFailedPlacementKeepsTheObjectHeldAndSaysWhy) {
     EXPECT_FALSE(buy_->placeHeld(5, 7, 4)) << "facing the room's wall";
     EXPECT_EQ(buy_->lastMessage(), "cannot place at (5, 7, level 1): H\xC3\xA1 uma parede na frente. (no wall allowed in front)");
     EXPECT_TRUE(lastSound("ui_error"));
-    // A code the game's table has no text for shows the reason alone.
+    // Every code with the table's own message for it.
     EXPECT_FALSE(buy_->placeHeld(7, 1, 0));
     EXPECT_EQ(buy_->lastMessage(), "cannot place at (7, 1, level 1): over a pool");
     EXPECT_NE(buy_->heldId(), 0);

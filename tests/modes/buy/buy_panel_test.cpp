@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/modes/buy/buy_fixture.h"
+#include "tests/support/buy_ui_package.h"
 
 namespace qvt {
 namespace {
@@ -71,6 +72,29 @@ TEST_F(Panel, CategoriesAndSubsortsNarrowTheList) {
     EXPECT_EQ(buy_->roomMask, 1 << fridgeBit);
     ASSERT_TRUE(click(5, 1 << fridgeBit));
     EXPECT_EQ(buy_->roomMask, 0) << "the chosen subsort again clears it";
+}
+
+// Every subsort button of the demo's categories is named for its subsort, and a category
+// shows a button only where it has a subsort.
+TEST_F(Panel, EachCategoryShowsItsOwnNamedSubsorts) {
+    const UiScriptTree script = test::buyCatalogScript();
+    for (int category = 0; category < 9; ++category) {
+        ASSERT_TRUE(click(2, category)) << category;
+        const UiScriptElement* panel = script.elements.at(0).findById(static_cast<uint32_t>(category + 177) * 256);
+        ASSERT_NE(panel, nullptr) << category;
+        size_t buttons = 0;
+        for (const UiScriptElement& button : panel->children) {
+            if ((button.id() & 0xF0) == 0x10) continue;  // back
+            ++buttons;
+            EXPECT_GE(button.attributeOr("caption", "").size(), 3u)
+                << "category " << category << " button " << std::hex << button.id();
+        }
+        buy_->ensurePanel();
+        const size_t live = static_cast<size_t>(std::count_if(buy_->hitAreas().begin(), buy_->hitAreas().end(),
+                                                              [](const BuyMode::HitArea& a) { return a.kind == 3; }));
+        EXPECT_EQ(live, buttons) << "category " << category;
+        ASSERT_TRUE(click(6, 0));
+    }
 }
 
 TEST_F(Panel, AnItemClickHoldsItAndThePricesShowWhatIsAffordable) {

@@ -394,12 +394,12 @@ TEST(HoodTools, ScriptedSwitchesAct) {
         ToolsHood d({"quolvet", "--hood-story-text", "Hi\\nthere,save"});
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
         // The editor starts from the stored story.
-        EXPECT_EQ(d.mode->view->neighborhood.storyText, "the demo's neighborhoodHi\nthere");
+        EXPECT_EQ(d.mode->view->neighborhood.storyText, std::string(demo::kStory) + "Hi\nthere");
         EXPECT_FALSE(d.mode->ui->storyIsOpen());
         d.open({"quolvet", "--hood-story-text", ",save"});
         d.mode->applyScriptSwitches(*d.camera, 1280, 720);
         EXPECT_TRUE(d.mode->ui->storyIsEditing());
-        EXPECT_EQ(d.mode->ui->storyEditorText(), "the demo's neighborhoodHi\nthere,save");
+        EXPECT_EQ(d.mode->ui->storyEditorText(), std::string(demo::kStory) + "Hi\nthere,save");
     }
 }
 

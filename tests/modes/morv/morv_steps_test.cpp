@@ -195,10 +195,10 @@ TEST_F(MorvSteps, ChoosersListSelectAndChange) {
 
     // Clothes: a top without a bottom fills the bottom; a one-piece removes both.
     m().chooseClothes(8, 1, "afbody_demo");
-    m().chooseClothes(4, 1, "aftop_blouse");
+    m().chooseClothes(4, 1, "aftopBlusa");
     Outfit everyday = m().edited().character.outfits.at(1);
-    EXPECT_EQ(everyday.at(4), "aftop_blouse");
-    EXPECT_EQ(everyday.at(16), "afbottom_jeans");
+    EXPECT_EQ(everyday.at(4), "aftopBlusa");
+    EXPECT_EQ(everyday.at(16), "afbottomJeans");
     EXPECT_FALSE(everyday.count(8));
     m().chooseClothes(8, 1, "afbody_demo");
     everyday = m().edited().character.outfits.at(1);
@@ -228,7 +228,7 @@ TEST_F(MorvSteps, HairCellClickChangesTheOutfitAndCtrlZRestoresIt) {
     m().setFaceTab(0);
     const std::vector<std::string> before = m().statusLines();
     const std::vector<GridItem> hair = m().hairItems();
-    const size_t target = find(hair, "short tone2");
+    const size_t target = find(hair, "Curto castanho");
     ASSERT_LT(target, hair.size());
     // The hair grid lies at (12, 64) in the window, three by three: find the cell's button.
     compose();
@@ -240,11 +240,11 @@ TEST_F(MorvSteps, HairCellClickChangesTheOutfitAndCtrlZRestoresIt) {
     const float w = (cell->rect.x1 - cell->rect.x0 + 6);
     const float x = cell->rect.x0 + w * static_cast<float>(target % 3) + 10, y = cell->rect.y0 + 10;
     click(x, y);
-    EXPECT_EQ(m().edited().character.outfits.at(1).at(1), "afhairshort_tone2");
+    EXPECT_EQ(m().edited().character.outfits.at(1).at(1), "afhairCurto_castanho");
     const std::vector<std::string> after = m().statusLines();
     ASSERT_GE(after.size(), 2u);
     EXPECT_NE(after[1], before[1]);
-    EXPECT_NE(after[1].find("afhairshort_tone2"), std::string::npos) << after[1];
+    EXPECT_NE(after[1].find("afhairCurto_castanho"), std::string::npos) << after[1];
     m().keyDown(kCtrlZ, "", true);
     EXPECT_EQ(m().statusLines()[1], before[1]);
 }
@@ -276,7 +276,7 @@ TEST_F(MorvSteps, BasicsButtonsEditTheMember) {
     press(at(12 + 82 * 2 + 38, 64 + 382));
     for (const auto& [category, outfit] : m().edited().character.outfits) {
         if (outfit.count(1)) {
-            EXPECT_NE(outfit.at(1).find("tone5"), std::string::npos) << outfit.at(1);
+            EXPECT_NE(outfit.at(1).find(test::morvHairToneName(5)), std::string::npos) << outfit.at(1);
         }
     }
 }
@@ -315,16 +315,16 @@ TEST_F(MorvSteps, TraitBarsAndAspirations) {
     m().onPlaySound = [&](const std::string& s) { sounds.push_back(s); };
     m().setStep(5);
     compose();
-    // Trait 0's bar lies at (60, 210) to (260, 226) in the window; its click area reaches 4
+    // Trait 0's bar lies at (104, 210) to (304, 226) in the window; its click area reaches 4
     // past the right end and 8 before the left. The budget of 25 is spent: free trait 1 first.
-    press(at(54, 252));
+    press(at(98, 252));
     EXPECT_EQ(m().edited().personality[1], 0);
-    press(at(263, 218));
+    press(at(307, 218));
     EXPECT_EQ(m().edited().personality[0], 10);
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back(), "ui_morv_personalityten");
     sounds.clear();
-    press(at(54, 218));
+    press(at(98, 218));
     EXPECT_EQ(m().edited().personality[0], 0);
     EXPECT_TRUE(sounds.empty());
     EXPECT_FALSE(m().edited().signChosen);

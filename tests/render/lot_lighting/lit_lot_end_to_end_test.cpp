@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/lot/object_placement.h"
 #include "lot/house/build_catalog.h"
 #include "lot/meshes/lot_scene_build.h"
+#include "lot/view/tavi_actor.h"
 #include "lot/view/vm_object_view.h"
 #include "media/image.h"
 #include "render/headless/headless_lot_lighting.h"
@@ -15,6 +17,8 @@
 #include "render/lightmap/lighting_states.h"
 #include "render/lot_lighting/lot_lighting.h"
 #include "render/renderer.h"
+#include "scene/matrix.h"
+#include "scene/object_model.h"
 #include "tests/render/demo_lot.h"
 #include "tests/render/probe_support.h"
 #include "tests/support/house_edit_lot.h"
@@ -191,6 +195,70 @@ TEST(LitLotEndToEnd, TheDemoLotDrawsLitByItsLighting) {
     };
     EXPECT_GT(at(7.0f, 8.2f), at(8.7f, 6.3f) + 20) << "see " << shot;
     EXPECT_LT(at(5.2f, 9.3f), at(4.0f, 2.5f) - 20) << "see " << shot;
+}
+
+// The demo lot at 22:00 from above, a box standing for a Tavi: the night state lights the
+// ground, every object and the Tavi alike, darker than by day and never black, under a sky
+// of the night; the frame matches its expected picture region by region.
+TEST(LitLotEndToEnd, TheDemoLotAtNightTakesTheNightsLightEverywhere) {
+    test::DemoLot demo;
+    auto renderer = test::offscreenRenderer(384, 384);
+    ObjectModel house;
+    LotLightMapLayout layout;
+    buildLotScene(house, demo.house, *demo.index, readBuildCatalog(*demo.index, demo.data), LotViewOptions{}, &layout,
+                  nullptr);
+    renderer->addInstance(renderer->addModel(house, *demo.index, false), {});
+    renderer->setLotBottom(demo.house.bottomElevation());
+    ObjdNameCache cache;
+    const LotObjectPlacement placement = placeLotObjects(demo.asRead, *demo.index, *renderer, cache);
+    VmObjectView view(*renderer, *demo.index, *demo.simulation);
+    adoptLotObjects(view, placement);
+    TaviActor tavi;
+    tavi.rendererModel = renderer->addModel(loadObjectModel(*demo.index, demo::kChairModel), *demo.index, false);
+    tavi.rendererInstance = renderer->addInstance(tavi.rendererModel, placementMatrix({}, {5.5f, 5.5f, 0}));
+    tavi.body.x = tavi.body.y = 5.5f;
+    auto lighting = makeLotLighting(*renderer, *demo.index, *demo.simulation, view,
+                                    loadLightingStates(demo.data / "Lights" / "Lighting.txt"), {});
+    lighting->setLightMapLayout(layout);
+    lighting->setActor(demo::kTaviId, &tavi);
+
+    // The lot from (-1, -1) to (11, 11), 32 pixels a unit.
+    const RenderCamera camera = test::orthoCamera(-1, -1, 12);
+    // Each frame once the state's transition is over.
+    const auto frameAt = [&](int hour, double now) {
+        demo.vm().clock.hour = hour;
+        lighting->update(now);
+        lighting->update(now + 10);
+        return renderer->renderToImage(384, 384, camera, renderer->clearColor());
+    };
+    const RgbaImage day = frameAt(9, 0);
+    const RgbaImage night = frameAt(22, 1000);
+    ASSERT_EQ(night.width, 384);
+    EXPECT_EQ(lighting->currentState(), "night");
+    writePngFile(fs::temp_directory_path() / "qvt-demo-lot-day.png", day);
+    const auto brightness = [](const RgbaImage& image, float x, float y) {
+        const test::Rgba p = test::pixel(image, static_cast<int>((x + 1) * 32), static_cast<int>((11 - y) * 32));
+        return static_cast<float>(p.r + p.g + p.b);
+    };
+    const struct {
+        const char* what;
+        float x, y;
+    } points[] = {{"the ground", 4.0f, 2.5f}, {"the fridge", 2.5f, 1.5f}, {"the chair", 4.5f, 3.5f},
+                  {"the Tavi", 5.5f, 5.5f}};
+    const float ground = brightness(night, 4.0f, 2.5f) / brightness(day, 4.0f, 2.5f);
+    for (const auto& p : points) {
+        const float share = brightness(night, p.x, p.y) / brightness(day, p.x, p.y);
+        EXPECT_GT(share, 0.25f) << p.what << " is all but black at night";
+        EXPECT_LT(share, 0.8f) << p.what << " keeps the day's light at night";
+        EXPECT_LT(std::fabs(share - ground), 0.25f) << p.what << " takes other light than the ground";
+    }
+    const test::Rgba sky = test::pixel(night, 4, 4), daySky = test::pixel(day, 4, 4);
+    EXPECT_LT(sky.r + sky.g + sky.b, (daySky.r + daySky.g + daySky.b) / 2) << "the sky stays the day's";
+    EXPECT_GT(sky.b, sky.r) << "a blue night";
+    for (const std::string& fault :
+         test::compareWithExpected(night, test::sourceFolder("tests/render/expected"), "demo_lot_night.png",
+                                   "qvt-demo-lot-night"))
+        ADD_FAILURE() << fault;
 }
 
 }  // namespace

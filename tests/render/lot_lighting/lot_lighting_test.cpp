@@ -352,6 +352,39 @@ TEST_F(Lit, StatesFollowTheClockBlendingAndAForcedStateHoldsAtOnce) {
     EXPECT_TRUE(renderer->lightSets().at(0).directionalLights.empty()) << "an unknown state is the default one";
 }
 
+// The sky, the frame's clear colour, darkens with the state's sky light against the day's,
+// through the transition, and comes back with the day.
+TEST_F(Lit, TheSkyFollowsTheStateThroughItsTransition) {
+    auto lighting = make(states("", "(0.5 -0.4 0.77)", 10));
+    demo.vm().clock.hour = 9;
+    lighting->update(0);
+    EXPECT_EQ(renderer->clearColor(), kDaySkyColour);
+    demo.vm().clock.hour = 22;
+    lighting->update(100);
+    EXPECT_EQ(renderer->clearColor(), kDaySkyColour) << "the transition starts at the day";
+    lighting->update(105);
+    const simd_float4 dusk = renderer->clearColor();
+    lighting->update(110);
+    const simd_float4 night = renderer->clearColor();
+    // The night's sky light (0.04, 0.04, 0.08) over the day's (0.33, 0.36, 0.42).
+    EXPECT_NEAR(night.x, kDaySkyColour.x * 0.04f / 0.33f, 1e-4f);
+    EXPECT_NEAR(night.y, kDaySkyColour.y * 0.04f / 0.36f, 1e-4f);
+    EXPECT_NEAR(night.z, kDaySkyColour.z * 0.08f / 0.42f, 1e-4f);
+    EXPECT_FLOAT_EQ(night.w, 1);
+    EXPECT_NEAR(dusk.z, (kDaySkyColour.z + night.z) / 2, 1e-4f);
+    demo.vm().clock.hour = 7;
+    lighting->update(200);
+    lighting->update(210);
+    EXPECT_EQ(renderer->clearColor(), kDaySkyColour);
+
+    // Without a day state, or with a sky brighter than the day's, the day sky.
+    const LightingStates dark = parseLightingStates("lightingstate night\n  skylight (0.1 0.1 0.2) 0.4\nend\n");
+    EXPECT_EQ(lotSkyColour(dark.states.at(0), nullptr), kDaySkyColour);
+    const LightingStates bright = parseLightingStates("lightingstate day\n  skylight (0.5 0.5 0.5) 1\nend\n"
+                                                      "lightingstate noon\n  skylight (1 1 1) 1\nend\n");
+    EXPECT_EQ(lotSkyColour(bright.states.at(1), &bright.states.at(0)), kDaySkyColour);
+}
+
 TEST_F(Lit, TuningValuesThatAreNoNumberAreReportedAndTakeTheirDefault) {
     resetReportOnceForTesting();
     auto lighting = make(states("set tavi:roomSpecular abc\nset roomSpecular 0.3\nset big 1e99\nset odd nan\n"));
