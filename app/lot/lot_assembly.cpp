@@ -577,6 +577,7 @@ void composeFirstUi(LotAssembly& s) {
     LotUiComposer& composer = s.composer;
     if (composer.composeLotUi()) {
         std::printf("quolvet: live UI %zu windows, %zu drawn\n", composer.windows, composer.drawn);
+        if (s.vm) std::printf("quolvet: lot state: %s\n", lotStateText(*s.vm).c_str());
     } else {
         std::fprintf(stderr, "quolvet: live UI scripts missing\n");
         // Without a live UI, the first large image a UI script shows stands for it.
