@@ -18,6 +18,7 @@
 #include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_ui.h"
 #include "modes/hood/hood_view.h"
+#include "modes/hood_world/decor_catalog.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/terrain_config.h"
 #include "res/dbpf_package.h"
@@ -94,6 +95,29 @@ simd_float2 ScreenPoints::liveElement(uint32_t windowId) const {
     return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
 }
 
+std::string ScreenPoints::liveElementBox(uint32_t windowId) const {
+    DemoLiveUi live(data_);
+    const std::optional<UiRect> r = live.ui.elementBounds(0x480E8304, windowId);
+    if (!r) throw std::runtime_error("the demo's live UI has no such window");
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", std::lround(std::floor(r->x0)), std::lround(std::floor(r->y0)),
+                  std::lround(std::ceil(r->x1)), std::lround(std::ceil(r->y1)));
+    return text;
+}
+
+std::optional<std::string> ScreenPoints::worldBox(const simd_float3& min, const simd_float3& max) const {
+    float x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::optional<simd_float2> p = world({corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z});
+        if (!p) return std::nullopt;
+        x0 = std::min(x0, p->x), y0 = std::min(y0, p->y), x1 = std::max(x1, p->x), y1 = std::max(y1, p->y);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", std::lround(std::floor(x0)), std::lround(std::floor(y0)),
+                  std::lround(std::ceil(x1)), std::lround(std::ceil(y1)));
+    return text;
+}
+
 simd_float2 ScreenPoints::relationshipEntry(int slot) const {
     DemoLiveUi live(data_);
     const std::optional<UiRect> panel = live.ui.elementBounds(0x480E8304, 0xFFFF0001);
@@ -168,31 +192,92 @@ HoodLot hoodLotRecord(const hood::Neighborhood& neighborhood, const hood::Lot& r
 
 }  // namespace
 
-simd_float2 ScreenPoints::hoodLot(uint32_t id) const {
-    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
-    const hood::Lot* record = neighborhood.lot(id);
-    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
+namespace {
+
+// N001's camera at the neighborhood's start, over its terrain as the lots flatten it.
+struct DemoHoodCamera {
+    hood::Neighborhood neighborhood;
     hood::Terrain terrain;
-    std::optional<hood::SavedCamera> saved;
-    DbpfPackage package(neighborhood.packagePath);
-    for (const DbpfEntry& entry : package.entries()) {
-        if (entry.type == hood::kTerrainType) terrain = hood::readTerrain(package.read(entry));
-        if (entry.type == hood::kSavedCameraType) {
-            hood::SavedCamera camera;
-            if (hood::readSavedCamera(package.read(entry), camera)) saved = camera;
+    std::unique_ptr<LotCamera> camera;
+
+    explicit DemoHoodCamera(const std::filesystem::path& data)
+        : neighborhood(hood::loadNeighborhoodPackage(data / "UserData/Neighborhoods/N001", false)) {
+        std::optional<hood::SavedCamera> saved;
+        DbpfPackage package(neighborhood.packagePath);
+        for (const DbpfEntry& entry : package.entries()) {
+            if (entry.type == hood::kTerrainType) terrain = hood::readTerrain(package.read(entry));
+            if (entry.type == hood::kSavedCameraType) {
+                hood::SavedCamera camera;
+                if (hood::readSavedCamera(package.read(entry), camera)) saved = camera;
+            }
         }
+        hood::Occupants none;
+        terrain.flattenUnderLots(neighborhood.lots, none);
+        camera = makeHoodCamera(data / "UserData/Cameras/cameras.txt", terrain, saved);
+        camera->viewportWidth = kWidth;
+        camera->viewportHeight = kHeight;
     }
-    hood::Occupants none;
-    terrain.flattenUnderLots(neighborhood.lots, none);
-    std::unique_ptr<LotCamera> camera = makeHoodCamera(data_ / "UserData/Cameras/cameras.txt", terrain, saved);
-    camera->viewportWidth = kWidth;
-    camera->viewportHeight = kHeight;
+
+    simd_float2 project(const simd_float3& at) const {
+        const ScreenPoint p = camera->projectToScreen(at);
+        if (!p.visible) throw std::runtime_error("a point of N001 is behind the neighborhood's camera");
+        return {p.x, p.y};
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::hoodLot(uint32_t id) const {
+    const DemoHoodCamera hood(data_);
+    const hood::Lot* record = hood.neighborhood.lot(id);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
     const hood::TerrainConfig tunables = hood::loadTerrainConfig(data_.parent_path() / "Sys");
-    const HoodLot lot = hoodLotRecord(neighborhood, *record, tunables.imposterZOffset);
-    const ScreenPoint p =
-        camera->projectToScreen({(lot.rect[0] + lot.rect[2]) / 2, (lot.rect[1] + lot.rect[3]) / 2, lot.groundHeight});
-    if (!p.visible) throw std::runtime_error("lot " + std::to_string(id) + " is behind the neighborhood's camera");
-    return {p.x, p.y};
+    const HoodLot lot = hoodLotRecord(hood.neighborhood, *record, tunables.imposterZOffset);
+    return hood.project({(lot.rect[0] + lot.rect[2]) / 2, (lot.rect[1] + lot.rect[3]) / 2, lot.groundHeight});
+}
+
+simd_float2 ScreenPoints::hoodGround(simd_float2 at) const {
+    const DemoHoodCamera hood(data_);
+    return hood.project({at.x, at.y, hood.terrain.heightAt(at.x, at.y)});
+}
+
+simd_float2 ScreenPoints::hoodBinRegion(int32_t panel, int32_t kind, std::optional<int32_t> value,
+                                        const std::function<void(hood::Neighborhood&, HoodUi&)>& prepare) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.bins->setDecorations(hood::readDecorCatalog(index));
+    if (panel != HoodBins::none) ui.bins->togglePanel(panel);
+    if (prepare) prepare(neighborhood, ui);
+    ui.layout(kWidth, kHeight);
+    if (const auto at = ui.bins->regionCentre(kind, value)) return {(*at)[0], (*at)[1]};
+    throw std::runtime_error("the neighborhood's bins have no region of kind " + std::to_string(kind));
+}
+
+simd_float2 ScreenPoints::hoodButton(int32_t kind, const std::function<void(HoodUi&)>& prepare) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    if (prepare) prepare(ui);
+    ui.layout(kWidth, kHeight);
+    for (const HoodUiButton& button : ui.buttonList())
+        if (button.kind == kind) return {(button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2};
+    throw std::runtime_error("the neighborhood has no button of kind " + std::to_string(kind));
+}
+
+simd_float2 ScreenPoints::hoodVolumeSlider(int channel, float fraction) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.options->fromNeighborhood = true;
+    ui.bins->togglePanel(HoodBins::optionsMenu);
+    ui.layout(kWidth, kHeight);  // anchors the pages beside the menu
+    ui.options->togglePage(1);
+    ui.screen(kWidth, kHeight);
+    for (const OptionsHit& h : ui.options->hits())
+        if (h.kind == OptionsHitKind::volume && h.argument == channel)
+            return {h.rect[0] + (h.rect[2] - h.rect[0]) * fraction, (h.rect[1] + h.rect[3]) / 2};
+    throw std::runtime_error("the neighborhood's sound page has no such slider");
 }
 
 simd_float2 ScreenPoints::hoodEnterButton(uint32_t id) const {

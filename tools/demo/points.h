@@ -5,12 +5,18 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "files/neighborhood.h"
 #include "scene/vector_types.h"
 #include "ui/pie/pie_menu.h"
+
+namespace qvt {
+class HoodUi;
+}
 
 namespace qvt::demo {
 
@@ -62,6 +68,14 @@ inline constexpr simd_float3 kRailingSpot{3.5f, 2.5f, 3};
 inline constexpr simd_float3 kDormerSpot{9, 3, 3};
 inline constexpr simd_float3 kChairMiddle{4.5f, 3.5f, 0.45f};
 
+// Where the neighborhood's run uses its tools, in N001's units (ten a cell): the ground an
+// empty lot of 3 by 3 is placed on, south of the road row (its middle, where it is
+// bulldozed), where lot 2 is moved to (across the road row, beside it), and the ground a
+// tree is planted on.
+inline constexpr simd_float2 kNewLotSpot{65, 55};
+inline constexpr simd_float2 kMovedLotSpot{105, 65};
+inline constexpr simd_float2 kTreeSpot{125, 125};
+
 // The demo game written under root, as the lot scene sees it.
 class ScreenPoints {
 public:
@@ -73,6 +87,9 @@ public:
     // None behind the eye. viewLevel: the house level in view (0 the ground), as Page Up
     // and Page Down step it in build mode; none for the level the lot starts in.
     std::optional<simd_float2> world(const simd_float3& point, std::optional<int> viewLevel = std::nullopt) const;
+    // The screen rectangle round a box of the world (its corners' bounds, in whole pixels,
+    // "x0,y0,x1,y1"); none when a corner is behind the eye.
+    std::optional<std::string> worldBox(const simd_float3& min, const simd_float3& max) const;
     // The pie menu of these items opened by a click at `at`.
     PieLayout pieMenu(const std::vector<std::string>& items, simd_float2 at) const;
     // The centre of a button of the scene's "Salvar?" question (0 "Sim", 1 "Não", 2 "Cancelar").
@@ -120,10 +137,25 @@ public:
     // Accept button of the move-in question for the family into the lot (the question's
     // size follows its text).
     simd_float2 hoodNewFamilyButton() const;
+    // A point of N001's ground (neighborhood units, ten a cell) as its camera starts.
+    simd_float2 hoodGround(simd_float2 at) const;
+    // The centre of a hit region of the bins of the kind (and value, when given) with the
+    // panel (a HoodBins::Panel) open, once `prepare` readied the bins (a tool armed, a lot
+    // clicked; the neighborhood is the UI's own copy).
+    simd_float2 hoodBinRegion(int32_t panel, int32_t kind, std::optional<int32_t> value = std::nullopt,
+                              const std::function<void(hood::Neighborhood&, HoodUi&)>& prepare = {}) const;
+    // The centre of the first button of the kind of the neighborhood's UI, once `prepare`
+    // readied it (the story shown).
+    simd_float2 hoodButton(int32_t kind, const std::function<void(HoodUi&)>& prepare = {}) const;
+    // A point `fraction` of the way along a channel's volume slider of the options opened
+    // from the neighborhood, on the sound page.
+    simd_float2 hoodVolumeSlider(int channel, float fraction) const;
     simd_float2 hoodMoveInAccept(const std::string& family, uint32_t lot) const;
     // The tutorial's lot: the centre of a live UI window of the puck's container (the one
     // the tutorial points at), and of the step panel's Next button.
     simd_float2 liveElement(uint32_t windowId) const;
+    // The rectangle of such a window, "x0,y0,x1,y1".
+    std::string liveElementBox(uint32_t windowId) const;
     // The centre of the portrait button of a relationship entry (slot 0 to 5) once the live
     // panel's relationships button opened its panel.
     simd_float2 relationshipEntry(int slot) const;
