@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/lot/frame_step.h"
@@ -64,10 +65,12 @@ void changeViewLevel(int step, LotCameraFollow& follow, const LotViewState& view
         if (target < std::min(buildMode->level - 1, 0)) return;
         // A level the follow record refuses leaves the view where it was.
         const int before = follow.viewLevel();
-        if (follow.setViewLevel(target))
+        if (follow.setViewLevel(target)) {
             buildMode->level = follow.viewLevel() + 1;
-        else
+            buildMode->setStatus("level " + std::to_string(buildMode->level));
+        } else {
             follow.setViewLevel(before);
+        }
         return;
     }
     const auto shown = [&](int level) { return viewState.visibleLevel(level); };

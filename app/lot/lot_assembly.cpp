@@ -152,7 +152,7 @@ void placeFences(LotAssembly& s) {
     LotLevels& levels =
         s.levels.emplace(s.lot, *s.program.index, s.catalog, *s.renderer, s.houseModel, s.sceneCache, s.sceneModels);
     levels.markBuilt(s.viewOptions);
-    std::printf("quolvet: %zu fence pieces\n", levels.placeFences(s.viewOptions.level));
+    std::printf("quolvet: %zu fence pieces\n", levels.placeFences(s.viewOptions.level, s.viewOptions.upperLevel));
 }
 
 void lightForDay(LotAssembly& s) {
@@ -577,6 +577,7 @@ void composeFirstUi(LotAssembly& s) {
     LotUiComposer& composer = s.composer;
     if (composer.composeLotUi()) {
         std::printf("quolvet: live UI %zu windows, %zu drawn\n", composer.windows, composer.drawn);
+        if (s.vm) std::printf("quolvet: lot state: %s\n", lotStateText(*s.vm).c_str());
     } else {
         std::fprintf(stderr, "quolvet: live UI scripts missing\n");
         // Without a live UI, the first large image a UI script shows stands for it.

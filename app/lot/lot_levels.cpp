@@ -99,7 +99,8 @@ void LotLevels::rebuild(const LotViewOptions& options, bool force) {
     LotSceneModels models;
     buildLotScene(house, lot_, index_, catalog_, options, &models, &cache_);
     if (houseModel_ >= 0) renderer_.replaceModel(houseModel_, house, index_);
-    if (force || !applied_ || applied_->level != options.level) placeFences(options.level);
+    if (force || !applied_ || applied_->level != options.level || applied_->upperLevel != options.upperLevel)
+        placeFences(options.level, options.upperLevel);
     if (force || roomGridChanged(models, sceneModels_)) {
         sceneModels_ = std::move(models);
         if (lightingModels) lightingModels(sceneModels_);
@@ -129,7 +130,10 @@ void LotLevels::lotToolChanged() {
 
 void LotLevels::setQuality(int quality) { quality_ = std::clamp(quality, 0, kMaxQuality); }
 
-size_t LotLevels::placeFences(int level) {
+size_t LotLevels::placeFences(int level, int upperLevel) {
+    LotViewOptions shown;
+    shown.level = level;
+    shown.upperLevel = upperLevel;
     std::vector<std::string> warnings;
     size_t used = 0;
     const std::vector<PlacedModel> pieces = placeFenceModels(lot_, catalog_, &warnings);
@@ -139,7 +143,7 @@ size_t LotLevels::placeFences(int level) {
     for (const PlacedModel& piece : pieces) {
         const auto& at = piece.rows[3];
         if (!insideLot(lot_, at[0], at[1])) continue;
-        if (level != INT_MAX && piece.level != level) continue;
+        if (!shown.showsLevel(piece.level)) continue;
         auto model = fenceModels_.find(piece.modelName);
         if (model == fenceModels_.end()) {
             int index = -1;

@@ -78,9 +78,10 @@ public:
     void refreshLotView();
     // After buy or build mode changed the lot: everything built again from it.
     void lotToolChanged();
-    // The lot's fence pieces on the level (INT_MAX every level) inside the lot; the count.
+    // The lot's fence pieces on the level (INT_MAX every level) inside the lot, and on the
+    // levels from upperLevel up to below it, which the view shows with it; the count.
     // The catalog's warnings about them are printed the first time.
-    size_t placeFences(int level);
+    size_t placeFences(int level, int upperLevel = INT_MAX);
     // The lighting quality the options panel asks for, 0 to 3.
     void setQuality(int quality);
 

@@ -1,6 +1,7 @@
 #include "app/lot/save_dialogs.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -60,6 +61,16 @@ UiTextLookup uiTextLookup(const ResourceIndex& index, std::filesystem::path data
     };
 }
 
+std::string lotStateText(const vm::VM& vm) {
+    int tavis = 0;
+    for (const auto& entry : vm.objects)
+        if (entry.second->isPerson() && std::isfinite(entry.second->x) && std::isfinite(entry.second->y)) ++tavis;
+    char text[128];
+    std::snprintf(text, sizeof text, "funds %d, day %d %02d:%02d, %d Tavis", vm.householdFunds(), vm.clock.day, vm.clock.hour,
+                  vm.clock.minute, tavis);
+    return text;
+}
+
 bool LotSaveBinder::saveGame() {
     if (endModeActions) endModeActions();
     const auto start = std::chrono::steady_clock::now();
@@ -70,6 +81,7 @@ bool LotSaveBinder::saveGame() {
     if (result.ok) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("quolvet: saved %s (%.2f s)\n", lotPath.string().c_str(), took.count());
+        std::printf("quolvet: lot state saved: %s\n", lotStateText(*vm).c_str());
     } else {
         std::fflush(stdout);
         std::fprintf(stderr, "quolvet: save failed: %s\n", result.error.c_str());

@@ -35,6 +35,11 @@ using UiTextLookup = std::function<std::string(uint32_t table, uint32_t entry, c
 // Over the UI resources of the locale, opened on the first question and kept.
 UiTextLookup uiTextLookup(const ResourceIndex& index, std::filesystem::path dataFolder, std::string locale);
 
+// What the lot's state says of itself, as the scene prints it on entering the lot and
+// after each save ("funds 15338, day 1 08:03, 2 Tavis"): the household's funds, the clock
+// and the Tavis on the lot.
+std::string lotStateText(const vm::VM& vm);
+
 // The save of the scene: the VM's lot and its neighborhood into the user folder.
 struct LotSaveBinder {
     vm::VM* vm = nullptr;

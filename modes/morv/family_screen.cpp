@@ -2,6 +2,7 @@
 // family ties window with its relation chooser, and the make-a-child window.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "media/ui_text.h"
 #include "modes/morv/morv_mode.h"
@@ -231,6 +232,8 @@ void MorvMode::layoutBin(LayoutContext& c) {
         if (openTaviPackage(binPackagePath_, entry.key)) {
             edited_.thumbnailId = entry.thumbnailId;
             edited_.character.familyName = familyName_;
+            std::printf("quolvet: morv: Tavi %d of the bin opened\n", binSelection_);
+            std::fflush(stdout);
         }
     });
 }

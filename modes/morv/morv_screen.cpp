@@ -2,6 +2,7 @@
 // buttons bound to the mode, then the family view or the editing panels over it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "media/ui_text.h"
@@ -173,7 +174,11 @@ UiScreen MorvMode::screen(int width, int height) {
 
     if (editing) {
         for (uint32_t i = 0; i < 6; ++i)
-            context.bindButton(findElement(root, kStepButtons + i), [this, i](simd_float2) { setStep(static_cast<int>(i)); });
+            context.bindButton(findElement(root, kStepButtons + i), [this, i](simd_float2) {
+                setStep(static_cast<int>(i));
+                std::printf("quolvet: morv: step %d\n", step_ + 1);
+                std::fflush(stdout);
+            });
         context.bindButton(findElement(root, 0xEC6B2109), [this](simd_float2) { commitMember(); });
         context.bindButton(findElement(root, 0xED012A1C), [this](simd_float2) {
             editedIndex_ = -1;

@@ -60,9 +60,14 @@ TEST_F(BuildModeFixture, TheViewLevelStepsTheLevelBeingBuilt) {
         int step, level, view;
     } steps[] = {{1, 2, 1}, {1, 3, 2}, {1, 3, 2}, {-1, 2, 1}, {-1, 1, 0}, {-1, 1, 0}};
     for (const auto& s : steps) {
+        const int before = build_->level;
+        testing::internal::CaptureStdout();
         changeViewLevel(s.step, follow, viewState, nullptr, build_.get());
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(build_->level, s.level);
         EXPECT_EQ(follow.viewLevel(), s.view);
+        // A step says where it went; one refused says nothing.
+        EXPECT_EQ(out, s.level != before ? "quolvet: build mode: level " + std::to_string(s.level) + "\n" : "");
     }
 }
 

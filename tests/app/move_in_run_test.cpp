@@ -135,6 +135,14 @@ TEST(MoveInRun, TheMoveInHappensOnceAndTheSavedLotComesBackAsSaved) {
         << clock << "\n" << both(again);
     const std::string report = test::readText(r.root / "build/demo-out/frame_vm.txt");
     EXPECT_NE(report.find("tavis drawn 2\n"), std::string::npos) << report;
+    // The lot's own line says the same: its funds, clock and Tavis as the save left them.
+    const auto line = [](const std::string& out, const std::string& start) {
+        const size_t at = out.find(start);
+        return at == std::string::npos ? std::string() : out.substr(at + start.size(), out.find('\n', at) - at - start.size());
+    };
+    const std::string left = line(saved.out, "quolvet: lot state saved: ");
+    EXPECT_EQ(left, "funds " + std::to_string(20000 - kLotPrice) + ", day 1 " + clock + ", 2 Tavis") << both(saved);
+    EXPECT_EQ(line(again.out, "quolvet: lot state: "), left) << both(again);
 
     // Saved again: the family paid for the lot once.
     const platform::ProcessResult resaved = r.enter("resaved.png", std::vector<std::string>{"--wait", "5"} + r.saveAndLeave());

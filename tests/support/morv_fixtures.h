@@ -37,6 +37,11 @@ inline constexpr MorvPoint kMorvBinAccept{440, 432};
 inline constexpr MorvPoint kMorvChildMake{640, 552};
 inline constexpr MorvPoint kMorvChildAccept{768, 632};
 
+// Where the Tavi stands in view, between the editing panel and the step windows, from the
+// top bar down to the bottom one: what changes from frame to frame as it idles.
+inline constexpr MorvPoint kMorvViewFrom{280, 70};
+inline constexpr MorvPoint kMorvViewTo{900, 692};
+
 // The editing screen's step buttons, "Básico" to "Personalidade" (n from 1).
 inline constexpr MorvPoint morvStepButton(int n) { return {150, 116 + 40 * static_cast<float>(n)}; }
 // On the demo: the face step's third hair (long, brown), the clothes step's second

@@ -14,9 +14,11 @@
 #include "media/ui_resources.h"
 #include "media/ui_text.h"
 #include "media/ui_windows.h"
+#include "modes/buy/design_tool.h"
 #include "modes/hood/hood_camera.h"
 #include "modes/hood/hood_ui.h"
 #include "modes/hood/hood_view.h"
+#include "modes/hood_world/decor_catalog.h"
 #include "modes/hood_world/hood_edits.h"
 #include "modes/hood_world/terrain_config.h"
 #include "res/dbpf_package.h"
@@ -93,6 +95,29 @@ simd_float2 ScreenPoints::liveElement(uint32_t windowId) const {
     return {(r->x0 + r->x1) / 2, (r->y0 + r->y1) / 2};
 }
 
+std::string ScreenPoints::liveElementBox(uint32_t windowId) const {
+    DemoLiveUi live(data_);
+    const std::optional<UiRect> r = live.ui.elementBounds(0x480E8304, windowId);
+    if (!r) throw std::runtime_error("the demo's live UI has no such window");
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", std::lround(std::floor(r->x0)), std::lround(std::floor(r->y0)),
+                  std::lround(std::ceil(r->x1)), std::lround(std::ceil(r->y1)));
+    return text;
+}
+
+std::optional<std::string> ScreenPoints::worldBox(const simd_float3& min, const simd_float3& max) const {
+    float x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::optional<simd_float2> p = world({corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z});
+        if (!p) return std::nullopt;
+        x0 = std::min(x0, p->x), y0 = std::min(y0, p->y), x1 = std::max(x1, p->x), y1 = std::max(y1, p->y);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", std::lround(std::floor(x0)), std::lround(std::floor(y0)),
+                  std::lround(std::ceil(x1)), std::lround(std::ceil(y1)));
+    return text;
+}
+
 simd_float2 ScreenPoints::relationshipEntry(int slot) const {
     DemoLiveUi live(data_);
     const std::optional<UiRect> panel = live.ui.elementBounds(0x480E8304, 0xFFFF0001);
@@ -125,18 +150,21 @@ simd_float2 ScreenPoints::tutorialNext() const {
     return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
 }
 
-ScreenPoints::ScreenPoints(const std::filesystem::path& root, std::optional<std::string> pivot)
-    : data_(dataFolder(root)), pivot_(std::move(pivot)) {}
+ScreenPoints::ScreenPoints(const std::filesystem::path& root, std::optional<std::string> pivot,
+                           std::optional<std::string> zoom)
+    : data_(dataFolder(root)), pivot_(std::move(pivot)), zoom_(std::move(zoom)) {}
 
-std::optional<simd_float2> ScreenPoints::world(const simd_float3& point) const {
+std::optional<simd_float2> ScreenPoints::world(const simd_float3& point, std::optional<int> viewLevel) const {
     LotCamera camera(liveCameraPreset(data_));
     camera.viewportWidth = kWidth;
     camera.viewportHeight = kHeight;
     DbpfPackage package(data_ / "UserData/Neighborhoods/N001/Lots/N001_Lot1.package");
-    const LotCameraFollow follow(camera, readLot(package));
+    LotCameraFollow follow(camera, readLot(package));
+    if (viewLevel) follow.setViewLevel(*viewLevel);
     placeLotCamera(camera, {kAnaStart.x, kAnaStart.y, kAnaStart.z, 1},
                    [this](std::string_view name) -> std::optional<std::string> {
                        if (name == "--pivot") return pivot_;
+                       if (name == "--zoom") return zoom_;
                        return std::nullopt;
                    });
     const ScreenPoint p = camera.projectToScreen(point);
@@ -164,31 +192,92 @@ HoodLot hoodLotRecord(const hood::Neighborhood& neighborhood, const hood::Lot& r
 
 }  // namespace
 
-simd_float2 ScreenPoints::hoodLot(uint32_t id) const {
-    const hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
-    const hood::Lot* record = neighborhood.lot(id);
-    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
+namespace {
+
+// N001's camera at the neighborhood's start, over its terrain as the lots flatten it.
+struct DemoHoodCamera {
+    hood::Neighborhood neighborhood;
     hood::Terrain terrain;
-    std::optional<hood::SavedCamera> saved;
-    DbpfPackage package(neighborhood.packagePath);
-    for (const DbpfEntry& entry : package.entries()) {
-        if (entry.type == hood::kTerrainType) terrain = hood::readTerrain(package.read(entry));
-        if (entry.type == hood::kSavedCameraType) {
-            hood::SavedCamera camera;
-            if (hood::readSavedCamera(package.read(entry), camera)) saved = camera;
+    std::unique_ptr<LotCamera> camera;
+
+    explicit DemoHoodCamera(const std::filesystem::path& data)
+        : neighborhood(hood::loadNeighborhoodPackage(data / "UserData/Neighborhoods/N001", false)) {
+        std::optional<hood::SavedCamera> saved;
+        DbpfPackage package(neighborhood.packagePath);
+        for (const DbpfEntry& entry : package.entries()) {
+            if (entry.type == hood::kTerrainType) terrain = hood::readTerrain(package.read(entry));
+            if (entry.type == hood::kSavedCameraType) {
+                hood::SavedCamera camera;
+                if (hood::readSavedCamera(package.read(entry), camera)) saved = camera;
+            }
         }
+        hood::Occupants none;
+        terrain.flattenUnderLots(neighborhood.lots, none);
+        camera = makeHoodCamera(data / "UserData/Cameras/cameras.txt", terrain, saved);
+        camera->viewportWidth = kWidth;
+        camera->viewportHeight = kHeight;
     }
-    hood::Occupants none;
-    terrain.flattenUnderLots(neighborhood.lots, none);
-    std::unique_ptr<LotCamera> camera = makeHoodCamera(data_ / "UserData/Cameras/cameras.txt", terrain, saved);
-    camera->viewportWidth = kWidth;
-    camera->viewportHeight = kHeight;
+
+    simd_float2 project(const simd_float3& at) const {
+        const ScreenPoint p = camera->projectToScreen(at);
+        if (!p.visible) throw std::runtime_error("a point of N001 is behind the neighborhood's camera");
+        return {p.x, p.y};
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::hoodLot(uint32_t id) const {
+    const DemoHoodCamera hood(data_);
+    const hood::Lot* record = hood.neighborhood.lot(id);
+    if (!record) throw std::runtime_error("no lot " + std::to_string(id) + " in N001");
     const hood::TerrainConfig tunables = hood::loadTerrainConfig(data_.parent_path() / "Sys");
-    const HoodLot lot = hoodLotRecord(neighborhood, *record, tunables.imposterZOffset);
-    const ScreenPoint p =
-        camera->projectToScreen({(lot.rect[0] + lot.rect[2]) / 2, (lot.rect[1] + lot.rect[3]) / 2, lot.groundHeight});
-    if (!p.visible) throw std::runtime_error("lot " + std::to_string(id) + " is behind the neighborhood's camera");
-    return {p.x, p.y};
+    const HoodLot lot = hoodLotRecord(hood.neighborhood, *record, tunables.imposterZOffset);
+    return hood.project({(lot.rect[0] + lot.rect[2]) / 2, (lot.rect[1] + lot.rect[3]) / 2, lot.groundHeight});
+}
+
+simd_float2 ScreenPoints::hoodGround(simd_float2 at) const {
+    const DemoHoodCamera hood(data_);
+    return hood.project({at.x, at.y, hood.terrain.heightAt(at.x, at.y)});
+}
+
+simd_float2 ScreenPoints::hoodBinRegion(int32_t panel, int32_t kind, std::optional<int32_t> value,
+                                        const std::function<void(hood::Neighborhood&, HoodUi&)>& prepare) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.bins->setDecorations(hood::readDecorCatalog(index));
+    if (panel != HoodBins::none) ui.bins->togglePanel(panel);
+    if (prepare) prepare(neighborhood, ui);
+    ui.layout(kWidth, kHeight);
+    if (const auto at = ui.bins->regionCentre(kind, value)) return {(*at)[0], (*at)[1]};
+    throw std::runtime_error("the neighborhood's bins have no region of kind " + std::to_string(kind));
+}
+
+simd_float2 ScreenPoints::hoodButton(int32_t kind, const std::function<void(HoodUi&)>& prepare) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    if (prepare) prepare(ui);
+    ui.layout(kWidth, kHeight);
+    for (const HoodUiButton& button : ui.buttonList())
+        if (button.kind == kind) return {(button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2};
+    throw std::runtime_error("the neighborhood has no button of kind " + std::to_string(kind));
+}
+
+simd_float2 ScreenPoints::hoodVolumeSlider(int channel, float fraction) const {
+    hood::Neighborhood neighborhood = hood::loadNeighborhoodPackage(data_ / "UserData/Neighborhoods/N001", false);
+    const ResourceIndex index(data_, "Brazilian Portuguese");
+    HoodUi ui(neighborhood, index, data_);
+    ui.options->fromNeighborhood = true;
+    ui.bins->togglePanel(HoodBins::optionsMenu);
+    ui.layout(kWidth, kHeight);  // anchors the pages beside the menu
+    ui.options->togglePage(1);
+    ui.screen(kWidth, kHeight);
+    for (const OptionsHit& h : ui.options->hits())
+        if (h.kind == OptionsHitKind::volume && h.argument == channel)
+            return {h.rect[0] + (h.rect[2] - h.rect[0]) * fraction, (h.rect[1] + h.rect[3]) / 2};
+    throw std::runtime_error("the neighborhood's sound page has no such slider");
 }
 
 simd_float2 ScreenPoints::hoodEnterButton(uint32_t id) const {
@@ -365,14 +454,15 @@ namespace {
 
 // Build mode's panel as the mode lays it out (modes/build/build_panel.cpp) with a
 // category open: the panel script drawn where its anchor puts it beside the live panel's,
-// the open list alone, the grid frame right of it; where each element was drawn.
+// the open list alone, the grid frame right of it, or the roof options in its place;
+// where each element was drawn.
 struct DemoBuildPanel {
     ResourceIndex index;
     UiResources resources;
     FontLibrary fonts;
     UiScriptElement root;
     UiDrawnRects drawn;
-    DemoBuildPanel(const std::filesystem::path& data, int category)
+    DemoBuildPanel(const std::filesystem::path& data, int category, bool roofOptions = false)
         : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
         const std::optional<UiScriptTree> panel = resources.script(kUiScriptGroup, 0x49060003);
         const std::optional<UiScriptTree> frame = resources.script(kUiScriptGroup, 0x4905F85B);
@@ -386,12 +476,15 @@ struct DemoBuildPanel {
         if (catalog) {
             const UiScriptElement* list = catalog->childById(listId);
             const int32_t edge = catalog->area().x0 + (list ? list->area().x1 : 0);
-            if (UiScriptElement* grid = root.findById(0xAD502BBF)) {
-                const UiArea a = grid->area();
-                grid->setAttribute("area", formatAreaString(edge - 1, a.y0, edge - 1 + a.width(), a.y1));
-                if (category != 0) overrides.shown.insert(grid);
-                else overrides.hidden.insert(grid);
-            }
+            const bool gridShown = category != 0 && !roofOptions;
+            for (const uint32_t id : {0xAD502BBFu, 0xACu})
+                if (UiScriptElement* moved = root.findById(id)) {
+                    const UiArea a = moved->area();
+                    moved->setAttribute("area", formatAreaString(edge - 1, a.y0, edge - 1 + a.width(), a.y1));
+                    const bool shown = id == 0xAC ? roofOptions : gridShown;
+                    if (shown) overrides.shown.insert(moved);
+                    else overrides.hidden.insert(moved);
+                }
             for (const UiScriptElement& child : catalog->children) {
                 if (child.id() == listId) overrides.shown.insert(&child);
                 else overrides.hidden.insert(&child);
@@ -434,6 +527,71 @@ simd_float2 ScreenPoints::buildCell(int category, int index) const {
 }
 
 simd_float2 ScreenPoints::buildButton(uint32_t id) const { return DemoBuildPanel(data_, 1).centre(id); }
+
+simd_float2 ScreenPoints::buildSubsort(int category, int subsort) const {
+    const auto list = static_cast<uint32_t>(category + 0xB0) * 256;
+    return DemoBuildPanel(data_, category).centre(list + 0x10 * static_cast<uint32_t>(subsort));
+}
+
+simd_float2 ScreenPoints::roofOption(uint32_t id) const { return DemoBuildPanel(data_, 9, true).centre(id); }
+
+namespace {
+
+// The design tool's panel of a design of one row, opened by a click at `anchor`, as the
+// tool lays it out (modes/buy/design_tool.cpp): the panel above the click, kept on the
+// screen, its row's strip of five swatches, and where each element was drawn.
+struct DemoDesignPanel {
+    ResourceIndex index;
+    UiResources resources;
+    FontLibrary fonts;
+    UiScriptElement root;
+    UiDrawnRects drawn;
+    DemoDesignPanel(const std::filesystem::path& data, simd_float2 anchor)
+        : index(data, "English"), resources(index, data, ""), fonts(data / "UI" / "Fonts") {
+        const std::optional<UiScriptTree> script = resources.script(kUiScriptGroup, kDesignScriptInstance);
+        if (!script || script->elements.empty()) throw std::runtime_error("the demo has no design panel");
+        root = script->elements.front();
+        const UiScriptElement* panel = root.childById(0xA2000);
+        const UiArea area = panel ? panel->area() : UiArea{0, 0, 373, 294};
+        if (UiScriptElement* bar = root.childById(0xA6000)) {
+            const UiArea a = bar->area();
+            bar->setAttribute("area", formatAreaString(a.x0, area.height() - a.height(), a.x1, area.height()));
+        }
+        const float x = std::clamp(anchor.x, 4.0f, std::max(4.0f, kWidth - static_cast<float>(area.width()) - 4));
+        const float y = std::clamp(anchor.y - static_cast<float>(area.height()), 4.0f,
+                                   std::max(4.0f, kHeight - static_cast<float>(area.height()) - 4));
+        UiWidgetOverrides overrides;
+        overrides.drawn = &drawn;
+        for (const uint32_t id : {0xA1000u, 0xA5000u})
+            if (const UiScriptElement* e = root.childById(id)) overrides.hidden.insert(e);
+        UiScreen screen;
+        buildUiWindows(root, static_cast<int32_t>(x) - root.area().x0, static_cast<int32_t>(y) - root.area().y0,
+                       resources, fonts, screen, &overrides);
+    }
+    const UiRect& rect(const UiScriptElement* element) const {
+        const UiRect* r = element ? drawn.find(element) : nullptr;
+        if (!r) throw std::runtime_error("the demo's design panel has no such window");
+        return *r;
+    }
+};
+
+}  // namespace
+
+simd_float2 ScreenPoints::designSwatch(simd_float2 anchor, int choice) const {
+    const DemoDesignPanel panel(data_, anchor);
+    const UiScriptElement* row = panel.root.childById(0xA4000);
+    const UiRect& strip = panel.rect(row ? row->childById(0x1006) : nullptr);
+    // Five swatches a row, each centred in its fifth of the strip.
+    const float cell = strip.width() / 5;
+    return {strip.x0 + static_cast<float>(choice % 5) * cell + cell / 2, strip.y0 + strip.height() / 2};
+}
+
+simd_float2 ScreenPoints::designBuy(simd_float2 anchor) const {
+    const DemoDesignPanel panel(data_, anchor);
+    const UiScriptElement* bar = panel.root.childById(0xA6000);
+    const UiRect& r = panel.rect(bar ? bar->childById(0xA6002) : nullptr);
+    return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+}
 
 simd_float2 ScreenPoints::optionsPage(int page) const {
     DemoLiveUi live(data_);

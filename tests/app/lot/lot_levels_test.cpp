@@ -130,6 +130,9 @@ TEST_F(Levels, TheFencesOfTheLevelsInViewAMissingModelReportedOnce) {
     EXPECT_EQ(levels->placeFences(1), 1u);
     EXPECT_EQ(levels->fenceInstances(), 3u);
     EXPECT_EQ(drawnFences(), 1u);
+    // A low platform shows the ground with the level above it: the ground's fences too.
+    EXPECT_EQ(levels->placeFences(1, 0), 3u);
+    EXPECT_EQ(drawnFences(), 3u);
 }
 
 class LevelsWithVm : public Levels {
