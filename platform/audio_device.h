@@ -1,5 +1,8 @@
-// AudioDevice: SDL's default audio output, 16-bit stereo at a given rate in periods of
-// 1024 frames, filled by a pull callback on SDL's audio thread.
+// AudioDevice: a stream into SDL's default audio output, 16-bit stereo at a given rate in
+// periods of 1024 frames, filled by a pull callback on SDL's audio thread. The streams open
+// at one rate share one SDL device and are summed: many drivers (the dummy one, a bare
+// ALSA card) open their default output once only, and the movies' output stays open
+// while each scene opens its own.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +28,10 @@ public:
     bool isOpen() const { return device_ != 0; }
 
 private:
-    static void callback(void* self, uint8_t* stream, int length);
+    friend struct SharedOutput;
 
     Pull pull_;
-    uint32_t device_ = 0;
-    bool audioStarted_ = false;
+    uint32_t device_ = 0;  // the shared SDL device while this stream is in it
 };
 
 }  // namespace qvt::platform

@@ -66,5 +66,35 @@ TEST(AudioDevice, TheDefaultOutputOpensWhateverTheDriverLists) {
     }
 }
 
+TEST(AudioDevice, TwoOutputsOpenAtOnceAreSummedIntoTheOneDefaultDevice) {
+    // The dummy driver opens its default output once only, as a bare sound card does.
+    const ScopedVariable chosen("SDL_AUDIODRIVER", "dummy");
+    std::atomic<size_t> firstPulled{0}, secondPulled{0};
+    const auto pullInto = [](std::atomic<size_t>& pulled, int16_t value) {
+        return [&pulled, value](int16_t* out, size_t frames) {
+            std::fill(out, out + 2 * frames, value);
+            pulled += frames;
+        };
+    };
+    const auto waitFor = [](const std::atomic<size_t>& pulled, size_t frames) {
+        for (int i = 0; i < 300 && pulled < frames; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return pulled >= frames;
+    };
+    AudioDevice first, second;
+    ASSERT_TRUE(first.open(44100, pullInto(firstPulled, 30000)));
+    ASSERT_TRUE(second.open(44100, pullInto(secondPulled, 30000)));
+    EXPECT_TRUE(waitFor(firstPulled, 2048));
+    EXPECT_TRUE(waitFor(secondPulled, 2048));
+    // Closing one leaves the other playing.
+    second.close();
+    const size_t before = firstPulled;
+    EXPECT_TRUE(waitFor(firstPulled, before + 2048));
+    const size_t closedAt = secondPulled;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(secondPulled, closedAt) << "a closed stream is pulled no more";
+    first.close();
+    EXPECT_FALSE(first.isOpen());
+}
+
 }  // namespace
 }  // namespace qvt::platform
