@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/gpu/gl_functions.h"
+#include "platform/gpu/uniform_ring.h"
 
 namespace qvt::platform::gpu {
 
@@ -611,9 +612,8 @@ void Device::pushUniform(uint32_t binding, const void* data, size_t size) {
     State& s = *state_;
     if (!s.ringBytes || size == 0 || size > kSegmentSize) return;
     const size_t aligned = (size + s.ringAlignment - 1) / s.ringAlignment * s.ringAlignment;
-    const size_t segment = s.ringHead / kSegmentSize;
-    size_t at = s.ringHead;
-    if (at % kSegmentSize + aligned > kSegmentSize) at = (segment + 1) * kSegmentSize % kRingSize;
+    const RingPlace place = placeInRing(s.ringHead, aligned, kRingSize, kSegmentSize);
+    const size_t segment = place.left, at = place.at;
     const size_t next = at / kSegmentSize;
     std::vector<uint8_t>& last = s.pushed[binding];
     if (next == segment && last.size() == size && std::memcmp(last.data(), data, size) == 0) return;
