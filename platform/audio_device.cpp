@@ -18,7 +18,7 @@ struct SharedOutput {
         uint32_t id = 0;
         uint32_t rate = 0;
         std::vector<AudioDevice*> streams;
-        std::vector<int16_t> scratch;  // the audio thread's, for the second stream on
+        std::vector<int16_t> scratch;  // the audio thread's, for the second stream on; a period long
     };
 
     // Never destroyed: streams held by other statics close after it would be.
@@ -81,6 +81,8 @@ bool AudioDevice::open(uint32_t rate, Pull pull) {
             return false;
         }
         device->rate = rate;
+        // Made before the device runs: the audio thread allocates nothing for a period.
+        device->scratch.resize(size_t{have.samples} * 2);
         shared.devices.push_back(std::move(device));
         found = shared.devices.end() - 1;
         SDL_PauseAudioDevice((*found)->id, 0);
